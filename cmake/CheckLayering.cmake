@@ -7,7 +7,9 @@ set(layers
     "Frameworks/Platform:Platform"
     "Frameworks/TesselBase:Platform,TesselBase"
     "Frameworks/TesselFoundation:Platform,TesselBase,TesselFoundation"
+    "Frameworks/VellocModel:Platform,TesselBase,TesselFoundation,VellocModel"
     "Frameworks/PlatformUI:Platform,PlatformUI"
+    "Frameworks/TesselAppKit:Platform,PlatformUI,TesselBase,TesselFoundation,TesselAppKit"
 )
 set(all_libraries Platform PlatformUI TesselBase TesselFoundation TesselAppKit TesselDataObjects
     BKDataTypes BKViewTypes VellocModel SyncLedger VellocUI TesselStyle TesselJS)
