@@ -12,6 +12,12 @@
 
 namespace platform {
 
+// The reverse-domain prefix of every identifier we form (error domains,
+// pasteboard and file types, queue names).
+inline const QString ReverseDomainPrefix = QStringLiteral("org.velloc");
+// The application's own error domain.
+inline const QString VellocErrorDomain = ReverseDomainPrefix + QStringLiteral(".Velloc.ErrorDomain");
+
 // Domains the program relies on.
 inline const QString CocoaErrorDomain = QStringLiteral("NSCocoaErrorDomain");
 inline const QString POSIXErrorDomain = QStringLiteral("NSPOSIXErrorDomain");

@@ -81,3 +81,9 @@ TEST(Error, CopiesAreIndependentValues)
     EXPECT_TRUE(out.is(QStringLiteral("D"), 1));
     EXPECT_FALSE(setError(nullptr, changed)); // a caller that did not ask is fine
 }
+
+TEST(Error, ApplicationDomainIsFormedFromTheReversePrefix)
+{
+    EXPECT_TRUE(VellocErrorDomain.startsWith(ReverseDomainPrefix + QLatin1Char('.')));
+    EXPECT_TRUE(VellocErrorDomain.endsWith(QStringLiteral(".Velloc.ErrorDomain")));
+}
