@@ -3,6 +3,9 @@
 // can be observed for its keys (and key paths through related objects). An
 // object nobody observes pays one null pointer; will/didChangeValueForKey on it
 // return at once.
+//
+// Everything runs on the thread that makes the change (the GUI thread): there is
+// no locking, and observers are called synchronously from didChange/willChange.
 
 #include "Platform/ObservationToken.h"
 
@@ -17,13 +20,15 @@ namespace platform {
 enum KeyValueObservingOptions : unsigned {
     KeyValueObservingOptionNew = 0x01,
     KeyValueObservingOptionOld = 0x02,
-    KeyValueObservingOptionInitial = 0x04, // call once at registration with the current value
+    KeyValueObservingOptionInitial = 0x04, // call once at registration (newValue filled when New is asked)
     KeyValueObservingOptionPrior = 0x08,   // also call before the change (isPrior, old value only)
 };
 
 enum class KeyValueChangeKind { Setting = 1, Insertion = 2, Removal = 3, Replacement = 4 };
 
 struct KeyValueChange {
+    // The kind given to willChange/didChange when the observed key itself changed;
+    // Setting when the change came through a dependent key or an earlier step of the path.
     KeyValueChangeKind kind = KeyValueChangeKind::Setting;
     QVariant oldValue; // filled when Old was asked (and for prior calls)
     QVariant newValue; // filled when New was asked (not for prior calls)
@@ -33,7 +38,8 @@ struct KeyValueChange {
 class KeyValueObservable;
 
 // Object values travel inside QVariant as a KeyValueObservable pointer, so key
-// paths can walk through them ("project.folder.name").
+// paths can walk through them ("project.folder.name"). A null object gives an
+// invalid QVariant.
 QVariant keyValueObjectVariant(KeyValueObservable* object);
 KeyValueObservable* keyValueObjectFromVariant(const QVariant& value);
 
@@ -52,19 +58,29 @@ public:
     // Observes a key or a dotted key path; when an object along the path changes,
     // observation moves to the new object and the observer hears the new end value.
     // The observation lasts as long as the token (or until this object is destroyed).
+    // An empty key path (or one with an empty step) gives an inert token.
     [[nodiscard]] ObservationToken addObserver(const QString& keyPath, unsigned options, Callback callback);
 
     // Manual change notification: bracket every change of an observable key.
     // Nested brackets for the same key notify once, at the outermost did.
-    void willChangeValueForKey(const QString& key);
-    void didChangeValueForKey(const QString& key);
-    void willChange(KeyValueChangeKind kind, const QString& key);
-    void didChange(KeyValueChangeKind kind, const QString& key);
+    // A did without a will seen by an observer (it was added in between) is not reported to it.
+    void willChangeValueForKey(const QString& key) { willChange(KeyValueChangeKind::Setting, key); }
+    void didChangeValueForKey(const QString& key) { didChange(KeyValueChangeKind::Setting, key); }
+    void willChange(KeyValueChangeKind kind, const QString& key)
+    {
+        if (observers_) // the only cost an unobserved object pays
+            notifyObservers(kind, key, true);
+    }
+    void didChange(KeyValueChangeKind kind, const QString& key)
+    {
+        if (observers_)
+            notifyObservers(kind, key, false);
+    }
 
     bool hasObservers() const { return observers_ != nullptr; }
 
     // Keys whose value derives from others: observers of `key` also hear changes
-    // of the keys (or key paths) returned here.
+    // of the keys (or key paths) returned here. Dependencies are followed transitively.
     virtual QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const;
 
 protected:
@@ -74,6 +90,7 @@ protected:
 private:
     friend struct KeyValueObserverRegistry;
     struct Observers;
+    void notifyObservers(KeyValueChangeKind kind, const QString& key, bool will);
     Observers* observers_ = nullptr;
 };
 

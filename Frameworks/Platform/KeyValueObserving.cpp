@@ -1,0 +1,411 @@
+#include "Platform/KeyValueObserving.h"
+
+#include <QDebug>
+#include <QSet>
+#include <QVarLengthArray>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// How it fits together.
+//
+// An observed object points (observers_) at an ObjectState that lists every
+// Entry registered on it: one per (observation, key). An observation (Node) of a
+// key path on a root object owns entries on every (object, key) whose change can
+// change the path's value: each step of the path on the object it currently
+// reaches, and the keys the steps depend on. Any will/did of those entries goes
+// to the node, which counts open brackets and reports once when they close.
+//
+// Ownership runs one way, so there are no cycles: object → ObjectState →
+// entries and the nodes rooted at it; nodes, entries and tokens refer back
+// through weak pointers. Destroying a token or the root object ends the node.
+
+namespace platform {
+
+namespace {
+struct Node;
+
+struct Entry {
+    QString key;
+    std::weak_ptr<Node> node;
+    bool terminal = false; // the observed key itself (its change kind is reported as given)
+    bool removed = false;
+    int open = 0; // will-changes seen and not yet closed
+};
+
+struct ObjectState {
+    explicit ObjectState(KeyValueObservable* o) : object(o) {}
+    KeyValueObservable* object; // null once the object is destroyed
+    std::vector<std::shared_ptr<Entry>> entries;
+    std::vector<std::shared_ptr<Node>> ownedNodes; // observations rooted at this object
+    int dispatching = 0; // entries are only erased when no change is walking them
+};
+
+struct Source {
+    std::weak_ptr<ObjectState> state;
+    std::shared_ptr<Entry> entry;
+};
+
+// Guards against dependency cycles and absurdly deep paths.
+constexpr int MaximumWalkDepth = 64;
+} // namespace
+
+struct KeyValueObservable::Observers {
+    std::shared_ptr<ObjectState> state;
+};
+
+struct KeyValueObserverRegistry {
+    static std::shared_ptr<ObjectState> ensureState(KeyValueObservable* object)
+    {
+        if (!object->observers_)
+            object->observers_ = new KeyValueObservable::Observers{std::make_shared<ObjectState>(object)};
+        return object->observers_->state;
+    }
+
+    static void compact(ObjectState& state)
+    {
+        if (state.dispatching > 0)
+            return;
+        std::erase_if(state.entries, [](const auto& e) { return e->removed; });
+    }
+
+    // Gives the object back its null pointer once nothing observes it.
+    static void releaseIfUnused(const std::shared_ptr<ObjectState>& keep)
+    {
+        ObjectState& state = *keep;
+        compact(state);
+        if (!state.object || state.dispatching > 0 || !state.entries.empty() || !state.ownedNodes.empty())
+            return;
+        KeyValueObservable* object = std::exchange(state.object, nullptr);
+        delete std::exchange(object->observers_, nullptr);
+    }
+
+    static void dispatch(KeyValueObservable* object, const QString& key, KeyValueChangeKind kind, bool will);
+    static void objectDestroyed(KeyValueObservable* object);
+};
+
+namespace {
+
+struct Node : std::enable_shared_from_this<Node> {
+    std::weak_ptr<ObjectState> root;
+    QString keyPath;
+    unsigned options = 0;
+    std::shared_ptr<KeyValueObservable::Callback> callback;
+    std::vector<Source> sources;
+    bool alive = true;
+    bool dynamic = false; // some path step goes through another object: re-target after changes
+    int depth = 0;
+    KeyValueChangeKind pendingKind = KeyValueChangeKind::Setting;
+    QVariant pendingOld;
+
+    KeyValueObservable* rootObject() const
+    {
+        auto state = root.lock();
+        return state ? state->object : nullptr;
+    }
+
+    void invoke(const KeyValueChange& change)
+    {
+        // A copy, so the callback survives its own token being destroyed inside it.
+        if (auto cb = callback)
+            (*cb)(change);
+    }
+
+    struct Wanted {
+        KeyValueObservable* object;
+        QString key;
+        bool terminal;
+    };
+
+    void walk(KeyValueObservable* object, const QString& path, bool terminal, int level,
+              std::vector<Wanted>& wanted, QSet<QPair<const void*, QString>>& visited)
+    {
+        if (level > MaximumWalkDepth) {
+            qWarning("Key-value observation of \"%s\": key paths nest too deeply; stopped following them",
+                     qPrintable(keyPath));
+            return;
+        }
+        const qsizetype dot = path.indexOf(QLatin1Char('.'));
+        const QString key = dot < 0 ? path : path.left(dot);
+        const QString rest = dot < 0 ? QString() : path.mid(dot + 1);
+        auto existing = std::find_if(wanted.begin(), wanted.end(),
+                                     [&](const Wanted& w) { return w.object == object && w.key == key; });
+        if (existing == wanted.end())
+            wanted.push_back({object, key, terminal && rest.isEmpty()});
+        else if (terminal && rest.isEmpty())
+            existing->terminal = true;
+        for (const QString& dependent : object->keyPathsForValuesAffectingValueForKey(key)) {
+            if (dependent.isEmpty() || visited.contains({object, dependent}))
+                continue;
+            visited.insert({object, dependent});
+            if (dependent.contains(QLatin1Char('.')))
+                dynamic = true;
+            walk(object, dependent, false, level + 1, wanted, visited);
+        }
+        if (!rest.isEmpty()) {
+            dynamic = true;
+            if (KeyValueObservable* next = keyValueObjectFromVariant(object->valueForKey(key)))
+                walk(next, rest, terminal, level + 1, wanted, visited);
+        }
+    }
+
+    // Brings the entries in line with the objects the path reaches now.
+    void rebuildSources()
+    {
+        KeyValueObservable* object = rootObject();
+        std::vector<Wanted> wanted;
+        if (object) {
+            dynamic = false;
+            QSet<QPair<const void*, QString>> visited;
+            visited.insert({object, keyPath});
+            walk(object, keyPath, true, 0, wanted, visited);
+        }
+
+        std::vector<Source> kept;
+        std::vector<bool> satisfied(wanted.size(), false);
+        std::vector<std::shared_ptr<ObjectState>> touched;
+        for (Source& source : sources) {
+            auto state = source.state.lock();
+            bool keep = false;
+            if (state && state->object && !source.entry->removed) {
+                for (size_t i = 0; i < wanted.size(); ++i) {
+                    if (!satisfied[i] && wanted[i].object == state->object && wanted[i].key == source.entry->key) {
+                        satisfied[i] = true;
+                        source.entry->terminal = wanted[i].terminal;
+                        keep = true;
+                        break;
+                    }
+                }
+            }
+            if (keep) {
+                kept.push_back(std::move(source));
+            } else {
+                source.entry->removed = true;
+                if (state)
+                    touched.push_back(std::move(state));
+            }
+        }
+        sources = std::move(kept);
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            if (satisfied[i])
+                continue;
+            auto state = KeyValueObserverRegistry::ensureState(wanted[i].object);
+            auto entry = std::make_shared<Entry>();
+            entry->key = wanted[i].key;
+            entry->node = weak_from_this();
+            entry->terminal = wanted[i].terminal;
+            state->entries.push_back(entry);
+            sources.push_back({state, std::move(entry)});
+        }
+        for (auto& state : touched)
+            KeyValueObserverRegistry::releaseIfUnused(state);
+    }
+
+    void sourceWill(Entry& entry, KeyValueChangeKind kind)
+    {
+        if (!alive)
+            return;
+        ++entry.open;
+        if (depth++ > 0)
+            return;
+        pendingKind = entry.terminal ? kind : KeyValueChangeKind::Setting;
+        KeyValueObservable* object = rootObject();
+        if (!object)
+            return;
+        if (options & (KeyValueObservingOptionOld | KeyValueObservingOptionPrior))
+            pendingOld = object->valueForKeyPath(keyPath);
+        if (options & KeyValueObservingOptionPrior) {
+            KeyValueChange change;
+            change.kind = pendingKind;
+            change.oldValue = pendingOld;
+            change.isPrior = true;
+            invoke(change);
+        }
+    }
+
+    void sourceDid(Entry& entry)
+    {
+        if (!alive || entry.open == 0)
+            return;
+        --entry.open;
+        if (--depth > 0)
+            return;
+        auto self = shared_from_this();
+        if (dynamic)
+            rebuildSources();
+        KeyValueObservable* object = rootObject();
+        QVariant old = std::exchange(pendingOld, QVariant());
+        if (!alive || !object)
+            return;
+        KeyValueChange change;
+        change.kind = pendingKind;
+        if (options & KeyValueObservingOptionOld)
+            change.oldValue = std::move(old);
+        if (options & KeyValueObservingOptionNew)
+            change.newValue = object->valueForKeyPath(keyPath);
+        invoke(change);
+    }
+
+    // An object along the path went away with brackets open: they will never close.
+    void abandon(int openBrackets)
+    {
+        depth = std::max(0, depth - openBrackets);
+        if (depth == 0)
+            pendingOld = QVariant();
+    }
+
+    void cancel()
+    {
+        if (!alive)
+            return;
+        auto self = shared_from_this();
+        alive = false;
+        callback.reset();
+        std::vector<std::shared_ptr<ObjectState>> touched;
+        for (Source& source : sources) {
+            source.entry->removed = true;
+            source.entry->open = 0;
+            if (auto state = source.state.lock())
+                touched.push_back(std::move(state));
+        }
+        sources.clear();
+        if (auto state = root.lock()) {
+            std::erase_if(state->ownedNodes, [this](const auto& n) { return n.get() == this; });
+            touched.push_back(std::move(state));
+        }
+        for (auto& state : touched)
+            KeyValueObserverRegistry::releaseIfUnused(state);
+    }
+};
+
+} // namespace
+
+void KeyValueObserverRegistry::dispatch(KeyValueObservable* object, const QString& key, KeyValueChangeKind kind,
+                                        bool will)
+{
+    std::shared_ptr<ObjectState> state = object->observers_->state; // survives the object's destruction in a callback
+    QVarLengthArray<std::shared_ptr<Entry>, 8> matching;
+    for (const auto& entry : state->entries)
+        if (!entry->removed && entry->key == key)
+            matching.append(entry);
+    if (matching.isEmpty())
+        return;
+    ++state->dispatching;
+    for (const auto& entry : matching) {
+        if (entry->removed)
+            continue; // removed by an earlier observer of this same change
+        auto node = entry->node.lock();
+        if (!node)
+            continue;
+        if (will)
+            node->sourceWill(*entry, kind);
+        else
+            node->sourceDid(*entry);
+    }
+    --state->dispatching;
+    releaseIfUnused(state);
+}
+
+void KeyValueObserverRegistry::objectDestroyed(KeyValueObservable* object)
+{
+    std::shared_ptr<ObjectState> state = std::move(object->observers_->state);
+    delete std::exchange(object->observers_, nullptr);
+    state->object = nullptr;
+    // Observations of other objects that pass through this one lose their entries here.
+    for (const auto& entry : state->entries) {
+        entry->removed = true;
+        if (entry->open > 0) {
+            if (auto node = entry->node.lock())
+                node->abandon(entry->open);
+            entry->open = 0;
+        }
+    }
+    // Observations rooted here end; their tokens then do nothing.
+    auto owned = std::move(state->ownedNodes);
+    for (const auto& node : owned)
+        node->cancel();
+    compact(*state);
+}
+
+QVariant keyValueObjectVariant(KeyValueObservable* object)
+{
+    return object ? QVariant::fromValue(object) : QVariant();
+}
+
+KeyValueObservable* keyValueObjectFromVariant(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<KeyValueObservable*>())
+        return nullptr;
+    return value.value<KeyValueObservable*>();
+}
+
+KeyValueObservable::~KeyValueObservable()
+{
+    if (observers_)
+        KeyValueObserverRegistry::objectDestroyed(this);
+}
+
+QVariant KeyValueObservable::valueForKey(const QString&) const
+{
+    return {};
+}
+
+QVariant KeyValueObservable::valueForKeyPath(const QString& keyPath) const
+{
+    const KeyValueObservable* object = this;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype dot = keyPath.indexOf(QLatin1Char('.'), start);
+        const QString key = keyPath.mid(start, dot < 0 ? -1 : dot - start);
+        if (key.isEmpty())
+            return {};
+        QVariant value = object->valueForKey(key);
+        if (dot < 0)
+            return value;
+        object = keyValueObjectFromVariant(value);
+        if (!object)
+            return {};
+        start = dot + 1;
+    }
+}
+
+QStringList KeyValueObservable::keyPathsForValuesAffectingValueForKey(const QString&) const
+{
+    return {};
+}
+
+ObservationToken KeyValueObservable::addObserver(const QString& keyPath, unsigned options, Callback callback)
+{
+    if (keyPath.isEmpty() || keyPath.split(QLatin1Char('.')).contains(QString())) {
+        qWarning("Key-value observation of an invalid key path \"%s\" ignored", qPrintable(keyPath));
+        return {};
+    }
+    auto state = KeyValueObserverRegistry::ensureState(this);
+    auto node = std::make_shared<Node>();
+    node->root = state;
+    node->keyPath = keyPath;
+    node->options = options;
+    node->callback = std::make_shared<Callback>(std::move(callback));
+    state->ownedNodes.push_back(node);
+    node->rebuildSources();
+
+    std::weak_ptr<Node> weak = node;
+    ObservationToken token([weak] {
+        if (auto n = weak.lock())
+            n->cancel();
+    });
+    if (options & KeyValueObservingOptionInitial) {
+        KeyValueChange change;
+        if (options & KeyValueObservingOptionNew)
+            change.newValue = valueForKeyPath(keyPath);
+        node->invoke(change);
+    }
+    return token;
+}
+
+void KeyValueObservable::notifyObservers(KeyValueChangeKind kind, const QString& key, bool will)
+{
+    KeyValueObserverRegistry::dispatch(this, key, kind, will);
+}
+
+} // namespace platform

@@ -1,0 +1,289 @@
+#include "Platform/KeyValueObserving.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// A small model object: plain values by key, a related child object, and
+// derived keys: "title" from "name", "summary" from "title" and "child.name".
+class Item : public KeyValueObservable {
+public:
+    explicit Item(const QString& name = {}) { values[QStringLiteral("name")] = name; }
+
+    QVariant valueForKey(const QString& key) const override
+    {
+        if (key == u"child")
+            return keyValueObjectVariant(child);
+        if (key == u"title")
+            return values.value(QStringLiteral("name")).toString().toUpper();
+        if (key == u"summary")
+            return valueForKey(QStringLiteral("title")).toString() + u'/'
+                + valueForKeyPath(QStringLiteral("child.name")).toString();
+        return values.value(key);
+    }
+    QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override
+    {
+        if (key == u"title")
+            return {QStringLiteral("name")};
+        if (key == u"summary")
+            return {QStringLiteral("title"), QStringLiteral("child.name")};
+        if (key == u"ping") // a dependency cycle must not hang registration
+            return {QStringLiteral("pong")};
+        if (key == u"pong")
+            return {QStringLiteral("ping")};
+        return {};
+    }
+
+    void set(const QString& key, const QVariant& value)
+    {
+        willChangeValueForKey(key);
+        values[key] = value;
+        didChangeValueForKey(key);
+    }
+    void setChild(Item* item)
+    {
+        willChangeValueForKey(QStringLiteral("child"));
+        child = item;
+        didChangeValueForKey(QStringLiteral("child"));
+    }
+
+    QVariantMap values;
+    Item* child = nullptr;
+};
+
+QString describe(const KeyValueChange& c)
+{
+    QString s = c.isPrior ? QStringLiteral("prior") : QStringLiteral("change");
+    if (c.kind != KeyValueChangeKind::Setting)
+        s += QStringLiteral(" kind=%1").arg(int(c.kind));
+    if (c.oldValue.isValid())
+        s += QStringLiteral(" old=") + c.oldValue.toString();
+    if (c.newValue.isValid())
+        s += QStringLiteral(" new=") + c.newValue.toString();
+    return s;
+}
+
+// Records every call as a line of text.
+struct Recorder {
+    QStringList calls;
+    KeyValueObservable::Callback callback()
+    {
+        return [this](const KeyValueChange& c) { calls << describe(c); };
+    }
+};
+
+} // namespace
+
+TEST(KeyValueObserving, OptionsShapeWhatTheObserverHears)
+{
+    struct Case {
+        unsigned options;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {0, {"change"}},
+        {KeyValueObservingOptionNew, {"change new=b"}},
+        {KeyValueObservingOptionOld, {"change old=a"}},
+        {KeyValueObservingOptionNew | KeyValueObservingOptionOld, {"change old=a new=b"}},
+        {KeyValueObservingOptionPrior, {"prior old=a", "change"}},
+        {KeyValueObservingOptionPrior | KeyValueObservingOptionOld | KeyValueObservingOptionNew,
+         {"prior old=a", "change old=a new=b"}},
+        {KeyValueObservingOptionInitial, {"change", "change"}},
+        {KeyValueObservingOptionInitial | KeyValueObservingOptionNew, {"change new=a", "change new=b"}},
+    };
+    for (const Case& c : cases) {
+        Item item(QStringLiteral("a"));
+        Recorder r;
+        auto token = item.addObserver(QStringLiteral("name"), c.options, r.callback());
+        item.set(QStringLiteral("name"), QStringLiteral("b"));
+        item.set(QStringLiteral("other"), 1); // another key: not heard
+        EXPECT_EQ(r.calls, c.expected) << "options " << c.options;
+    }
+}
+
+TEST(KeyValueObserving, NestedBracketsNotifyOnceWithTheOuterOldValue)
+{
+    Item item(QStringLiteral("a"));
+    Recorder direct, derived;
+    const unsigned all = KeyValueObservingOptionNew | KeyValueObservingOptionOld | KeyValueObservingOptionPrior;
+    auto t1 = item.addObserver(QStringLiteral("name"), all, direct.callback());
+    auto t2 = item.addObserver(QStringLiteral("title"), all, derived.callback());
+
+    item.willChangeValueForKey(QStringLiteral("name"));
+    item.values[QStringLiteral("name")] = QStringLiteral("b");
+    item.set(QStringLiteral("name"), QStringLiteral("c")); // nested bracket for the same key
+    EXPECT_EQ(direct.calls, QStringList{"prior old=a"});
+    item.didChangeValueForKey(QStringLiteral("name"));
+    EXPECT_EQ(direct.calls, (QStringList{"prior old=a", "change old=a new=c"}));
+    EXPECT_EQ(derived.calls, (QStringList{"prior old=A", "change old=A new=C"}));
+
+    // A did that no will opened (the observer came in between) is not reported.
+    item.willChangeValueForKey(QStringLiteral("name"));
+    Recorder late;
+    auto t3 = item.addObserver(QStringLiteral("name"), KeyValueObservingOptionNew, late.callback());
+    item.didChangeValueForKey(QStringLiteral("name"));
+    item.didChangeValueForKey(QStringLiteral("name")); // stray did: ignored by everyone
+    EXPECT_TRUE(late.calls.isEmpty());
+    EXPECT_EQ(direct.calls.size(), 4);
+    item.set(QStringLiteral("name"), QStringLiteral("d"));
+    EXPECT_EQ(late.calls, QStringList{"change new=d"});
+}
+
+TEST(KeyValueObserving, SetMutationKindsReachObserversOfThatKeyOnly)
+{
+    class Tagged : public Item {
+    public:
+        QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override
+        {
+            return key == u"tagCount" ? QStringList{QStringLiteral("tags")} : Item::keyPathsForValuesAffectingValueForKey(key);
+        }
+    } item;
+    Recorder tags, count;
+    auto t1 = item.addObserver(QStringLiteral("tags"), KeyValueObservingOptionPrior, tags.callback());
+    auto t2 = item.addObserver(QStringLiteral("tagCount"), 0, count.callback());
+    for (auto kind : {KeyValueChangeKind::Insertion, KeyValueChangeKind::Removal, KeyValueChangeKind::Replacement}) {
+        item.willChange(kind, QStringLiteral("tags"));
+        item.didChange(kind, QStringLiteral("tags"));
+    }
+    EXPECT_EQ(tags.calls, (QStringList{"prior kind=2", "change kind=2", "prior kind=3", "change kind=3",
+                                       "prior kind=4", "change kind=4"}));
+    // A derived key reports a plain setting.
+    EXPECT_EQ(count.calls, (QStringList{"change", "change", "change"}));
+}
+
+TEST(KeyValueObserving, DependentKeysAreFollowedTransitivelyAndThroughPaths)
+{
+    Item item(QStringLiteral("a"));
+    Item first(QStringLiteral("x")), second(QStringLiteral("y"));
+    item.child = &first;
+    Recorder r;
+    auto token = item.addObserver(QStringLiteral("summary"), KeyValueObservingOptionOld | KeyValueObservingOptionNew,
+                                  r.callback());
+    item.set(QStringLiteral("name"), QStringLiteral("b"));  // summary ← title ← name
+    first.set(QStringLiteral("name"), QStringLiteral("z")); // summary ← child.name
+    item.setChild(&second);                                 // summary ← child.name through child
+    first.set(QStringLiteral("name"), QStringLiteral("q")); // the old child is no longer watched
+    second.set(QStringLiteral("name"), QStringLiteral("w"));
+    EXPECT_EQ(r.calls, (QStringList{"change old=A/x new=B/x", "change old=B/x new=B/z", "change old=B/z new=B/y",
+                                    "change old=B/y new=B/w"}));
+    EXPECT_FALSE(first.hasObservers());
+
+    Recorder cyclic;
+    auto t2 = item.addObserver(QStringLiteral("ping"), 0, cyclic.callback());
+    item.set(QStringLiteral("pong"), 1);
+    item.set(QStringLiteral("ping"), 1);
+    EXPECT_EQ(cyclic.calls.size(), 2);
+}
+
+TEST(KeyValueObserving, KeyPathsRetargetWhenAnIntermediateChanges)
+{
+    Item root, a(QStringLiteral("a")), b(QStringLiteral("b")), leaf1(QStringLiteral("one")),
+        leaf2(QStringLiteral("two"));
+    root.child = &a;
+    a.child = &leaf1;
+    b.child = &leaf2;
+    Recorder r;
+    auto token = root.addObserver(QStringLiteral("child.child.name"),
+                                  KeyValueObservingOptionOld | KeyValueObservingOptionNew, r.callback());
+    EXPECT_TRUE(leaf1.hasObservers());
+    leaf1.set(QStringLiteral("name"), QStringLiteral("one'"));
+    root.setChild(&b);
+    EXPECT_FALSE(a.hasObservers()); // the old intermediate and everything below it are let go
+    EXPECT_FALSE(leaf1.hasObservers());
+    leaf1.set(QStringLiteral("name"), QStringLiteral("ignored"));
+    a.setChild(&leaf2);
+    leaf2.set(QStringLiteral("name"), QStringLiteral("two'"));
+    b.setChild(nullptr);
+    EXPECT_FALSE(leaf2.hasObservers());
+    EXPECT_EQ(r.calls, (QStringList{"change old=one new=one'", "change old=one' new=two", "change old=two new=two'",
+                                    "change old=two'"}));
+    EXPECT_EQ(root.valueForKeyPath(QStringLiteral("child.child.name")), QVariant());
+    EXPECT_EQ(root.valueForKeyPath(QStringLiteral("child.name.x")), QVariant()); // a string is not an object
+
+    token.reset();
+    EXPECT_FALSE(root.hasObservers()); // back to the one null pointer
+    EXPECT_FALSE(b.hasObservers());
+}
+
+TEST(KeyValueObserving, TokensRemovedDuringAChangeAreNeverCalledAgain)
+{
+    Item item(QStringLiteral("a"));
+    ObservationToken first, second, self, added;
+    QStringList calls;
+    first = item.addObserver(QStringLiteral("name"), KeyValueObservingOptionPrior, [&](const KeyValueChange& c) {
+        calls << (c.isPrior ? "first prior" : "first");
+        if (c.isPrior)
+            second.reset(); // removed between the prior and the change
+        else if (!added.isActive())
+            added = item.addObserver(QStringLiteral("name"), 0, [&](const KeyValueChange&) { calls << "added"; });
+    });
+    second = item.addObserver(QStringLiteral("name"), KeyValueObservingOptionPrior, [&](const KeyValueChange& c) {
+        calls << (c.isPrior ? "second prior" : "second");
+    });
+    self = item.addObserver(QStringLiteral("name"), 0, [&, label = QStringLiteral("self")](const KeyValueChange&) {
+        self.reset(); // releases the callback that is running
+        calls << label; // which must still be whole
+    });
+    item.set(QStringLiteral("name"), QStringLiteral("b"));
+    // The observer added during the change did not see its will: it starts with the next change.
+    EXPECT_EQ(calls, (QStringList{"first prior", "first", "self"}));
+    calls.clear();
+    item.set(QStringLiteral("name"), QStringLiteral("c"));
+    EXPECT_EQ(calls, (QStringList{"first prior", "first", "added"}));
+}
+
+TEST(KeyValueObserving, ObservationsEndWithTheObservedObject)
+{
+    QStringList calls;
+    ObservationToken rootToken, pathToken, survivor;
+    {
+        auto item = std::make_unique<Item>(QStringLiteral("a"));
+        rootToken = item->addObserver(QStringLiteral("name"), 0, [&](const KeyValueChange&) { calls << "root"; });
+        item->set(QStringLiteral("name"), QStringLiteral("b"));
+    }
+    rootToken.reset(); // the object is gone: the token does nothing
+
+    // An intermediate destroyed in the middle of a change does not leave the observation stuck.
+    Item root;
+    auto child = std::make_unique<Item>(QStringLiteral("c"));
+    root.child = child.get();
+    pathToken = root.addObserver(QStringLiteral("child.name"), KeyValueObservingOptionNew,
+                                 [&](const KeyValueChange& c) { calls << "path " + c.newValue.toString(); });
+    child->willChangeValueForKey(QStringLiteral("name"));
+    child.reset();
+    root.child = nullptr; // the owner forgets it without telling; then tells about the next one
+    Item next(QStringLiteral("n"));
+    root.setChild(&next);
+    next.set(QStringLiteral("name"), QStringLiteral("m"));
+
+    // An observer that destroys the object inside the change: later observers of it are not called.
+    auto doomed = std::make_unique<Item>(QStringLiteral("d"));
+    auto killer = doomed->addObserver(QStringLiteral("name"), 0, [&](const KeyValueChange&) {
+        calls << "killer";
+        doomed.reset();
+    });
+    survivor = doomed->addObserver(QStringLiteral("name"), 0, [&](const KeyValueChange&) { calls << "after"; });
+    doomed->willChangeValueForKey(QStringLiteral("name"));
+    Item* raw = doomed.get();
+    raw->didChangeValueForKey(QStringLiteral("name"));
+    EXPECT_FALSE(doomed);
+    EXPECT_EQ(calls, (QStringList{"root", "path n", "path m", "killer"}));
+}
+
+TEST(KeyValueObserving, InvalidKeyPathsGiveInertTokens)
+{
+    Item item;
+    for (const char* path : {"", ".", "a.", ".a", "a..b"}) {
+        auto token = item.addObserver(QString::fromLatin1(path), KeyValueObservingOptionInitial,
+                                      [](const KeyValueChange&) { ADD_FAILURE() << "called"; });
+        EXPECT_FALSE(token.isActive()) << path;
+    }
+    EXPECT_FALSE(item.hasObservers());
+    EXPECT_EQ(keyValueObjectFromVariant(QVariant(42)), nullptr);
+    EXPECT_EQ(keyValueObjectFromVariant(keyValueObjectVariant(&item)), &item);
+    EXPECT_FALSE(keyValueObjectVariant(nullptr).isValid());
+}
