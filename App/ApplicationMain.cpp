@@ -1,5 +1,7 @@
 #include "ApplicationMain.h"
 
+#include "TesselBase/TBLoadAction.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -20,6 +22,8 @@ int applicationMain(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velloc"));
     QApplication::setOrganizationName(QStringLiteral("Velloc"));
     QApplication::setApplicationVersion(QStringLiteral(VELLOC_VERSION));
+    // Every source file's defaults and set-up, once, before any of them is used.
+    TBInvokeRegisteredLoadActions();
     createMainWindow()->show();
     return app.exec();
 }
