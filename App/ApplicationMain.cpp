@@ -1,5 +1,6 @@
 #include "ApplicationMain.h"
 
+#include "PlatformUI/DisplayHook.h"
 #include "TesselBase/TBLoadAction.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@ int applicationMain(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(VELLOC_VERSION));
     // Every source file's defaults and set-up, once, before any of them is used.
     TBInvokeRegisteredLoadActions();
+    // Work queued for "before the next display" runs ahead of any paint.
+    platform::installDisplayHook();
     createMainWindow()->show();
     return app.exec();
 }

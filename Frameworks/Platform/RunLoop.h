@@ -28,21 +28,32 @@ public:
     // is dropped if the context is destroyed first.
     static void performOnNextTurn(std::function<void()> block, QObject* context = nullptr);
 
-    // Runs `block` after `seconds` (0 = next turn).
+    // Runs `block` after `seconds` (0 or less = next turn). With a context, the
+    // block is dropped if the context is destroyed first.
     static DelayedPerform performAfterDelay(double seconds, std::function<void()> block, QObject* context = nullptr);
 
-    // Queues `block` once per (target, key) until it runs: later calls before it
-    // runs are coalesced into the first.
+    // Queues `block` for the next turn once per (target, key) until it runs:
+    // later calls before it runs are coalesced into the first. `target` is only
+    // an identity: an owner that goes away first must cancelQueued its keys.
     static void queueOnce(const void* target, const QString& key, std::function<void()> block);
     static void cancelQueued(const void* target, const QString& key);
 
     // The process-wide "before the next display" queue: blocks run once, in the
     // order queued, just before any window paints, and at the latest on the next
     // turn of the event loop when nothing paints. Blocks queued while the queue is
-    // flushing run in the same flush.
+    // flushing run in the same flush (a block that keeps queueing itself is cut
+    // off after many rounds; the rest waits for the next turn).
+    //
+    // Blocks run by any service here never let an exception out into the event
+    // loop: it is logged and the next block runs.
     static void beforeAnyDisplayIfNeededPerformBlock(std::function<void()> block);
+    // Runs the queued blocks now. Called again from inside a block, it goes on
+    // with the blocks still queued, in order.
     static void performDisplayIfNeededBlocks();
     static bool hasPendingDisplayBlocks();
+    // True while the queue is being flushed (a paint hook must not start a
+    // second flush from inside a block that paints).
+    static bool isPerformingDisplayBlocks();
 
     // For tests: spins the event loop until `condition` holds or `timeoutMs`
     // passes; returns whether the condition held.
