@@ -10,6 +10,7 @@ set(layers
     "Frameworks/VellocModel:Platform,TesselBase,TesselFoundation,VellocModel"
     "Frameworks/PlatformUI:Platform,PlatformUI"
     "Frameworks/TesselAppKit:Platform,PlatformUI,TesselBase,TesselFoundation,TesselAppKit"
+    "Frameworks/VellocUI:Platform,PlatformUI,TesselBase,TesselFoundation,TesselAppKit,VellocModel,VellocUI"
 )
 set(all_libraries Platform PlatformUI TesselBase TesselFoundation TesselAppKit TesselDataObjects
     BKDataTypes BKViewTypes VellocModel SyncLedger VellocUI TesselStyle TesselJS)
