@@ -3,36 +3,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include "MessageCapture.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 
 using namespace platform;
+using velloc::test::MessageCapture;
 
-namespace {
-
-// Collects warnings and errors logged while it lives.
-class MessageCapture {
-public:
-    MessageCapture() { previous_ = qInstallMessageHandler(&MessageCapture::handler); current() = this; }
-    ~MessageCapture() { qInstallMessageHandler(previous_); current() = nullptr; }
-    QStringList messages;
-
-private:
-    static MessageCapture*& current()
-    {
-        static MessageCapture* capture = nullptr;
-        return capture;
-    }
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && current())
-            current()->messages << message;
-    }
-    QtMessageHandler previous_ = nullptr;
-};
-
-} // namespace
 
 TEST(RunLoop, NextTurnRunsLaterAndIsDroppedWithItsContext)
 {

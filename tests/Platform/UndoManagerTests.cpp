@@ -4,12 +4,15 @@
 #include "Platform/RunLoop.h"
 
 #include <QCoreApplication>
+#include "MessageCapture.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 using namespace platform;
+using velloc::test::MessageCapture;
 
 namespace {
 
@@ -51,25 +54,6 @@ private:
     std::vector<ObservationToken> tokens_;
 };
 
-class MessageCapture {
-public:
-    MessageCapture() { previous_ = qInstallMessageHandler(&MessageCapture::handler); current() = this; }
-    ~MessageCapture() { qInstallMessageHandler(previous_); current() = nullptr; }
-    QStringList messages;
-
-private:
-    static MessageCapture*& current()
-    {
-        static MessageCapture* capture = nullptr;
-        return capture;
-    }
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && current())
-            current()->messages << message;
-    }
-    QtMessageHandler previous_ = nullptr;
-};
 
 // A tiny model whose setter registers its own inverse, the usual undo pattern.
 struct Value {
