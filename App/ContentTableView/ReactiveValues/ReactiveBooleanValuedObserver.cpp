@@ -1,0 +1,50 @@
+#include "App/ContentTableView/ReactiveValues/ReactiveBooleanValuedObserver.h"
+
+namespace velloc {
+
+ReactiveBooleanValuedObserver::ReactiveBooleanValuedObserver(platform::KeyValueObservable* object, const QString& keyPath, Expression expression)
+    : object_(object)
+    , keyPath_(keyPath)
+    , expression_(std::move(expression))
+{
+    value_ = expression_(object_ ? object_->valueForKeyPath(keyPath_) : QVariant());
+    startObserving();
+}
+
+void ReactiveBooleanValuedObserver::startObserving()
+{
+    objectType_ = object_ ? &typeid(*object_) : nullptr;
+    if (!object_)
+        return;
+    observation_ = object_->addObserver(keyPath_, platform::KeyValueObservingOptionNew,
+        [this](const platform::KeyValueChange& change) { observedValueChanged(change.newValue); });
+}
+
+void ReactiveBooleanValuedObserver::observedValueChanged(const QVariant& newValue)
+{
+    const bool mapped = expression_(newValue);
+    if (mapped == value_)
+        return;
+    value_ = mapped;
+    pushNewValue(mapped);
+}
+
+void ReactiveBooleanValuedObserver::setObject(platform::KeyValueObservable* object)
+{
+    if (object == object_)
+        return;
+    observation_.reset();
+    const bool previous = value_;
+    object_ = object;
+    startObserving();
+    value_ = expression_(object_ ? object_->valueForKeyPath(keyPath_) : QVariant());
+    if (value_ != previous)
+        pushNewValue(value_);
+}
+
+QString ReactiveBooleanValuedObserver::description()
+{
+    return QStringLiteral("[observing %1 of %2]").arg(keyPath_, reactiveObservedObjectDescription(objectType_, object_));
+}
+
+} // namespace velloc

@@ -1,0 +1,50 @@
+#pragma once
+// A boolean fact about a model object: the value at a key path, mapped to a
+// boolean by an expression, and followed through key-value observation.
+//
+// The observer does not own the object (model objects belong to their editing
+// context); it only compares and prints the pointer once the object is gone.
+// With no object nothing is observed and the value is the expression's answer
+// for nil. A missing value reaches the expression as nil (an invalid
+// QVariant); a key may also answer the null marker, which the expression
+// should treat as absent too (isReactiveEmptyValue covers both).
+
+#include "App/ContentTableView/ReactiveValues/ReactiveValueSource.h"
+#include "Platform/KeyValueObserving.h"
+
+#include <functional>
+#include <typeinfo>
+
+namespace velloc {
+
+class ReactiveBooleanValuedObserver : public ReactiveBooleanSourceImplementation {
+public:
+    using Expression = std::function<bool(const QVariant& value)>;
+
+    // Reads and maps the current value without pushing, then observes new values.
+    ReactiveBooleanValuedObserver(platform::KeyValueObservable* object, const QString& keyPath, Expression expression);
+
+    // Rebinds: pushes when the new object's mapped value differs from the old one.
+    void setObject(platform::KeyValueObservable* object);
+    platform::KeyValueObservable* object() const { return object_; }
+    const QString& keyPath() const { return keyPath_; }
+
+    bool value() override { return value_; }
+    // "[observing keyPath of <Class 0x…>]".
+    QString description() override;
+
+private:
+    void startObserving();
+    void observedValueChanged(const QVariant& newValue);
+
+    bool value_ = false;
+    platform::KeyValueObservable* object_ = nullptr;
+    // Taken at binding, so the description never reads an object that is gone.
+    const std::type_info* objectType_ = nullptr;
+    QString keyPath_;
+    Expression expression_;
+    // Last member: destroyed first, so no callback reaches a half-destroyed observer.
+    platform::ObservationToken observation_;
+};
+
+} // namespace velloc
