@@ -1,0 +1,86 @@
+#pragma once
+// The pasteboard over QClipboard: items, each with several typed
+// representations; type identifiers in reverse-domain form ("public.html",
+// our own ReverseDomainPrefix + suffix) mapped to MIME types; a change count.
+// The general pasteboard is the system clipboard: its first item is offered to
+// other programs under MIME types, all items to ourselves. Uniquely named
+// pasteboards are private to the process.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class QMimeData;
+
+namespace platform {
+
+inline const QString PasteboardTypeString = QStringLiteral("public.utf8-plain-text");
+inline const QString PasteboardTypeHTML = QStringLiteral("public.html");
+inline const QString PasteboardTypeRTF = QStringLiteral("public.rtf");
+inline const QString PasteboardTypeURL = QStringLiteral("public.url");
+inline const QString PasteboardTypeFileURL = QStringLiteral("public.file-url");
+inline const QString PasteboardTypePNG = QStringLiteral("public.png");
+inline const QString PasteboardTypeTIFF = QStringLiteral("public.tiff");
+
+// Our own type: ReverseDomainPrefix followed by `suffix` (which starts with ".").
+QString customPasteboardType(const QString& suffix);
+// The MIME type a pasteboard type travels as, and back.
+QString mimeTypeForPasteboardType(const QString& type);
+QString pasteboardTypeForMimeType(const QString& mimeType);
+
+class PasteboardItem {
+public:
+    void setData(const QByteArray& data, const QString& type) { data_.insert(type, data); }
+    void setString(const QString& string, const QString& type = PasteboardTypeString) { setData(string.toUtf8(), type); }
+    QByteArray dataForType(const QString& type) const { return data_.value(type); }
+    QString stringForType(const QString& type) const;
+    QStringList types() const { return data_.keys(); }
+    bool isEmpty() const { return data_.isEmpty(); }
+    QString availableTypeFromArray(const QStringList& types) const;
+    const QMap<QString, QByteArray>& representations() const { return data_; }
+
+private:
+    QMap<QString, QByteArray> data_;
+};
+
+class Pasteboard : public QObject {
+    Q_OBJECT
+public:
+    static Pasteboard& general();
+    static std::unique_ptr<Pasteboard> withUniqueName();
+    ~Pasteboard() override;
+
+    QString name() const { return name_; }
+    // Rises with every change, ours or (for the general pasteboard) another program's.
+    int changeCount() const { return changeCount_; }
+
+    // Empties the pasteboard; returns the new change count.
+    int clearContents();
+    bool writeObjects(const QList<PasteboardItem>& items);
+    // Adds a representation to the first item (made when there is none).
+    bool setData(const QByteArray& data, const QString& type);
+    bool setString(const QString& string, const QString& type = PasteboardTypeString);
+
+    QList<PasteboardItem> pasteboardItems() const;
+    QStringList types() const;
+    QString availableTypeFromArray(const QStringList& types) const;
+    QByteArray dataForType(const QString& type) const;
+    QString stringForType(const QString& type) const;
+    bool canReadItemWithDataConformingToTypes(const QStringList& types) const;
+
+private:
+    Pasteboard(const QString& name, bool isGeneral);
+    void publish();
+
+    QString name_;
+    bool isGeneral_ = false;
+    QList<PasteboardItem> items_; // private pasteboards, and what we last wrote to the clipboard
+    int changeCount_ = 0;
+    bool writing_ = false;
+    bool ownsClipboard_ = false;
+};
+
+} // namespace platform

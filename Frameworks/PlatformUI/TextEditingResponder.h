@@ -1,0 +1,27 @@
+#pragma once
+// Qt's own text widgets in the responder chain: a focused line edit, text edit
+// or plain text edit answers the Edit menu's standard actions ("cut:", "copy:",
+// "paste:", "selectAll:", "undo:", "redo:", "delete:") and validates them from
+// its own state.
+
+#include "PlatformUI/Responder.h"
+
+#include <QPointer>
+
+namespace platform {
+
+class TextEditingResponder : public Responder {
+public:
+    // The adapter for a Qt text widget, or null for any other widget. One
+    // adapter per widget, living as long as the widget.
+    static TextEditingResponder* forWidget(QWidget* widget);
+
+    bool validateUserInterfaceItem(UserInterfaceItem* item) override;
+    QString responderName() const override { return QStringLiteral("TextEditing"); }
+
+private:
+    explicit TextEditingResponder(QWidget* widget);
+    QPointer<QWidget> widget_;
+};
+
+} // namespace platform

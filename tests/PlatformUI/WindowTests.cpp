@@ -1,0 +1,171 @@
+// Window controllers and their windows: closing through the delegate, tabs,
+// restorable state.
+
+#include "Printers.h"
+#include "PlatformUI/Application.h"
+#include "PlatformUI/TestSupport.h"
+#include "PlatformUI/Window.h"
+#include "PlatformUI/WindowController.h"
+
+#include <QCloseEvent>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class RefusingController : public WindowController {
+public:
+    void windowShouldClose(Window*, std::function<void(bool)> reply) override
+    {
+        ++asked;
+        pendingReply = std::move(reply);
+    }
+    void windowWillClose(Window* w) override
+    {
+        ++willClose;
+        WindowController::windowWillClose(w);
+    }
+    int asked = 0;
+    int willClose = 0;
+    std::function<void(bool)> pendingReply;
+};
+
+TEST(WindowTest, UserCloseAsksTheDelegateAndWaitsForItsAnswer)
+{
+    RefusingController controller;
+    Window* window = controller.window();
+    ASSERT_TRUE(test::makeKey(window));
+    // The title bar's close button: a spontaneous close event.
+    window->windowHandle()->close();
+    test::runEventLoop();
+    EXPECT_EQ(controller.asked, 1);
+    EXPECT_TRUE(window->isVisible());
+    controller.pendingReply(false);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(controller.willClose, 0);
+
+    test::sendAction(QStringLiteral("performClose:"));
+    EXPECT_EQ(controller.asked, 2);
+    controller.pendingReply(true);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(controller.willClose, 1);
+
+    // close() does not ask.
+    window->show();
+    window->close();
+    EXPECT_EQ(controller.asked, 2);
+    EXPECT_EQ(controller.willClose, 2);
+}
+
+TEST(WindowTest, TabsShowOneWindowOfTheGroupAtATime)
+{
+    auto* a = new Window;
+    auto* b = new Window;
+    auto* c = new Window;
+    a->setTitle("A");
+    b->setTitle("B");
+    c->setTitle("C");
+    a->setGeometry(100, 100, 400, 300);
+    ASSERT_TRUE(test::makeKey(a));
+    a->addTabbedWindow(b, WindowOrderingMode::Above);
+    a->addTabbedWindow(c, WindowOrderingMode::Above); // right after A: A, C, B
+    EXPECT_EQ(a->tabbedWindows(), (QList<Window*>{a, c, b}));
+    EXPECT_EQ(a->selectedTabWindow(), c);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_EQ(c->geometry(), QRect(100, 100, 400, 300));
+    EXPECT_TRUE(c->isTabBarVisible());
+
+    c->selectTab(b);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(c->isVisible());
+
+    // Closing the selected tab shows its neighbour; the group shrinks.
+    b->close();
+    EXPECT_EQ(a->tabbedWindows(), (QList<Window*>{a, c}));
+    EXPECT_TRUE(c->isVisible());
+
+    c->moveTabToNewWindow();
+    EXPECT_EQ(a->tabbedWindows(), QList<Window*>{a});
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_FALSE(a->isTabBarVisible());
+    delete a;
+    delete b;
+    delete c;
+}
+
+TEST(WindowTest, PreferredTabbingJoinsAWindowWithTheSameIdentifier)
+{
+    auto* first = new Window;
+    auto* other = new Window;
+    auto* second = new Window;
+    first->setTabbingIdentifier("doc-1");
+    other->setTabbingIdentifier("doc-2");
+    second->setTabbingIdentifier("doc-1");
+    ASSERT_TRUE(test::makeKey(first));
+    ASSERT_TRUE(test::makeKey(other));
+    withTabbingMode(second, WindowTabbingMode::Preferred, [&] { second->makeKeyAndOrderFront(); });
+    EXPECT_EQ(second->tabbingMode(), WindowTabbingMode::Automatic);
+    EXPECT_EQ(first->tabbedWindows(), (QList<Window*>{first, second}));
+    EXPECT_EQ(other->tabbedWindows(), QList<Window*>{other});
+
+    // Disallowed (and the default manual preference) opens a window of its own.
+    auto* third = new Window;
+    third->setTabbingIdentifier("doc-1");
+    third->makeKeyAndOrderFront();
+    EXPECT_EQ(third->tabbedWindows(), QList<Window*>{third});
+    delete first;
+    delete other;
+    delete second;
+    delete third;
+}
+
+TEST(WindowTest, RestorableStateRoundTripsThroughTheCoder)
+{
+    WindowController saved;
+    saved.window()->setFrame(QRect(40, 50, 640, 480));
+    RestorationCoder coder;
+    saved.encodeRestorableState(coder);
+    EXPECT_EQ(coder.decodeRect("frame"), QRect(40, 50, 640, 480));
+
+    WindowController restored;
+    restored.window()->setFrame(QRect(0, 0, 200, 200));
+    restored.restoreState(RestorationCoder(coder.values()));
+    EXPECT_EQ(restored.window()->frame(), QRect(40, 50, 640, 480));
+
+    // A missing or empty frame leaves the window where it is.
+    restored.restoreState(RestorationCoder({{"frame", QVariantList{1, 2, 0, 0}}}));
+    restored.restoreState(RestorationCoder({{"frame", QStringLiteral("garbage")}}));
+    EXPECT_EQ(restored.window()->frame(), QRect(40, 50, 640, 480));
+}
+
+TEST(WindowTest, DelegateHearsKeyAndResize)
+{
+    struct Listener : WindowDelegate {
+        QStringList log;
+        void windowDidBecomeKey(Window*) override { log.append("key"); }
+        void windowDidResignKey(Window*) override { log.append("resignKey"); }
+        void windowDidBecomeMain(Window*) override { log.append("main"); }
+        void windowDidResize(Window*) override { log.append("resize"); }
+    };
+    Listener listener;
+    Window window;
+    window.setDelegate(&listener);
+    window.resize(300, 200);
+    ASSERT_TRUE(test::makeKey(&window));
+    EXPECT_TRUE(listener.log.contains("key"));
+    EXPECT_TRUE(listener.log.contains("main"));
+    listener.log.clear();
+    window.resize(320, 220);
+    EXPECT_EQ(listener.log, QStringList{"resize"});
+    Window other;
+    ASSERT_TRUE(test::makeKey(&other));
+    EXPECT_TRUE(listener.log.contains("resignKey"));
+    window.setDelegate(nullptr);
+}
+
+} // namespace
