@@ -1,0 +1,269 @@
+#include "VellocModel/Store/VLMPackage.h"
+
+#include "TesselFoundation/VLXMLIdentifier.h"
+#include "VellocModel/VLMErrors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const QString markerName = QStringLiteral("VellocDatabase");
+const QByteArray markerContents = QByteArrayLiteral("velloc-database 1\n");
+
+platform::Error fileError(int code, const QString& description, const QString& path, int posixError = 0)
+{
+    QVariantMap info{{platform::LocalizedDescriptionKey, description}, {VLMErrorFilePathKey, path}};
+    platform::Error e(VLMErrorDomain, code, info);
+    if (posixError)
+        e = e.withUnderlyingError(platform::Error::make(platform::POSIXErrorDomain, posixError,
+                                                        QString::fromLocal8Bit(std::strerror(posixError))));
+    return e;
+}
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+} // namespace
+
+QString VLMPackage::transactionsDirectory(const QString& p) { return p + QStringLiteral("/transactions"); }
+QString VLMPackage::attachmentsDirectory(const QString& p) { return p + QStringLiteral("/attachments"); }
+QString VLMPackage::capabilitiesDirectory(const QString& p) { return p + QStringLiteral("/capabilities"); }
+QString VLMPackage::cacheDirectory(const QString& p) { return p + QStringLiteral("/cache"); }
+QString VLMPackage::markerPath(const QString& p) { return p + QLatin1Char('/') + markerName; }
+
+bool VLMPackage::checkPackage(const QString& package, platform::Error* outError)
+{
+    struct stat st{};
+    if (::stat(native(package).constData(), &st) != 0) {
+        const int err = errno;
+        return platform::setError(outError, fileError(err == ENOENT ? VLMErrorNotAPackage : VLMErrorUnreadable,
+                                                      QStringLiteral("The database “%1” cannot be opened: %2.")
+                                                          .arg(package, QString::fromLocal8Bit(std::strerror(err))),
+                                                      package, err));
+    }
+    if (!S_ISDIR(st.st_mode))
+        return platform::setError(outError, fileError(VLMErrorNotAPackage,
+                                                      QStringLiteral("“%1” is a file, not a Velloc database.").arg(package), package));
+    DIR* dir = ::opendir(native(package).constData());
+    if (!dir) {
+        const int err = errno;
+        return platform::setError(outError, fileError(VLMErrorUnreadable,
+                                                      QStringLiteral("The database “%1” cannot be read: %2.")
+                                                          .arg(package, QString::fromLocal8Bit(std::strerror(err))),
+                                                      package, err));
+    }
+    ::closedir(dir);
+    QByteArray marker;
+    platform::Error markerError;
+    if (!readFile(markerPath(package), 4096, &marker, &markerError) || !marker.startsWith("velloc-database ")) {
+        return platform::setError(outError, fileError(VLMErrorNotAPackage,
+                                                      QStringLiteral("“%1” is not a Velloc database.").arg(package), package));
+    }
+    struct stat ts{};
+    const QString tdir = transactionsDirectory(package);
+    if (::stat(native(tdir).constData(), &ts) != 0 || !S_ISDIR(ts.st_mode))
+        return platform::setError(outError, fileError(VLMErrorNotAPackage,
+                                                      QStringLiteral("The database “%1” has no transactions folder “%2”.").arg(package, tdir), tdir));
+    return true;
+}
+
+bool VLMPackage::createPackage(const QString& package, platform::Error* outError)
+{
+    if (::mkdir(native(package).constData(), 0755) != 0) {
+        const int err = errno;
+        return platform::setError(outError, fileError(err == EEXIST ? VLMErrorWriteFailed : VLMErrorWriteFailed,
+                                                      QStringLiteral("The database “%1” cannot be created: %2.")
+                                                          .arg(package, QString::fromLocal8Bit(std::strerror(err))),
+                                                      package, err));
+    }
+    if (!ensureDirectory(transactionsDirectory(package), outError))
+        return false;
+    if (!writeFileAtomically(package, markerName, markerContents, outError))
+        return false;
+    syncDirectory(QFileInfo(package).absolutePath());
+    return true;
+}
+
+QString VLMPackage::transactionFileName(const QString& identifier, const QDateTime& date, bool compressed)
+{
+    // The date first, so a listing sorts in writing order; the identifier is unique.
+    return date.toUTC().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QLatin1Char('=') + identifier
+        + (compressed ? QStringLiteral(".vltx.gz") : QStringLiteral(".vltx"));
+}
+
+bool VLMPackage::listTransactionFiles(const QString& package, std::vector<TransactionFile>* out, platform::Error* outError)
+{
+    const QString tdir = transactionsDirectory(package);
+    DIR* dir = ::opendir(native(tdir).constData());
+    if (!dir) {
+        const int err = errno;
+        return platform::setError(outError, fileError(VLMErrorUnreadable,
+                                                      QStringLiteral("The transactions of “%1” cannot be read: %2.")
+                                                          .arg(package, QString::fromLocal8Bit(std::strerror(err))),
+                                                      tdir, err));
+    }
+    static const QRegularExpression pattern(QStringLiteral("^\\d{17}=([A-Za-z0-9_-]{1,64})\\.vltx(\\.gz)?$"));
+    std::vector<TransactionFile> files;
+    while (dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.startsWith(QLatin1Char('.')))
+            continue; // ".", "..", and temporary files of saves that never finished
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (!m.hasMatch()) {
+            ::closedir(dir);
+            return platform::setError(outError, fileError(VLMErrorCorruptTransaction,
+                                                          QStringLiteral("The database “%1” holds a file that is not a transaction: “%2”.")
+                                                              .arg(package, tdir + QLatin1Char('/') + name),
+                                                          tdir + QLatin1Char('/') + name));
+        }
+        files.push_back({name, m.captured(1)});
+    }
+    ::closedir(dir);
+    std::sort(files.begin(), files.end(), [](const TransactionFile& a, const TransactionFile& b) { return a.fileName < b.fileName; });
+    *out = std::move(files);
+    return true;
+}
+
+void VLMPackage::removeStaleTemporaryFiles(const QString& directory)
+{
+    DIR* dir = ::opendir(native(directory).constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> stale;
+    while (dirent* entry = ::readdir(dir))
+        if (QFile::decodeName(entry->d_name).startsWith(temporaryPrefix))
+            stale.push_back(native(directory) + '/' + entry->d_name);
+    ::closedir(dir);
+    for (const QByteArray& path : stale)
+        ::unlink(path.constData());
+}
+
+bool VLMPackage::readFile(const QString& path, qint64 limit, QByteArray* out, platform::Error* outError)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        return platform::setError(outError, fileError(VLMErrorUnreadable,
+                                                      QStringLiteral("“%1” cannot be read: %2.")
+                                                          .arg(path, QString::fromLocal8Bit(std::strerror(err))),
+                                                      path, err));
+    }
+    QByteArray data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return platform::setError(outError, fileError(VLMErrorUnreadable,
+                                                          QStringLiteral("“%1” cannot be read: %2.")
+                                                              .arg(path, QString::fromLocal8Bit(std::strerror(err))),
+                                                          path, err));
+        }
+        if (n == 0)
+            break;
+        data.append(buffer, n);
+        if (data.size() > limit) {
+            ::close(fd);
+            return platform::setError(outError, fileError(VLMErrorCorruptTransaction,
+                                                          QStringLiteral("“%1” is too large to be a database file.").arg(path), path));
+        }
+    }
+    ::close(fd);
+    *out = std::move(data);
+    return true;
+}
+
+bool VLMPackage::syncDirectory(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool VLMPackage::writeFileAtomically(const QString& directory, const QString& fileName, const QByteArray& data,
+                                     platform::Error* outError)
+{
+    const QString finalPath = directory + QLatin1Char('/') + fileName;
+    const QString tempPath = directory + QLatin1Char('/') + temporaryPrefix + VLXMLCreateID();
+    auto failure = [&](int err, const QString& what) {
+        ::unlink(native(tempPath).constData());
+        return platform::setError(outError, fileError(VLMErrorWriteFailed,
+                                                      QStringLiteral("“%1” could not be saved (%2: %3). Nothing was changed.")
+                                                          .arg(finalPath, what, QString::fromLocal8Bit(std::strerror(err))),
+                                                      finalPath, err));
+    };
+    const int fd = ::open(native(tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        return platform::setError(outError, fileError(VLMErrorWriteFailed,
+                                                      QStringLiteral("“%1” could not be saved: %2. Nothing was changed.")
+                                                          .arg(finalPath, QString::fromLocal8Bit(std::strerror(err))),
+                                                      finalPath, err));
+    }
+    const char* p = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return failure(err, QStringLiteral("writing"));
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failure(err, QStringLiteral("flushing"));
+    }
+    if (::close(fd) != 0)
+        return failure(errno, QStringLiteral("closing"));
+    if (::rename(native(tempPath).constData(), native(finalPath).constData()) != 0)
+        return failure(errno, QStringLiteral("renaming"));
+    // The rename is only durable once the directory itself is on disk.
+    syncDirectory(directory);
+    return true;
+}
+
+bool VLMPackage::removeFile(const QString& path, platform::Error* outError)
+{
+    if (::unlink(native(path).constData()) != 0 && errno != ENOENT) {
+        const int err = errno;
+        return platform::setError(outError, fileError(VLMErrorWriteFailed,
+                                                      QStringLiteral("“%1” could not be removed: %2.")
+                                                          .arg(path, QString::fromLocal8Bit(std::strerror(err))),
+                                                      path, err));
+    }
+    return true;
+}
+
+bool VLMPackage::ensureDirectory(const QString& path, platform::Error* outError)
+{
+    if (::mkdir(native(path).constData(), 0755) == 0) {
+        syncDirectory(QFileInfo(path).absolutePath());
+        return true;
+    }
+    const int err = errno;
+    struct stat st{};
+    if (err == EEXIST && ::stat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    return platform::setError(outError, fileError(VLMErrorWriteFailed,
+                                                  QStringLiteral("The folder “%1” could not be made: %2.")
+                                                      .arg(path, QString::fromLocal8Bit(std::strerror(err))),
+                                                  path, err));
+}

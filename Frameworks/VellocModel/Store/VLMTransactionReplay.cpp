@@ -1,0 +1,228 @@
+#include "VellocModel/Store/VLMTransactionReplay.h"
+
+#include "VellocModel/VLMEditingContext.h"
+#include "VellocModel/VLMErrors.h"
+#include "VellocModel/VLMModel.h"
+
+#include <algorithm>
+#include <queue>
+
+bool VLMTransactionReplayer::fail(int code, const QString& fileName, const QString& detail, platform::Error* outError) const
+{
+    return platform::setError(outError, platform::Error(VLMErrorDomain, code,
+                                                        {{platform::LocalizedDescriptionKey,
+                                                          QStringLiteral("The transaction “%1” cannot be read: %2").arg(fileName, detail)},
+                                                         {VLMErrorFilePathKey, fileName}}));
+}
+
+bool VLMTransactionReplayer::convert(const TDOObject* object, const QString& key, const QVariant& value,
+                                     const QString& fileName, int* outIndex, QVariant* outValue, platform::Error* outError) const
+{
+    const TDOEntity* entity = object->entity();
+    const int index = entity->indexOfAttribute(key);
+    if (index < 0)
+        return fail(VLMErrorUnknownElement, fileName,
+                    QStringLiteral("“%1” is not an attribute of %2.").arg(key, entity->name()), outError);
+    const TDOAttribute& a = entity->attribute(index);
+    *outIndex = index;
+    if (!value.isValid()) {
+        *outValue = QVariant();
+        return true;
+    }
+    if (a.type == TDOAttributeType::Reference) {
+        if (value.metaType() != QMetaType::fromType<VLMTransactionReference>())
+            return fail(VLMErrorCorruptTransaction, fileName, QStringLiteral("“%1” should refer to an object.").arg(key), outError);
+        const auto r = value.value<VLMTransactionReference>();
+        if (!a.destinationEntity.isEmpty() && r.entityName != a.destinationEntity)
+            return fail(VLMErrorCorruptTransaction, fileName,
+                        QStringLiteral("“%1” refers to a %2, not a %3.").arg(key, r.entityName, a.destinationEntity), outError);
+        TDOObject* dest = context_->objectWithPersistentIdentifier(r.entityName, r.identifier);
+        if (!dest) {
+            // Another client may have deleted what this one referred to: the reference is cleared.
+            if (deleted_.contains(r.entityName + QLatin1Char('/') + r.identifier)) {
+                *outValue = QVariant();
+                return true;
+            }
+            return fail(VLMErrorInconsistentTransaction, fileName,
+                        QStringLiteral("“%1” refers to %2 “%3”, which no transaction made.").arg(key, r.entityName, r.identifier),
+                        outError);
+        }
+        *outValue = TDOObject::referenceVariant(dest);
+        // A parent chain that loops would hang every walk up the tree.
+        if (!context_->validateLoadedValue(object, index, *outValue))
+            return fail(VLMErrorCorruptTransaction, fileName,
+                        QStringLiteral("“%1” of %2 “%3” makes it its own ancestor.").arg(key, entity->name(), object->persistentIdentifier()),
+                        outError);
+        return true;
+    }
+    QVariant coerced;
+    if (!TDOEditingContext::coerceValue(a, value, &coerced))
+        return fail(VLMErrorCorruptTransaction, fileName,
+                    QStringLiteral("“%1” of %2 has a value of the wrong kind.").arg(key, entity->name()), outError);
+    if (!context_->validateLoadedValue(object, index, coerced))
+        return fail(VLMErrorCorruptTransaction, fileName,
+                    QStringLiteral("“%1” of %2 has a value that is not allowed.").arg(key, entity->name()), outError);
+    *outValue = coerced;
+    return true;
+}
+
+bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileName, platform::Error* outError)
+{
+    using Kind = VLMTransactionOperation::Kind;
+    // Inserts first, so references inside one transaction need no order.
+    std::vector<std::pair<const VLMTransactionOperation*, TDOObject*>> withValues;
+    for (const VLMTransactionOperation& op : t.operations) {
+        if (op.kind != Kind::Insert)
+            continue;
+        const TDOEntity* entity = context_->entityForName(op.entityName);
+        if (!entity)
+            return fail(VLMErrorUnknownElement, fileName, QStringLiteral("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
+        if (context_->objectWithPersistentIdentifier(op.entityName, op.identifier))
+            return fail(VLMErrorInconsistentTransaction, fileName,
+                        QStringLiteral("it inserts %1 “%2”, which already exists.").arg(op.entityName, op.identifier), outError);
+        TDOObject* object = context_->loadObject(entity, op.identifier);
+        deleted_.remove(op.entityName + QLatin1Char('/') + op.identifier);
+        withValues.emplace_back(&op, object);
+    }
+    for (const VLMTransactionOperation& op : t.operations) {
+        if (op.kind != Kind::Update)
+            continue;
+        if (!context_->entityForName(op.entityName))
+            return fail(VLMErrorUnknownElement, fileName, QStringLiteral("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
+        TDOObject* object = context_->objectWithPersistentIdentifier(op.entityName, op.identifier);
+        if (!object) {
+            if (deleted_.contains(op.entityName + QLatin1Char('/') + op.identifier))
+                continue; // an edit of something deleted meanwhile: the deletion wins
+            return fail(VLMErrorInconsistentTransaction, fileName,
+                        QStringLiteral("it changes %1 “%2”, which no transaction made.").arg(op.entityName, op.identifier), outError);
+        }
+        withValues.emplace_back(&op, object);
+    }
+    for (auto& [op, object] : withValues) {
+        for (const auto& [key, value] : op->values) {
+            int index = -1;
+            QVariant converted;
+            if (!convert(object, key, value, fileName, &index, &converted, outError))
+                return false;
+            context_->loadValue(object, index, converted);
+        }
+    }
+    for (const VLMTransactionOperation& op : t.operations) {
+        if (op.kind != Kind::Delete)
+            continue;
+        if (!context_->entityForName(op.entityName))
+            return fail(VLMErrorUnknownElement, fileName, QStringLiteral("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
+        const QString key = op.entityName + QLatin1Char('/') + op.identifier;
+        TDOObject* object = context_->objectWithPersistentIdentifier(op.entityName, op.identifier);
+        if (!object) {
+            if (deleted_.contains(key))
+                continue;
+            return fail(VLMErrorInconsistentTransaction, fileName,
+                        QStringLiteral("it deletes %1 “%2”, which no transaction made.").arg(op.entityName, op.identifier), outError);
+        }
+        // Whatever still refers to it lets go, so no reference outlives its object.
+        const auto& inverses = object->entity()->inverses();
+        for (size_t slot = 0; slot < inverses.size(); ++slot) {
+            const std::vector<TDOObject*> sources = object->inverseObjects(int(slot));
+            for (TDOObject* source : sources)
+                context_->loadValue(source, inverses[slot].sourceAttribute, QVariant());
+        }
+        context_->unloadObject(object);
+        deleted_.insert(key);
+    }
+    return true;
+}
+
+bool VLMOrderTransactions(const std::vector<VLMTransaction>& transactions, const QHash<QString, QString>& fileNames,
+                          const QSet<QString>& alreadyApplied, std::vector<const VLMTransaction*>* out,
+                          platform::Error* outError)
+{
+    auto error = [&](int code, const QString& id, const QString& detail) {
+        const QString file = fileNames.value(id, id);
+        return platform::setError(outError, platform::Error(VLMErrorDomain, code,
+                                                            {{platform::LocalizedDescriptionKey,
+                                                              QStringLiteral("The transaction “%1” cannot be used: %2").arg(file, detail)},
+                                                             {VLMErrorFilePathKey, file}}));
+    };
+    QHash<QString, const VLMTransaction*> byId;
+    for (const VLMTransaction& t : transactions) {
+        if (byId.contains(t.identifier) || alreadyApplied.contains(t.identifier))
+            return error(VLMErrorCorruptTransaction, t.identifier, QStringLiteral("another transaction has the same identifier."));
+        byId.insert(t.identifier, &t);
+    }
+    QHash<QString, int> waiting;
+    QHash<QString, std::vector<const VLMTransaction*>> children;
+    for (const VLMTransaction& t : transactions) {
+        int pending = 0;
+        for (const QString& p : t.parents) {
+            if (alreadyApplied.contains(p))
+                continue;
+            if (!byId.contains(p))
+                return error(VLMErrorMissingParent, t.identifier,
+                             QStringLiteral("its parent transaction “%1” is not in the database.").arg(p));
+            ++pending;
+            children[p].push_back(&t);
+        }
+        waiting.insert(t.identifier, pending);
+    }
+    auto later = [](const VLMTransaction* a, const VLMTransaction* b) {
+        if (a->date != b->date)
+            return a->date > b->date;
+        return a->identifier > b->identifier;
+    };
+    std::priority_queue<const VLMTransaction*, std::vector<const VLMTransaction*>, decltype(later)> ready(later);
+    for (const VLMTransaction& t : transactions)
+        if (waiting.value(t.identifier) == 0)
+            ready.push(&t);
+    out->clear();
+    while (!ready.empty()) {
+        const VLMTransaction* t = ready.top();
+        ready.pop();
+        out->push_back(t);
+        for (const VLMTransaction* c : children.value(t->identifier))
+            if (--waiting[c->identifier] == 0)
+                ready.push(c);
+    }
+    if (out->size() != transactions.size()) {
+        for (const VLMTransaction& t : transactions)
+            if (waiting.value(t.identifier) > 0)
+                return error(VLMErrorCorruptTransaction, t.identifier, QStringLiteral("its parents form a cycle."));
+    }
+    return true;
+}
+
+QVariant VLMTransactionValueForStoredValue(const QVariant& stored, const TDOObject* object, int index)
+{
+    const TDOAttribute& a = object->entity()->attribute(index);
+    if (a.type == TDOAttributeType::Reference) {
+        TDOObject* dest = TDOObject::objectFromVariant(stored);
+        return dest ? QVariant::fromValue(VLMTransactionReference{dest->entityName(), dest->persistentIdentifier()}) : QVariant();
+    }
+    return stored;
+}
+
+VLMTransactionOperation VLMInsertOperationForObject(const TDOObject* object)
+{
+    VLMTransactionOperation op;
+    op.kind = VLMTransactionOperation::Kind::Insert;
+    op.entityName = object->entityName();
+    op.identifier = object->persistentIdentifier();
+    for (const TDOAttribute& a : object->entity()->attributes())
+        if (object->hasStoredValue(a.index))
+            op.values.emplace_back(a.name, VLMTransactionValueForStoredValue(object->storedValue(a.index), object, a.index));
+    return op;
+}
+
+std::vector<VLMTransactionOperation> VLMInsertOperationsForContext(const VLMEditingContext* context)
+{
+    std::vector<VLMTransactionOperation> ops;
+    for (const auto& entity : context->model()->entities()) {
+        std::vector<TDOObject*> objects = context->registeredObjects(entity->name());
+        // A stable order makes compacted files comparable.
+        std::sort(objects.begin(), objects.end(),
+                  [](const TDOObject* a, const TDOObject* b) { return a->persistentIdentifier() < b->persistentIdentifier(); });
+        for (const TDOObject* o : objects)
+            ops.push_back(VLMInsertOperationForObject(o));
+    }
+    return ops;
+}

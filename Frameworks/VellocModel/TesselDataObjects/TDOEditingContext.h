@@ -1,0 +1,174 @@
+#pragma once
+// The editing context: owns the objects of one database, tracks every change
+// for the next save and for observers, and registers the inverse of each
+// change with its undo manager.
+
+#include "Platform/Error.h"
+#include "VellocModel/TesselDataObjects/TDOEntity.h"
+#include "VellocModel/TesselDataObjects/TDONotifications.h"
+#include "VellocModel/TesselDataObjects/TDOObject.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class UndoManager;
+}
+
+// Hears every change of every object of the context, stored or derived, with
+// the old and new values, as the change happens.
+class TDOObjectValueChangeHandler {
+public:
+    virtual ~TDOObjectValueChangeHandler() = default;
+    virtual void noteObject(TDOObject* object, const QString& changedValueForKey, const QVariant& fromValue,
+                            const QVariant& toValue) = 0;
+};
+
+struct TDOFetchRequest {
+    QString entityName;
+    std::function<bool(const TDOObject*)> predicate; // none = every object
+    QString reason;                                  // for logs ("All flattened tasks")
+};
+
+// One object's unsaved change, as the store writes it.
+struct TDOUnsavedChange {
+    enum class Kind { Insert, Update, Delete };
+    Kind kind = Kind::Update;
+    TDOObject* object = nullptr;
+    std::vector<int> attributes; // Update: the changed ones; Insert: every stored one
+};
+
+// A fresh 11-character identifier (URL- and file-name-safe).
+QString TDOCreateIdentifier();
+
+class TDOEditingContext {
+public:
+    explicit TDOEditingContext(const TDOModel* model);
+    virtual ~TDOEditingContext();
+    TDOEditingContext(const TDOEditingContext&) = delete;
+    TDOEditingContext& operator=(const TDOEditingContext&) = delete;
+
+    const TDOModel* model() const { return model_; }
+    const TDOEntity* entityForName(const QString& name) const { return model_->entityNamed(name); }
+
+    // ---- undo ----
+    // The document hands the context its undo manager; none = changes are not undoable.
+    void setUndoManager(platform::UndoManager* undoManager);
+    platform::UndoManager* undoManager() const { return undoManager_; }
+
+    // ---- insertion and deletion ----
+    // A new object of the entity, inserted at once; an empty identifier makes a fresh one.
+    TDOObject* insertNewObjectForEntityForName(const QString& entityName, const QString& identifier = {},
+                                               platform::Error* outError = nullptr);
+    // Takes ownership of an object made with its entity and not yet in any context.
+    bool insertObject(TDOObject* object, platform::Error* outError = nullptr);
+    // Deletes the object and everything its relationships cascade to.
+    bool deleteObject(TDOObject* object, platform::Error* outError = nullptr);
+    bool deleteObjects(const std::vector<TDOObject*>& objects, platform::Error* outError = nullptr);
+
+    // ---- lookups ----
+    TDOObject* objectWithPersistentIdentifier(const QString& entityName, const QString& identifier) const;
+    // Live (registered, not deleted) objects of the entity, in no particular order.
+    std::vector<TDOObject*> registeredObjects(const QString& entityName) const;
+    size_t registeredObjectCount(const QString& entityName) const;
+    std::vector<TDOObject*> executeFetchRequest(const TDOFetchRequest& request, platform::Error* outError = nullptr) const;
+
+    // ---- changes ----
+    // True exactly while the objects differ from what was last saved.
+    bool hasChanges() const { return !unsaved_.isEmpty(); }
+    // Brings derived values up to date and posts the changes since the last
+    // call as one objects-did-change notification. Answers whether changes made
+    // by its observers remain for the next call.
+    bool processPendingChanges();
+    bool hasPendingChanges() const;
+    // When on (the default), a change schedules processPendingChanges for the
+    // next turn of the event loop.
+    void setAutomaticallyProcessesPendingChanges(bool on) { automaticProcessing_ = on; }
+
+    void addObjectValueChangeHandler(TDOObjectValueChangeHandler* handler);
+    void removeObjectValueChangeHandler(TDOObjectValueChangeHandler* handler);
+
+    // The clock every dated change and derived value reads (settable for tests).
+    QDateTime now() const;
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+    // Invalidates every object and empties the context (objects stay allocated
+    // until the context goes, so stale pointers read as invalidated).
+    void reset();
+
+    // ---- for the data store ----
+    std::vector<TDOUnsavedChange> unsavedChanges() const;
+    // After a successful save: the current state becomes the committed one.
+    void noteChangesSaved();
+    // Builds the saved state without tracking, undo or notifications.
+    TDOObject* loadObject(const TDOEntity* entity, const QString& identifier);
+    void loadValue(TDOObject* object, int index, const QVariant& value);
+    void unloadObject(TDOObject* object);
+    // Room for `count` more objects of the entity, and for `values` values of one object.
+    void reserveObjects(const TDOEntity* entity, size_t count);
+    static void reserveValues(TDOObject* object, size_t values) { object->slots_.reserve(values); }
+
+    // Converts and checks a value for an attribute (an invalid QVariant = nil).
+    static bool coerceValue(const TDOAttribute& attribute, const QVariant& value, QVariant* out);
+
+protected:
+    // Hooks for the model layer, called after the change was made.
+    virtual void objectDidChangeStoredValue(TDOObject* object, int index, const QVariant& oldValue);
+    virtual void objectWasInserted(TDOObject* object);
+    virtual void objectWillBeRemoved(TDOObject* object);
+    virtual void objectWasRemoved(TDOObject* object);
+    // Before the pending changes are posted: derived values are brought up to date here.
+    virtual void willProcessPendingChanges();
+    // Refuses values the model does not allow (an unsafe file name...).
+    virtual bool validateStoredValue(const TDOObject* object, int index, const QVariant& value) const;
+    // Before a stored value changes (observers of dependent keys hear "will change" here).
+    virtual void objectWillChangeStoredValue(TDOObject* object, int index, const QVariant& newValue);
+    // Extra objects a deletion takes with it, beyond the cascading references.
+    virtual void addObjectsCascadedByDeleting(TDOObject* object, std::vector<TDOObject*>& out) const;
+
+    // For derived keys: records the change for observers and handlers. The
+    // caller brackets the change with will/didChangeValueForKey itself.
+    void noteDerivedValueChange(TDOObject* object, const QString& key, const QVariant& oldValue,
+                                const QVariant& newValue);
+    void registerUndo(std::function<void()> action);
+    void scheduleProcessing();
+
+    friend class TDOObject;
+    // Tracked change of a stored attribute; false when refused.
+    bool changeValue(TDOObject* object, int index, const QVariant& value);
+
+private:
+    struct Unsaved {
+        quint64 sequence = 0;
+        bool insertedSinceSave = false;
+        bool deleted = false;
+        QHash<int, QVariant> committed; // first value of each attribute changed since the save
+    };
+
+    void registerObject(TDOObject* object);
+    void unregisterObject(TDOObject* object);
+    void reinsertObject(TDOObject* object);
+    void removeDeletedObject(TDOObject* object);
+    void notePendingUpdate(TDOObject* object, const QString& key);
+    void notifyHandlers(TDOObject* object, const QString& key, const QVariant& oldValue, const QVariant& newValue);
+    Unsaved& unsavedEntry(TDOObject* object);
+
+    const TDOModel* model_;
+    platform::UndoManager* undoManager_ = nullptr;
+    std::vector<std::unique_ptr<TDOObject>> owned_;
+    QHash<const TDOEntity*, QHash<QString, TDOObject*>> registry_;
+    QHash<TDOObject*, Unsaved> unsaved_;
+    quint64 unsavedSequence_ = 0;
+    TDOObjectSet pendingInserted_;
+    TDOObjectSet pendingUpdated_;
+    TDOObjectSet pendingDeleted_;
+    std::vector<TDOObjectValueChangeHandler*> handlers_;
+    std::function<QDateTime()> clock_;
+    bool automaticProcessing_ = true;
+    bool queuedProcessing_ = false;
+    bool processing_ = false;
+};

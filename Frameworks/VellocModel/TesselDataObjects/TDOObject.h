@@ -1,0 +1,114 @@
+#pragma once
+// The persistent object: an entity, a persistent identifier and the stored
+// attribute values, owned by one editing context. Values are kept sparsely
+// (only those that differ from the attribute's default), since most of an
+// action's attributes are unset; references also keep an inverse list on the
+// destination so children and other to-many relationships cost no search.
+
+#include "Platform/KeyValueObserving.h"
+#include "VellocModel/TesselDataObjects/TDOEntity.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+class TDOEditingContext;
+
+// A value that is stable while the program runs: the entity and the primary key.
+struct TDOObjectID {
+    QString entityName;
+    QString primaryKey;
+    bool operator==(const TDOObjectID&) const = default;
+};
+
+class TDOObject : public platform::KeyValueObservable {
+public:
+    ~TDOObject() override;
+
+    const TDOEntity* entity() const { return entity_; }
+    const QString& entityName() const { return entity_->name(); }
+    TDOEditingContext* editingContext() const { return context_; }
+
+    const QString& persistentIdentifier() const { return identifier_; }
+    TDOObjectID objectID() const { return {entity_->name(), identifier_}; }
+
+    // Liveness. A deleted object stays in memory (undo may bring it back) but
+    // must not be edited; an invalidated one belongs to a context that was reset.
+    bool isInserted() const { return flags_ & InsertedFlag; }
+    bool isDeleted() const { return flags_ & DeletedFlag; }
+    bool isInvalidated() const { return flags_ & InvalidatedFlag; }
+    bool hasBeenDeletedOrInvalidated() const { return flags_ & (DeletedFlag | InvalidatedFlag); }
+
+    // Key-value access over stored attributes and the subclass's derived keys.
+    QVariant valueForKey(const QString& key) const override;
+    // Stored attributes only; an object value may be given as a key-value object
+    // variant. Derived and unknown keys are refused (false).
+    bool setValueForKey(const QVariant& value, const QString& key);
+    bool hasManagedProperty(const QString& key) const;
+    // The value as last saved (the current value for an object never saved).
+    QVariant committedValueForKey(const QString& key) const;
+
+    // Keys changed since the last processPendingChanges (valid while the
+    // objects-did-change notification is being delivered).
+    const QSet<QString>& changedKeys() const { return changedKeys_; }
+
+    QString shortDescription() const;
+
+    // ---- storage, for the model and the store ----
+    const QVariant& storedValue(int index) const;
+    TDOObject* referenceValue(int index) const;
+    bool hasStoredValue(int index) const;
+    // Objects whose reference `entity()->inverses()[slot]` points at this one.
+    const std::vector<TDOObject*>& inverseObjects(int slot) const;
+    // The inverse list of the references of `sourceEntity.attribute` that point here.
+    const std::vector<TDOObject*>& objectsReferencing(const TDOEntity* sourceEntity, int attribute) const;
+
+    // Changes a stored attribute through the editing context (tracking, undo,
+    // observation); an object outside any context just takes the value.
+    void setStoredValue(int index, const QVariant& value);
+
+    static QVariant referenceVariant(TDOObject* object);
+    static TDOObject* objectFromVariant(const QVariant& value);
+
+protected:
+    explicit TDOObject(const TDOEntity* entity);
+    // Subclasses answer their derived keys here (invalid = not a derived key of theirs).
+    virtual QVariant derivedValueForKey(const QString& key) const;
+    virtual bool isDerivedKey(const QString& key) const;
+    // After any stored value changed (also while loading): subclasses may keep
+    // typed copies of the values their hot paths read.
+    virtual void storedValueDidChange(int index, const QVariant& value);
+
+private:
+    friend class TDOEditingContext;
+    enum : uint8_t { InsertedFlag = 1, DeletedFlag = 2, InvalidatedFlag = 4, RegisteredFlag = 8 };
+
+    struct Slot {
+        int16_t index;
+        QVariant value;
+    };
+    struct InverseList {
+        int16_t slot;
+        std::vector<TDOObject*> objects;
+    };
+
+    // Raw storage change; no tracking. Keeps inverse lists in step.
+    void setPrimitiveValue(int index, const QVariant& value);
+    void addInverse(int slot, TDOObject* source);
+    void removeInverse(int slot, TDOObject* source);
+    std::vector<TDOObject*>* inverseListForSlot(int slot, bool create);
+
+    const TDOEntity* entity_;
+    TDOEditingContext* context_ = nullptr;
+    QString identifier_;
+    std::vector<Slot> slots_;
+    std::vector<InverseList> inverses_;
+    QSet<QString> changedKeys_;
+    uint32_t ownedIndex_ = 0;
+    uint8_t flags_ = 0;
+};
+
+Q_DECLARE_METATYPE(TDOObject*)

@@ -1,0 +1,127 @@
+#pragma once
+// The model's editing context: typed lookups, creation helpers, and the
+// derived values. Derived values are kept up to date incrementally: a change
+// marks what it can affect (an action's subtree, its siblings in a sequential
+// group, its project, folders and tags), and updateSummaries() recomputes
+// only that, announcing each derived key that changed.
+
+#include "Platform/RunLoop.h"
+#include "VellocModel/TesselDataObjects/TDOEditingContext.h"
+#include "VellocModel/VLMErrors.h"
+#include "VellocModel/VLMObject.h"
+
+#include <QSet>
+#include <map>
+#include <memory>
+
+class VLMTask;
+class VLMProjectInfo;
+class VLMFolder;
+class VLMContext;
+class VLMTaskToTag;
+class VLMSettingWrapper;
+
+using VLMEditingContextObjectValueChangeHandler = TDOObjectValueChangeHandler;
+
+
+class VLMEditingContext : public TDOEditingContext {
+public:
+    VLMEditingContext();
+    ~VLMEditingContext() override;
+
+    // ---- lookups (the primary key is the persistent identifier) ----
+    VLMTask* taskWithPrimaryKey(const QString& key) const;
+    VLMProjectInfo* projectWithPrimaryKey(const QString& key) const;
+    VLMFolder* folderWithPrimaryKey(const QString& key) const;
+    VLMContext* tagWithPrimaryKey(const QString& key) const;
+    // Fails with TDOErrorDomain TDOErrorMissingObject when nothing has that identifier.
+    TDOObject* lookupObjectWithPersistentIdentifier(const QString& identifier, const QString& entityName,
+                                                    platform::Error* outError = nullptr) const;
+
+    std::vector<VLMTask*> inboxTasks() const;          // top-level inbox actions, rank order
+    std::vector<VLMFolder*> topLevelFolders() const;
+    std::vector<VLMProjectInfo*> topLevelProjects() const;
+    std::vector<VLMContext*> topLevelTags() const;
+    // A rank after every child of the container (top level when none).
+    qint64 rankAfterLastChild(const TDOObject* container, const QString& entityName) const;
+
+    // ---- derived values ----
+    // Recomputes what changed since the last call; cheap when nothing did.
+    void updateSummaries();
+    // Recomputes the values that depend on the time (blocked by a future
+    // defer date, due soon, overdue) for every object whose boundary has passed.
+    void noteTimeChanged();
+    // The next moment a derived value changes by the passing of time (invalid = none).
+    QDateTime nextTimeBoundary() const;
+    // Off for contexts used away from the GUI thread: time is then brought up to
+    // date only by calling noteTimeChanged().
+    void setSchedulesTimeBoundaries(bool on) { schedulesTimeBoundaries_ = on; }
+    qint64 dueSoonInterval() const;   // seconds
+    int dueSoonGranularity() const;   // 1 = whole days
+    // Counts for the tests and benchmarks: how many actions the last update recomputed.
+    size_t lastRecomputedTaskCount() const { return lastRecomputedTaskCount_; }
+
+    VLMSettingWrapper* settingWrapper() const { return settingWrapper_.get(); }
+
+    // While loading, values are applied without dates being touched or changes announced.
+    void beginLoading();
+    void endLoading();
+    bool isLoading() const { return loading_; }
+    // What validateStoredValue allows, for values read from transactions.
+    bool validateLoadedValue(const TDOObject* object, int index, const QVariant& value) const
+    {
+        return validateStoredValue(object, index, value);
+    }
+
+protected:
+    void objectWillChangeStoredValue(TDOObject* object, int index, const QVariant& newValue) override;
+    void objectDidChangeStoredValue(TDOObject* object, int index, const QVariant& oldValue) override;
+    void objectWasInserted(TDOObject* object) override;
+    void objectWillBeRemoved(TDOObject* object) override;
+    void objectWasRemoved(TDOObject* object) override;
+    void willProcessPendingChanges() override;
+    bool validateStoredValue(const TDOObject* object, int index, const QVariant& value) const override;
+
+private:
+    friend class VLMTask;
+    struct Thresholds;
+
+    void markTask(VLMTask* task, bool siblingsToo);
+    void markTaskMembership(VLMTask* task, VLMTask* parent);
+    void markTagsOfTask(VLMTask* task);
+    void markProjectOf(VLMTask* task);
+    void childrenWillChange(TDOObject* container);
+    void childrenDidChange(TDOObject* container);
+
+    void recomputeFolderTree(VLMFolder* folder);
+    void recomputeTagTree(VLMContext* tag);
+    void recomputeTaskTree(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining);
+    void computeTask(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining);
+    void recomputeTaskAggregate(VLMTask* task);
+    void recomputeProject(VLMProjectInfo* project);
+    void recomputeFolderAggregate(VLMFolder* folder);
+    void recomputeTagAggregate(VLMContext* tag);
+    void setNextTaskFlag(VLMTask* task, bool on);
+    void setTimeBoundary(VLMTask* task, VLMTime boundary);
+    void scheduleTimeBoundary();
+
+    template <typename T, typename S>
+    void applySummary(T* object, S& current, const S& next);
+
+    bool loading_ = false;
+    bool schedulesTimeBoundaries_ = true;
+    bool allDirty_ = false;
+    bool fullRecompute_ = false;
+    QSet<VLMTask*> dirtyTaskRoots_;
+    QSet<VLMTask*> dirtyTaskAggregates_;
+    QSet<VLMProjectInfo*> dirtyProjects_;
+    QSet<VLMFolder*> dirtyFolderTrees_;
+    QSet<VLMFolder*> dirtyFolders_;
+    QSet<VLMContext*> dirtyTagTrees_;
+    QSet<VLMContext*> dirtyTags_;
+    std::multimap<VLMTime, VLMTask*> timeBoundaries_;
+    platform::DelayedPerform boundaryTimer_;
+    VLMTime scheduledBoundary_ = VLMNoTime;
+    size_t lastRecomputedTaskCount_ = 0;
+    std::unique_ptr<VLMSettingWrapper> settingWrapper_;
+};

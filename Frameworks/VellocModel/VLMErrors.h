@@ -1,0 +1,26 @@
+#pragma once
+// The model's error domain and codes.
+
+#include <QString>
+
+inline const QString VLMErrorDomain = QStringLiteral("VLMErrorDomain");
+
+enum VLMErrorCode : int {
+    VLMErrorUnsafeFileName = 2,         // an attachment name that could leave the package
+    VLMErrorNotAPackage = 10,           // the path is missing, a plain file, or not a database
+    VLMErrorUnreadable = 11,            // a file or directory of the package cannot be read
+    VLMErrorCorruptTransaction = 12,    // truncated, malformed or foreign transaction
+    VLMErrorUnknownElement = 13,        // a transaction element or attribute this version does not know
+    VLMErrorMissingParent = 14,         // a transaction names a parent the package does not hold
+    VLMErrorInconsistentTransaction = 15, // a change to an object the transaction graph never made
+    VLMErrorWriteFailed = 16,           // the save could not be written (full disk, permissions...)
+    VLMErrorNotConnected = 17,          // the store has no open package
+    VLMErrorReadOnly = 18,              // a change attempted through a read-only store
+    VLMErrorReloadDocument = 33,
+    VLMErrorRevertChange = 304,
+    VLMErrorRevertChangeAlternate = 305,
+    VLMErrorIntegrationFailure = 401,
+};
+
+// Key of the file an error is about (also named in its description).
+inline const QString VLMErrorFilePathKey = QStringLiteral("NSFilePath");

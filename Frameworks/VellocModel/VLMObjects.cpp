@@ -1,0 +1,667 @@
+// Accessors and edits of the model classes.
+#include "VellocModel/VLMAlarm.h"
+#include "VellocModel/VLMAttachment.h"
+#include "VellocModel/VLMContext.h"
+#include "VellocModel/VLMDerivedKeys.h"
+#include "VellocModel/VLMEditingContext.h"
+#include "VellocModel/VLMFolder.h"
+#include "VellocModel/VLMModel.h"
+#include "VellocModel/VLMProjectInfo.h"
+#include "VellocModel/VLMTask.h"
+#include "VellocModel/VLMTaskToTag.h"
+
+#include <QTimeZone>
+#include <algorithm>
+
+namespace {
+QVariant dateVariant(VLMTime t)
+{
+    return t == VLMNoTime ? QVariant() : QVariant(VLMDateFromTime(t));
+}
+QVariant objectVariant(TDOObject* o)
+{
+    return TDOObject::referenceVariant(o);
+}
+QString statusName(uint8_t s)
+{
+    switch (s) {
+    case VLMTask::StatusOnHold: return VLMStatusInactive;
+    case VLMTask::StatusDone: return VLMStatusDone;
+    case VLMTask::StatusDropped: return VLMStatusDropped;
+    default: return VLMStatusActive;
+    }
+}
+template <typename T>
+std::vector<T*> castAll(const std::vector<TDOObject*>& objects)
+{
+    std::vector<T*> out;
+    out.reserve(objects.size());
+    for (TDOObject* o : objects)
+        out.push_back(static_cast<T*>(o));
+    return out;
+}
+} // namespace
+
+VLMTime VLMTimeFromDate(const QDateTime& date)
+{
+    return date.isValid() ? date.toMSecsSinceEpoch() : VLMNoTime;
+}
+
+QDateTime VLMDateFromTime(VLMTime time)
+{
+    return time == VLMNoTime ? QDateTime() : QDateTime::fromMSecsSinceEpoch(time, Qt::UTC);
+}
+
+VLMEditingContext* VLMObject::vlmEditingContext() const
+{
+    return static_cast<VLMEditingContext*>(editingContext());
+}
+
+VLMTime VLMObject::timeValue(int index) const
+{
+    const QVariant& v = storedValue(index);
+    return v.isValid() ? v.toDateTime().toMSecsSinceEpoch() : VLMNoTime;
+}
+
+// ---- named objects ----
+
+QVariant VLMNamedObject::derivedValueForKey(const QString& key) const
+{
+    if (key == VLMNamedObjectPlainTextNote)
+        return plainTextNote();
+    if (key == VLMNamedObjectNoteExists)
+        return noteExists();
+    if (key == VLMNamedObjectHierarchicalName)
+        return hierarchicalName();
+    return {};
+}
+
+bool VLMNamedObject::isDerivedKey(const QString& key) const
+{
+    return key == VLMNamedObjectPlainTextNote || key == VLMNamedObjectNoteExists || key == VLMNamedObjectHierarchicalName;
+}
+
+QStringList VLMNamedObject::keyPathsForValuesAffectingValueForKey(const QString& key) const
+{
+    if (key == VLMNamedObjectPlainTextNote || key == VLMNamedObjectNoteExists)
+        return {VLMNamedObjectNote};
+    return {};
+}
+
+// ---- actions ----
+
+const VLMDerivedKeyTable<VLMTask>& VLMTaskDerivedKeys()
+{
+    using K = VLMDerivedKey<VLMTask>;
+    static const VLMDerivedKeyTable<VLMTask> table({
+        K{VLMTaskEffectiveDateToStart, [](const VLMTask* t) { return dateVariant(t->summary().effectiveDateToStart); }},
+        K{VLMTaskEffectiveDateDue, [](const VLMTask* t) { return dateVariant(t->summary().effectiveDateDue); }},
+        K{VLMTaskEffectiveDatePlanned, [](const VLMTask* t) { return dateVariant(t->summary().effectiveDatePlanned); }},
+        K{VLMTaskEffectiveDateCompleted, [](const VLMTask* t) { return dateVariant(t->summary().effectiveDateCompleted); }},
+        K{VLMActiveObjectEffectiveDateHidden, [](const VLMTask* t) { return dateVariant(t->summary().effectiveDateHidden); }},
+        K{VLMActiveObjectEffectiveHidden, [](const VLMTask* t) { return QVariant(t->isEffectiveDropped()); }},
+        K{VLMTaskEffectiveCompleted, [](const VLMTask* t) { return QVariant(t->isEffectiveCompleted()); }},
+        K{VLMTaskEffectiveDropped, [](const VLMTask* t) { return QVariant(t->isEffectiveDropped()); }},
+        K{VLMTaskRemaining, [](const VLMTask* t) { return QVariant(t->isRemaining()); }},
+        K{VLMTaskBlocked, [](const VLMTask* t) { return QVariant(t->isBlocked()); }},
+        K{VLMTaskBlockedByFutureStartDate, [](const VLMTask* t) { return QVariant(t->isBlockedByFutureStartDate()); }},
+        K{VLMTaskAvailable, [](const VLMTask* t) { return QVariant(t->isAvailable()); }},
+        K{VLMTaskDueSoon, [](const VLMTask* t) { return QVariant(t->isDueSoon()); }},
+        K{VLMTaskOverdue, [](const VLMTask* t) { return QVariant(t->isOverdue()); }},
+        K{VLMTaskEffectiveFlagged, [](const VLMTask* t) { return QVariant(t->isEffectiveFlagged()); }},
+        K{VLMTaskFlaggedEffectiveBooleanState, [](const VLMTask* t) { return QVariant(int(t->summary().flaggedState)); }},
+        K{VLMTaskEffectiveInInbox, [](const VLMTask* t) { return QVariant(t->isEffectiveInInbox()); }},
+        K{VLMEffectiveStatusKey, [](const VLMTask* t) { return QVariant(statusName(t->summary().effectiveStatus)); }},
+        K{VLMActiveObjectEffectiveActive, [](const VLMTask* t) { return QVariant(t->isEffectiveActive()); }},
+        K{VLMNamedObjectHierarchicalName, [](const VLMTask* t) { return QVariant(t->hierarchicalName()); }},
+        K{VLMTreeObjectChildrenCount, [](const VLMTask* t) { return QVariant(t->summary().childrenCount); }},
+        K{VLMTaskChildrenCountAvailable, [](const VLMTask* t) { return QVariant(t->summary().childrenCountAvailable); }},
+        K{VLMTaskChildrenCountCompleted, [](const VLMTask* t) { return QVariant(t->summary().childrenCountCompleted); }},
+        K{VLMTaskNextTaskOfProjectInfo, [](const VLMTask* t) { return QVariant(t->isNextTaskOfProjectInfo()); }},
+    });
+    return table;
+}
+
+QVariant VLMTask::derivedValueForKey(const QString& key) const
+{
+    if (VLMTaskDerivedKeys().contains(key))
+        return VLMTaskDerivedKeys().value(this, key);
+    if (key == VLMTaskCompleted)
+        return isCompleted();
+    if (key == VLMTaskDropped)
+        return isDropped();
+    if (key == VLMActiveObjectActive)
+        return !isDropped();
+    if (key == VLMTaskProjectInfo)
+        return objectVariant(projectInfo());
+    if (key == VLMTaskContainingProjectInfo)
+        return objectVariant(containingProjectInfo());
+    if (key == VLMTaskTagged)
+        return isTagged();
+    if (key == VLMTreeObjectChildren) {
+        QVariantList list;
+        for (VLMTask* c : children())
+            list.append(objectVariant(c));
+        return list;
+    }
+    if (key == VLMTaskOrderedTags) {
+        QVariantList list;
+        for (VLMContext* c : orderedTags())
+            list.append(objectVariant(c));
+        return list;
+    }
+    return VLMNamedObject::derivedValueForKey(key);
+}
+
+bool VLMTask::isDerivedKey(const QString& key) const
+{
+    return VLMTaskDerivedKeys().contains(key) || key == VLMTaskCompleted || key == VLMTaskDropped
+        || key == VLMActiveObjectActive || key == VLMTaskProjectInfo || key == VLMTaskContainingProjectInfo
+        || key == VLMTaskTagged || key == VLMTreeObjectChildren || key == VLMTaskOrderedTags
+        || VLMNamedObject::isDerivedKey(key);
+}
+
+QString VLMTask::hierarchicalName() const
+{
+    return summary_.hierarchicalName.isNull() ? name() : summary_.hierarchicalName;
+}
+
+void VLMTask::storedValueDidChange(int index, const QVariant& value)
+{
+    auto time = [&] { return value.isValid() ? value.toDateTime().toMSecsSinceEpoch() : VLMNoTime; };
+    switch (index) {
+    case ParentIndex: hot_.parent = static_cast<VLMTask*>(objectFromVariant(value)); break;
+    case DateToStartIndex: hot_.dateToStart = time(); break;
+    case DatePlannedIndex: hot_.datePlanned = time(); break;
+    case DateDueIndex: hot_.dateDue = time(); break;
+    case DateCompletedIndex: hot_.dateCompleted = time(); break;
+    case DateHiddenIndex: hot_.dateHidden = time(); break;
+    case FlaggedIndex: hot_.flagged = value.toBool(); break;
+    case InInboxIndex: hot_.inInbox = value.toBool(); break;
+    case SequentialIndex: hot_.sequential = value.toBool(); break;
+    default: break;
+    }
+}
+
+void VLMTask::setParent(VLMTask* parent) { setStoredValue(ParentIndex, referenceVariant(parent)); }
+
+std::vector<VLMTask*> VLMTask::children() const
+{
+    std::vector<VLMTask*> out = castAll<VLMTask>(objectsReferencing(entity(), ParentIndex));
+    VLMSortByRank(out);
+    return out;
+}
+
+size_t VLMTask::childrenCount() const { return objectsReferencing(entity(), ParentIndex).size(); }
+
+VLMProjectInfo* VLMTask::projectInfo() const
+{
+    static const TDOEntity* const pe = VLMModel().entityNamed(VLMProjectInfoEntityName);
+    const auto& infos = objectsReferencing(pe, VLMProjectInfo::TaskIndex);
+    return infos.empty() ? nullptr : static_cast<VLMProjectInfo*>(infos.front());
+}
+
+VLMTask* VLMTask::rootTask() const
+{
+    const VLMTask* t = this;
+    while (VLMTask* p = t->parent())
+        t = p;
+    return const_cast<VLMTask*>(t);
+}
+
+VLMProjectInfo* VLMTask::containingProjectInfo() const { return rootTask()->projectInfo(); }
+
+VLMTask* VLMTask::containingProject() const
+{
+    VLMTask* root = rootTask();
+    return root->projectInfo() ? root : nullptr;
+}
+
+QDateTime VLMTask::nowForEdit() const
+{
+    return editingContext() ? editingContext()->now() : QDateTime::currentDateTimeUtc();
+}
+
+void VLMTask::setDateCompleted(const QDateTime& d)
+{
+    setStoredValue(DateCompletedIndex, d.isValid() ? QVariant(d) : QVariant());
+    // A project's status follows its root action's completion.
+    if (VLMProjectInfo* info = projectInfo()) {
+        if (d.isValid() && info->status() != VLMStatusDone)
+            info->setStoredValue(VLMProjectInfo::StatusIndex, VLMStatusDone);
+        else if (!d.isValid() && info->status() == VLMStatusDone)
+            info->setStoredValue(VLMProjectInfo::StatusIndex, VLMStatusActive);
+    }
+}
+
+void VLMTask::setDateHidden(const QDateTime& d)
+{
+    setStoredValue(DateHiddenIndex, d.isValid() ? QVariant(d) : QVariant());
+    if (VLMProjectInfo* info = projectInfo()) {
+        if (d.isValid() && info->status() != VLMStatusDropped)
+            info->setStoredValue(VLMProjectInfo::StatusIndex, VLMStatusDropped);
+        else if (!d.isValid() && info->status() == VLMStatusDropped)
+            info->setStoredValue(VLMProjectInfo::StatusIndex, VLMStatusActive);
+    }
+}
+
+VLMTask* VLMTask::completeWithDateCompleted(const QDateTime& date)
+{
+    // Completing an action already completed keeps its date.
+    if (!isCompleted())
+        setDateCompleted(date.isValid() ? date : nowForEdit());
+    return this;
+}
+
+std::optional<qint64> VLMTask::estimatedMinutes() const
+{
+    const QVariant& v = storedValue(EstimatedMinutesIndex);
+    return v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
+}
+
+void VLMTask::setEstimatedMinutes(std::optional<qint64> minutes)
+{
+    setStoredValue(EstimatedMinutesIndex, minutes ? QVariant::fromValue(*minutes) : QVariant());
+}
+
+std::vector<VLMTaskToTag*> VLMTask::tagLinks() const
+{
+    static const TDOEntity* const le = VLMModel().entityNamed(VLMTaskToTagEntityName);
+    std::vector<VLMTaskToTag*> links = castAll<VLMTaskToTag>(objectsReferencing(le, VLMTaskToTag::TaskIndex));
+    std::sort(links.begin(), links.end(), [](const VLMTaskToTag* a, const VLMTaskToTag* b) {
+        if (a->rankInTask() != b->rankInTask())
+            return a->rankInTask() < b->rankInTask();
+        return a->persistentIdentifier() < b->persistentIdentifier();
+    });
+    return links;
+}
+
+std::vector<VLMContext*> VLMTask::orderedTags() const
+{
+    std::vector<VLMContext*> out;
+    for (VLMTaskToTag* link : tagLinks())
+        if (VLMContext* tag = link->tag())
+            out.push_back(tag);
+    return out;
+}
+
+bool VLMTask::isTagged() const
+{
+    static const TDOEntity* const le = VLMModel().entityNamed(VLMTaskToTagEntityName);
+    return !objectsReferencing(le, VLMTaskToTag::TaskIndex).empty();
+}
+
+void VLMTask::addTags(const std::vector<VLMContext*>& tags) { VLMTaskToTag::addTagsToTask(tags, this); }
+void VLMTask::removeTags(const std::vector<VLMContext*>& tags) { VLMTaskToTag::removeTagsFromTask(tags, this); }
+
+void VLMTask::setOrderedTags(const std::vector<VLMContext*>& tags)
+{
+    std::vector<VLMContext*> toRemove;
+    for (VLMContext* t : orderedTags())
+        if (std::find(tags.begin(), tags.end(), t) == tags.end())
+            toRemove.push_back(t);
+    removeTags(toRemove);
+    addTags(tags);
+    // Ranks follow the given order.
+    std::vector<VLMTaskToTag*> links = tagLinks();
+    for (VLMTaskToTag* link : links) {
+        auto it = std::find(tags.begin(), tags.end(), link->tag());
+        if (it != tags.end())
+            link->setRankInTask(static_cast<qint64>(it - tags.begin()) * 100);
+    }
+}
+
+VLMTask* VLMTask::createInboxInEditingContext(VLMEditingContext* context, bool movingToEndOfInbox)
+{
+    auto* task = static_cast<VLMTask*>(context->insertNewObjectForEntityForName(VLMTaskEntityName));
+    task->setInInbox(true);
+    if (movingToEndOfInbox)
+        task->setRank(context->rankAfterLastChild(nullptr, VLMTaskEntityName));
+    return task;
+}
+
+VLMTask* VLMTask::createActionInParent(VLMTask* parent, VLMEditingContext* context)
+{
+    auto* task = static_cast<VLMTask*>(context->insertNewObjectForEntityForName(VLMTaskEntityName));
+    task->setRank(context->rankAfterLastChild(parent, VLMTaskEntityName));
+    task->setParent(parent);
+    return task;
+}
+
+bool isTask(const TDOObject* o) { return o && o->entityName() == VLMTaskEntityName; }
+bool isAction(const TDOObject* o) { return isTask(o) && !static_cast<const VLMTask*>(o)->isProjectRoot(); }
+bool isProject(const TDOObject* o)
+{
+    return o && (o->entityName() == VLMProjectInfoEntityName || (isTask(o) && static_cast<const VLMTask*>(o)->isProjectRoot()));
+}
+bool isActionGroup(const TDOObject* o)
+{
+    return isAction(o) && static_cast<const VLMTask*>(o)->childrenCount() > 0;
+}
+bool isFolder(const TDOObject* o) { return o && o->entityName() == VLMFolderEntityName; }
+bool isContext(const TDOObject* o) { return o && o->entityName() == VLMContextEntityName; }
+bool inInbox(const TDOObject* o) { return isTask(o) && static_cast<const VLMTask*>(o)->isEffectiveInInbox(); }
+
+// ---- projects ----
+
+const VLMDerivedKeyTable<VLMProjectInfo>& VLMProjectInfoDerivedKeys()
+{
+    using K = VLMDerivedKey<VLMProjectInfo>;
+    static const VLMDerivedKeyTable<VLMProjectInfo> table({
+        K{VLMProjectInfoNextTask, [](const VLMProjectInfo* p) { return objectVariant(p->summary().nextTask); }},
+        K{VLMProjectInfoNumberOfAvailableTasks, [](const VLMProjectInfo* p) { return QVariant(p->summary().numberOfAvailableTasks); }},
+        K{VLMProjectInfoNumberOfDueSoonTasks, [](const VLMProjectInfo* p) { return QVariant(p->summary().numberOfDueSoonTasks); }},
+        K{VLMProjectInfoNumberOfOverdueTasks, [](const VLMProjectInfo* p) { return QVariant(p->summary().numberOfOverdueTasks); }},
+        K{VLMProjectInfoFolderEffectiveDateHidden, [](const VLMProjectInfo* p) { return dateVariant(p->summary().folderEffectiveDateHidden); }},
+        K{VLMProjectInfoEffectiveStatus, [](const VLMProjectInfo* p) { return QVariant(statusName(p->summary().effectiveStatus)); }},
+    });
+    return table;
+}
+
+QVariant VLMProjectInfo::derivedValueForKey(const QString& key) const
+{
+    if (VLMProjectInfoDerivedKeys().contains(key))
+        return VLMProjectInfoDerivedKeys().value(this, key);
+    if (key == VLMProjectInfoContainsSingletonActions)
+        return containsSingletonActions();
+    if (key == VLMProjectInfoTaskBlockedByFutureStartDate)
+        return task() ? task()->isBlockedByFutureStartDate() : false;
+    return {};
+}
+
+bool VLMProjectInfo::isDerivedKey(const QString& key) const
+{
+    return VLMProjectInfoDerivedKeys().contains(key) || key == VLMProjectInfoContainsSingletonActions
+        || key == VLMProjectInfoTaskBlockedByFutureStartDate;
+}
+
+QString VLMProjectInfo::effectiveStatus() const { return statusName(summary_.effectiveStatus); }
+
+QStringList VLMProjectInfo::allowedStatuses()
+{
+    return {VLMStatusActive, VLMStatusInactive, VLMStatusDone, VLMStatusDropped};
+}
+
+VLMTask* VLMProjectInfo::task() const { return static_cast<VLMTask*>(referenceValue(TaskIndex)); }
+VLMFolder* VLMProjectInfo::folder() const { return static_cast<VLMFolder*>(referenceValue(FolderIndex)); }
+void VLMProjectInfo::setFolder(VLMFolder* folder) { setStoredValue(FolderIndex, referenceVariant(folder)); }
+
+void VLMProjectInfo::setProjectType(int type)
+{
+    // Undefined keeps the model's default.
+    if (type < VLMProjectTypeParallel || type > VLMProjectTypeSingleActions)
+        return;
+    setStoredValue(TypeIndex, QVariant::fromValue<qint64>(type));
+}
+
+void VLMProjectInfo::setStatus(const QString& status)
+{
+    if (!allowedStatuses().contains(status))
+        return;
+    setStoredValue(StatusIndex, status);
+    VLMTask* root = task();
+    if (!root)
+        return;
+    const QDateTime now = editingContext() ? editingContext()->now() : QDateTime::currentDateTimeUtc();
+    // The root action's dates carry the status into the derived values.
+    if (status == VLMStatusDone && !root->dateCompleted().isValid())
+        root->setStoredValue(VLMTask::DateCompletedIndex, now);
+    else if (status != VLMStatusDone && root->dateCompleted().isValid())
+        root->setStoredValue(VLMTask::DateCompletedIndex, QVariant());
+    if (status == VLMStatusDropped && !root->dateHidden().isValid())
+        root->setStoredValue(VLMTask::DateHiddenIndex, now);
+    else if (status != VLMStatusDropped && root->dateHidden().isValid())
+        root->setStoredValue(VLMTask::DateHiddenIndex, QVariant());
+}
+
+VLMProjectInfo* VLMProjectInfo::addProjectAtEndOfFolder(VLMFolder* folder, VLMEditingContext* context)
+{
+    const qint64 rank = context->rankAfterLastChild(folder, VLMProjectInfoEntityName);
+    auto* task = static_cast<VLMTask*>(context->insertNewObjectForEntityForName(VLMTaskEntityName));
+    task->setRank(rank);
+    // The information shares its action's identifier: one primary key names the project.
+    auto* info = static_cast<VLMProjectInfo*>(
+        context->insertNewObjectForEntityForName(VLMProjectInfoEntityName, task->persistentIdentifier()));
+    info->setStoredValue(TaskIndex, referenceVariant(task));
+    info->setFolder(folder);
+    return info;
+}
+
+// ---- folders ----
+
+const VLMDerivedKeyTable<VLMFolder>& VLMFolderDerivedKeys()
+{
+    using K = VLMDerivedKey<VLMFolder>;
+    static const VLMDerivedKeyTable<VLMFolder> table({
+        K{VLMNamedObjectHierarchicalName, [](const VLMFolder* f) { return QVariant(f->summary().hierarchicalName); }},
+        K{VLMActiveObjectEffectiveDateHidden, [](const VLMFolder* f) { return dateVariant(f->summary().effectiveDateHidden); }},
+        K{VLMActiveObjectEffectiveActive, [](const VLMFolder* f) { return QVariant(f->isEffectiveActive()); }},
+        K{VLMActiveObjectEffectiveHidden, [](const VLMFolder* f) { return QVariant(!f->isEffectiveActive()); }},
+        K{VLMTreeObjectChildrenCount, [](const VLMFolder* f) { return QVariant(f->summary().childrenCount); }},
+        K{VLMFolderNumberOfDueSoonTasks, [](const VLMFolder* f) { return QVariant(f->summary().numberOfDueSoonTasks); }},
+        K{VLMFolderNumberOfOverdueTasks, [](const VLMFolder* f) { return QVariant(f->summary().numberOfOverdueTasks); }},
+    });
+    return table;
+}
+
+QVariant VLMFolder::derivedValueForKey(const QString& key) const
+{
+    if (VLMFolderDerivedKeys().contains(key))
+        return VLMFolderDerivedKeys().value(this, key);
+    if (key == VLMActiveObjectActive)
+        return isActive();
+    return VLMNamedObject::derivedValueForKey(key);
+}
+
+bool VLMFolder::isDerivedKey(const QString& key) const
+{
+    return VLMFolderDerivedKeys().contains(key) || key == VLMActiveObjectActive || VLMNamedObject::isDerivedKey(key);
+}
+
+VLMFolder* VLMFolder::parent() const { return static_cast<VLMFolder*>(referenceValue(ParentIndex)); }
+void VLMFolder::setParent(VLMFolder* parent) { setStoredValue(ParentIndex, referenceVariant(parent)); }
+
+std::vector<VLMFolder*> VLMFolder::childFolders() const
+{
+    std::vector<VLMFolder*> out = castAll<VLMFolder>(objectsReferencing(entity(), ParentIndex));
+    VLMSortByRank(out);
+    return out;
+}
+
+std::vector<VLMProjectInfo*> VLMFolder::childProjects() const
+{
+    static const TDOEntity* const pe = VLMModel().entityNamed(VLMProjectInfoEntityName);
+    std::vector<VLMProjectInfo*> out = castAll<VLMProjectInfo>(objectsReferencing(pe, VLMProjectInfo::FolderIndex));
+    std::sort(out.begin(), out.end(), [](const VLMProjectInfo* a, const VLMProjectInfo* b) {
+        const qint64 ra = a->task() ? a->task()->rank() : 0, rb = b->task() ? b->task()->rank() : 0;
+        return ra != rb ? ra < rb : a->persistentIdentifier() < b->persistentIdentifier();
+    });
+    return out;
+}
+
+// ---- tags ----
+
+const VLMDerivedKeyTable<VLMContext>& VLMContextDerivedKeys()
+{
+    using K = VLMDerivedKey<VLMContext>;
+    static const VLMDerivedKeyTable<VLMContext> table({
+        K{VLMNamedObjectHierarchicalName, [](const VLMContext* c) { return QVariant(c->summary().hierarchicalName); }},
+        K{VLMEffectiveStatusKey, [](const VLMContext* c) { return QVariant(c->effectiveStatus()); }},
+        K{VLMActiveObjectEffectiveActive, [](const VLMContext* c) { return QVariant(c->isEffectiveActive()); }},
+        K{VLMTreeObjectChildrenCount, [](const VLMContext* c) { return QVariant(c->summary().childrenCount); }},
+        K{VLMContextAvailableTaskCount, [](const VLMContext* c) { return QVariant(c->summary().availableTaskCount); }},
+        K{VLMContextRemainingTaskCount, [](const VLMContext* c) { return QVariant(c->summary().remainingTaskCount); }},
+        K{VLMContextLocalNumberOfDueSoonTasks, [](const VLMContext* c) { return QVariant(c->summary().localNumberOfDueSoonTasks); }},
+        K{VLMContextLocalNumberOfOverdueTasks, [](const VLMContext* c) { return QVariant(c->summary().localNumberOfOverdueTasks); }},
+        K{VLMContextTotalNumberOfDueSoonTasks, [](const VLMContext* c) { return QVariant(c->summary().totalNumberOfDueSoonTasks); }},
+        K{VLMContextTotalNumberOfOverdueTasks, [](const VLMContext* c) { return QVariant(c->summary().totalNumberOfOverdueTasks); }},
+    });
+    return table;
+}
+
+QVariant VLMContext::derivedValueForKey(const QString& key) const
+{
+    if (VLMContextDerivedKeys().contains(key))
+        return VLMContextDerivedKeys().value(this, key);
+    if (key == VLMActiveObjectActive)
+        return status() == VLMStatusActive;
+    if (key == VLMContextParticipatesInMutualExclusion)
+        return parent() && parent()->childrenAreMutuallyExclusive();
+    return VLMNamedObject::derivedValueForKey(key);
+}
+
+bool VLMContext::isDerivedKey(const QString& key) const
+{
+    return VLMContextDerivedKeys().contains(key) || key == VLMActiveObjectActive
+        || key == VLMContextParticipatesInMutualExclusion || VLMNamedObject::isDerivedKey(key);
+}
+
+QString VLMContext::effectiveStatus() const { return statusName(summary_.effectiveStatus); }
+
+VLMContext* VLMContext::parent() const { return static_cast<VLMContext*>(referenceValue(ParentIndex)); }
+void VLMContext::setParent(VLMContext* parent) { setStoredValue(ParentIndex, referenceVariant(parent)); }
+
+void VLMContext::setStatus(const QString& status)
+{
+    if (status == VLMStatusActive || status == VLMStatusInactive || status == VLMStatusDropped)
+        setStoredValue(StatusIndex, status);
+}
+
+std::vector<VLMContext*> VLMContext::childTags() const
+{
+    std::vector<VLMContext*> out = castAll<VLMContext>(objectsReferencing(entity(), ParentIndex));
+    VLMSortByRank(out);
+    return out;
+}
+
+bool VLMContext::hasChildren() const { return !objectsReferencing(entity(), ParentIndex).empty(); }
+
+qint64 VLMContext::nextRankInTag()
+{
+    // The largest rank is found once and then followed: adding to a tag of
+    // thousands of actions must not read them all each time.
+    if (!lastRankInTag_) {
+        qint64 last = -100;
+        static const TDOEntity* const linkEntity = VLMModel().entityNamed(VLMTaskToTagEntityName);
+        for (TDOObject* l : objectsReferencing(linkEntity, VLMTaskToTag::TagIndex))
+            last = std::max(last, static_cast<VLMTaskToTag*>(l)->rankInTag());
+        lastRankInTag_ = last;
+    }
+    *lastRankInTag_ += 100;
+    return *lastRankInTag_;
+}
+
+std::vector<VLMTaskToTag*> VLMContext::taskLinks() const
+{
+    static const TDOEntity* const le = VLMModel().entityNamed(VLMTaskToTagEntityName);
+    std::vector<VLMTaskToTag*> links = castAll<VLMTaskToTag>(objectsReferencing(le, VLMTaskToTag::TagIndex));
+    std::sort(links.begin(), links.end(), [](const VLMTaskToTag* a, const VLMTaskToTag* b) {
+        if (a->rankInTag() != b->rankInTag())
+            return a->rankInTag() < b->rankInTag();
+        return a->persistentIdentifier() < b->persistentIdentifier();
+    });
+    return links;
+}
+
+std::vector<VLMTask*> VLMContext::orderedTasks() const
+{
+    std::vector<VLMTask*> out;
+    for (VLMTaskToTag* link : taskLinks())
+        if (VLMTask* t = link->task())
+            out.push_back(t);
+    return out;
+}
+
+// ---- links ----
+
+void VLMTaskToTag::storedValueDidChange(int index, const QVariant& value)
+{
+    if (index == TaskIndex)
+        task_ = static_cast<VLMTask*>(objectFromVariant(value));
+    else if (index == TagIndex)
+        tag_ = static_cast<VLMContext*>(objectFromVariant(value));
+}
+
+void VLMTaskToTag::addTagsToTask(const std::vector<VLMContext*>& tags, VLMTask* task)
+{
+    TDOEditingContext* context = task->editingContext();
+    if (!context)
+        return;
+    std::vector<VLMContext*> existing = task->orderedTags();
+    qint64 nextRank = 0;
+    for (VLMTaskToTag* l : task->tagLinks())
+        nextRank = std::max(nextRank, l->rankInTask() + 100);
+    for (VLMContext* tag : tags) {
+        if (!tag || std::find(existing.begin(), existing.end(), tag) != existing.end())
+            continue;
+        const qint64 tagRank = tag->nextRankInTag();
+        auto* link = static_cast<VLMTaskToTag*>(context->insertNewObjectForEntityForName(VLMTaskToTagEntityName));
+        link->setStoredValue(TaskIndex, referenceVariant(task));
+        link->setStoredValue(TagIndex, referenceVariant(tag));
+        link->setRankInTask(nextRank);
+        link->setRankInTag(tagRank);
+        nextRank += 100;
+        existing.push_back(tag);
+    }
+}
+
+void VLMTaskToTag::removeTagsFromTask(const std::vector<VLMContext*>& tags, VLMTask* task)
+{
+    TDOEditingContext* context = task->editingContext();
+    if (!context)
+        return;
+    std::vector<TDOObject*> doomed;
+    for (VLMTaskToTag* l : task->tagLinks())
+        if (std::find(tags.begin(), tags.end(), l->tag()) != tags.end())
+            doomed.push_back(l);
+    if (!doomed.empty())
+        context->deleteObjects(doomed);
+}
+
+void VLMTaskToTag::moveTagsInTask(const std::vector<VLMContext*>& tags, VLMTask* task, VLMContext* afterTag)
+{
+    std::vector<VLMContext*> order = task->orderedTags();
+    std::vector<VLMContext*> moving;
+    for (VLMContext* t : order)
+        if (std::find(tags.begin(), tags.end(), t) != tags.end())
+            moving.push_back(t);
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [&](VLMContext* t) { return std::find(moving.begin(), moving.end(), t) != moving.end(); }),
+                order.end());
+    auto at = afterTag ? std::find(order.begin(), order.end(), afterTag) : order.end();
+    auto insertAt = afterTag && at != order.end() ? at + 1 : (afterTag ? order.end() : order.begin());
+    order.insert(insertAt, moving.begin(), moving.end());
+    task->setOrderedTags(order);
+}
+
+// ---- alarms and attachments ----
+
+VLMTask* VLMAlarm::task() const { return static_cast<VLMTask*>(referenceValue(TaskIndex)); }
+
+bool VLMAttachment::isSafeFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return false;
+    return name.toUtf8().size() <= 255;
+}
+
+bool VLMAttachment::isSafeDataIdentifier(const QString& identifier)
+{
+    if (identifier.isEmpty() || identifier.size() > 64)
+        return false;
+    for (QChar c : identifier)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            return false;
+    return true;
+}
+
+bool VLMAttachment::setName(const QString& name, platform::Error* outError)
+{
+    if (!isSafeFileName(name))
+        return platform::setError(outError, platform::Error::make(VLMErrorDomain, VLMErrorUnsafeFileName,
+                                                                  QStringLiteral("“%1” cannot be used as an attachment name.").arg(name)));
+    setStoredValue(NameIndex, name);
+    return true;
+}

@@ -1,0 +1,648 @@
+#include "VellocModel/VLMXMLDataStore.h"
+
+#include "Platform/NotificationCenter.h"
+#include "TesselFoundation/VLXMLIdentifier.h"
+#include "VellocModel/Store/VLMPackage.h"
+#include "VellocModel/Store/VLMSnapshotCache.h"
+#include "VellocModel/Store/VLMTransactionReplay.h"
+#include "VellocModel/VLMAttachment.h"
+#include "VellocModel/VLMEditingContext.h"
+#include "VellocModel/VLMErrors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <atomic>
+#include <dirent.h>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcStore, "velloc.model.store")
+
+namespace {
+const QString cacheFileName = QStringLiteral("snapshot.vlcache");
+// A file larger than this is not something we wrote.
+constexpr qint64 maximumFileSize = qint64(2) << 30;
+
+platform::Error storeError(int code, const QString& description, const QString& path = {})
+{
+    QVariantMap info{{platform::LocalizedDescriptionKey, description}};
+    if (!path.isEmpty())
+        info.insert(VLMErrorFilePathKey, path);
+    return platform::Error(VLMErrorDomain, code, info);
+}
+
+bool isSafeCapabilityName(const QString& name)
+{
+    return VLMAttachment::isSafeDataIdentifier(name);
+}
+
+bool removeTree(const QString& path)
+{
+    return QDir(path).removeRecursively();
+}
+} // namespace
+
+VLMXMLDataStore::VLMXMLDataStore(VLMDataStoreDelegate* delegate)
+    : delegate_(delegate), context_(std::make_unique<VLMEditingContext>()), clientIdentifier_(VLXMLCreateID())
+{
+}
+
+VLMXMLDataStore::~VLMXMLDataStore() = default;
+
+void VLMXMLDataStore::setClock(std::function<QDateTime()> clock)
+{
+    clock_ = std::move(clock);
+    context_->setClock(clock_);
+}
+
+void VLMXMLDataStore::setUndoManager(platform::UndoManager* undoManager)
+{
+    undoManager_ = undoManager;
+    context_->setUndoManager(undoManager);
+}
+
+QStringList VLMXMLDataStore::tailTransactionIdentifiers() const
+{
+    QStringList tails(tails_.begin(), tails_.end());
+    tails.sort();
+    return tails;
+}
+
+// ---- opening ----
+
+bool VLMXMLDataStore::attachToNewFileAtAbsoluteURL(const QString& path, platform::Error* outError)
+{
+    if (!VLMPackage::createPackage(path, outError))
+        return false;
+    VLMTransaction root;
+    root.identifier = VLXMLCreateID();
+    root.date = context_->now();
+    root.client = clientIdentifier_;
+    QString written;
+    const QString name = VLMPackage::transactionFileName(root.identifier, root.date, compresses_);
+    if (!VLMPackage::writeFileAtomically(VLMPackage::transactionsDirectory(path), name,
+                                         VLMTransactionCoding::encode(root, compresses_), outError)) {
+        removeTree(path);
+        return false;
+    }
+    VLMDataStoreAttachStatus status;
+    return attachToExistingFileAtAbsoluteURL(path, true, &status, outError);
+}
+
+bool VLMXMLDataStore::attachToExistingFileAtAbsoluteURL(const QString& path, bool usingExistingCache,
+                                                        VLMDataStoreAttachStatus* status, platform::Error* outError)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    VLMDataStoreAttachStatus st = VLMDataStoreAttachStatus::RebuiltFromTransactions;
+    if (!load(absolute, usingExistingCache, &st, outError))
+        return false;
+    if (status)
+        *status = st;
+    if (!readOnly_)
+        VLMPackage::removeStaleTemporaryFiles(VLMPackage::transactionsDirectory(absolute));
+    if (st == VLMDataStoreAttachStatus::RebuiltFromTransactions && !readOnly_) {
+        platform::Error cacheError;
+        if (!writeCache(&cacheError))
+            qCWarning(lcStore) << "cache not written:" << cacheError.debugDescription();
+    }
+    if (delegate_)
+        delegate_->dataStoreDidConnect(this);
+    return true;
+}
+
+bool VLMXMLDataStore::readTransactions(const QString& path, std::vector<VLMTransaction>* out,
+                                       QHash<QString, QString>* fileNames, platform::Error* outError) const
+{
+    std::vector<VLMPackage::TransactionFile> files;
+    if (!VLMPackage::listTransactionFiles(path, &files, outError))
+        return false;
+    const QString dir = VLMPackage::transactionsDirectory(path);
+    out->clear();
+    out->reserve(files.size());
+    for (const auto& f : files) {
+        QByteArray data;
+        const QString filePath = dir + QLatin1Char('/') + f.fileName;
+        if (!VLMPackage::readFile(filePath, maximumFileSize, &data, outError))
+            return false;
+        VLMTransaction t;
+        if (!VLMTransactionCoding::decode(data, filePath, &t, outError))
+            return false;
+        if (t.identifier != f.identifier)
+            return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
+                                                           QStringLiteral("The transaction “%1” names itself “%2”.").arg(filePath, t.identifier),
+                                                           filePath));
+        fileNames->insert(t.identifier, filePath);
+        out->push_back(std::move(t));
+    }
+    return true;
+}
+
+namespace {
+bool readTransactionFile(const QString& filePath, const QString& id, VLMTransaction* t, platform::Error* outError)
+{
+    QByteArray data;
+    if (!VLMPackage::readFile(filePath, maximumFileSize, &data, outError)
+        || !VLMTransactionCoding::decode(data, filePath, t, outError))
+        return false;
+    if (t->identifier != id)
+        return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
+                                                       QStringLiteral("The transaction “%1” names itself “%2”.").arg(filePath, t->identifier),
+                                                       filePath));
+    return true;
+}
+
+// Reads and decodes the files on a few threads (parsing is most of a cold open);
+// the first failure in file order is the one reported.
+bool readTransactionFiles(const std::vector<std::pair<QString, QString>>& files, std::vector<VLMTransaction>* out,
+                          platform::Error* outError)
+{
+    const size_t n = files.size();
+    std::vector<VLMTransaction> results(n);
+    std::vector<platform::Error> errors(n);
+    std::vector<char> ok(n, 0);
+    const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), n / 4 + 1});
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < n; i = next++)
+            ok[i] = readTransactionFile(files[i].second, files[i].first, &results[i], &errors[i]);
+    };
+    std::vector<std::thread> pool;
+    for (size_t k = 1; k < threads; ++k)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    for (size_t i = 0; i < n; ++i)
+        if (!ok[i])
+            return platform::setError(outError, errors[i]);
+    *out = std::move(results);
+    return true;
+}
+
+// The transactions a compaction replaced are ignored, even when a crash left their files behind.
+void dropSuperseded(std::vector<VLMTransaction>* transactions, QSet<QString>* superseded)
+{
+    for (const VLMTransaction& t : *transactions)
+        for (const QString& c : t.compacts)
+            superseded->insert(c);
+    transactions->erase(std::remove_if(transactions->begin(), transactions->end(),
+                                       [&](const VLMTransaction& t) { return superseded->contains(t.identifier); }),
+                        transactions->end());
+}
+} // namespace
+
+bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAttachStatus* status, platform::Error* outError)
+{
+    if (!VLMPackage::checkPackage(path, outError))
+        return false;
+    std::vector<VLMPackage::TransactionFile> files;
+    if (!VLMPackage::listTransactionFiles(path, &files, outError))
+        return false;
+    const QString tdir = VLMPackage::transactionsDirectory(path);
+    QHash<QString, QString> fileNames; // identifier → path
+    for (const auto& f : files) {
+        const QString filePath = tdir + QLatin1Char('/') + f.fileName;
+        if (fileNames.contains(f.identifier))
+            return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
+                                                           QStringLiteral("The transaction “%1” is in the database twice.").arg(filePath),
+                                                           filePath));
+        fileNames.insert(f.identifier, filePath);
+    }
+    // Exactly one transaction of the graph may have no parent: its root.
+    auto findRoot = [&](const QHash<QString, QStringList>& parents, QString* root) {
+        QStringList roots;
+        for (auto it = parents.begin(); it != parents.end(); ++it)
+            if (it->isEmpty())
+                roots << it.key();
+        std::sort(roots.begin(), roots.end(), [&](const QString& a, const QString& b) { return fileNames.value(a) < fileNames.value(b); });
+        if (roots.isEmpty())
+            return platform::setError(outError, storeError(VLMErrorNotAPackage,
+                                                           QStringLiteral("The database “%1” holds no root transaction.").arg(path), path));
+        if (roots.size() > 1)
+            return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
+                                                           QStringLiteral("The transaction “%1” belongs to another database.")
+                                                               .arg(fileNames.value(roots[1])),
+                                                           fileNames.value(roots[1])));
+        *root = roots.front();
+        return true;
+    };
+
+    std::unique_ptr<VLMEditingContext> context;
+    QHash<QString, QStringList> parents; // of every transaction in effect
+    QString root;
+    QString last;
+
+    if (usingCache) {
+        // The cache is derived data: anything wrong with it means a rebuild, never a failure.
+        const QString cachePath = VLMPackage::cacheDirectory(path) + QLatin1Char('/') + cacheFileName;
+        QByteArray data;
+        std::vector<VLMSnapshotTransaction> covered;
+        bool usable = QFileInfo::exists(cachePath) && VLMPackage::readFile(cachePath, maximumFileSize, &data, nullptr)
+                   && VLMDecodeSnapshotHeader(data, &covered);
+        QSet<QString> coveredIds;
+        for (size_t i = 0; usable && i < covered.size(); ++i) {
+            const VLMSnapshotTransaction& c = covered[i];
+            qint64 size = 0, modified = 0;
+            // A covered file that is gone or changed since (damage, a restore) makes the cache stale.
+            usable = fileNames.value(c.identifier).endsWith(QLatin1Char('/') + c.fileName)
+                  && VLMFileSignature(fileNames.value(c.identifier), &size, &modified) && size == c.size && modified == c.modified;
+            coveredIds.insert(c.identifier);
+            parents.insert(c.identifier, c.parents);
+        }
+        std::vector<VLMTransaction> later;
+        if (usable) {
+            std::vector<std::pair<QString, QString>> toRead;
+            for (const auto& f : files)
+                if (!coveredIds.contains(f.identifier))
+                    toRead.emplace_back(f.identifier, fileNames.value(f.identifier));
+            if (!readTransactionFiles(toRead, &later, outError))
+                return false; // a real fault of the package, which a rebuild would meet too
+            QSet<QString> superseded;
+            dropSuperseded(&later, &superseded);
+            usable = !superseded.intersects(coveredIds);
+        }
+        std::vector<const VLMTransaction*> ordered;
+        if (usable) {
+            if (!VLMOrderTransactions(later, fileNames, coveredIds, &ordered, outError))
+                return false;
+            for (const VLMTransaction& t : later)
+                parents.insert(t.identifier, t.parents);
+            if (!findRoot(parents, &root))
+                return false;
+            auto candidate = std::make_unique<VLMEditingContext>();
+            candidate->setClock(clock_);
+            candidate->setSchedulesTimeBoundaries(!readOnly_);
+            candidate->beginLoading();
+            usable = VLMDecodeSnapshot(data, candidate.get());
+            if (usable) {
+                VLMTransactionReplayer replayer(candidate.get());
+                for (const VLMTransaction* t : ordered)
+                    if (!replayer.apply(*t, fileNames.value(t->identifier), outError))
+                        return false;
+                candidate->endLoading();
+                context = std::move(candidate);
+                *status = VLMDataStoreAttachStatus::OpenedFromCache;
+                if (!ordered.empty())
+                    last = ordered.back()->identifier;
+            }
+        }
+        if (!usable) {
+            qCInfo(lcStore) << "cache not usable, rebuilding from the transactions:" << cachePath;
+            parents.clear();
+            root.clear();
+        }
+    }
+
+    if (!context) {
+        std::vector<VLMTransaction> all;
+        std::vector<std::pair<QString, QString>> toRead;
+        for (const auto& f : files)
+            toRead.emplace_back(f.identifier, fileNames.value(f.identifier));
+        if (!readTransactionFiles(toRead, &all, outError))
+            return false;
+        QSet<QString> superseded;
+        dropSuperseded(&all, &superseded);
+        for (const VLMTransaction& t : all)
+            parents.insert(t.identifier, t.parents);
+        // A missing parent first: it names the file that needs it, also when the root is gone.
+        std::vector<const VLMTransaction*> ordered;
+        if (!VLMOrderTransactions(all, fileNames, {}, &ordered, outError))
+            return false;
+        if (!findRoot(parents, &root))
+            return false;
+        context = std::make_unique<VLMEditingContext>();
+        context->setClock(clock_);
+        context->setSchedulesTimeBoundaries(!readOnly_);
+        context->beginLoading();
+        VLMTransactionReplayer replayer(context.get());
+        for (const VLMTransaction* t : ordered)
+            if (!replayer.apply(*t, fileNames.value(t->identifier), outError))
+                return false;
+        context->endLoading();
+        *status = VLMDataStoreAttachStatus::RebuiltFromTransactions;
+        last = ordered.back()->identifier;
+    }
+
+    QSet<QString> referenced;
+    transactionIds_.clear();
+    for (auto it = parents.begin(); it != parents.end(); ++it) {
+        transactionIds_.insert(it.key());
+        for (const QString& p : *it)
+            referenced.insert(p);
+    }
+    tails_.clear();
+    for (const QString& id : std::as_const(transactionIds_))
+        if (!referenced.contains(id))
+            tails_.insert(id);
+    if (last.isEmpty()) {
+        // Opened from the cache alone: the last is the latest-named tail.
+        for (const QString& t : std::as_const(tails_))
+            if (last.isEmpty() || fileNames.value(t) > fileNames.value(last))
+                last = t;
+    }
+    fileNames_ = fileNames;
+    parents_ = parents;
+    rootIdentifier_ = root;
+    lastIdentifier_ = last;
+    if (undoManager_)
+        context->setUndoManager(undoManager_);
+    context_ = std::move(context);
+    path_ = path;
+    connected_ = true;
+    invalidated_ = false;
+    readCapabilities();
+    return true;
+}
+
+void VLMXMLDataStore::readCapabilities()
+{
+    capabilities_.clear();
+    DIR* dir = ::opendir(QFile::encodeName(VLMPackage::capabilitiesDirectory(path_)).constData());
+    if (!dir)
+        return;
+    while (dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.endsWith(QStringLiteral(".capability"))) {
+            const QString capability = name.chopped(int(QStringLiteral(".capability").size()));
+            if (isSafeCapabilityName(capability))
+                capabilities_.insert(capability);
+        }
+    }
+    ::closedir(dir);
+}
+
+// ---- saving ----
+
+bool VLMXMLDataStore::writeTransaction(const VLMTransaction& t, platform::Error* outError)
+{
+    const QString name = VLMPackage::transactionFileName(t.identifier, t.date, compresses_);
+    if (!VLMPackage::writeFileAtomically(VLMPackage::transactionsDirectory(path_), name,
+                                         VLMTransactionCoding::encode(t, compresses_), outError))
+        return false;
+    fileNames_.insert(t.identifier, VLMPackage::transactionsDirectory(path_) + QLatin1Char('/') + name);
+    return true;
+}
+
+bool VLMXMLDataStore::saveTransaction(platform::Error* outError)
+{
+    if (readOnly_)
+        return platform::setError(outError, storeError(VLMErrorReadOnly, QStringLiteral("The database “%1” is open read-only.").arg(path_), path_));
+    if (!connected_)
+        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+    const std::vector<TDOUnsavedChange> changes = context_->unsavedChanges();
+    if (changes.empty())
+        return true;
+    VLMTransaction t;
+    t.identifier = VLXMLCreateID();
+    t.parents = tailTransactionIdentifiers();
+    t.date = context_->now();
+    t.client = clientIdentifier_;
+    TDOObjectSet inserted, updated, deleted;
+    for (const TDOUnsavedChange& c : changes) {
+        VLMTransactionOperation op;
+        op.entityName = c.object->entityName();
+        op.identifier = c.object->persistentIdentifier();
+        switch (c.kind) {
+        case TDOUnsavedChange::Kind::Insert:
+            op = VLMInsertOperationForObject(c.object);
+            inserted.insert(c.object);
+            break;
+        case TDOUnsavedChange::Kind::Update:
+            op.kind = VLMTransactionOperation::Kind::Update;
+            for (int index : c.attributes)
+                op.values.emplace_back(c.object->entity()->attribute(index).name,
+                                       VLMTransactionValueForStoredValue(c.object->storedValue(index), c.object, index));
+            updated.insert(c.object);
+            break;
+        case TDOUnsavedChange::Kind::Delete:
+            op.kind = VLMTransactionOperation::Kind::Delete;
+            deleted.insert(c.object);
+            break;
+        }
+        t.operations.push_back(std::move(op));
+    }
+    if (!writeTransaction(t, outError))
+        return false;
+    context_->noteChangesSaved();
+    tails_ = {t.identifier};
+    transactionIds_.insert(t.identifier);
+    parents_.insert(t.identifier, t.parents);
+    lastIdentifier_ = t.identifier;
+    QVariantMap info{{TDOInsertedObjectsKey, QVariant::fromValue(inserted)},
+                     {TDOUpdatedObjectsKey, QVariant::fromValue(updated)},
+                     {TDODeletedObjectsKey, QVariant::fromValue(deleted)}};
+    platform::NotificationCenter::defaultCenter().postNotification(TDOEditingContextDidSaveNotification, context_.get(), info);
+    return true;
+}
+
+// ---- copies, cleanup, cache ----
+
+bool VLMXMLDataStore::writeEntireContentsToNewWrapperAtAbsoluteURL(const QString& path, const QString& type, bool exporting,
+                                                                   const QString& originalContentsURL, platform::Error* outError)
+{
+    Q_UNUSED(exporting);
+    Q_UNUSED(originalContentsURL);
+    if (type != VLMDocumentType && type != VLMBackupDocumentType && type != VLMArchiveDocumentType)
+        return platform::setError(outError, storeError(VLMErrorWriteFailed, QStringLiteral("“%1” is not a database type.").arg(type)));
+    const QFileInfo target(path);
+    const QString parent = target.absolutePath();
+    const QString temp = parent + QLatin1Char('/') + VLMPackage::temporaryPrefix + VLXMLCreateID() + QLatin1Char('-') + target.fileName();
+    if (!VLMPackage::createPackage(temp, outError))
+        return false;
+    VLMTransaction root;
+    root.identifier = VLXMLCreateID();
+    root.date = context_->now();
+    root.client = clientIdentifier_;
+    root.operations = VLMInsertOperationsForContext(context_.get());
+    const QString name = VLMPackage::transactionFileName(root.identifier, root.date, compresses_);
+    bool ok = VLMPackage::writeFileAtomically(VLMPackage::transactionsDirectory(temp), name,
+                                              VLMTransactionCoding::encode(root, compresses_), outError);
+    // Attachment files and capabilities travel with the copy.
+    for (const QString& sub : {VLMPackage::attachmentsDirectory(QString()), VLMPackage::capabilitiesDirectory(QString())}) {
+        const QString from = path_ + sub;
+        if (!ok || path_.isEmpty() || !QFileInfo(from).isDir())
+            continue;
+        ok = VLMPackage::ensureDirectory(temp + sub, outError);
+        for (const QString& file : QDir(from).entryList(QDir::Files | QDir::Hidden)) {
+            if (!ok || file.startsWith(VLMPackage::temporaryPrefix))
+                continue;
+            QByteArray data;
+            ok = VLMPackage::readFile(from + QLatin1Char('/') + file, maximumFileSize, &data, outError)
+              && VLMPackage::writeFileAtomically(temp + sub, file, data, outError);
+        }
+    }
+    if (!ok) {
+        removeTree(temp);
+        return false;
+    }
+    // Swap into place: an existing package is moved aside first and removed last.
+    const QString aside = parent + QLatin1Char('/') + VLMPackage::temporaryPrefix + VLXMLCreateID() + QStringLiteral("-old");
+    const bool existed = target.exists();
+    if (existed && !QDir().rename(path, aside)) {
+        removeTree(temp);
+        return platform::setError(outError, storeError(VLMErrorWriteFailed, QStringLiteral("“%1” could not be replaced.").arg(path), path));
+    }
+    if (!QDir().rename(temp, path)) {
+        if (existed)
+            QDir().rename(aside, path);
+        removeTree(temp);
+        return platform::setError(outError, storeError(VLMErrorWriteFailed, QStringLiteral("“%1” could not be written.").arg(path), path));
+    }
+    VLMPackage::syncDirectory(parent);
+    if (existed)
+        removeTree(aside);
+    return true;
+}
+
+bool VLMXMLDataStore::finishedWritingNewDocumentToURL(const QString& path, platform::Error* outError)
+{
+    std::vector<VLMTransaction> all;
+    QHash<QString, QString> fileNames;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!VLMPackage::checkPackage(absolute, outError) || !readTransactions(absolute, &all, &fileNames, outError))
+        return false;
+    if (all.size() != 1 || !all.front().parents.isEmpty())
+        return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
+                                                       QStringLiteral("“%1” is not a fresh copy of this database.").arg(path), path));
+    path_ = absolute;
+    rootIdentifier_ = lastIdentifier_ = all.front().identifier;
+    tails_ = transactionIds_ = {rootIdentifier_};
+    parents_ = {{rootIdentifier_, QStringList()}};
+    fileNames_ = fileNames;
+    // The copy holds everything, saved or not.
+    context_->noteChangesSaved();
+    readCapabilities();
+    return true;
+}
+
+bool VLMXMLDataStore::performCleanupWithOptions(unsigned options, platform::Error* outError)
+{
+    if (readOnly_)
+        return platform::setError(outError, storeError(VLMErrorReadOnly, QStringLiteral("The database “%1” is open read-only.").arg(path_), path_));
+    if (!connected_)
+        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+    if (!(options & VLMDataStoreCleanupUserRequested) && transactionIds_.size() < 64)
+        return true;
+    if (transactionIds_.size() <= 1)
+        return true;
+    // Pending changes are saved first: the compaction then holds exactly the saved state.
+    if (!saveTransaction(outError))
+        return false;
+    VLMTransaction compacted;
+    compacted.identifier = VLXMLCreateID();
+    compacted.date = context_->now();
+    compacted.client = clientIdentifier_;
+    compacted.compacts = QStringList(transactionIds_.begin(), transactionIds_.end());
+    compacted.compacts.sort();
+    compacted.operations = VLMInsertOperationsForContext(context_.get());
+    if (!writeTransaction(compacted, outError))
+        return false;
+    // From here the old files are superseded: removing them may fail without harm.
+    for (const QString& id : std::as_const(transactionIds_))
+        VLMPackage::removeFile(fileNames_.value(id), nullptr);
+    VLMPackage::syncDirectory(VLMPackage::transactionsDirectory(path_));
+    for (const QString& id : std::as_const(transactionIds_))
+        fileNames_.remove(id);
+    rootIdentifier_ = lastIdentifier_ = compacted.identifier;
+    tails_ = transactionIds_ = {compacted.identifier};
+    parents_ = {{compacted.identifier, QStringList()}};
+    writeCache(nullptr);
+    return true;
+}
+
+bool VLMXMLDataStore::writeCache(platform::Error* outError)
+{
+    if (readOnly_)
+        return platform::setError(outError, storeError(VLMErrorReadOnly, QStringLiteral("The database “%1” is open read-only.").arg(path_), path_));
+    if (!connected_)
+        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+    // The cache holds the saved state only, so it matches the transactions it names.
+    if (context_->hasChanges())
+        return true;
+    std::vector<VLMSnapshotTransaction> covered;
+    for (const QString& id : std::as_const(transactionIds_)) {
+        VLMSnapshotTransaction c;
+        c.identifier = id;
+        const QString filePath = fileNames_.value(id);
+        c.fileName = filePath.section(QLatin1Char('/'), -1);
+        c.parents = parents_.value(id);
+        if (!VLMFileSignature(filePath, &c.size, &c.modified))
+            return platform::setError(outError, storeError(VLMErrorUnreadable, QStringLiteral("“%1” cannot be read.").arg(filePath), filePath));
+        covered.push_back(std::move(c));
+    }
+    const QString dir = VLMPackage::cacheDirectory(path_);
+    return VLMPackage::ensureDirectory(dir, outError)
+        && VLMPackage::writeFileAtomically(dir, cacheFileName, VLMEncodeSnapshot(context_.get(), covered), outError);
+}
+
+void VLMXMLDataStore::documentClosed()
+{
+    if (!connected_)
+        return;
+    if (readOnly_) {
+        connected_ = false;
+        invalidated_ = true;
+        return;
+    }
+    if (deleteCacheOnClose_)
+        VLMPackage::removeFile(VLMPackage::cacheDirectory(path_) + QLatin1Char('/') + cacheFileName, nullptr);
+    else
+        writeCache(nullptr);
+    connected_ = false;
+    invalidated_ = true;
+    context_->reset();
+}
+
+bool VLMXMLDataStore::enableCapabilitiesNamed(const QStringList& names, platform::Error* outError)
+{
+    if (readOnly_)
+        return platform::setError(outError, storeError(VLMErrorReadOnly, QStringLiteral("The database “%1” is open read-only.").arg(path_), path_));
+    if (!connected_)
+        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+    const QString dir = VLMPackage::capabilitiesDirectory(path_);
+    if (!VLMPackage::ensureDirectory(dir, outError))
+        return false;
+    for (const QString& name : names) {
+        if (!isSafeCapabilityName(name))
+            return platform::setError(outError, storeError(VLMErrorWriteFailed, QStringLiteral("“%1” is not a capability name.").arg(name)));
+        if (capabilities_.contains(name))
+            continue;
+        if (!VLMPackage::writeFileAtomically(dir, name + QStringLiteral(".capability"), QByteArrayLiteral("1\n"), outError))
+            return false;
+        capabilities_.insert(name);
+    }
+    return true;
+}
+
+std::optional<QString> VLMXMLDataStore::storeAttachmentData(const QByteArray& data, platform::Error* outError)
+{
+    if (readOnly_) {
+        platform::setError(outError, storeError(VLMErrorReadOnly, QStringLiteral("The database “%1” is open read-only.").arg(path_), path_));
+        return std::nullopt;
+    }
+    if (!connected_) {
+        platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+        return std::nullopt;
+    }
+    const QString dir = VLMPackage::attachmentsDirectory(path_);
+    const QString identifier = VLXMLCreateID();
+    if (!VLMPackage::ensureDirectory(dir, outError) || !VLMPackage::writeFileAtomically(dir, identifier, data, outError))
+        return std::nullopt;
+    return identifier;
+}
+
+std::optional<QByteArray> VLMXMLDataStore::attachmentData(const QString& dataIdentifier, platform::Error* outError) const
+{
+    if (!VLMAttachment::isSafeDataIdentifier(dataIdentifier)) {
+        platform::setError(outError, storeError(VLMErrorUnsafeFileName,
+                                                QStringLiteral("“%1” does not name an attachment.").arg(dataIdentifier)));
+        return std::nullopt;
+    }
+    QByteArray data;
+    if (!VLMPackage::readFile(VLMPackage::attachmentsDirectory(path_) + QLatin1Char('/') + dataIdentifier, maximumFileSize,
+                              &data, outError))
+        return std::nullopt;
+    return data;
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The transaction store: the database package of one document. Opening
+// replays the package's transactions (or starts from the cache and replays
+// only those after it); each save writes the pending changes as one new
+// transaction file. The package format is described in DESIGN.md.
+
+#include "Platform/Error.h"
+#include "VellocModel/Store/VLMTransaction.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QDateTime>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+class UndoManager;
+}
+class VLMEditingContext;
+class VLMXMLDataStore;
+
+// Document types and the package's preferred extensions.
+inline const QString VLMDocumentType = QStringLiteral("vldb");
+inline const QString VLMBackupDocumentType = QStringLiteral("vldb-backup");
+inline const QString VLMArchiveDocumentType = QStringLiteral("vldb-archive");
+inline const QString VLMDefaultDatabaseFileName = QStringLiteral("Velloc.vldb");
+
+inline const QString VLMXMLDataStoreIncorporatedTransactionsNotification = QStringLiteral("VLMXMLDataStoreIncorporatedTransactionsNotification");
+inline const QString VLMXMLDataStoreIncorporatedTransactionsKey = QStringLiteral("VLMXMLDataStoreIncorporatedTransactions");
+
+// Capability names recorded in a database.
+inline const QString XMLCapabilityActiveObjectHiddenDates = QStringLiteral("active_object_hidden_dates");
+inline const QString XMLCapabilityExclusiveTagsExpandedRepeatsPlannedDate = QStringLiteral("exclusive_tags_expanded_repeats_planned_date");
+inline const QString XMLCapabilityExternalAttachments = QStringLiteral("external_attachments");
+
+class VLMDataStoreDelegate {
+public:
+    virtual ~VLMDataStoreDelegate() = default;
+    virtual void dataStoreDidConnect(VLMXMLDataStore* store) { (void)store; }
+};
+
+enum class VLMDataStoreAttachStatus {
+    OpenedFromCache,          // the cache was current (later transactions, if any, replayed on top)
+    RebuiltFromTransactions,  // every transaction was replayed
+};
+
+enum VLMDataStoreCleanupOptions : unsigned {
+    VLMDataStoreCleanupAutomatic = 1,   // window close or idle: compacts when there are many transactions
+    VLMDataStoreCleanupUserRequested = 2, // the user's command: always compacts
+};
+
+class VLMXMLDataStore {
+public:
+    explicit VLMXMLDataStore(VLMDataStoreDelegate* delegate = nullptr);
+    ~VLMXMLDataStore();
+    VLMXMLDataStore(const VLMXMLDataStore&) = delete;
+    VLMXMLDataStore& operator=(const VLMXMLDataStore&) = delete;
+
+    // Makes a new, empty database (its root transaction) at `path` and attaches to it.
+    bool attachToNewFileAtAbsoluteURL(const QString& path, platform::Error* outError);
+    // Opens the package at `path`. Without `usingExistingCache` the cache is
+    // rebuilt from the transactions. On failure nothing on disk was changed.
+    bool attachToExistingFileAtAbsoluteURL(const QString& path, bool usingExistingCache,
+                                           VLMDataStoreAttachStatus* status, platform::Error* outError);
+    bool isConnected() const { return connected_; }
+    // A read-only store never writes: no saves, no cache, no clean-up of the package.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool isReadOnly() const { return readOnly_; }
+    bool isInvalidated() const { return invalidated_; }
+    const QString& path() const { return path_; }
+
+    VLMEditingContext* editingContext() const { return context_.get(); }
+    // The clock of this store's editing contexts (also those made by later opens).
+    void setClock(std::function<QDateTime()> clock);
+    void setUndoManager(platform::UndoManager* undoManager);
+    platform::UndoManager* undoManager() const { return undoManager_; }
+
+    // Writes every pending change as one transaction. Nothing pending: nothing
+    // written, success. On failure the changes stay pending and the package is as it was.
+    bool saveTransaction(platform::Error* outError);
+
+    QString rootTransactionIdentifier() const { return rootIdentifier_; }
+    QStringList tailTransactionIdentifiers() const;
+    QString lastTransactionIdentifier() const { return lastIdentifier_; }
+    int transactionCount() const { return int(transactionIds_.size()); }
+
+    bool compressesTransactions() const { return compresses_; }
+    void setCompressesTransactions(bool on) { compresses_ = on; }
+    bool includesSummaries() const { return includesSummaries_; }
+    void setIncludesSummaries(bool on) { includesSummaries_ = on; }
+    QString clientIdentifier() const { return clientIdentifier_; }
+    void setClientIdentifier(const QString& identifier) { clientIdentifier_ = identifier; }
+
+    // A whole copy of the current state (saved or not) as a new package.
+    bool writeEntireContentsToNewWrapperAtAbsoluteURL(const QString& path, const QString& type, bool exporting,
+                                                      const QString& originalContentsURL, platform::Error* outError);
+    // After a save to a new place: the store continues in the copy at `path`.
+    bool finishedWritingNewDocumentToURL(const QString& path, platform::Error* outError);
+
+    // Compacts the transactions into one (see VLMDataStoreCleanupOptions).
+    bool performCleanupWithOptions(unsigned options, platform::Error* outError = nullptr);
+    // Writes the cache (a compacted snapshot) so the next open is fast.
+    bool writeCache(platform::Error* outError = nullptr);
+    void deleteCacheOnClose() { deleteCacheOnClose_ = true; }
+    void documentClosed();
+
+    bool hasCapabilityNamed(const QString& name) const { return capabilities_.contains(name); }
+    QSet<QString> capabilityNames() const { return capabilities_; }
+    bool enableCapabilitiesNamed(const QStringList& names, platform::Error* outError);
+
+    // Attachment bytes are stored under a fresh data identifier, never under a given name.
+    std::optional<QString> storeAttachmentData(const QByteArray& data, platform::Error* outError);
+    std::optional<QByteArray> attachmentData(const QString& dataIdentifier, platform::Error* outError) const;
+
+private:
+    bool load(const QString& path, bool usingCache, VLMDataStoreAttachStatus* status, platform::Error* outError);
+    bool readTransactions(const QString& path, std::vector<VLMTransaction>* out, QHash<QString, QString>* fileNames,
+                          platform::Error* outError) const;
+    bool writeTransaction(const VLMTransaction& transaction, platform::Error* outError);
+    void readCapabilities();
+
+    VLMDataStoreDelegate* delegate_;
+    std::unique_ptr<VLMEditingContext> context_;
+    platform::UndoManager* undoManager_ = nullptr;
+    std::function<QDateTime()> clock_;
+    QString path_;
+    QString rootIdentifier_;
+    QString lastIdentifier_;
+    QSet<QString> tails_;
+    QSet<QString> transactionIds_;
+    QHash<QString, QString> fileNames_; // transaction identifier → file path
+    QHash<QString, QStringList> parents_; // transaction identifier → its parents
+    QSet<QString> capabilities_;
+    QString clientIdentifier_;
+    bool connected_ = false;
+    bool invalidated_ = false;
+    bool compresses_ = false;
+    bool includesSummaries_ = false;
+    bool deleteCacheOnClose_ = false;
+    bool readOnly_ = false;
+};

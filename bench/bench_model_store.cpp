@@ -1,0 +1,229 @@
+// The model store at 1k, 10k and 100k actions: opening without and with the
+// cache, one edit saved as a transaction, its undo, and memory per action
+// (everything a loaded database allocates, less the text of names and notes,
+// over the number of actions).
+// Databases are generated once per size in a temporary directory.
+#include "Platform/UndoManager.h"
+#include "VellocModel/Store/VLMPackage.h"
+#include "VellocModel/VLMContext.h"
+#include "VellocModel/VLMEditingContext.h"
+#include "VellocModel/VLMFolder.h"
+#include "VellocModel/VLMProjectInfo.h"
+#include "VellocModel/VLMTask.h"
+#include "VellocModel/VLMXMLDataStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+QCoreApplication* application()
+{
+    static int argc = 1;
+    static char name[] = "bench_model_store";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+    return app;
+}
+
+QTemporaryDir& workDirectory()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+struct Generated {
+    QString path;
+    qint64 textBytes = 0; // names and notes as held in memory (UTF-16)
+};
+
+// Folders of projects with nested action groups, tags, dates and notes.
+Generated generate(int actions)
+{
+    static std::map<int, Generated> made;
+    if (auto it = made.find(actions); it != made.end())
+        return it->second;
+    application();
+    Generated g;
+    g.path = workDirectory().path() + QStringLiteral("/db%1.vldb").arg(actions);
+    VLMXMLDataStore store;
+    store.setCompressesTransactions(true);
+    store.attachToNewFileAtAbsoluteURL(g.path, nullptr);
+    VLMEditingContext* c = store.editingContext();
+    c->setAutomaticallyProcessesPendingChanges(false);
+    const QString note = QStringLiteral("A note of a few hundred characters, as people write them: what to bring, "
+                                        "whom to call, the number of the form and why it matters. ").repeated(3);
+    std::vector<VLMContext*> tags;
+    for (int i = 0; i < 50; ++i) {
+        auto* t = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+        t->setName(QStringLiteral("Tag %1").arg(i));
+        t->setRank(i * 100);
+        tags.push_back(t);
+    }
+    const QDateTime base = QDateTime::currentDateTimeUtc();
+    VLMFolder* folder = nullptr;
+    VLMProjectInfo* project = nullptr;
+    VLMTask* group = nullptr;
+    for (int i = 0; i < actions; ++i) {
+        if (i % 1000 == 0) {
+            folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+            folder->setName(QStringLiteral("Folder %1").arg(i / 1000));
+            folder->setRank(i);
+        }
+        if (i % 20 == 0) {
+            project = VLMProjectInfo::addProjectAtEndOfFolder(folder, c);
+            project->task()->setName(QStringLiteral("Project %1").arg(i / 20));
+            project->setProjectType(i % 40 == 0 ? VLMProjectTypeSequential : VLMProjectTypeParallel);
+            group = nullptr;
+        }
+        if (i % 5 == 0)
+            group = VLMTask::createActionInParent(project->task(), c);
+        VLMTask* t = VLMTask::createActionInParent(i % 5 == 0 ? project->task() : group, c);
+        t->setName(QStringLiteral("Action number %1").arg(i));
+        t->setNote(note);
+        if (i % 3 == 0)
+            t->setDateDue(base.addSecs(3600 * (i % 200 - 50)));
+        if (i % 7 == 0)
+            t->setDateToStart(base.addSecs(3600 * (i % 100)));
+        if (i % 11 == 0)
+            t->setFlagged(true);
+        t->addTags({tags[size_t(i % 50)]});
+        g.textBytes += (t->name().size() + t->note().size()) * 2;
+        // Saved in batches: the package holds many transactions, as years of use would.
+        if (i % 1000 == 999)
+            store.saveTransaction(nullptr);
+    }
+    store.saveTransaction(nullptr);
+    store.writeCache(nullptr);
+    made[actions] = g;
+    return g;
+}
+
+QString cachePath(const QString& package)
+{
+    return VLMPackage::cacheDirectory(package) + QStringLiteral("/snapshot.vlcache");
+}
+
+// Bytes the allocator has handed out and not had back (heap and mapped blocks).
+double allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+// The same action at every size: one in the middle of the database.
+VLMTask* middleAction(VLMEditingContext* c, int actions)
+{
+    const QString name = QStringLiteral("Action number %1").arg(actions / 2 + 1);
+    for (TDOObject* o : c->registeredObjects(VLMTaskEntityName))
+        if (static_cast<VLMTask*>(o)->name() == name)
+            return static_cast<VLMTask*>(o);
+    return nullptr;
+}
+
+void OpenCold(benchmark::State& state)
+{
+    const Generated g = generate(int(state.range(0)));
+    QFile::rename(cachePath(g.path), cachePath(g.path) + QStringLiteral(".aside"));
+    for (auto _ : state) {
+        VLMXMLDataStore store;
+        store.setReadOnly(true); // measures the replay alone: no cache is written
+        VLMDataStoreAttachStatus status;
+        if (!store.attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr))
+            state.SkipWithError("open failed");
+    }
+    QFile::rename(cachePath(g.path) + QStringLiteral(".aside"), cachePath(g.path));
+}
+
+void OpenWithCache(benchmark::State& state)
+{
+    const Generated g = generate(int(state.range(0)));
+    for (auto _ : state) {
+        VLMXMLDataStore store;
+        store.setReadOnly(true);
+        VLMDataStoreAttachStatus status;
+        if (!store.attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr)
+            || status != VLMDataStoreAttachStatus::OpenedFromCache)
+            state.SkipWithError("cache not used");
+    }
+}
+
+void SaveOneEdit(benchmark::State& state)
+{
+    const Generated g = generate(int(state.range(0)));
+    VLMXMLDataStore store;
+    VLMDataStoreAttachStatus status;
+    store.attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr);
+    VLMEditingContext* c = store.editingContext();
+    c->setAutomaticallyProcessesPendingChanges(false);
+    VLMTask* task = middleAction(c, int(state.range(0)));
+    int n = 0;
+    for (auto _ : state) {
+        task->setDateDue(QDateTime::currentDateTimeUtc().addSecs(++n));
+        c->processPendingChanges();
+        if (!store.saveTransaction(nullptr))
+            state.SkipWithError("save failed");
+    }
+    store.performCleanupWithOptions(VLMDataStoreCleanupUserRequested);
+}
+
+void UndoOneEdit(benchmark::State& state)
+{
+    const Generated g = generate(int(state.range(0)));
+    platform::UndoManager undo;
+    undo.setGroupsByEvent(false);
+    VLMXMLDataStore store;
+    store.setUndoManager(&undo);
+    VLMDataStoreAttachStatus status;
+    store.attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr);
+    VLMEditingContext* c = store.editingContext();
+    c->setAutomaticallyProcessesPendingChanges(false);
+    VLMTask* task = middleAction(c, int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        undo.beginUndoGrouping();
+        task->setFlagged(!task->isFlagged());
+        undo.endUndoGrouping();
+        c->processPendingChanges();
+        store.saveTransaction(nullptr);
+        state.ResumeTiming();
+        undo.undo();
+        c->processPendingChanges();
+        if (!store.saveTransaction(nullptr))
+            state.SkipWithError("save failed");
+    }
+    store.performCleanupWithOptions(VLMDataStoreCleanupUserRequested);
+}
+
+void MemoryPerAction(benchmark::State& state)
+{
+    const int actions = int(state.range(0));
+    const Generated g = generate(actions);
+    double perAction = 0;
+    for (auto _ : state) {
+        const double before = allocatedBytes();
+        auto store = std::make_unique<VLMXMLDataStore>();
+        store->setReadOnly(true);
+        VLMDataStoreAttachStatus status;
+        store->attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr);
+        const double after = allocatedBytes();
+        perAction = (after - before - double(g.textBytes)) / actions;
+        benchmark::DoNotOptimize(store.get());
+    }
+    state.counters["bytes_per_action_beyond_text"] = perAction;
+}
+
+} // namespace
+
+BENCHMARK(OpenCold)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenWithCache)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SaveOneEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(UndoOneEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(MemoryPerAction)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

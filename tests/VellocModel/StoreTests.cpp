@@ -1,0 +1,542 @@
+// The transaction store: round trips, one file per save, cache, cleanup, copies,
+// and every kind of bad input.
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace modeltest;
+using namespace storetest;
+
+namespace {
+
+// Every entity, and every attribute set to something other than its default,
+// including strings XML cannot carry as plain text.
+void fillEverything(VLMEditingContext* c, const QDateTime& now)
+{
+    const QString awkward = QStringLiteral("  tab\there\r\nCR\u0001ctl \U0001F600 <&> \"q\" ") + QChar(0xD800) + QStringLiteral("end");
+    for (const auto& entity : c->model()->entities()) {
+        TDOObject* o = c->insertNewObjectForEntityForName(entity->name());
+        for (const TDOAttribute& a : entity->attributes()) {
+            QVariant v;
+            switch (a.type) {
+            case TDOAttributeType::String: v = a.name == VLMStatusKey ? VLMStatusInactive
+                                             : a.name == VLMAttachmentName ? QStringLiteral("Report (v2).pdf")
+                                             : a.name == VLMAttachmentDataIdentifier ? QStringLiteral("data-1")
+                                             : awkward + a.name; break;
+            case TDOAttributeType::Boolean: v = true; break;
+            case TDOAttributeType::Integer: v = QVariant::fromValue<qint64>(a.name == QStringLiteral("type") ? 2 : 1234567890123LL); break;
+            case TDOAttributeType::Double: v = 0.1 + 1e-17 * a.index; break;
+            case TDOAttributeType::Date: v = now.addMSecs(a.index * 1001 + 7); break;
+            case TDOAttributeType::PropertyList:
+                v = QVariantMap{{QStringLiteral("list"), QVariantList{1, 2.5, true, QStringLiteral("x\u0002y")}},
+                                {QStringLiteral("nested"), QVariantMap{{QStringLiteral("date"), now}}},
+                                {QStringLiteral("bytes"), QByteArray("\0\1\2", 3)}};
+                break;
+            case TDOAttributeType::Reference: break; // set below
+            }
+            if (v.isValid()) {
+                EXPECT_TRUE(o->setValueForKey(v, a.name)) << entity->name().toStdString() << "." << a.name.toStdString();
+            }
+        }
+    }
+    // References: a small consistent graph.
+    auto* task = static_cast<VLMTask*>(c->registeredObjects(VLMTaskEntityName).front());
+    VLMTask* child = VLMTask::createActionInParent(task, c);
+    child->setName(QStringLiteral("child"));
+    auto* info = static_cast<VLMProjectInfo*>(c->registeredObjects(VLMProjectInfoEntityName).front());
+    info->setStoredValue(VLMProjectInfo::TaskIndex, TDOObject::referenceVariant(task));
+    auto* folder = static_cast<VLMFolder*>(c->registeredObjects(VLMFolderEntityName).front());
+    info->setFolder(folder);
+    auto* tag = static_cast<VLMContext*>(c->registeredObjects(VLMContextEntityName).front());
+    auto* link = static_cast<VLMTaskToTag*>(c->registeredObjects(VLMTaskToTagEntityName).front());
+    link->setStoredValue(VLMTaskToTag::TaskIndex, TDOObject::referenceVariant(child));
+    link->setStoredValue(VLMTaskToTag::TagIndex, TDOObject::referenceVariant(tag));
+    c->registeredObjects(VLMAlarmEntityName).front()->setValueForKey(TDOObject::referenceVariant(child), VLMAlarmTask);
+    c->registeredObjects(VLMAttachmentEntityName).front()->setValueForKey(TDOObject::referenceVariant(child), VLMAttachmentOwner);
+}
+
+TEST(Store, EveryAttributeRoundTrips)
+{
+    for (bool compressed : {false, true}) {
+        Package pkg;
+        QVariantMap saved;
+        {
+            auto store = pkg.create();
+            store->setCompressesTransactions(compressed);
+            fillEverything(store->editingContext(), pkg.clock.now);
+            platform::Error error;
+            ASSERT_TRUE(store->saveTransaction(&error)) << error.debugDescription().toStdString();
+            saved = databaseContents(store->editingContext());
+        }
+        for (bool cache : {false, true}) {
+            VLMDataStoreAttachStatus status;
+            platform::Error error;
+            auto reopened = pkg.open(cache, &error, &status);
+            ASSERT_TRUE(reopened) << error.debugDescription().toStdString();
+            EXPECT_EQ(databaseContents(reopened->editingContext()), saved) << "compressed " << compressed << " cache " << cache;
+            EXPECT_EQ(status, cache ? VLMDataStoreAttachStatus::OpenedFromCache : VLMDataStoreAttachStatus::RebuiltFromTransactions);
+        }
+    }
+}
+
+TEST(Store, EachSaveWritesOneTransactionOfJustTheChanges)
+{
+    Package pkg;
+    auto store = pkg.create();
+    VLMEditingContext* c = store->editingContext();
+    const QString root = store->rootTransactionIdentifier();
+    ASSERT_EQ(transactionFiles(pkg.path).size(), 1);
+
+    ASSERT_TRUE(store->saveTransaction(nullptr)); // nothing pending: nothing written
+    EXPECT_EQ(transactionFiles(pkg.path).size(), 1);
+
+    VLMTask* a = VLMTask::createInboxInEditingContext(c, true);
+    a->setName("a");
+    a->setNote(QString(300, QLatin1Char('n')));
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    EXPECT_FALSE(c->hasChanges());
+    const QString first = store->lastTransactionIdentifier();
+
+    pkg.clock.now = pkg.clock.now.addSecs(1);
+    a->setFlagged(true);
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    const QStringList files = transactionFiles(pkg.path);
+    ASSERT_EQ(files.size(), 3);
+
+    QByteArray data;
+    ASSERT_TRUE(VLMPackage::readFile(VLMPackage::transactionsDirectory(pkg.path) + QLatin1Char('/') + files.last(), 1 << 20, &data, nullptr));
+    VLMTransaction t;
+    ASSERT_TRUE(VLMTransactionCoding::decode(data, files.last(), &t, nullptr));
+    EXPECT_EQ(t.parents, QStringList{first});
+    EXPECT_EQ(t.client, store->clientIdentifier());
+    ASSERT_EQ(t.operations.size(), 1u);
+    EXPECT_EQ(t.operations[0].kind, VLMTransactionOperation::Kind::Update);
+    QStringList keys;
+    for (const auto& [k, v] : t.operations[0].values)
+        keys << k;
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{VLMDatedObjectDateModified, VLMTaskFlagged})); // not the note
+    EXPECT_EQ(store->rootTransactionIdentifier(), root);
+
+    c->deleteObject(a);
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    auto reopened = pkg.open(false);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->editingContext()->taskWithPrimaryKey(a->persistentIdentifier()), nullptr);
+    EXPECT_EQ(reopened->rootTransactionIdentifier(), root);
+    EXPECT_EQ(reopened->tailTransactionIdentifiers(), QStringList{store->lastTransactionIdentifier()});
+}
+
+TEST(Store, UndoneAndRedoneEditsSaveLikeAnyOther)
+{
+    Package pkg;
+    platform::UndoManager undo; // outlives the store that registers with it
+    auto store = pkg.create();
+    undo.setGroupsByEvent(false);
+    store->setUndoManager(&undo);
+    VLMEditingContext* c = store->editingContext();
+    undo.beginUndoGrouping();
+    VLMProjectInfo* p = VLMProjectInfo::addProjectAtEndOfFolder(nullptr, c);
+    p->task()->setName("P");
+    undo.endUndoGrouping();
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    undo.undo(); // the project goes
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    EXPECT_EQ(pkg.open(false)->editingContext()->registeredObjectCount(VLMProjectInfoEntityName), 0u);
+    undo.redo(); // and comes back, written anew
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    auto reopened = pkg.open(false);
+    EXPECT_EQ(databaseContents(reopened->editingContext()), databaseContents(c));
+    EXPECT_EQ(reopened->editingContext()->projectWithPrimaryKey(p->persistentIdentifier())->task()->name(), QStringLiteral("P"));
+}
+
+TEST(Store, CacheIsUsedWhenCurrentAndRebuiltOtherwise)
+{
+    Package pkg;
+    {
+        auto store = pkg.create();
+        VLMTask::createInboxInEditingContext(store->editingContext(), true)->setName("one");
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+        store->documentClosed(); // writes the cache
+    }
+    {
+        // A later transaction than the cache: the cache is used and the rest replayed.
+        auto store = pkg.open(true);
+        VLMTask::createInboxInEditingContext(store->editingContext(), true)->setName("two");
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+    }
+    VLMDataStoreAttachStatus status;
+    auto cached = pkg.open(true, nullptr, &status);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+    auto cold = pkg.open(false);
+    EXPECT_EQ(databaseContents(cached->editingContext()), databaseContents(cold->editingContext()));
+    EXPECT_EQ(cold->editingContext()->inboxTasks().size(), 2u);
+
+    // A damaged cache is rebuilt, never an error.
+    QFile cache(VLMPackage::cacheDirectory(pkg.path) + QStringLiteral("/snapshot.vlcache"));
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cache.write("garbage");
+    cache.close();
+    auto rebuilt = pkg.open(true, nullptr, &status);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(status, VLMDataStoreAttachStatus::RebuiltFromTransactions);
+    EXPECT_EQ(databaseContents(rebuilt->editingContext()), databaseContents(cold->editingContext()));
+}
+
+TEST(Store, ACurrentCacheDoesNotHideADamagedTransaction)
+{
+    Package pkg;
+    {
+        auto store = pkg.create();
+        VLMTask::createInboxInEditingContext(store->editingContext(), true)->setName("one");
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+        store->documentClosed(); // the cache now covers every transaction
+    }
+    const QString file = VLMPackage::transactionsDirectory(pkg.path) + QLatin1Char('/') + transactionFiles(pkg.path).last();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() / 2));
+    f.close();
+    platform::Error error;
+    EXPECT_EQ(pkg.open(true, &error), nullptr);
+    EXPECT_TRUE(error.is(VLMErrorDomain, VLMErrorCorruptTransaction)) << error.debugDescription().toStdString();
+    EXPECT_TRUE(error.localizedDescription().contains(file));
+}
+
+TEST(Store, CleanupCompactsIntoOneTransactionEvenIfInterrupted)
+{
+    Package pkg;
+    QVariantMap contents;
+    {
+        auto store = pkg.create();
+        VLMEditingContext* c = store->editingContext();
+        for (int i = 0; i < 5; ++i) {
+            VLMTask::createInboxInEditingContext(c, true)->setName(QString::number(i));
+            ASSERT_TRUE(store->saveTransaction(nullptr));
+        }
+        contents = databaseContents(c);
+        ASSERT_TRUE(store->performCleanupWithOptions(VLMDataStoreCleanupAutomatic)); // too few to bother
+        EXPECT_EQ(transactionFiles(pkg.path).size(), 6);
+    }
+    // A cleanup that crashed before removing the old files: they are superseded.
+    const QStringList before = transactionFiles(pkg.path);
+    const QString tdir = VLMPackage::transactionsDirectory(pkg.path);
+    QTemporaryDir keep;
+    for (const QString& f : before)
+        QFile::copy(tdir + QLatin1Char('/') + f, keep.path() + QLatin1Char('/') + f);
+    {
+        auto store = pkg.open(false);
+        ASSERT_TRUE(store->performCleanupWithOptions(VLMDataStoreCleanupUserRequested));
+        EXPECT_EQ(transactionFiles(pkg.path).size(), 1);
+        VLMTask::createInboxInEditingContext(store->editingContext(), true)->setName("after");
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+        contents = databaseContents(store->editingContext());
+    }
+    for (const QString& f : before)
+        QFile::copy(keep.path() + QLatin1Char('/') + f, tdir + QLatin1Char('/') + f);
+    platform::Error error;
+    auto reopened = pkg.open(false, &error);
+    ASSERT_TRUE(reopened) << error.debugDescription().toStdString();
+    EXPECT_EQ(databaseContents(reopened->editingContext()), contents);
+}
+
+TEST(Store, WholeCopiesOpenEqualAndTheStoreMovesToThem)
+{
+    Package pkg;
+    auto store = pkg.create();
+    VLMEditingContext* c = store->editingContext();
+    VLMProjectInfo::addProjectAtEndOfFolder(nullptr, c)->task()->setName("P");
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    VLMTask::createInboxInEditingContext(c, true)->setName("unsaved");
+    const auto dataId = store->storeAttachmentData(QByteArray("PDF bytes"), nullptr);
+    ASSERT_TRUE(dataId);
+    ASSERT_TRUE(store->enableCapabilitiesNamed({XMLCapabilityActiveObjectHiddenDates}, nullptr));
+
+    const QString copy = pkg.dir.path() + QStringLiteral("/Copy.vldb");
+    platform::Error error;
+    ASSERT_TRUE(store->writeEntireContentsToNewWrapperAtAbsoluteURL(copy, VLMBackupDocumentType, false, pkg.path, &error))
+        << error.debugDescription().toStdString();
+    VLMXMLDataStore copied;
+    VLMDataStoreAttachStatus status;
+    ASSERT_TRUE(copied.attachToExistingFileAtAbsoluteURL(copy, false, &status, &error)) << error.debugDescription().toStdString();
+    EXPECT_EQ(databaseContents(copied.editingContext()), databaseContents(c));
+    EXPECT_EQ(copied.attachmentData(*dataId, nullptr), QByteArray("PDF bytes"));
+    EXPECT_TRUE(copied.hasCapabilityNamed(XMLCapabilityActiveObjectHiddenDates));
+
+    // Writing over an existing copy replaces it whole.
+    ASSERT_TRUE(store->writeEntireContentsToNewWrapperAtAbsoluteURL(copy, VLMDocumentType, false, pkg.path, &error));
+    ASSERT_TRUE(store->finishedWritingNewDocumentToURL(copy, &error)) << error.debugDescription().toStdString();
+    EXPECT_FALSE(c->hasChanges());
+    VLMTask::createInboxInEditingContext(c, true)->setName("in the copy");
+    ASSERT_TRUE(store->saveTransaction(&error));
+    EXPECT_EQ(transactionFiles(copy).size(), 2);
+    EXPECT_EQ(pkg.open(false)->editingContext()->inboxTasks().size(), 0u); // the original is untouched
+}
+
+TEST(Store, AttachmentsAndCapabilitiesStayInsideThePackage)
+{
+    Package pkg;
+    auto store = pkg.create();
+    for (const char* bad : {"../VellocDatabase", "..", "a/b", ""}) {
+        platform::Error error;
+        EXPECT_FALSE(store->attachmentData(QString::fromUtf8(bad), &error)) << bad;
+        EXPECT_TRUE(error.is(VLMErrorDomain, VLMErrorUnsafeFileName)) << bad;
+    }
+    EXPECT_FALSE(store->enableCapabilitiesNamed({QStringLiteral("../../evil")}, nullptr));
+    EXPECT_TRUE(store->enableCapabilitiesNamed({XMLCapabilityExternalAttachments}, nullptr));
+    EXPECT_TRUE(pkg.open()->hasCapabilityNamed(XMLCapabilityExternalAttachments));
+}
+
+// ---- bad input ----
+
+QString lastFile(const QString& package)
+{
+    return VLMPackage::transactionsDirectory(package) + QLatin1Char('/') + transactionFiles(package).last();
+}
+
+void writeBytes(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Adds a hand-made transaction after the current tail.
+void addTransaction(Package& pkg, std::vector<VLMTransactionOperation> ops, QStringList parents = {})
+{
+    auto store = pkg.open(false);
+    ASSERT_TRUE(store);
+    VLMTransaction t;
+    t.identifier = VLXMLCreateID();
+    t.parents = parents.isEmpty() ? store->tailTransactionIdentifiers() : parents;
+    t.date = pkg.clock.now.addSecs(3600);
+    t.client = QStringLiteral("test");
+    t.operations = std::move(ops);
+    ASSERT_TRUE(VLMPackage::writeFileAtomically(VLMPackage::transactionsDirectory(pkg.path),
+                                                VLMPackage::transactionFileName(t.identifier, t.date, false),
+                                                VLMTransactionCoding::encode(t, false), nullptr));
+}
+
+VLMTransactionOperation op(VLMTransactionOperation::Kind kind, const QString& entity, const QString& id,
+                           std::vector<std::pair<QString, QVariant>> values = {})
+{
+    return {kind, entity, id, std::move(values)};
+}
+
+struct BadInput {
+    const char* name;
+    int code;
+    bool namesAFile; // the description names the transaction file at fault
+    std::function<void(Package&)> damage;
+};
+
+void PrintTo(const BadInput& b, std::ostream* os) { *os << b.name; }
+
+class StoreBadInput : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(StoreBadInput, FailsWithAClearErrorAndLeavesThePackageAsItWas)
+{
+    Package pkg;
+    {
+        auto store = pkg.create();
+        VLMTask* t = VLMTask::createInboxInEditingContext(store->editingContext(), true);
+        t->setName("keep me");
+        pkg.clock.now = pkg.clock.now.addSecs(1); // file names sort root, first save, second save
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+        pkg.clock.now = pkg.clock.now.addSecs(1);
+        t->setFlagged(true);
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+    }
+    GetParam().damage(pkg);
+    const QByteArray before = packageFingerprint(pkg.path);
+    platform::Error error;
+    EXPECT_EQ(pkg.open(false, &error), nullptr);
+    EXPECT_EQ(error.domain(), VLMErrorDomain);
+    EXPECT_EQ(error.code(), GetParam().code) << error.debugDescription().toStdString();
+    const QString file = error.userInfoValue(VLMErrorFilePathKey).toString();
+    EXPECT_FALSE(file.isEmpty());
+    EXPECT_TRUE(error.localizedDescription().contains(file)) << error.localizedDescription().toStdString();
+    if (GetParam().namesAFile) {
+        EXPECT_TRUE(file.contains(QStringLiteral("/transactions/"))) << file.toStdString();
+    }
+    EXPECT_EQ(packageFingerprint(pkg.path), before);
+    EXPECT_EQ(pkg.open(true, &error), nullptr); // the cache does not hide it either
+}
+
+const BadInput badInputs[] = {
+    {"TruncatedTransaction", VLMErrorCorruptTransaction, true,
+     [](Package& p) { const QByteArray d = readBytes(lastFile(p.path)); writeBytes(lastFile(p.path), d.left(d.size() / 2)); }},
+    {"TruncatedCompressedTransaction", VLMErrorCorruptTransaction, true,
+     [](Package& p) {
+         const QByteArray gz = VLMTransactionCoding::gzip(readBytes(lastFile(p.path)));
+         const QString name = lastFile(p.path);
+         QFile::remove(name);
+         writeBytes(name + QStringLiteral(".gz"), gz.left(gz.size() - 9));
+     }},
+    {"GarbageTransaction", VLMErrorCorruptTransaction, true,
+     [](Package& p) { writeBytes(lastFile(p.path), QByteArray("\x00\x01garbage\xff", 11)); }},
+    {"ForeignXml", VLMErrorCorruptTransaction, true,
+     [](Package& p) { writeBytes(lastFile(p.path), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>"); }},
+    {"EntityDeclarations", VLMErrorCorruptTransaction, true,
+     [](Package& p) {
+         QByteArray d = readBytes(lastFile(p.path));
+         d.replace("<transaction", "<!DOCTYPE t [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><transaction");
+         writeBytes(lastFile(p.path), d);
+     }},
+    {"UnknownElement", VLMErrorUnknownElement, true,
+     [](Package& p) { QByteArray d = readBytes(lastFile(p.path)); d.replace("<update", "<frobnicate/><update"); writeBytes(lastFile(p.path), d); }},
+    {"NewerFormat", VLMErrorUnknownElement, true,
+     [](Package& p) { QByteArray d = readBytes(lastFile(p.path)); d.replace("version=\"1\"", "version=\"2\""); writeBytes(lastFile(p.path), d); }},
+    {"UnknownValueType", VLMErrorUnknownElement, true,
+     [](Package& p) { QByteArray d = readBytes(lastFile(p.path)); d.replace("type=\"bool\"", "type=\"quaternion\""); writeBytes(lastFile(p.path), d); }},
+    {"IdentifierDiffersFromFileName", VLMErrorCorruptTransaction, true,
+     [](Package& p) {
+         QByteArray d = readBytes(lastFile(p.path));
+         const QString file = transactionFiles(p.path).last();
+         const QString id = file.section(QLatin1Char('='), 1).section(QLatin1Char('.'), 0, 0);
+         d.replace(" id=\"" + id.toUtf8() + "\"", " id=\"Xother00000\"");
+         writeBytes(lastFile(p.path), d);
+     }},
+    {"MissingParent", VLMErrorMissingParent, true,
+     [](Package& p) { QFile::remove(VLMPackage::transactionsDirectory(p.path) + QLatin1Char('/') + transactionFiles(p.path)[1]); }},
+    {"MissingRoot", VLMErrorMissingParent, true,
+     [](Package& p) { QFile::remove(VLMPackage::transactionsDirectory(p.path) + QLatin1Char('/') + transactionFiles(p.path)[0]); }},
+    {"TransactionOfAnotherDatabase", VLMErrorCorruptTransaction, true,
+     [](Package& p) {
+         Package other;
+         other.create();
+         const QString root = transactionFiles(other.path).first();
+         QFile::copy(VLMPackage::transactionsDirectory(other.path) + QLatin1Char('/') + root,
+                     VLMPackage::transactionsDirectory(p.path) + QLatin1Char('/') + root);
+     }},
+    {"StrayFile", VLMErrorCorruptTransaction, true,
+     [](Package& p) { writeBytes(VLMPackage::transactionsDirectory(p.path) + QStringLiteral("/notes.txt"), "hello"); }},
+    {"UnknownAttribute", VLMErrorUnknownElement, true,
+     [](Package& p) {
+         const QString id = p.open(false)->editingContext()->inboxTasks().front()->persistentIdentifier();
+         addTransaction(p, {op(VLMTransactionOperation::Kind::Update, VLMTaskEntityName, id, {{QStringLiteral("colour"), QStringLiteral("red")}})});
+     }},
+    {"WrongValueType", VLMErrorCorruptTransaction, true,
+     [](Package& p) {
+         const QString id = p.open(false)->editingContext()->inboxTasks().front()->persistentIdentifier();
+         addTransaction(p, {op(VLMTransactionOperation::Kind::Update, VLMTaskEntityName, id, {{VLMTaskDateDue, QStringLiteral("tomorrow")}})});
+     }},
+    {"UpdateOfUnknownObject", VLMErrorInconsistentTransaction, true,
+     [](Package& p) { addTransaction(p, {op(VLMTransactionOperation::Kind::Update, VLMTaskEntityName, QStringLiteral("nobody00000"), {{VLMTaskFlagged, true}})}); }},
+    {"ReferenceToUnknownObject", VLMErrorInconsistentTransaction, true,
+     [](Package& p) {
+         addTransaction(p, {op(VLMTransactionOperation::Kind::Insert, VLMTaskEntityName, QStringLiteral("orphan00000"),
+                               {{VLMTreeObjectParent, QVariant::fromValue(VLMTransactionReference{VLMTaskEntityName, QStringLiteral("nobody00000")})}})});
+     }},
+    {"UnknownEntity", VLMErrorUnknownElement, true,
+     [](Package& p) { addTransaction(p, {op(VLMTransactionOperation::Kind::Insert, QStringLiteral("Spaceship"), QStringLiteral("ship0000000"))}); }},
+    {"AttachmentNameLeavingThePackage", VLMErrorCorruptTransaction, true,
+     [](Package& p) {
+         addTransaction(p, {op(VLMTransactionOperation::Kind::Insert, VLMAttachmentEntityName, QStringLiteral("att00000000"),
+                               {{VLMAttachmentName, QStringLiteral("../../.bashrc")}})});
+     }},
+    {"AttachmentDataIdentifierLeavingThePackage", VLMErrorCorruptTransaction, true,
+     [](Package& p) {
+         addTransaction(p, {op(VLMTransactionOperation::Kind::Insert, VLMAttachmentEntityName, QStringLiteral("att00000000"),
+                               {{VLMAttachmentDataIdentifier, QStringLiteral("../VellocDatabase")}})});
+     }},
+    {"ParentCycle", VLMErrorCorruptTransaction, true,
+     [](Package& p) {
+         addTransaction(p, {op(VLMTransactionOperation::Kind::Insert, VLMTaskEntityName, QStringLiteral("aaaaaaaaaaa"),
+                               {{VLMTreeObjectParent, QVariant::fromValue(VLMTransactionReference{VLMTaskEntityName, QStringLiteral("bbbbbbbbbbb")})}}),
+                            op(VLMTransactionOperation::Kind::Insert, VLMTaskEntityName, QStringLiteral("bbbbbbbbbbb"),
+                               {{VLMTreeObjectParent, QVariant::fromValue(VLMTransactionReference{VLMTaskEntityName, QStringLiteral("aaaaaaaaaaa")})}})});
+     }},
+    {"PackageIsAPlainFile", VLMErrorNotAPackage, false,
+     [](Package& p) { QDir(p.path).removeRecursively(); writeBytes(p.path, "just a file"); }},
+    {"PackageIsMissing", VLMErrorNotAPackage, false, [](Package& p) { QDir(p.path).removeRecursively(); }},
+    {"DirectoryIsNotADatabase", VLMErrorNotAPackage, false, [](Package& p) { QFile::remove(VLMPackage::markerPath(p.path)); }},
+    {"TransactionsFolderIsAFile", VLMErrorNotAPackage, false,
+     [](Package& p) {
+         QDir(VLMPackage::transactionsDirectory(p.path)).removeRecursively();
+         writeBytes(VLMPackage::transactionsDirectory(p.path), "x");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Model, StoreBadInput, ::testing::ValuesIn(badInputs),
+                         [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+TEST(Store, AmongManyTransactionsTheFirstDamagedOneIsNamed)
+{
+    Package pkg;
+    {
+        auto store = pkg.create();
+        for (int i = 0; i < 24; ++i) {
+            pkg.clock.now = pkg.clock.now.addSecs(1);
+            VLMTask::createInboxInEditingContext(store->editingContext(), true)->setName(QString::number(i));
+            ASSERT_TRUE(store->saveTransaction(nullptr));
+        }
+    }
+    ASSERT_TRUE(pkg.open(false)); // read on several threads
+    const QStringList files = transactionFiles(pkg.path);
+    const QString tdir = VLMPackage::transactionsDirectory(pkg.path) + QLatin1Char('/');
+    writeBytes(tdir + files[19], "<transaction");
+    writeBytes(tdir + files[7], "not xml");
+    platform::Error error;
+    EXPECT_EQ(pkg.open(false, &error), nullptr);
+    EXPECT_EQ(error.userInfoValue(VLMErrorFilePathKey).toString(), tdir + files[7]);
+}
+
+TEST(Store, UnreadableDirectoryIsReported)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    Package pkg;
+    pkg.create();
+    ASSERT_EQ(::chmod(QFile::encodeName(VLMPackage::transactionsDirectory(pkg.path)).constData(), 0), 0);
+    platform::Error error;
+    EXPECT_EQ(pkg.open(false, &error), nullptr);
+    EXPECT_TRUE(error.is(VLMErrorDomain, VLMErrorUnreadable)) << error.debugDescription().toStdString();
+    ::chmod(QFile::encodeName(VLMPackage::transactionsDirectory(pkg.path)).constData(), 0755);
+}
+
+TEST(Store, FullDiskLeavesThePackageAndThePendingChanges)
+{
+    Package pkg;
+    auto store = pkg.create();
+    VLMTask* t = VLMTask::createInboxInEditingContext(store->editingContext(), true);
+    t->setName("big");
+    t->setNote(QString(256 * 1024, QLatin1Char('x')));
+    const QStringList before = transactionFiles(pkg.path);
+
+    // Writes beyond 64 KB fail with EFBIG, as a full disk would fail them.
+    struct rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    platform::Error error;
+    const bool saved = store->saveTransaction(&error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.is(VLMErrorDomain, VLMErrorWriteFailed)) << error.debugDescription().toStdString();
+    EXPECT_TRUE(error.localizedDescription().contains(VLMPackage::transactionsDirectory(pkg.path)));
+    EXPECT_EQ(transactionFiles(pkg.path), before); // no new file, no temporary left
+    EXPECT_TRUE(store->editingContext()->hasChanges());
+
+    ASSERT_TRUE(store->saveTransaction(&error)) << error.debugDescription().toStdString();
+    auto reopened = pkg.open(false);
+    ASSERT_EQ(reopened->editingContext()->inboxTasks().size(), 1u);
+    EXPECT_EQ(reopened->editingContext()->inboxTasks().front()->note().size(), 256 * 1024);
+}
+
+} // namespace
