@@ -1,21 +1,14 @@
 #include "ApplicationMain.h"
 
+#include "App/Controller.h"
+#include "App/DocumentController.h"
+#include "PlatformUI/Application.h"
 #include "PlatformUI/DisplayHook.h"
 #include "TesselBase/TBLoadAction.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 namespace velloc {
-
-QMainWindow* createMainWindow()
-{
-    auto* window = new QMainWindow;
-    window->setWindowTitle(QStringLiteral("Velloc"));
-    window->resize(960, 640);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return window;
-}
 
 int applicationMain(int argc, char** argv)
 {
@@ -27,8 +20,11 @@ int applicationMain(int argc, char** argv)
     TBInvokeRegisteredLoadActions();
     // Work queued for "before the next display" runs ahead of any paint.
     platform::installDisplayHook();
-    createMainWindow()->show();
-    return app.exec();
+    // The first document controller made is the shared one.
+    DocumentController documents;
+    Controller controller;
+    controller.install();
+    return platform::Application::shared()->run();
 }
 
 } // namespace velloc

@@ -1,14 +1,10 @@
 #pragma once
 
-class QMainWindow;
-
 namespace velloc {
 
-// The process entry point's body: runs the registered load actions, creates the
-// application object, shows the main window and runs the event loop.
+// The process entry point's body: runs the registered load actions, makes the
+// document controller and the application delegate, and runs the application
+// (launch, the default database or the welcome window, the event loop, quit).
 int applicationMain(int argc, char** argv);
-
-// The main window, not yet shown.
-QMainWindow* createMainWindow();
 
 } // namespace velloc

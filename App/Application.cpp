@@ -1,0 +1,73 @@
+#include "App/Application.h"
+
+#include "Platform/PropertyList.h"
+#include "PlatformUI/Alert.h"
+#include "PlatformUI/Application.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QWidget>
+
+using platform::Error;
+
+Q_LOGGING_CATEGORY(lcVellocApplication, "velloc.application")
+
+namespace {
+QString mostRecentLog;
+
+QString errorLogText(const Error& error)
+{
+    const auto xml = platform::PropertyList::write(error.toPropertyList(), platform::PropertyListFormat::XML);
+    return xml ? QString::fromUtf8(*xml) : error.debugDescription();
+}
+} // namespace
+
+QString Application::buildNumber() { return QCoreApplication::applicationVersion(); }
+
+void Application::presentError(const Error& error, QWidget* window, std::function<void(bool)> completion)
+{
+    if (error.isNull()) {
+        qCWarning(lcVellocApplication, "%s called with a nil error",
+                  "-[Application presentError:modalForWindow:delegate:didPresentSelector:contextInfo:]");
+        platform::Application::beep();
+        if (completion)
+            completion(false);
+        return;
+    }
+    if (!error.isUserCancelled())
+        qCWarning(lcVellocApplication).noquote() << QStringLiteral("Presenting application modal error for window %1: %2")
+                                                  .arg(window ? window->windowTitle() : QString(), errorLogText(error));
+    platform::Application::shared()->presentError(error, window, completion ? std::move(completion) : [](bool) {});
+}
+
+bool Application::handleLockUnavailableError(const Error& error)
+{
+    std::unique_ptr<platform::Alert> alert(platform::Alert::alertWithError(error));
+    for (platform::AlertButton* button : alert->buttons()) {
+        button->setKeyEquivalent(QString());
+        button->setKeyEquivalentModifierMask(0);
+        button->setDefault(false);
+        button->setAutoDefault(false);
+        if (button->title() == QStringLiteral("Cancel"))
+            button->setKeyEquivalent(QString(QChar(27)));
+    }
+    const int index = alert->runModal() - platform::AlertFirstButtonReturn;
+    const platform::RecoveryAttempter attempter = error.recoveryAttempter();
+    return attempter ? attempter(error, index) : false;
+}
+
+QString Application::localizedCannotCreateLockErrorReason()
+{
+    return QStringLiteral("Another application had the Velloc document locked.");
+}
+
+void Application::handleLogEvent(const QString& text)
+{
+    mostRecentLog = text;
+    qCInfo(lcVellocApplication).noquote() << text;
+}
+
+QString Application::copyAndClearMostRecentLog()
+{
+    return mostRecentLog;
+}

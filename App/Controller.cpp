@@ -1,0 +1,602 @@
+#include "App/Controller.h"
+
+#include "App/DefaultDatabase.h"
+#include "App/Document.h"
+#include "App/DocumentController.h"
+#include "App/DocumentWindow/DocumentWindowController.h"
+#include "App/FirstRunController.h"
+#include "App/Intents/WidgetCenterConfigurationsCoordinator.h"
+#include "App/Notifications/UserNotificationCenterCoordinator.h"
+#include "App/Perspectives/PerspectiveController.h"
+#include "App/QuiescenceSensor.h"
+#include "App/VLUIDatabaseManagerPlatformAPI.h"
+#include "App/Sync/QuitDuringSync.h"
+#include "App/Sync/SyncManager.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/PropertyList.h"
+#include "Platform/UndoManager.h"
+#include "PlatformUI/Alert.h"
+#include "PlatformUI/Application.h"
+#include "PlatformUI/Window.h"
+#include "TesselBase/TBAssertions.h"
+#include "TesselBase/TBLogger.h"
+#include "TesselFoundation/VLPreference.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+using platform::Error;
+
+Q_LOGGING_CATEGORY(lcController, "velloc.controller")
+
+namespace {
+
+Controller* theController = nullptr;
+double postLaunchFallbackDelay = 2.0;
+QString resourceDirectoryOverride;
+
+// ---- opening the default database ----
+bool openingInProgress = false;
+double lastLockFailureTime = -1e9;
+Error lastPresentedError;
+double lastPresentationTime = -1e9;
+std::function<double()> clock_;
+
+double now()
+{
+    if (clock_)
+        return clock_();
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+// The lock error of the foundation library (another process holds the database).
+const QString VLErrorDomain = QStringLiteral("org.velloc.foundation.ErrorDomain");
+constexpr int VLLockUnavailableError = 35;
+const QString VLLockLockUnavailableHandlerKey = QStringLiteral("VLLockLockUnavailableHandler");
+
+bool hasLockError(const Error& error, Error* found = nullptr)
+{
+    for (std::optional<Error> e = error; e && !e->isNull(); e = e->underlyingError())
+        if (e->is(VLErrorDomain, VLLockUnavailableError)) {
+            if (found)
+                *found = *e;
+            return true;
+        }
+    return false;
+}
+
+Error cancelled() { return Error::userCancelled(); }
+
+Error noSuchFile(const QString& path)
+{
+    return Error(platform::CocoaErrorDomain, platform::FileNoSuchFileError,
+                 {{platform::LocalizedDescriptionKey, QStringLiteral("The database “%1” does not exist.").arg(QFileInfo(path).fileName())},
+                  {platform::FilePathErrorKey, path}});
+}
+
+// "{{x, y}, {w, h}}" (also without braces).
+QRect rectFromString(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("-?\\d+(?:\\.\\d+)?"));
+    QList<double> values;
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        values.append(it.next().captured().toDouble());
+    if (values.size() != 4)
+        return {};
+    return QRect(int(values[0]), int(values[1]), int(values[2]), int(values[3]));
+}
+
+} // namespace
+
+// ---- ObservableController ----
+
+ObservableController* ObservableController::shared()
+{
+    static ObservableController* controller = new ObservableController;
+    return controller;
+}
+
+Document* ObservableController::defaultDocumentIfOpen() const { return qobject_cast<Document*>(document_.data()); }
+
+void ObservableController::setDefaultDocumentIfOpen(Document* document)
+{
+    if (document_.data() == document)
+        return;
+    document_ = document;
+    emit defaultDocumentIfOpenChanged();
+}
+
+// ---- life ----
+
+Controller::Controller()
+{
+    theController = this;
+    addStatusObserver(this);
+    velloc::installDatabaseManagerPlatformAPI();
+}
+
+Controller::~Controller()
+{
+    removeStatusObserver(this);
+    if (theController == this)
+        theController = nullptr;
+}
+
+Controller* Controller::sharedIfExists() { return theController; }
+
+void Controller::setPostLaunchFallbackDelay(double seconds) { postLaunchFallbackDelay = seconds; }
+
+void Controller::didInitialize() { TUIController::didInitialize(); }
+
+void Controller::applicationWillFinishLaunching(const platform::Notification& notification)
+{
+    TUIController::applicationWillFinishLaunching(notification);
+    SyncManager::initializeSharedFileManagerDelegate();
+    UserNotificationCenterCoordinator::sharedCoordinator()->applicationWillFinishLaunching();
+    WidgetCenterConfigurationsCoordinator::sharedCoordinator()->applicationWillFinishLaunching();
+    restoringWindowsObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::ApplicationDidFinishRestoringWindowsNotification, nullptr,
+        [this](const platform::Notification&) { applicationDidFinishRestoringWindows(); });
+}
+
+void Controller::applicationDidFinishLaunching(const platform::Notification& notification)
+{
+    TUIController::applicationDidFinishLaunching(notification);
+    if (!hasReceivedApplicationDidFinishRestoringWindows_) {
+        // Restoration may never announce its end: go on without it.
+        QPointer<Controller> self(this);
+        postLaunchFallback_ = platform::RunLoop::performAfterDelay(postLaunchFallbackDelay, [self] {
+            if (self && !self->hasReceivedApplicationDidFinishRestoringWindows_)
+                self->performDidFinishLaunchingOperations();
+        }, this);
+    }
+}
+
+void Controller::applicationDidFinishRestoringWindows()
+{
+    hasReceivedApplicationDidFinishRestoringWindows_ = true;
+    if (Document* document = defaultDocumentIfOpen()) {
+        auto* app = platform::Application::shared();
+        const QList<DocumentWindowController*> controllers = document->documentWindowControllers();
+        if (app->isActive() && !app->mainWindow() && !controllers.isEmpty())
+            controllers.last()->showWindow(this);
+    }
+    performDidFinishLaunchingOperations();
+}
+
+void Controller::performDidFinishLaunchingOperations()
+{
+    startValidationWasInitiated_ = true;
+    if (defaultDocumentExists()) {
+        showDefaultDocumentRebuildingCache(false);
+    } else {
+        clearStateForRemovedDefaultDocument();
+        if (FirstRunController::shouldShowFirstRun())
+            FirstRunController::showFirstRunWindow();
+    }
+    if (Document* document = defaultDocumentIfOpen()) {
+        SyncManager* manager = document->syncManager();
+        if (VLPreference::preferenceForKey(SyncAutomaticallyOnLaunchPreferenceKey)->boolValue() && manager && !manager->isSyncingNow()) {
+            Error error;
+            if (!manager->syncNowWithType(0, 15, &error))
+                platform::Application::shared()->presentError(error);
+        }
+    }
+    platform::Application::shared()->setServicesProvider(this);
+}
+
+void Controller::clearStateForRemovedDefaultDocument()
+{
+    UserNotificationCenterCoordinator::sharedCoordinator()->willPerformFirstRunForMissingDefaultDocument();
+    WidgetCenterConfigurationsCoordinator::sharedCoordinator()->willPerformFirstRunForMissingDefaultDocument();
+}
+
+bool Controller::applicationShouldHandleReopen(platform::Application* application, bool hasVisibleWindows)
+{
+    if (!hasVisibleWindows && application->mainWindow()) {
+        TB_NOTREACHED("reopen without visible windows while there is a main window");
+        return false;
+    }
+    return SyncManager::temporarySyncManager() == nullptr;
+}
+
+std::optional<bool> Controller::applicationOpenUntitledFile(platform::Application*)
+{
+    showDefaultDocumentRebuildingCache(false);
+    return true;
+}
+
+// ---- quit ----
+
+void Controller::controllerRequestsTerminate(TAController*)
+{
+    if (auto* documents = platform::DocumentController::sharedIfExists())
+        for (platform::Document* d : documents->documents())
+            if (auto* document = qobject_cast<Document*>(d))
+                document->endEditingInAllWindowControllersExcept(nullptr);
+    PerspectiveController::sharedPerspectiveController()->commitEditing();
+    // Closing the open groups saves the last edit.
+    platform::UndoManager::endAnyOpenUndoGroups();
+    if (!confirmQuitWithUnsavedChanges()) {
+        cancelTermination();
+        return;
+    }
+    if (FirstRunController::isPerformingFirstRunSetup())
+        return;
+    Document* document = defaultDocumentIfOpen();
+    if (!document)
+        return;
+    SyncManager* manager = document->syncManager();
+    const bool forcedSync = wasNextSyncPrecededBySyncSetupChange() && false; // encrypted sync addresses come with sync
+    if ((VLPreference::preferenceForKey(SyncAutomaticallyOnQuitPreferenceKey)->boolValue() || forcedSync) && manager
+        && !manager->isSyncingNow() && (manager->hasUnsyncedEdit() || forcedSync))
+        manager->syncNowWithType(4, 8, nullptr); // a failed sync does not hold the quit back
+    if (manager && manager->isSyncingNow())
+        QuitDuringSync::runModalWithSyncManager(manager);
+    else
+        performDelayedIntegrationImmediatelyIfNecessaryForDocument(document);
+}
+
+bool Controller::confirmQuitWithUnsavedChanges()
+{
+    auto* documents = platform::DocumentController::sharedIfExists();
+    if (!documents)
+        return true;
+    QStringList unsaved;
+    for (platform::Document* d : documents->documents())
+        if (auto* document = qobject_cast<Document*>(d)) {
+            // A save that failed earlier is tried once more first.
+            document->saveTransactionIfNeeded();
+            if (document->isDocumentEdited())
+                unsaved.append(document->displayName());
+        }
+    if (unsaved.isEmpty())
+        return true;
+    platform::Alert alert;
+    alert.setMessageText(QStringLiteral("Your latest changes to “%1” could not be saved.").arg(unsaved.first()));
+    alert.setInformativeText(QStringLiteral("If you quit now, the changes made since the last successful save will be lost."));
+    alert.addButtonWithTitle(QStringLiteral("Don’t Quit"));
+    alert.addButtonWithTitle(QStringLiteral("Quit Anyway"));
+    return alert.runModal() == platform::AlertSecondButtonReturn;
+}
+
+void Controller::applicationWillTerminate(const platform::Notification& notification)
+{
+    auto* app = platform::Application::shared();
+    QList<platform::Window*> windows = app->orderedWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (auto* window = *it; window && dynamic_cast<DocumentWindowController*>(window->delegate()))
+            window->orderOut();
+    TUIController::applicationWillTerminate(notification);
+}
+
+Error Controller::applicationWillPresentError(platform::Application*, const Error& error)
+{
+    static const QStringList domains{platform::VellocErrorDomain, QStringLiteral("VLMErrorDomain"), QStringLiteral("SyncLedgerErrorDomain")};
+    if (domains.contains(error.domain()) && !error.localizedFailureReason().isEmpty()
+        && error.userInfoValue(platform::LocalizedRecoverySuggestionErrorKey).toString().isEmpty()
+        && error.localizedRecoveryOptions().isEmpty() && !error.recoveryAttempter())
+        return error.withUserInfoValue(platform::LocalizedRecoverySuggestionErrorKey, error.localizedFailureReason());
+    return error;
+}
+
+// ---- the default database ----
+
+QString Controller::applicationSupportFolder()
+{
+    static bool presented = false;
+    Error error;
+    const QString path = DefaultDatabase::applicationSupportFolder(&error);
+    if (!error.isNull() && !presented) {
+        presented = true;
+        platform::Application::shared()->presentError(error);
+    }
+    return path;
+}
+
+QUrl Controller::defaultDocumentURL(Error*) { return DefaultDatabase::defaultDocumentURL(); }
+
+bool Controller::defaultDocumentExists(Error* outError) { return DefaultDatabase::defaultDocumentExists(outError); }
+
+QUrl Controller::previousVersionDefaultDocumentURL(Error*) { return DefaultDatabase::previousVersionDefaultDocumentURL(); }
+
+bool Controller::previousVersionDefaultDocumentExists(Error*) { return DefaultDatabase::previousVersionDefaultDocumentExists(); }
+
+void Controller::setResourceDirectory(const QString& directory) { resourceDirectoryOverride = directory; }
+
+QString Controller::resourceDirectory()
+{
+    if (!resourceDirectoryOverride.isEmpty())
+        return resourceDirectoryOverride;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {appDir + QStringLiteral("/../share/velloc"), appDir + QStringLiteral("/Resources")})
+        if (QFileInfo(candidate).isDir())
+            return QDir::cleanPath(candidate);
+#ifdef VELLOC_BUILD_RESOURCES_DIR
+    return QStringLiteral(VELLOC_BUILD_RESOURCES_DIR);
+#else
+    return appDir + QStringLiteral("/Resources");
+#endif
+}
+
+QString Controller::defaultDataPath()
+{
+    const QString path = resourceDirectory() + QStringLiteral("/Default.") + VLMDocumentType;
+    return QFileInfo(path).isDir() ? path : QString();
+}
+
+bool Controller::createDefaultDatabase(Error* outError)
+{
+    const QUrl url = defaultDocumentURL();
+    const QString path = url.toLocalFile();
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return platform::setError(outError, Error(platform::CocoaErrorDomain, platform::FileWriteFileExistsError,
+                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("A database already exists at “%1”.").arg(path)},
+                                                   {platform::FilePathErrorKey, path}}));
+    Error folderError;
+    DefaultDatabase::applicationSupportFolder(&folderError);
+    if (!folderError.isNull())
+        return platform::setError(outError, folderError);
+    platform::DocumentController& documents = platform::DocumentController::shared();
+    std::unique_ptr<platform::Document> made(documents.makeUntitledDocumentOfType(VLMDocumentType, outError));
+    auto* document = qobject_cast<Document*>(made.get());
+    if (!document)
+        return made ? platform::setError(outError, Error::make(platform::CocoaErrorDomain, platform::FileWriteUnknownError,
+                                                               QStringLiteral("The database could not be made.")))
+                    : false;
+    Error saveError;
+    if (!document->saveToURL(url, VLMDocumentType, platform::SaveOperation::Save, &saveError)) {
+        document->close();
+        return platform::setError(outError, saveError);
+    }
+    const QString seed = defaultDataPath();
+    if (!seed.isEmpty()) {
+        Error importError;
+        if (document->importContentsOfURL(QUrl::fromLocalFile(seed), &importError)) {
+            // One transaction, and not something the user can undo.
+            platform::UndoManager::endAnyOpenUndoGroups();
+            document->saveTransactionIfNeeded();
+            if (platform::UndoManager* undo = document->undoManager())
+                undo->removeAllActions();
+        } else {
+            // The new database is still valid, only empty.
+            qCWarning(lcController).noquote() << "Problem importing default data:" << importError.debugDescription();
+        }
+    } else {
+        qCWarning(lcController).noquote() << "Problem importing default data: the seed database is missing from" << resourceDirectory();
+    }
+    document->close();
+    return true;
+}
+
+Document* Controller::defaultDocumentIfOpen()
+{
+    auto* documents = platform::DocumentController::sharedIfExists();
+    if (!documents)
+        return nullptr;
+    for (platform::Document* d : documents->documents())
+        if (auto* document = qobject_cast<Document*>(d); document && !document->isClosed() && document->isDefaultDocument())
+            return document;
+    return nullptr;
+}
+
+Document* Controller::defaultDocument(Error* outError)
+{
+    if (SyncManager::isReplacingLocalDatabaseWithRemoteDatabase()) {
+        platform::setError(outError, cancelled());
+        return nullptr;
+    }
+    const QUrl url = defaultDocumentURL();
+    DocumentController* documents = DocumentController::sharedDocumentController();
+    if (!openingInProgress && !(documents && documents->isOpeningDocumentAtURL(url))) {
+        if (Document* open = defaultDocumentIfOpen())
+            return open;
+        openingInProgress = true;
+        Document* document = nullptr;
+        try {
+            document = nonreentrantDefaultDocument(outError);
+        } catch (...) {
+            openingInProgress = false;
+            throw;
+        }
+        openingInProgress = false;
+        return document;
+    }
+    platform::setError(outError, cancelled());
+    return nullptr;
+}
+
+Document* Controller::nonreentrantDefaultDocument(Error* outError)
+{
+    const QUrl url = defaultDocumentURL();
+    const QString path = url.toLocalFile();
+    platform::DocumentController& documents = platform::DocumentController::shared();
+    if (auto* open = qobject_cast<Document*>(documents.documentForURL(url))) {
+        TB_NOTREACHED("the default database is open but not marked as the default document");
+        return open;
+    }
+    applicationSupportFolder();
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        Document* opened = nullptr;
+        Error error;
+        documents.openDocumentWithContentsOfURL(url, false, [&](platform::Document* d, bool, const Error& e) {
+            opened = qobject_cast<Document*>(d);
+            error = e;
+        });
+        if (!opened)
+            return platform::setError(outError, error), nullptr;
+        opened->setDefaultDocument(true);
+        return opened;
+    }
+    if (info.exists() || info.isSymLink()) {
+        TB_NOTREACHED(QStringLiteral("a plain file stands where the database should be: %1").arg(path));
+        QString movedTo;
+        if (!DefaultDatabase::moveAsideOldFormatFile(path, &movedTo, outError))
+            return nullptr;
+        qCWarning(lcController).noquote() << "Moved" << path << "aside to" << movedTo;
+    }
+    if (FirstRunController::isPerformingFirstRunSetup())
+        return platform::setError(outError, cancelled()), nullptr;
+    return platform::setError(outError, noSuchFile(path)), nullptr;
+}
+
+void Controller::setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+
+void Controller::resetOpeningStateForTesting()
+{
+    lastLockFailureTime = -1e9;
+    lastPresentedError = {};
+    lastPresentationTime = -1e9;
+}
+
+Document* Controller::showDefaultDocumentRebuildingCache(bool rebuildCache, bool resetWindowPosition)
+{
+    if (now() - lastLockFailureTime <= 0.2)
+        return nullptr;
+    Error error;
+    Document* document = nullptr;
+    if (rebuildCache) {
+        Document::incrementCacheSuppressionCount();
+        try {
+            document = defaultDocument(&error);
+        } catch (...) {
+            Document::decrementCacheSuppressionCount();
+            throw;
+        }
+        Document::decrementCacheSuppressionCount();
+    } else {
+        document = defaultDocument(&error);
+    }
+    if (document) {
+        QList<DocumentWindowController*> controllers = document->orderedWindowControllersOfClass<DocumentWindowController>();
+        DocumentWindowController* controller = controllers.isEmpty() ? nullptr : controllers.first();
+        if (controller && controller->hasShownWindow()) {
+            if (!controller->window()->isVisible())
+                controller->showWindow(nullptr);
+            return document;
+        }
+        if (!controller) {
+            controller = new DocumentWindowController;
+            document->addWindowController(controller);
+        }
+        // A window that was never on screen is placed first.
+        platform::Window* window = controller->window();
+        if (resetWindowPosition) {
+            window->center();
+        } else {
+            const QRect frame = rectFromString(VLPreference::preferenceForKey(LastWindowPositionPreferenceKey)->stringValue());
+            if (frame.width() > 0 && frame.height() > 0)
+                window->setFrame(frame, false);
+            else
+                window->center();
+        }
+        controller->showWindow(nullptr);
+        return document;
+    }
+    Error lockError;
+    const bool isLock = hasLockError(error, &lockError);
+    bool present = true;
+    if (isLock && lockError.userInfo().contains(VLLockLockUnavailableHandlerKey))
+        present = false;
+    else if (!lastPresentedError.isNull() && lastPresentedError.domain() == error.domain() && lastPresentedError.code() == error.code()
+             && now() - lastPresentationTime < 3.0)
+        present = false;
+    else if (error.hasUnderlyingErrorDomain(platform::VellocErrorDomain, DocumentErrorDeferredOpening)
+             || error.hasUnderlyingErrorDomain(platform::CocoaErrorDomain, platform::FileNoSuchFileError) || error.isUserCancelled())
+        present = false;
+    if (present) {
+        lastPresentedError = error;
+        platform::Application::shared()->presentError(error);
+        lastPresentationTime = now();
+    }
+    if (isLock)
+        lastLockFailureTime = now();
+    return nullptr;
+}
+
+void Controller::openDefaultDocumentAsIfLaunching() { showDefaultDocumentRebuildingCache(false, false); }
+
+void Controller::openDefaultDocumentAsIfLaunchingResetWindowPosition(bool)
+{
+    // A new window is centred whatever the caller asked.
+    showDefaultDocumentRebuildingCache(false, true);
+}
+
+bool Controller::saveAndCloseDefaultDocumentIfOpen(Error* outError)
+{
+    Document* document = defaultDocumentIfOpen();
+    if (!document)
+        return true;
+    document->finishEditingInPreparationForClosing();
+    if (document->isDocumentEdited())
+        document->saveTransactionIfNeeded();
+    document->close();
+    if (platform::DocumentController::shared().documents().contains(document))
+        return platform::setError(outError, cancelled());
+    return true;
+}
+
+void Controller::openDocumentFromPath(const QString& path, std::function<void(Document*, const Error&)> completionHandler)
+{
+    const QUrl url = path.isEmpty() ? defaultDocumentURL() : QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    platform::DocumentController& documents = platform::DocumentController::shared();
+    if (auto* open = qobject_cast<Document*>(documents.documentForURL(url))) {
+        if (completionHandler)
+            completionHandler(open, {});
+        return;
+    }
+    documents.openDocumentWithContentsOfURL(url, false, [completionHandler](platform::Document* d, bool, const Error& e) {
+        if (completionHandler)
+            completionHandler(qobject_cast<Document*>(d), e);
+    });
+}
+
+void Controller::didOpenDefaultDocument(Document* document)
+{
+    QPointer<Document> guarded(document);
+    QPointer<Controller> self(this);
+    platform::RunLoop::performOnNextTurn([self, guarded] {
+        if (self && guarded && !guarded->isClosed())
+            self->handleDefaultDocumentOpenWithDocument(guarded);
+    }, this);
+}
+
+void Controller::handleDefaultDocumentOpenWithDocument(Document* document)
+{
+    ObservableController::shared()->setDefaultDocumentIfOpen(document);
+}
+
+void Controller::willCloseDefaultDocument(Document* document)
+{
+    if (ObservableController::shared()->defaultDocumentIfOpen() == document)
+        ObservableController::shared()->setDefaultDocumentIfOpen(nullptr);
+}
+
+// ---- integration of synced changes ----
+
+bool Controller::canIntegrateChangesToDocument(Document* document)
+{
+    platform::UndoManager* undo = document->undoManager();
+    return (!undo || undo->groupingLevel() < 1) && document->quiescenceSensor()->quiescent();
+}
+
+void Controller::scheduleForDocument(Document* document, std::function<void()> integrationAvailableHandler)
+{
+    platform::UndoManager* undo = document->undoManager();
+    if (!undo || undo->groupingLevel() < 1)
+        document->quiescenceSensor()->scheduleQuiescenceCallback(std::move(integrationAvailableHandler));
+    else
+        // Synced changes never land inside the user's action: wait for its outermost group.
+        document->performWhenUndoGroupCloses(std::move(integrationAvailableHandler), UndoGroupClose::Outermost);
+}
+
+void Controller::performDelayedIntegrationImmediatelyIfNecessaryForDocument(Document* document)
+{
+    if (SyncManager* manager = document->syncManager())
+        manager->performDelayedIntegrationImmediatelyIfNecessary();
+}

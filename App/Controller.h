@@ -1,0 +1,116 @@
+#pragma once
+// The application delegate: launch and quit, the default database (where it
+// is, creating it, opening it exactly once, showing it), and the gate that
+// holds synced changes back while the user is busy.
+
+#include "Platform/Error.h"
+#include "Platform/ObservationToken.h"
+#include "Platform/RunLoop.h"
+#include "TesselAppKit/TAController.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+
+class Document;
+
+// Watches the open default document (newer code observes this instead of notifications).
+class ObservableController : public QObject {
+    Q_OBJECT
+public:
+    static ObservableController* shared();
+    Document* defaultDocumentIfOpen() const;
+    void setDefaultDocumentIfOpen(Document* document);
+signals:
+    void defaultDocumentIfOpenChanged();
+
+private:
+    QPointer<QObject> document_;
+};
+
+class Controller : public TUIController, public VLControllerStatusObserver {
+    Q_OBJECT
+public:
+    Controller();
+    ~Controller() override;
+    static Controller* sharedIfExists();
+
+    // ---- launch ----
+    void didInitialize() override;
+    void applicationWillFinishLaunching(const platform::Notification& notification) override;
+    void applicationDidFinishLaunching(const platform::Notification& notification) override;
+    void applicationDidFinishRestoringWindows();
+    void performDidFinishLaunchingOperations();
+    bool startValidationWasInitiated() const { return startValidationWasInitiated_; }
+    // How long launching waits for window restoration before going on (seconds).
+    static void setPostLaunchFallbackDelay(double seconds);
+    bool applicationShouldHandleReopen(platform::Application* application, bool hasVisibleWindows) override;
+    std::optional<bool> applicationOpenUntitledFile(platform::Application* application) override;
+
+    // ---- quit ----
+    void controllerRequestsTerminate(TAController* controller) override;
+    void applicationWillTerminate(const platform::Notification& notification) override;
+    // The next sync follows a change of the sync set-up (forces a sync on quit
+    // when the new address is encrypted).
+    bool wasNextSyncPrecededBySyncSetupChange() const { return false; }
+
+    platform::Error applicationWillPresentError(platform::Application* application, const platform::Error& error) override;
+
+    platform::Error lastSynchronizationError() const { return lastSynchronizationError_; }
+    void setLastSynchronizationError(const platform::Error& error) { lastSynchronizationError_ = error; }
+
+    // ---- the default database ----
+    // The support folder; a failure to make it is presented once.
+    static QString applicationSupportFolder();
+    static QUrl defaultDocumentURL(platform::Error* outError = nullptr);
+    static bool defaultDocumentExists(platform::Error* outError = nullptr);
+    static QUrl previousVersionDefaultDocumentURL(platform::Error* outError = nullptr);
+    static bool previousVersionDefaultDocumentExists(platform::Error* outError = nullptr);
+    // Makes "Velloc.vldb" seeded from the "Default" database, as one
+    // transaction that cannot be undone. Never overwrites anything.
+    static bool createDefaultDatabase(platform::Error* outError = nullptr);
+    // The seed database ("Default.vldb" among the resources); empty when missing.
+    static QString defaultDataPath();
+    static QString resourceDirectory();
+    static void setResourceDirectory(const QString& directory); // tests
+
+    // Opens the default database once: callers that ask while it is being
+    // opened or replaced get the user-cancelled error (show nothing).
+    static Document* defaultDocument(platform::Error* outError = nullptr);
+    static Document* defaultDocumentIfOpen();
+    static Document* showDefaultDocumentRebuildingCache(bool rebuildCache, bool resetWindowPosition = false);
+    static void openDefaultDocumentAsIfLaunching();
+    static void openDefaultDocumentAsIfLaunchingResetWindowPosition(bool reset);
+    static bool saveAndCloseDefaultDocumentIfOpen(platform::Error* outError = nullptr);
+    // Opens any database without showing it; an empty path is the default database.
+    static void openDocumentFromPath(const QString& path, std::function<void(Document*, const platform::Error&)> completionHandler);
+    // Seconds since some fixed point; tests step it.
+    static void setClock(std::function<double()> clock);
+    // Forgets the last presented opening error and lock failure (tests).
+    static void resetOpeningStateForTesting();
+
+    // Hooks the default document calls.
+    void didOpenDefaultDocument(Document* document);
+    void willCloseDefaultDocument(Document* document);
+    void handleDefaultDocumentOpenWithDocument(Document* document);
+
+    // ---- integration of synced changes ----
+    static bool canIntegrateChangesToDocument(Document* document);
+    static void scheduleForDocument(Document* document, std::function<void()> integrationAvailableHandler);
+    static void performDelayedIntegrationImmediatelyIfNecessaryForDocument(Document* document);
+
+private:
+    static Document* nonreentrantDefaultDocument(platform::Error* outError);
+    static void clearStateForRemovedDefaultDocument();
+    bool confirmQuitWithUnsavedChanges();
+
+    bool hasReceivedApplicationDidFinishRestoringWindows_ = false;
+    bool startValidationWasInitiated_ = false;
+    platform::Error lastSynchronizationError_;
+    platform::ObservationToken restoringWindowsObservation_;
+    platform::DelayedPerform postLaunchFallback_;
+};
+
+inline const QString SyncAutomaticallyOnLaunchPreferenceKey = QStringLiteral("SyncAutomaticallyOnLaunch");
+inline const QString SyncAutomaticallyOnQuitPreferenceKey = QStringLiteral("SyncAutomaticallyOnQuit");
+inline const QString LastWindowPositionPreferenceKey = QStringLiteral("LastWindowPosition");

@@ -1,0 +1,18 @@
+#include "App/Notifications/UserNotificationCenterCoordinator.h"
+
+namespace {
+UserNotificationCenterCoordinator* installed = nullptr;
+}
+
+UserNotificationCenterCoordinator* UserNotificationCenterCoordinator::sharedCoordinator()
+{
+    if (installed)
+        return installed;
+    static UserNotificationCenterCoordinator shared;
+    return &shared;
+}
+
+void UserNotificationCenterCoordinator::setSharedCoordinator(UserNotificationCenterCoordinator* coordinator)
+{
+    installed = coordinator;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The welcome view of the first run: what Velloc is, and the ways to set up a
+// database — a new one on this computer, a copy of the database of a previous
+// version (when there is one), or one downloaded from a sync server.
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+class WelcomeView : public QWidget {
+    Q_OBJECT
+public:
+    // `setupAction` runs when the user starts setting up a database.
+    explicit WelcomeView(std::function<void()> setupAction = {}, QWidget* parent = nullptr);
+    ~WelcomeView() override;
+
+    void setCanImportPreviousVersion(bool can);
+    bool canImportPreviousVersion() const { return canImportPreviousVersion_; }
+    // Sync set-up is offered, disabled, until sync can be configured.
+    void setSyncSetupAvailable(bool available);
+    // While a choice is being carried out the buttons are disabled.
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+    // A short note under the buttons (the last problem, say); empty hides it.
+    void setStatusText(const QString& text);
+    QString statusText() const;
+
+    QPushButton* createDatabaseButton() const { return createButton_; }
+    QPushButton* importPreviousVersionButton() const { return importButton_; }
+    QPushButton* syncSetupButton() const { return syncButton_; }
+
+signals:
+    void createDatabaseRequested();
+    void importPreviousVersionRequested();
+    void syncSetupRequested();
+
+private:
+    void choose(void (WelcomeView::*signal)());
+    void updateButtons();
+
+    std::function<void()> setupAction_;
+    QPushButton* createButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* syncButton_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    bool canImportPreviousVersion_ = false;
+    bool syncAvailable_ = false;
+    bool busy_ = false;
+};

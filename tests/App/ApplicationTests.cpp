@@ -1,0 +1,102 @@
+// The application object's error presentation and lock alert, and the
+// answers the product UI framework gets about the database.
+
+#include "AppTestSupport.h"
+
+#include "App/Application.h"
+#include "MessageCapture.h"
+#include "PlatformUI/Application.h"
+#include "PlatformUI/TestSupport.h"
+#include "VellocUI/VLUIDatabaseManager.h"
+
+#include <QLabel>
+
+using namespace apptest;
+using platform::Error;
+
+namespace {
+
+TEST(ApplicationObject, ANilErrorBeepsAndLogsAndShowsNothing)
+{
+    platform::test::AlertResponder alerts;
+    velloc::test::MessageCapture log;
+    const int beeps = platform::Application::shared()->beepCount();
+    bool completed = false;
+    Application::presentError(Error(), nullptr, [&](bool) { completed = true; });
+    EXPECT_EQ(platform::Application::shared()->beepCount(), beeps + 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("called with a nil error")));
+    EXPECT_EQ(alerts.count(), 0);
+    EXPECT_TRUE(completed);
+}
+
+TEST(ApplicationObject, PresentedErrorsAreLoggedFirstExceptCancellations)
+{
+    platform::test::AlertResponder alerts;
+    velloc::test::MessageCapture log;
+    Application::presentError(Error::make(platform::VellocErrorDomain, 2142, QStringLiteral("Cannot open file.")), nullptr);
+    EXPECT_TRUE(log.contains(QStringLiteral("Presenting application modal error for window")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot open file.")));
+    EXPECT_EQ(alerts.count(), 1);
+    log.messages.clear();
+    Application::presentError(Error::userCancelled(), nullptr);
+    EXPECT_TRUE(log.messages.isEmpty());
+    EXPECT_EQ(alerts.count(), 1) << "a cancellation shows nothing";
+}
+
+TEST(ApplicationObject, InTheLockAlertReturnPicksNothingAndEscapeIsCancel)
+{
+    platform::test::AlertResponder alerts;
+    QStringList keys;
+    alerts.beforeAnswer([&](platform::Alert& alert) {
+        for (platform::AlertButton* b : alert.buttons())
+            keys << b->keyEquivalent();
+    });
+    alerts.answerWithButtonTitled(QStringLiteral("Open Anyway"));
+    int chosen = -1;
+    const Error locked = Error::make(QStringLiteral("org.velloc.foundation.ErrorDomain"), 35, QStringLiteral("The database is locked."),
+                                     Application::localizedCannotCreateLockErrorReason())
+                             .withRecovery({QStringLiteral("Open Anyway"), QStringLiteral("Cancel")}, [&](const Error&, int index) {
+                                 chosen = index;
+                                 return index == 0;
+                             });
+    EXPECT_TRUE(Application::handleLockUnavailableError(locked));
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(keys, (QStringList{QString(), QString(QChar(27))}));
+    EXPECT_EQ(Application::localizedCannotCreateLockErrorReason(), QStringLiteral("Another application had the Velloc document locked."));
+}
+
+TEST(ApplicationObject, TheLastScriptLogTextIsKept)
+{
+    Application::handleLogEvent(QStringLiteral("first"));
+    Application::handleLogEvent(QStringLiteral("second"));
+    EXPECT_EQ(Application::copyAndClearMostRecentLog(), QStringLiteral("second"));
+}
+
+using DatabaseManagerAnswers = AppFixture;
+
+TEST_F(DatabaseManagerAnswers, TheStoreIsAnsweredOnlyWhileTheDefaultDatabaseIsOpenAndConnected)
+{
+    Controller controller; // installs the answers
+    EXPECT_EQ(VLUIDatabaseManager::primaryDataStore(), nullptr);
+    EXPECT_FALSE(VLUIDatabaseManager::attemptMainThreadDatabaseAccess());
+    makeDatabase(defaultPath());
+    Document* document = Controller::showDefaultDocumentRebuildingCache(false);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(VLUIDatabaseManager::primaryDataStore(), document->dataStore());
+    EXPECT_TRUE(VLUIDatabaseManager::attemptMainThreadDatabaseAccess());
+
+    QWidget* content = document->documentWindowControllers().first()->window()->contentView();
+    EXPECT_EQ(VLUIDatabaseManager::stateProviderForContext(content), document->documentWindowControllers().first());
+    QLabel elsewhere;
+    EXPECT_EQ(VLUIDatabaseManager::stateProviderForContext(&elsewhere), nullptr);
+
+    bool ran = false;
+    VLUIDatabaseManager::withMainThreadDatabaseAccessAvailablePerformOperation([&] { ran = true; });
+    EXPECT_TRUE(ran);
+
+    document->close();
+    EXPECT_EQ(VLUIDatabaseManager::primaryDataStore(), nullptr);
+    EXPECT_FALSE(VLUIDatabaseManager::attemptMainThreadDatabaseAccess());
+}
+
+} // namespace

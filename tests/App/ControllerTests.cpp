@@ -1,0 +1,596 @@
+// The application delegate driving the real application object: the launch
+// order, the moment the default database or the welcome window appears, the
+// quit sequence, and opening the default database exactly once.
+
+#include "AppTestSupport.h"
+
+#include "App/FirstRunController.h"
+#include "App/Intents/WidgetCenterConfigurationsCoordinator.h"
+#include "App/Notifications/UserNotificationCenterCoordinator.h"
+#include "App/Perspectives/PerspectiveController.h"
+#include "App/Sync/QuitDuringSync.h"
+#include "App/Sync/SyncManager.h"
+#include "Platform/NotificationCenter.h"
+#include "PlatformUI/Application.h"
+#include "PlatformUI/TestSupport.h"
+#include "TesselFoundation/VLPreference.h"
+#include "VellocModel/VLMContext.h"
+#include "VellocModel/VLMKeys.h"
+#include "VellocUI/WelcomeView.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QScreen>
+
+using namespace apptest;
+using platform::Error;
+
+namespace {
+
+QStringList* journal = nullptr;
+void note(const QString& what)
+{
+    if (journal)
+        journal->append(what);
+}
+
+struct RecordingNotifications : UserNotificationCenterCoordinator {
+    void applicationWillFinishLaunching() override { note(QStringLiteral("notifications: will finish launching")); }
+    void willPerformFirstRunForMissingDefaultDocument() override { note(QStringLiteral("notifications: first run")); }
+};
+struct RecordingWidgets : WidgetCenterConfigurationsCoordinator {
+    void applicationWillFinishLaunching() override { note(QStringLiteral("widgets: will finish launching")); }
+    void willPerformFirstRunForMissingDefaultDocument() override { note(QStringLiteral("widgets: first run")); }
+};
+struct RecordingPerspectives : PerspectiveController {
+    bool commitEditing() override
+    {
+        note(QStringLiteral("perspectives: commit editing"));
+        return true;
+    }
+};
+struct RecordingSync : SyncManager {
+    bool syncing = false;
+    bool unsynced = false;
+    bool isSyncingNow() const override { return syncing; }
+    bool hasUnsyncedEdit() const override { return unsynced; }
+    bool syncNowWithType(int type, int trigger, Error* outError) override
+    {
+        note(QStringLiteral("sync: %1 trigger %2").arg(type).arg(trigger));
+        return platform::setError(outError, Error::make(platform::VellocErrorDomain, 1, QStringLiteral("offline")));
+    }
+    void performDelayedIntegrationImmediatelyIfNecessary() override { note(QStringLiteral("sync: delayed integration")); }
+};
+
+class Launching : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        journal = &journal_;
+        UserNotificationCenterCoordinator::setSharedCoordinator(&notifications_);
+        WidgetCenterConfigurationsCoordinator::setSharedCoordinator(&widgets_);
+        PerspectiveController::setSharedPerspectiveController(&perspectives_);
+        Controller::setPostLaunchFallbackDelay(0.05);
+        FirstRunController::setFadeDuration(0);
+        Controller::resetOpeningStateForTesting();
+        controller_ = std::make_unique<Controller>();
+        controller_->install();
+        app()->setTerminateHandler([this](int) { terminated_ = true; });
+    }
+    void TearDown() override
+    {
+        if (FirstRunController* first = FirstRunController::sharedFirstRunController())
+            first->close();
+        AppFixture::TearDown();
+        SyncManager::setFactory({});
+        for (const QString& key : {SyncAutomaticallyOnLaunchPreferenceKey, SyncAutomaticallyOnQuitPreferenceKey})
+            VLPreference::preferenceForKey(key)->restoreDefaultValue();
+        controller_.reset();
+        UserNotificationCenterCoordinator::setSharedCoordinator(nullptr);
+        WidgetCenterConfigurationsCoordinator::setSharedCoordinator(nullptr);
+        PerspectiveController::setSharedPerspectiveController(nullptr);
+        journal = nullptr;
+    }
+    platform::Application* app() { return platform::Application::shared(); }
+    // The application launches once per process; when the suite runs in one
+    // process, later cases go through the same delegate calls by hand.
+    void startLaunching(bool restoreWindows)
+    {
+        if (!app()->isRunning()) {
+            if (!restoreWindows)
+                app()->setWindowRestorer([this](std::function<void()> done) { finishRestoring_ = std::move(done); });
+            app()->finishLaunching();
+            return;
+        }
+        const platform::Notification will{platform::ApplicationWillFinishLaunchingNotification, app(), {}};
+        controller_->applicationWillFinishLaunching(will);
+        const platform::Notification did{platform::ApplicationDidFinishLaunchingNotification, app(), {}};
+        controller_->applicationDidFinishLaunching(did);
+        auto post = [] {
+            platform::NotificationCenter::defaultCenter().postNotification(platform::ApplicationDidFinishRestoringWindowsNotification,
+                                                                           platform::Application::shared());
+        };
+        if (restoreWindows)
+            platform::RunLoop::performOnNextTurn(post);
+        else
+            finishRestoring_ = post;
+    }
+    void launch()
+    {
+        startLaunching(true);
+        ASSERT_TRUE(platform::test::runUntil([&] { return controller_->startValidationWasInitiated(); }));
+        platform::test::runEventLoop(10);
+    }
+    std::function<void()> finishRestoring_;
+    RecordingSync* installSync()
+    {
+        auto* made = new RecordingSync;
+        SyncManager::setFactory([made](Document*) { return std::unique_ptr<SyncManager>(made); });
+        return made;
+    }
+    platform::Window* frontDocumentWindow()
+    {
+        Document* document = Controller::defaultDocumentIfOpen();
+        if (!document || document->documentWindowControllers().isEmpty())
+            return nullptr;
+        return document->documentWindowControllers().first()->window();
+    }
+
+    QStringList journal_;
+    RecordingNotifications notifications_;
+    RecordingWidgets widgets_;
+    RecordingPerspectives perspectives_;
+    std::unique_ptr<Controller> controller_;
+    bool terminated_ = false;
+};
+
+TEST_F(Launching, OnAFreshMachineTheWelcomeWindowShowsAndCreatingADatabaseOpensIt)
+{
+    launch();
+    EXPECT_EQ(journal_, (QStringList{QStringLiteral("notifications: will finish launching"), QStringLiteral("widgets: will finish launching"),
+                                     QStringLiteral("notifications: first run"), QStringLiteral("widgets: first run")}));
+    FirstRunController* first = FirstRunController::sharedFirstRunController();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(platform::test::runUntil([&] { return first->window()->isVisible(); }));
+    EXPECT_FALSE(first->window()->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(first->window()->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(first->window()->size(), QSize(800, 600));
+    EXPECT_TRUE(FirstRunController::isPerformingFirstRunSetup());
+    EXPECT_FALSE(FirstRunController::shouldShowFirstRun());
+    EXPECT_TRUE(documents_->documents().isEmpty());
+    WelcomeView* view = first->welcomeView();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->importPreviousVersionButton()->isVisible()) << "no previous version here";
+    EXPECT_FALSE(view->syncSetupButton()->isEnabled());
+
+    // It cannot be closed half done (the title bar's close asks, and is refused).
+    first->window()->performClose();
+    platform::test::runEventLoop(10);
+    EXPECT_TRUE(first->window()->isVisible());
+
+    // Showing it again only brings it forward.
+    FirstRunController::showFirstRunWindow();
+    EXPECT_EQ(FirstRunController::sharedFirstRunController(), first);
+
+    view->createDatabaseButton()->click();
+    ASSERT_TRUE(platform::test::runUntil([&] { return frontDocumentWindow() && frontDocumentWindow()->isVisible(); }));
+    EXPECT_FALSE(FirstRunController::isPerformingFirstRunSetup());
+    EXPECT_FALSE(FirstRunController::sharedFirstRunController());
+    platform::Window* window = frontDocumentWindow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Velloc"));
+    QScreen* screen = window->screen();
+    ASSERT_TRUE(screen);
+    EXPECT_LE((window->frameGeometry().center() - screen->availableGeometry().center()).manhattanLength(), 4) << "a new window is centred";
+
+    // Seeded, as one transaction that cannot be undone.
+    Document* document = Controller::defaultDocumentIfOpen();
+    EXPECT_EQ(transactionFileCount(defaultPath()), 2);
+    EXPECT_FALSE(document->undoManager()->canUndo());
+    QStringList tags;
+    for (TDOObject* tag : document->editingContext()->registeredObjects(VLMContextEntityName))
+        tags << tag->valueForKey(VLMNamedObjectName).toString();
+    tags.sort();
+    EXPECT_EQ(tags, (QStringList{QStringLiteral("Calls"), QStringLiteral("Errands"), QStringLiteral("Home"),
+                                 QStringLiteral("Office"), QStringLiteral("Waiting")}));
+}
+
+TEST_F(Launching, WithADatabaseItOpensDirectlyAndSyncOnLaunchIsAsked)
+{
+    makeDatabase(defaultPath());
+    installSync();
+    VLPreference::preferenceForKey(SyncAutomaticallyOnLaunchPreferenceKey)->setBoolValue(true);
+    platform::test::AlertResponder alerts;
+    launch();
+    EXPECT_FALSE(FirstRunController::sharedFirstRunController());
+    ASSERT_TRUE(frontDocumentWindow());
+    EXPECT_TRUE(platform::test::runUntil([&] { return frontDocumentWindow()->isVisible(); }));
+    EXPECT_EQ(journal_.filter(QStringLiteral("first run")), QStringList{});
+    EXPECT_TRUE(journal_.contains(QStringLiteral("sync: 0 trigger 15")));
+    EXPECT_EQ(alerts.count(), 1) << "a failed sync on launch is presented";
+    EXPECT_EQ(ObservableController::shared()->defaultDocumentIfOpen(), Controller::defaultDocumentIfOpen());
+}
+
+TEST_F(Launching, APlainFileAtTheDatabasePathCountsAsNoDatabaseAndIsMovedAsideWhenOpened)
+{
+    QDir().mkpath(QFileInfo(defaultPath()).absolutePath());
+    {
+        QFile f(defaultPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an old database format");
+    }
+    Error error;
+    EXPECT_FALSE(Controller::defaultDocumentExists(&error));
+    EXPECT_TRUE(error.is(platform::CocoaErrorDomain, 259));
+    EXPECT_FALSE(Controller::createDefaultDatabase(&error));
+    EXPECT_TRUE(error.is(platform::CocoaErrorDomain, 516));
+
+    platform::test::AlertResponder alerts;
+    EXPECT_FALSE(Controller::showDefaultDocumentRebuildingCache(false));
+    EXPECT_EQ(alerts.count(), 0) << "the opening then fails silently";
+    EXPECT_TRUE(QFileInfo(defaultPath() + QStringLiteral(".old-format")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(defaultPath()));
+}
+
+TEST_F(Launching, WhenRestorationNeverEndsThePostLaunchWorkRunsFromTheFallbackAndAgainLater)
+{
+    makeDatabase(defaultPath());
+    startLaunching(false);
+    EXPECT_FALSE(controller_->startValidationWasInitiated());
+    ASSERT_TRUE(platform::test::runUntil([&] { return controller_->startValidationWasInitiated(); }, 2000));
+    ASSERT_TRUE(frontDocumentWindow());
+    ASSERT_TRUE(finishRestoring_);
+    finishRestoring_();
+    platform::test::runEventLoop(10);
+    EXPECT_EQ(Controller::defaultDocumentIfOpen()->documentWindowControllers().size(), 1) << "showing it again adds no window";
+    EXPECT_EQ(documents_->documents().size(), 1);
+}
+
+TEST_F(Launching, OpeningTheDefaultDatabaseFromSeveralCallersAtOnceOpensItOnce)
+{
+    makeDatabase(defaultPath());
+    int nested = 0;
+    Error nestedError;
+    bool sawOpeningThroughLink = false;
+    const QString link = scratch() + QStringLiteral("/another-path.vldb");
+    ASSERT_TRUE(QFile::link(defaultPath(), link));
+    documents_->setOpeningObserver([&](const QUrl&) {
+        sawOpeningThroughLink = documents_->isOpeningDocumentAtURL(QUrl::fromLocalFile(link));
+    });
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(DefaultDocumentOpeningNotification, nullptr,
+                                                                          [&](const platform::Notification&) {
+                                                                              ++nested;
+                                                                              EXPECT_FALSE(Controller::defaultDocument(&nestedError));
+                                                                          });
+    Document* document = Controller::defaultDocument();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(nested, 1);
+    EXPECT_TRUE(nestedError.is(platform::CocoaErrorDomain, platform::UserCancelledError));
+    EXPECT_TRUE(sawOpeningThroughLink) << "another path to the same package counts as being opened";
+    EXPECT_FALSE(documents_->isOpeningDocumentAtURL(QUrl::fromLocalFile(link)));
+    EXPECT_EQ(documents_->documents().size(), 1);
+    EXPECT_EQ(Controller::defaultDocument(), document);
+
+    SyncManager::setIsReplacingLocalDatabaseWithRemoteDatabase(true);
+    Error replacing;
+    EXPECT_FALSE(Controller::defaultDocument(&replacing));
+    EXPECT_TRUE(replacing.isUserCancelled());
+    SyncManager::setIsReplacingLocalDatabaseWithRemoteDatabase(false);
+}
+
+TEST_F(Launching, CreatingTheDatabaseNeverOverwritesAndWorksWithoutTheSeed)
+{
+    const QString empty = scratch() + QStringLiteral("/no-resources");
+    QDir().mkpath(empty);
+    Controller::setResourceDirectory(empty);
+    Error error;
+    ASSERT_TRUE(Controller::createDefaultDatabase(&error)) << error.debugDescription().toStdString();
+    EXPECT_EQ(transactionFileCount(defaultPath()), 1) << "a valid, empty database";
+    EXPECT_FALSE(Controller::createDefaultDatabase(&error));
+    EXPECT_TRUE(error.is(platform::CocoaErrorDomain, 516));
+    EXPECT_EQ(transactionFileCount(defaultPath()), 1);
+    EXPECT_TRUE(documents_->documents().isEmpty()) << "the document that made it is closed";
+    Controller::setResourceDirectory({});
+}
+
+TEST_F(Launching, ThePreviousVersionsDatabaseCanBeCopiedInsteadAndOpens)
+{
+    const QString previous = DefaultDatabase::previousVersionDefaultDocumentURLForBundleIdentifier(
+                                 DefaultDatabase::previousVersionBundleIdentifiers().first())
+                                 .toLocalFile();
+    makeDatabase(previous);
+    {
+        VLMXMLDataStore store;
+        ASSERT_TRUE(store.attachToExistingFileAtAbsoluteURL(previous, false, nullptr, nullptr));
+        VLMTask::createInboxInEditingContext(store.editingContext(), true)->setName(QStringLiteral("From version 3"));
+        ASSERT_TRUE(store.saveTransaction(nullptr));
+        store.documentClosed();
+    }
+    launch();
+    FirstRunController* first = FirstRunController::sharedFirstRunController();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->welcomeView()->importPreviousVersionButton()->isVisibleTo(first->welcomeView()));
+    first->welcomeView()->importPreviousVersionButton()->click();
+    ASSERT_TRUE(platform::test::runUntil([&] { return frontDocumentWindow() && frontDocumentWindow()->isVisible(); }));
+    EXPECT_EQ(inboxNamesOnDisk(defaultPath()), QStringList{QStringLiteral("From version 3")});
+    EXPECT_EQ(inboxNamesOnDisk(previous), QStringList{QStringLiteral("From version 3")}) << "the original stays as it was";
+}
+
+TEST_F(Launching, TheCompletionHandlerRunsAfterTheDatabaseHasOpened)
+{
+    launch();
+    FirstRunController* first = FirstRunController::sharedFirstRunController();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->importTutorialItemsDuringCompletionPhase()) << "reads yes until the set-up pages say otherwise";
+    first->setImportTutorialItemsDuringCompletionPhase(false);
+    Error error;
+    ASSERT_TRUE(first->createEmptyDatabase(&error)) << error.debugDescription().toStdString();
+    EXPECT_TRUE(first->didCreateEmptyDatabase());
+    EXPECT_TRUE(FirstRunController::isPerformingFirstRunSetup()) << "until the set-up completes";
+    bool handled = false;
+    first->completeFirstRunSetupWithCompletionHandler([&] {
+        handled = true;
+        EXPECT_TRUE(Controller::defaultDocumentIfOpen());
+        EXPECT_FALSE(FirstRunController::isPerformingFirstRunSetup());
+    });
+    ASSERT_TRUE(platform::test::runUntil([&] { return handled; }));
+    EXPECT_FALSE(FirstRunController::sharedFirstRunController());
+}
+
+TEST_F(Launching, AFailedSetUpKeepsTheWelcomeWindowAndSaysWhy)
+{
+    launch();
+    FirstRunController* first = FirstRunController::sharedFirstRunController();
+    ASSERT_TRUE(first);
+    // Something appeared at the database's place meanwhile: it is not overwritten.
+    QDir().mkpath(QFileInfo(defaultPath()).absolutePath());
+    {
+        QFile f(defaultPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("someone else's file");
+    }
+    platform::test::AlertResponder alerts;
+    first->welcomeView()->createDatabaseButton()->click();
+    platform::test::runEventLoop(20);
+    EXPECT_EQ(FirstRunController::sharedFirstRunController(), first);
+    EXPECT_TRUE(first->window()->isVisible());
+    EXPECT_EQ(alerts.count(), 1);
+    EXPECT_FALSE(first->welcomeView()->statusText().isEmpty());
+    QFile f(defaultPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("someone else's file"));
+}
+
+TEST_F(Launching, ADatabaseFromANewerVersionIsExplainedOnceWithinThreeSecondsAndLeftAsItIs)
+{
+    makeDatabase(defaultPath());
+    const QString capability = VLMPackage::capabilitiesDirectory(defaultPath()) + QStringLiteral("/time_travel.capability");
+    QDir().mkpath(QFileInfo(capability).absolutePath());
+    {
+        QFile f(capability);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n");
+    }
+    double now = 1000.0;
+    Controller::setClock([&] { return now; });
+    platform::test::AlertResponder alerts;
+    EXPECT_FALSE(Controller::showDefaultDocumentRebuildingCache(false));
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.presented().first().messageText, QStringLiteral("Cannot Read Database"));
+    EXPECT_EQ(alerts.presented().first().informativeText,
+              QStringLiteral("Upgrade this copy of Velloc to the latest version to open this file."));
+    EXPECT_EQ(alerts.presented().first().buttonTitles,
+              (QStringList{QStringLiteral("OK"), QStringLiteral("Contact Support"), QStringLiteral("Check for Updates")}));
+
+    now += 2.9;
+    EXPECT_FALSE(Controller::showDefaultDocumentRebuildingCache(false));
+    EXPECT_EQ(alerts.count(), 1) << "the same failure within three seconds is not shown again";
+    now += 0.1;
+    EXPECT_FALSE(Controller::showDefaultDocumentRebuildingCache(false));
+    EXPECT_EQ(alerts.count(), 2);
+    EXPECT_TRUE(QFileInfo::exists(capability));
+    EXPECT_EQ(transactionFileCount(defaultPath()), 1);
+    EXPECT_TRUE(documents_->documents().isEmpty());
+    Controller::setClock({});
+}
+
+TEST_F(Launching, ADamagedDefaultDatabaseIsExplainedOnceAndNeverTouched)
+{
+    makeDatabase(defaultPath());
+    const QString transactions = VLMPackage::transactionsDirectory(defaultPath());
+    const QString victim = transactions + QLatin1Char('/') + QDir(transactions).entryList(QDir::Files).first();
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<broken");
+    }
+    QDir(VLMPackage::cacheDirectory(defaultPath())).removeRecursively();
+    platform::test::AlertResponder alerts;
+    launch();
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.presented().first().messageText, QStringLiteral("Sync not configured."));
+    EXPECT_EQ(alerts.presented().first().informativeText,
+              QStringLiteral("Unable to replace this computer's database without a server database to download."));
+    EXPECT_FALSE(FirstRunController::sharedFirstRunController()) << "a damaged database is not a missing one";
+    // Asking again shows nothing new; the file is exactly as it was.
+    EXPECT_FALSE(Controller::showDefaultDocumentRebuildingCache(false));
+    EXPECT_EQ(alerts.count(), 1);
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<broken"));
+}
+
+TEST_F(Launching, RebuildingTheDatabaseAsksThenReopensItWithItsContents)
+{
+    makeDatabase(defaultPath());
+    launch();
+    Document* document = Controller::defaultDocumentIfOpen();
+    ASSERT_TRUE(document);
+    document->undoManager()->beginUndoGrouping();
+    addInboxAction(document, QStringLiteral("Survives the rebuild"));
+    document->undoManager()->endUndoGrouping();
+
+    platform::test::AlertResponder alerts;
+    alerts.answerWithButtonTitled(QStringLiteral("Cancel"));
+    document->rebuildAndReopen(nullptr);
+    EXPECT_EQ(Controller::defaultDocumentIfOpen(), document) << "cancel changes nothing";
+
+    alerts.answerWithButtonTitled(QStringLiteral("Rebuild"));
+    QPointer<Document> old(document);
+    document->rebuildAndReopen(nullptr);
+    ASSERT_EQ(alerts.count(), 2);
+    EXPECT_EQ(alerts.presented().last().buttonTitles, (QStringList{QStringLiteral("Rebuild"), QStringLiteral("Cancel")}));
+    ASSERT_TRUE(platform::test::runUntil([&] { return old.isNull(); }));
+    Document* reopened = Controller::defaultDocumentIfOpen();
+    ASSERT_TRUE(reopened);
+    QStringList names;
+    for (VLMTask* task : reopened->editingContext()->inboxTasks())
+        names << task->name();
+    EXPECT_EQ(names, QStringList{QStringLiteral("Survives the rebuild")});
+    EXPECT_EQ(documents_->documents().size(), 1);
+}
+
+using CapabilityError = IsolatedTest;
+
+TEST_F(CapabilityError, TextsAndChoicesFollowWhatIsKnownOfTheNewerVersion)
+{
+    const platform::Error underlying = platform::Error::make(SyncLedgerErrorDomain, 800, QStringLiteral("missing"));
+    const platform::Error withVersion = Document::unrecognizedCapabilityErrorForDefaultDocument(false, underlying, QStringLiteral("Velloc 5.2"), {});
+    EXPECT_EQ(withVersion.localizedRecoverySuggestion(), QStringLiteral("The database you are attempting to open requires Velloc 5.2 or newer."));
+    EXPECT_FALSE(withVersion.userInfo().contains(QStringLiteral("databaseMissingCapabilitiesAppStorePath")));
+    const platform::Error withPath = Document::unrecognizedCapabilityErrorForDefaultDocument(true, underlying, {}, QStringLiteral("/app/velloc"));
+    EXPECT_EQ(withPath.userInfoValue(QStringLiteral("databaseMissingCapabilitiesAppStorePath")).toString(), QStringLiteral("/app/velloc"));
+    EXPECT_FALSE(withPath.userInfoValue(QStringLiteral("databaseMissingCapabilitiesIsSyncDatabase")).toBool()) << "no sync is configured";
+    EXPECT_EQ(withPath.underlyingError()->code(), 800);
+
+    QList<int> asked;
+    Document::setCapabilityRecoveryHandler([&](int option, const QString& body) {
+        asked << option;
+        EXPECT_TRUE(body.startsWith(QStringLiteral("Cannot Read Database\n")));
+    });
+    for (int option : {0, 1, 2})
+        EXPECT_TRUE(withPath.recoveryAttempter()(withPath, option));
+    EXPECT_FALSE(withPath.recoveryAttempter()(withPath, 3));
+    EXPECT_EQ(asked, (QList<int>{1, 2}));
+    Document::setCapabilityRecoveryHandler({});
+}
+
+// ---- quitting ----
+
+struct QuitCase {
+    const char* name;
+    bool syncOnQuit;
+    bool unsyncedEdit;
+    bool alreadySyncing;
+    QStringList expectedSyncSteps;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
+class Quitting : public Launching, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(Quitting, EndsEditingSavesTheLastEditThenSyncsOrIntegrates)
+{
+    const QuitCase& c = GetParam();
+    makeDatabase(defaultPath());
+    RecordingSync* sync = installSync();
+    sync->unsynced = c.unsyncedEdit;
+    sync->syncing = c.alreadySyncing;
+    VLPreference::preferenceForKey(SyncAutomaticallyOnQuitPreferenceKey)->setBoolValue(c.syncOnQuit);
+    QuitDuringSync::setPollInterval(10);
+    launch();
+    Document* document = Controller::defaultDocumentIfOpen();
+    ASSERT_TRUE(document);
+    const int before = transactionFileCount(defaultPath());
+
+    // The last edit is still in its open group when the user quits.
+    document->undoManager()->beginUndoGrouping();
+    addInboxAction(document, QStringLiteral("Last edit"));
+    journal_.clear();
+    platform::test::AlertResponder alerts;
+    app()->terminate();
+    EXPECT_EQ(alerts.count(), 0) << "a failed sync on quit is not shown";
+    EXPECT_EQ(transactionFileCount(defaultPath()), before + 1) << "ending open groups saves the last edit";
+    EXPECT_EQ(journal_.value(0), QStringLiteral("perspectives: commit editing"));
+    EXPECT_EQ(journal_.mid(1), c.expectedSyncSteps);
+    if (c.alreadySyncing) {
+        EXPECT_FALSE(terminated_) << "the quit waits for the sync";
+        sync->syncing = false;
+        ASSERT_TRUE(platform::test::runUntil([&] { return terminated_; }));
+        EXPECT_EQ(journal_.last(), QStringLiteral("sync: delayed integration"));
+    } else {
+        EXPECT_TRUE(terminated_);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Quitting,
+    ::testing::Values(
+        QuitCase{"NoSyncOnQuitIntegratesAtOnce", false, true, false, {QStringLiteral("sync: delayed integration")}},
+        QuitCase{"SyncOnQuitWithAnUnsyncedEdit", true, true, false, {QStringLiteral("sync: 4 trigger 8"), QStringLiteral("sync: delayed integration")}},
+        QuitCase{"SyncOnQuitWithNothingToSync", true, false, false, {QStringLiteral("sync: delayed integration")}},
+        QuitCase{"ARunningSyncHoldsTheQuitBack", false, false, true, {}}),
+    [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Launching, QuittingDuringTheFirstRunSavesButNeitherSyncsNorWaits)
+{
+    launch();
+    ASSERT_TRUE(FirstRunController::isPerformingFirstRunSetup());
+    journal_.clear();
+    app()->terminate();
+    EXPECT_TRUE(terminated_);
+    EXPECT_EQ(journal_, QStringList{QStringLiteral("perspectives: commit editing")});
+}
+
+TEST_F(Launching, QuittingWithChangesAFailedSaveLeftAsksBeforeDiscardingThem)
+{
+    makeDatabase(defaultPath());
+    launch();
+    Document* document = Controller::defaultDocumentIfOpen();
+    ASSERT_TRUE(document);
+    platform::test::AlertResponder alerts;
+    const QString transactions = VLMPackage::transactionsDirectory(defaultPath());
+    ASSERT_TRUE(QDir().rename(transactions, transactions + QStringLiteral("-aside")));
+    ASSERT_TRUE(QFile(transactions).open(QIODevice::WriteOnly));
+    document->undoManager()->beginUndoGrouping();
+    addInboxAction(document, QStringLiteral("Precious"));
+    document->undoManager()->endUndoGrouping();
+    ASSERT_TRUE(document->hasFailedSave());
+
+    alerts.answerWithButtonTitled(QStringLiteral("Don’t Quit"));
+    app()->terminate();
+    EXPECT_FALSE(terminated_);
+    EXPECT_TRUE(document->isDocumentEdited());
+    ASSERT_GE(alerts.count(), 2);
+    EXPECT_EQ(alerts.presented().last().buttonTitles, (QStringList{QStringLiteral("Don’t Quit"), QStringLiteral("Quit Anyway")}));
+
+    // The folder is back: quitting now saves and asks nothing.
+    QFile::remove(transactions);
+    ASSERT_TRUE(QDir().rename(transactions + QStringLiteral("-aside"), transactions));
+    const int asked = alerts.count();
+    app()->setTerminateHandler([this](int) { terminated_ = true; });
+    app()->terminate();
+    EXPECT_TRUE(terminated_);
+    EXPECT_EQ(alerts.count(), asked);
+    EXPECT_EQ(inboxNamesOnDisk(defaultPath()), QStringList{QStringLiteral("Precious")});
+}
+
+// ---- errors the application presents ----
+
+using ControllerErrors = IsolatedTest;
+
+TEST_F(ControllerErrors, ApplicationErrorsWithOnlyAReasonShowItAsTheSuggestion)
+{
+    Controller controller;
+    const Error reasonOnly(platform::VellocErrorDomain, 2142,
+                           {{platform::LocalizedDescriptionKey, QStringLiteral("Cannot open file.")},
+                            {platform::LocalizedFailureReasonErrorKey, QStringLiteral("Unknown file type \"x\".")}});
+    EXPECT_EQ(controller.applicationWillPresentError(nullptr, reasonOnly).localizedRecoverySuggestion(),
+              QStringLiteral("Unknown file type \"x\"."));
+    const Error withSuggestion = reasonOnly.withUserInfoValue(platform::LocalizedRecoverySuggestionErrorKey, QStringLiteral("Try again."));
+    EXPECT_EQ(controller.applicationWillPresentError(nullptr, withSuggestion).localizedRecoverySuggestion(), QStringLiteral("Try again."));
+    const Error otherDomain(platform::CocoaErrorDomain, 4, {{platform::LocalizedFailureReasonErrorKey, QStringLiteral("Gone.")}});
+    EXPECT_TRUE(controller.applicationWillPresentError(nullptr, otherDomain).localizedRecoverySuggestion().isEmpty());
+}
+
+} // namespace
