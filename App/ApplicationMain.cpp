@@ -2,6 +2,7 @@
 
 #include "App/Controller.h"
 #include "App/DocumentController.h"
+#include "App/MainMenu.h"
 #include "PlatformUI/Application.h"
 #include "PlatformUI/DisplayHook.h"
 #include "TesselBase/TBLoadAction.h"
@@ -23,6 +24,7 @@ int applicationMain(int argc, char** argv)
     // The first document controller made is the shared one.
     DocumentController documents;
     Controller controller;
+    installMainMenu();
     controller.install();
     return platform::Application::shared()->run();
 }
