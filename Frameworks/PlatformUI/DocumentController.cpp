@@ -216,35 +216,18 @@ Document* DocumentController::makeUntitledDocumentOfType(const QString& type, Er
 
 void DocumentController::openDocumentWithContentsOfURL(const QUrl& url, bool display, OpenCompletion completion)
 {
-    if (Document* open = documentForURL(url)) {
-        if (display)
-            open->showWindows();
-        if (completion)
-            completion(open, true, {});
-        return;
-    }
-    Error error;
-    const QString type = typeForContentsOfURL(url, &error);
-    Document* document = type.isEmpty() ? nullptr : makeDocumentWithContentsOfURL(url, type, &error);
-    if (!document) {
-        if (completion)
-            completion(nullptr, false, error);
-        return;
-    }
-    addDocument(document);
-    noteNewRecentDocumentURL(url);
-    QPointer<Document> guarded(document);
-    // Windows come with display; without it (window restoration) the caller makes them.
-    if (display) {
-        document->makeWindowControllers();
-        if (guarded)
-            document->showWindows();
-    }
-    if (completion)
-        completion(guarded, false, {});
+    openDocument(url, url, display, true, std::move(completion));
 }
 
 void DocumentController::reopenDocumentForURL(const QUrl& url, const QUrl& contentsURL, bool display, OpenCompletion completion)
+{
+    openDocument(url, contentsURL, display, false, std::move(completion));
+}
+
+// Opening and reopening (window restoration, possibly from an autosaved copy at
+// `contentsURL`) differ only in the recent-documents list.
+void DocumentController::openDocument(const QUrl& url, const QUrl& contentsURL, bool display, bool noteRecent,
+                                      OpenCompletion completion)
 {
     if (Document* open = url.isEmpty() ? nullptr : documentForURL(url)) {
         if (display)
@@ -261,14 +244,20 @@ void DocumentController::reopenDocumentForURL(const QUrl& url, const QUrl& conte
             completion(nullptr, false, error);
         return;
     }
-    document->setFileURL(url.isEmpty() ? contentsURL : url);
+    if (!url.isEmpty() && url != contentsURL)
+        document->setFileURL(url);
     addDocument(document);
+    if (noteRecent)
+        noteNewRecentDocumentURL(url);
+    QPointer<Document> guarded(document);
+    // Windows come with display; without it (window restoration) the caller makes them.
     if (display) {
         document->makeWindowControllers();
-        document->showWindows();
+        if (guarded)
+            document->showWindows();
     }
     if (completion)
-        completion(document, false, {});
+        completion(guarded, false, {});
 }
 
 Document* DocumentController::openUntitledDocumentAndDisplay(bool display, Error* outError)

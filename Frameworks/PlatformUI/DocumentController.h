@@ -79,6 +79,7 @@ public:
     QString responderName() const override { return QStringLiteral("DocumentController"); }
 
 private:
+    void openDocument(const QUrl& url, const QUrl& contentsURL, bool display, bool noteRecent, OpenCompletion completion);
     friend class Document;
     void forgetDocument(Document* document);
 
