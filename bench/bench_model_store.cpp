@@ -133,11 +133,14 @@ void OpenCold(benchmark::State& state)
     const Generated g = generate(int(state.range(0)));
     QFile::rename(cachePath(g.path), cachePath(g.path) + QStringLiteral(".aside"));
     for (auto _ : state) {
-        VLMXMLDataStore store;
-        store.setReadOnly(true); // measures the replay alone: no cache is written
+        auto store = std::make_unique<VLMXMLDataStore>();
+        store->setReadOnly(true); // measures the replay alone: no cache is written
         VLMDataStoreAttachStatus status;
-        if (!store.attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr))
+        if (!store->attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr))
             state.SkipWithError("open failed");
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
     }
     QFile::rename(cachePath(g.path) + QStringLiteral(".aside"), cachePath(g.path));
 }
@@ -146,12 +149,16 @@ void OpenWithCache(benchmark::State& state)
 {
     const Generated g = generate(int(state.range(0)));
     for (auto _ : state) {
-        VLMXMLDataStore store;
-        store.setReadOnly(true);
+        auto store = std::make_unique<VLMXMLDataStore>();
+        store->setReadOnly(true);
         VLMDataStoreAttachStatus status;
-        if (!store.attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr)
+        if (!store->attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr)
             || status != VLMDataStoreAttachStatus::OpenedFromCache)
             state.SkipWithError("cache not used");
+        // Closing is not part of opening.
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
     }
 }
 

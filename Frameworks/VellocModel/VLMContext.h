@@ -47,12 +47,21 @@ public:
     bool isEffectiveActive() const { return summary_.effectiveStatus == 0; }
     bool isEffectiveOnHold() const { return summary_.effectiveStatus == 1; }
 
+    static QString displayStringForEmptyName();
+    QString displayStringForEmptyNameOfObject() const override { return displayStringForEmptyName(); }
+    // Into a parent of the same kind (none = the top level).
+    bool canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const override
+    {
+        return containerEntityName == VLMContextEntityName && TDOObject::canMoveToContainer(container, containerEntityName);
+    }
+
 protected:
     QVariant derivedValueForKey(const QString& key) const override;
     bool isDerivedKey(const QString& key) const override;
 
 private:
     friend class VLMEditingContext;
+    friend struct VLMSnapshotSummaries;
     Summary summary_;
     std::optional<qint64> lastRankInTag_; // unknown until first needed
 };

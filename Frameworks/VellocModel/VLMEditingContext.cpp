@@ -116,6 +116,28 @@ TDOObject* VLMEditingContext::lookupObjectWithPersistentIdentifier(const QString
     return nullptr;
 }
 
+std::vector<TDOObject*> VLMEditingContext::lookupObjectsWithPersistentIdentifiers(const QStringList& identifiers,
+                                                                                 const QString& entityName,
+                                                                                 platform::Error* outError) const
+{
+    std::vector<TDOObject*> found;
+    QVariantList errors;
+    for (const QString& identifier : identifiers) {
+        platform::Error error;
+        if (TDOObject* o = lookupObjectWithPersistentIdentifier(identifier, entityName, &error))
+            found.push_back(o);
+        else
+            errors << QVariant::fromValue(error);
+    }
+    if (errors.isEmpty())
+        return found;
+    platform::setError(outError, platform::Error(TDOErrorDomain, TDOErrorMultipleMissingObjects,
+                                                 {{platform::LocalizedDescriptionKey,
+                                                   QStringLiteral("Unable to find multiple objects by persistent identifier.")},
+                                                  {TDODetailedErrorsKey, errors}}));
+    return found;
+}
+
 std::vector<VLMTask*> VLMEditingContext::inboxTasks() const
 {
     std::vector<VLMTask*> out;
@@ -168,8 +190,17 @@ qint64 VLMEditingContext::rankAfterLastChild(const TDOObject* container, const Q
             for (TDOObject* c : container->objectsReferencing(container->entity(), VLMTask::ParentIndex))
                 consider(static_cast<VLMTask*>(c)->rank());
         } else {
-            for (VLMTask* t : inboxTasks())
-                consider(t->rank());
+            // Kept up by the change hooks: a new inbox item must not scan every action.
+            if (!lastInboxRank_) {
+                qint64 inboxLast = -100;
+                for (TDOObject* o : registeredObjects(VLMTaskEntityName)) {
+                    auto* t = static_cast<VLMTask*>(o);
+                    if (!t->parent() && t->isInInbox() && !t->projectInfo())
+                        inboxLast = std::max(inboxLast, t->rank());
+                }
+                lastInboxRank_ = inboxLast;
+            }
+            consider(*lastInboxRank_);
         }
     } else if (entityName == VLMProjectInfoEntityName || entityName == VLMFolderEntityName) {
         // Projects and folders share their container's order.
@@ -213,10 +244,31 @@ void VLMEditingContext::beginLoading()
     loading_ = true;
 }
 
+void VLMEditingContext::noteInboxRank(VLMTask* task)
+{
+    if (lastInboxRank_ && !task->parent() && task->isInInbox() && !task->projectInfo() && task->rank() > *lastInboxRank_)
+        lastInboxRank_ = task->rank();
+}
+
 void VLMEditingContext::endLoading()
 {
-    // Everything is computed once, without announcing: nobody observes yet.
-    allDirty_ = true;
+    lastInboxRank_.reset();
+    if (summariesRestored_) {
+        // Derived values from the snapshot: only the actions whose time
+        // boundary has passed since it was written are recomputed (with what
+        // depends on them).
+        summariesRestored_ = false;
+        const VLMTime nowMs = now().toMSecsSinceEpoch();
+        while (!timeBoundaries_.empty() && timeBoundaries_.begin()->first <= nowMs) {
+            VLMTask* task = timeBoundaries_.begin()->second;
+            timeBoundaries_.erase(timeBoundaries_.begin());
+            task->timeBoundary_ = VLMNoTime;
+            dirtyTaskRoots_.insert(task);
+        }
+    } else {
+        // Everything is computed once, without announcing: nobody observes yet.
+        allDirty_ = true;
+    }
     updateSummaries();
     loading_ = false;
     scheduleTimeBoundary();
@@ -226,24 +278,30 @@ void VLMEditingContext::endLoading()
 
 bool VLMEditingContext::validateStoredValue(const TDOObject* object, int index, const QVariant& value) const
 {
-    if (object->entityName() == VLMAttachmentEntityName && value.isValid()) {
+    // Entities by pointer: this runs for every value a load reads.
+    static const TDOEntity* const attachment = VLMModel().entityNamed(VLMAttachmentEntityName);
+    static const TDOEntity* const task = VLMModel().entityNamed(VLMTaskEntityName);
+    static const TDOEntity* const folder = VLMModel().entityNamed(VLMFolderEntityName);
+    static const TDOEntity* const tag = VLMModel().entityNamed(VLMContextEntityName);
+    const TDOEntity* entity = object->entity();
+    if (entity == attachment && value.isValid()) {
         if (index == VLMAttachment::NameIndex)
             return VLMAttachment::isSafeFileName(value.toString());
         if (index == VLMAttachment::DataIdentifierIndex)
             return VLMAttachment::isSafeDataIdentifier(value.toString());
     }
-    if (object->entityName() == VLMTaskEntityName && index == VLMTask::ParentIndex) {
+    if (entity == task && index == VLMTask::ParentIndex) {
         // No action may become its own ancestor.
         for (TDOObject* p = TDOObject::objectFromVariant(value); p; p = static_cast<VLMTask*>(p)->parent())
             if (p == object)
                 return false;
     }
-    if (object->entityName() == VLMFolderEntityName && index == VLMFolder::ParentIndex) {
+    if (entity == folder && index == VLMFolder::ParentIndex) {
         for (TDOObject* p = TDOObject::objectFromVariant(value); p; p = static_cast<VLMFolder*>(p)->parent())
             if (p == object)
                 return false;
     }
-    if (object->entityName() == VLMContextEntityName && index == VLMContext::ParentIndex) {
+    if (entity == tag && index == VLMContext::ParentIndex) {
         for (TDOObject* p = TDOObject::objectFromVariant(value); p; p = static_cast<VLMContext*>(p)->parent())
             if (p == object)
                 return false;
@@ -327,8 +385,10 @@ void VLMEditingContext::markTaskMembership(VLMTask* task, VLMTask* parent)
 void VLMEditingContext::objectDidChangeStoredValue(TDOObject* object, int index, const QVariant& oldValue)
 {
     // A load computes everything once at its end.
-    if (loading_)
+    if (loading_) {
+        summariesRestored_ = false;
         return;
+    }
     const QString& entity = object->entityName();
     if (!loading_ && index != VLMObject::DateAddedIndex && index != VLMObject::DateModifiedIndex) {
         // The modification date follows every edit, but undo and redo restore the recorded one.
@@ -337,6 +397,8 @@ void VLMEditingContext::objectDidChangeStoredValue(TDOObject* object, int index,
     }
     if (entity == VLMTaskEntityName) {
         auto* task = static_cast<VLMTask*>(object);
+        if (index == VLMTask::ParentIndex || index == VLMTask::InInboxIndex || index == VLMNamedObject::RankIndex)
+            noteInboxRank(task);
         switch (index) {
         case VLMTask::ParentIndex:
             if (auto* oldParent = static_cast<VLMTask*>(TDOObject::objectFromVariant(oldValue))) {
@@ -374,6 +436,8 @@ void VLMEditingContext::objectDidChangeStoredValue(TDOObject* object, int index,
         }
     } else if (entity == VLMProjectInfoEntityName) {
         auto* info = static_cast<VLMProjectInfo*>(object);
+        if (index == VLMProjectInfo::TaskIndex)
+            lastInboxRank_.reset(); // an action that stops being a project may be an inbox item
         if (index == VLMProjectInfo::FolderIndex) {
             if (auto* oldFolder = static_cast<VLMFolder*>(TDOObject::objectFromVariant(oldValue))) {
                 dirtyFolders_.insert(oldFolder);
@@ -455,8 +519,10 @@ void VLMEditingContext::objectDidChangeStoredValue(TDOObject* object, int index,
 
 void VLMEditingContext::objectWasInserted(TDOObject* object)
 {
-    if (loading_)
+    if (loading_) {
+        summariesRestored_ = false;
         return;
+    }
     const QString& entity = object->entityName();
     if (!loading_ && !object->hasStoredValue(VLMObject::DateAddedIndex)) {
         const QDateTime t = now();
@@ -465,6 +531,7 @@ void VLMEditingContext::objectWasInserted(TDOObject* object)
     }
     if (entity == VLMTaskEntityName) {
         auto* task = static_cast<VLMTask*>(object);
+        noteInboxRank(task);
         markTask(task, true);
         markTaskMembership(task, task->parent());
         if (!loading_)
@@ -510,6 +577,7 @@ void VLMEditingContext::objectWillBeRemoved(TDOObject* object)
 {
     const QString& entity = object->entityName();
     if (loading_) {
+        summariesRestored_ = false;
         // Nothing was marked while loading; only the time boundaries may know the object.
         if (entity == VLMTaskEntityName)
             setTimeBoundary(static_cast<VLMTask*>(object), VLMNoTime);
@@ -533,6 +601,7 @@ void VLMEditingContext::objectWillBeRemoved(TDOObject* object)
             info->summary_.nextTask = nullptr;
     } else if (entity == VLMProjectInfoEntityName) {
         auto* info = static_cast<VLMProjectInfo*>(object);
+        lastInboxRank_.reset();
         dirtyProjects_.remove(info);
         if (info->task())
             dirtyTaskRoots_.insert(info->task());

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <map>
 #include <memory>
+#include <optional>
 
 class VLMTask;
 class VLMProjectInfo;
@@ -37,6 +38,11 @@ public:
     // Fails with TDOErrorDomain TDOErrorMissingObject when nothing has that identifier.
     TDOObject* lookupObjectWithPersistentIdentifier(const QString& identifier, const QString& entityName,
                                                     platform::Error* outError = nullptr) const;
+    // Several at once, in order. When any is missing the answer is empty and the
+    // error TDOErrorMissingMultipleObjects, with each lookup's error (a
+    // platform::Error) listed under TDODetailedErrorsKey.
+    std::vector<TDOObject*> lookupObjectsWithPersistentIdentifiers(const QStringList& identifiers, const QString& entityName,
+                                                                   platform::Error* outError = nullptr) const;
 
     std::vector<VLMTask*> inboxTasks() const;          // top-level inbox actions, rank order
     std::vector<VLMFolder*> topLevelFolders() const;
@@ -84,6 +90,7 @@ protected:
 
 private:
     friend class VLMTask;
+    friend struct VLMSnapshotSummaries;
     struct Thresholds;
 
     void markTask(VLMTask* task, bool siblingsToo);
@@ -109,6 +116,14 @@ private:
     void applySummary(T* object, S& current, const S& next);
 
     bool loading_ = false;
+    // The derived values came with the loaded snapshot and nothing changed
+    // since: endLoading() then recomputes only what the passing time touched.
+    bool summariesRestored_ = false;
+    // The highest rank of a top-level inbox action, found once and then kept
+    // up by the change hooks; it may stay above a removed item's rank, which
+    // only leaves a gap. Unknown again after a load.
+    mutable std::optional<qint64> lastInboxRank_;
+    void noteInboxRank(VLMTask* task);
     bool schedulesTimeBoundaries_ = true;
     bool allDirty_ = false;
     bool fullRecompute_ = false;

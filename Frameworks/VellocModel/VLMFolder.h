@@ -35,11 +35,20 @@ public:
     int numberOfDueSoonTasks() const { return summary_.numberOfDueSoonTasks; }
     int numberOfOverdueTasks() const { return summary_.numberOfOverdueTasks; }
 
+    static QString displayStringForEmptyName();
+    QString displayStringForEmptyNameOfObject() const override { return displayStringForEmptyName(); }
+    // Into a parent of the same kind (none = the top level).
+    bool canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const override
+    {
+        return containerEntityName == VLMFolderEntityName && TDOObject::canMoveToContainer(container, containerEntityName);
+    }
+
 protected:
     QVariant derivedValueForKey(const QString& key) const override;
     bool isDerivedKey(const QString& key) const override;
 
 private:
     friend class VLMEditingContext;
+    friend struct VLMSnapshotSummaries;
     Summary summary_;
 };

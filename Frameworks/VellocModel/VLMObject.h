@@ -32,6 +32,9 @@ public:
     // Stored attribute indexes every entity shares.
     enum : int { DateAddedIndex = 0, DateModifiedIndex = 1 };
 
+    // Only tree objects and projects move among siblings; see their classes.
+    bool canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const override;
+
 protected:
     using TDOObject::TDOObject;
     QString stringValue(int index) const { return storedValue(index).toString(); }
@@ -57,6 +60,12 @@ public:
 
     virtual QString hierarchicalName() const { return name(); }
 
+    // The name to show: the name, or when it is empty the text of the
+    // object's kind for an empty name ("Untitled Folder", …).
+    QString displayName() const { return nameOrEmptyFallback(); }
+    QString nameOrEmptyFallback() const;
+    virtual QString displayStringForEmptyNameOfObject() const;
+
 protected:
     using VLMObject::VLMObject;
     QVariant derivedValueForKey(const QString& key) const override;
@@ -65,6 +74,11 @@ protected:
 };
 
 // Orders siblings: by rank, then by identifier so equal ranks still sort stably.
+// The object's name for display, as stored (an empty name stays empty): of a
+// project's information its action's. `fallback` when the object has no name
+// (none set, deleted, or a kind without names).
+QString VLMObjectGetDisplayName(const TDOObject* object, const QString& fallback = QString());
+
 template <typename T>
 void VLMSortByRank(std::vector<T*>& objects)
 {

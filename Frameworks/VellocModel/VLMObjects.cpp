@@ -6,6 +6,7 @@
 #include "VellocModel/VLMEditingContext.h"
 #include "VellocModel/VLMFolder.h"
 #include "VellocModel/VLMModel.h"
+#include "VellocModel/VLMPerspective.h"
 #include "VellocModel/VLMProjectInfo.h"
 #include "VellocModel/VLMTask.h"
 #include "VellocModel/VLMTaskToTag.h"
@@ -665,3 +666,121 @@ bool VLMAttachment::setName(const QString& name, platform::Error* outError)
     setStoredValue(NameIndex, name);
     return true;
 }
+
+// ---- display names ----
+
+QString VLMNamedObject::displayStringForEmptyNameOfObject() const { return QStringLiteral("Untitled"); }
+
+QString VLMNamedObject::nameOrEmptyFallback() const
+{
+    const QString n = name();
+    // A name of blanks would show as nothing at all.
+    return n.trimmed().isEmpty() ? displayStringForEmptyNameOfObject() : n;
+}
+
+QString VLMTask::displayStringForEmptyName() { return displayStringForEmptyAction(); }
+QString VLMTask::displayStringForEmptyInboxItem() { return QStringLiteral("Untitled Inbox Item"); }
+QString VLMTask::displayStringForEmptyAction() { return QStringLiteral("Untitled Action"); }
+QString VLMProjectInfo::displayStringForEmptyName() { return QStringLiteral("Untitled Project"); }
+QString VLMFolder::displayStringForEmptyName() { return QStringLiteral("Untitled Folder"); }
+QString VLMContext::displayStringForEmptyName() { return QStringLiteral("Untitled Tag"); }
+QString VLMPerspective::displayStringForEmptyName() { return QStringLiteral("Untitled Perspective"); }
+
+QString VLMTask::displayStringForEmptyNameOfObject() const
+{
+    if (isProjectRoot())
+        return VLMProjectInfo::displayStringForEmptyName();
+    if (isInInbox() || isEffectiveInInbox())
+        return displayStringForEmptyInboxItem();
+    return displayStringForEmptyAction();
+}
+
+QString VLMProjectInfo::displayName() const
+{
+    if (VLMTask* t = task())
+        return t->nameOrEmptyFallback();
+    return displayStringForEmptyName();
+}
+
+QString VLMObjectGetDisplayName(const TDOObject* object, const QString& fallback)
+{
+    if (!object || object->hasBeenDeletedOrInvalidated())
+        return fallback;
+    if (object->entityName() == VLMProjectInfoEntityName)
+        return VLMObjectGetDisplayName(static_cast<const VLMProjectInfo*>(object)->task(), fallback);
+    const int index = object->entity()->indexOfAttribute(VLMNamedObjectName);
+    if (index < 0 || !object->hasStoredValue(index))
+        return fallback;
+    return object->storedValue(index).toString();
+}
+
+// ---- selections ----
+
+void VLMTask::partitionObjects(const std::vector<TDOObject*>& objects, std::vector<VLMTask*>* tasks,
+                               std::vector<TDOObject*>* otherObjects)
+{
+    QSet<const VLMTask*> seen;
+    for (TDOObject* o : objects) {
+        if (!o)
+            continue;
+        VLMTask* task = nullptr;
+        if (isTask(o))
+            task = static_cast<VLMTask*>(o);
+        else if (o->entityName() == VLMProjectInfoEntityName)
+            task = static_cast<VLMProjectInfo*>(o)->task();
+        if (!task) {
+            if (otherObjects)
+                otherObjects->push_back(o);
+            continue;
+        }
+        if (tasks && !seen.contains(task)) {
+            seen.insert(task);
+            tasks->push_back(task);
+        }
+    }
+}
+
+bool isProjectInfoTask(const TDOObject* o) { return isTask(o) && static_cast<const VLMTask*>(o)->isProjectRoot(); }
+
+// ---- moves ----
+
+bool VLMTask::canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const
+{
+    if (VLMProjectInfo* info = projectInfo())
+        return info->canMoveToContainer(container, containerEntityName);
+    if (containerEntityName != VLMTaskEntityName || (container && !isTask(container)))
+        return false;
+    return TDOObject::canMoveToContainer(container, containerEntityName);
+}
+
+void VLMTask::moveToContainer(TDOObject* container, const QString& containerEntityName)
+{
+    if (VLMProjectInfo* info = projectInfo()) {
+        info->moveToContainer(container, containerEntityName);
+        return;
+    }
+    TDOObject::moveToContainer(container, containerEntityName);
+    // No container is the inbox; inside another action it follows that one.
+    const bool inbox = container == nullptr;
+    if (isInInbox() != inbox)
+        setInInbox(inbox);
+}
+
+qint64 VLMProjectInfo::integerValueForSortKey(const QString& key) const
+{
+    if (key == VLMNamedObjectRank)
+        return task() ? task()->rank() : 0;
+    return TDOObject::integerValueForSortKey(key);
+}
+
+void VLMProjectInfo::setIntegerValueForSortKey(qint64 value, const QString& key)
+{
+    if (key != VLMNamedObjectRank) {
+        TDOObject::setIntegerValueForSortKey(value, key);
+        return;
+    }
+    if (VLMTask* t = task(); t && t->rank() != value)
+        t->setRank(value);
+}
+
+bool VLMObject::canMoveToContainer(const TDOObject*, const QString&) const { return false; }

@@ -14,6 +14,9 @@ public:
     const QString& identifier() const { return persistentIdentifier(); }
     QString name() const { return stringValue(NameIndex); }
     void setName(const QString& name) { setStoredValue(NameIndex, name); }
+    static QString displayStringForEmptyName();
+    QString displayName() const { return nameOrEmptyFallback(); }
+    QString nameOrEmptyFallback() const { return name().isEmpty() ? displayStringForEmptyName() : name(); }
     QVariantMap settings() const { return storedValue(SettingsIndex).toMap(); }
     void setSettings(const QVariantMap& settings) { setStoredValue(SettingsIndex, settings.isEmpty() ? QVariant() : QVariant(settings)); }
 };

@@ -50,11 +50,25 @@ public:
 
     static QStringList allowedStatuses();
 
+    // ---- display ----
+    static QString displayStringForEmptyName();
+    QString displayName() const;          // the root action's name, or the text for an empty name
+    QString nameOrEmptyFallback() const { return displayName(); }
+
+    // ---- moves: a project's rank is its root action's; its container a folder ----
+    qint64 integerValueForSortKey(const QString& key) const override;
+    void setIntegerValueForSortKey(qint64 value, const QString& key) override;
+    bool canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const override
+    {
+        return containerEntityName == VLMFolderEntityName && TDOObject::canMoveToContainer(container, containerEntityName);
+    }
+
 protected:
     QVariant derivedValueForKey(const QString& key) const override;
     bool isDerivedKey(const QString& key) const override;
 
 private:
     friend class VLMEditingContext;
+    friend struct VLMSnapshotSummaries;
     Summary summary_;
 };

@@ -125,6 +125,25 @@ public:
     bool isEffectiveActive() const { return effectiveStatus() == StatusActive; }
     QString hierarchicalName() const override;
 
+    // ---- display ----
+    static QString displayStringForEmptyName();      // an action's, as a class
+    static QString displayStringForEmptyInboxItem();
+    static QString displayStringForEmptyAction();
+    // A project's root action answers the project's text, an inbox item the inbox's.
+    QString displayStringForEmptyNameOfObject() const override;
+
+    // Splits a selection: actions go to `tasks`, projects (root action or
+    // information) give their root action, in order and each once; the rest
+    // goes to `otherObjects`. Either list may be left out.
+    static void partitionObjects(const std::vector<TDOObject*>& objects, std::vector<VLMTask*>* tasks,
+                                 std::vector<TDOObject*>* otherObjects);
+
+    // ---- moves ----
+    // An action goes into an action (none = the inbox); a project's root
+    // action into a folder (none = the top level), through its project.
+    bool canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const override;
+    void moveToContainer(TDOObject* container, const QString& containerEntityName) override;
+
 protected:
     QVariant derivedValueForKey(const QString& key) const override;
     bool isDerivedKey(const QString& key) const override;
@@ -132,6 +151,7 @@ protected:
 
 private:
     friend class VLMEditingContext;
+    friend struct VLMSnapshotSummaries;
     QDateTime nowForEdit() const;
     // Typed copies of the stored values the derived-value computation reads.
     struct Hot {
@@ -157,3 +177,4 @@ bool isActionGroup(const TDOObject* object);
 bool isFolder(const TDOObject* object);
 bool isContext(const TDOObject* object);
 bool inInbox(const TDOObject* object);
+bool isProjectInfoTask(const TDOObject* object); // the root action of a project

@@ -193,6 +193,26 @@ void dropSuperseded(std::vector<VLMTransaction>* transactions, QSet<QString>* su
 }
 } // namespace
 
+// Tells the delegate of a long operation, and that it finished however it ended.
+class VLMXMLDataStore::LongOperation {
+public:
+    LongOperation(VLMXMLDataStore* store, const QString& name) : store_(store)
+    {
+        if (store_->delegate_)
+            store_->delegate_->dataStoreStartingLongOperation(store_, name, false);
+    }
+    ~LongOperation() { finish(); }
+    void finish()
+    {
+        if (store_ && store_->delegate_)
+            store_->delegate_->dataStoreFinishedLongOperation(store_);
+        store_ = nullptr;
+    }
+
+private:
+    VLMXMLDataStore* store_;
+};
+
 bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAttachStatus* status, platform::Error* outError)
 {
     if (!VLMPackage::checkPackage(path, outError))
@@ -275,7 +295,7 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
             candidate->setClock(clock_);
             candidate->setSchedulesTimeBoundaries(!readOnly_);
             candidate->beginLoading();
-            usable = VLMDecodeSnapshot(data, candidate.get());
+            usable = VLMDecodeSnapshot(data, candidate.get(), true);
             if (usable) {
                 VLMTransactionReplayer replayer(candidate.get());
                 for (const VLMTransaction* t : ordered)
@@ -296,6 +316,7 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
     }
 
     if (!context) {
+        LongOperation operation(this, QStringLiteral("Rebuilding the database from its transactions"));
         std::vector<VLMTransaction> all;
         std::vector<std::pair<QString, QString>> toRead;
         for (const auto& f : files)
@@ -320,9 +341,13 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
         for (const VLMTransaction* t : ordered)
             if (!replayer.apply(*t, fileNames.value(t->identifier), outError))
                 return false;
-        context->endLoading();
-        *status = VLMDataStoreAttachStatus::RebuiltFromTransactions;
         last = ordered.back()->identifier;
+        // The parsed transactions are freed on another thread while the derived
+        // values are computed: both take a good part of a large open.
+        std::thread freeing([done = std::move(all)]() mutable { done.clear(); });
+        context->endLoading();
+        freeing.join();
+        *status = VLMDataStoreAttachStatus::RebuiltFromTransactions;
     }
 
     QSet<QString> referenced;
@@ -527,6 +552,9 @@ bool VLMXMLDataStore::performCleanupWithOptions(unsigned options, platform::Erro
         return true;
     if (transactionIds_.size() <= 1)
         return true;
+    if (delegate_)
+        delegate_->dataStoreWillPerformCleanup(this);
+    LongOperation operation(this, QStringLiteral("Compacting the database"));
     // Pending changes are saved first: the compaction then holds exactly the saved state.
     if (!saveTransaction(outError))
         return false;
@@ -549,6 +577,9 @@ bool VLMXMLDataStore::performCleanupWithOptions(unsigned options, platform::Erro
     tails_ = transactionIds_ = {compacted.identifier};
     parents_ = {{compacted.identifier, QStringList()}};
     writeCache(nullptr);
+    operation.finish();
+    if (delegate_)
+        delegate_->dataStoreDidPerformCleanup(this);
     return true;
 }
 

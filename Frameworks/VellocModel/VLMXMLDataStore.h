@@ -40,6 +40,22 @@ class VLMDataStoreDelegate {
 public:
     virtual ~VLMDataStoreDelegate() = default;
     virtual void dataStoreDidConnect(VLMXMLDataStore* store) { (void)store; }
+    // Around a clean-up that compacts: before it saves the pending changes (so
+    // edits in progress can be pushed into the editing context), and after it
+    // succeeded.
+    virtual void dataStoreWillPerformCleanup(VLMXMLDataStore* store) { (void)store; }
+    virtual void dataStoreDidPerformCleanup(VLMXMLDataStore* store) { (void)store; }
+    // Work the user may wait for (a rebuild from the transactions, a
+    // compaction), with a name to show; finished is told whatever the outcome.
+    virtual void dataStoreStartingLongOperation(VLMXMLDataStore* store, const QString& operationName, bool automaticallyEnds)
+    {
+        (void)store, (void)operationName, (void)automaticallyEnds;
+    }
+    virtual void dataStoreContinuingLongOperation(VLMXMLDataStore* store, const QString& operationName)
+    {
+        (void)store, (void)operationName;
+    }
+    virtual void dataStoreFinishedLongOperation(VLMXMLDataStore* store) { (void)store; }
 };
 
 enum class VLMDataStoreAttachStatus {
@@ -122,6 +138,7 @@ private:
     bool writeTransaction(const VLMTransaction& transaction, platform::Error* outError);
     void readCapabilities();
 
+    class LongOperation;
     VLMDataStoreDelegate* delegate_;
     std::unique_ptr<VLMEditingContext> context_;
     platform::UndoManager* undoManager_ = nullptr;

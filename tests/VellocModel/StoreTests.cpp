@@ -2,6 +2,8 @@
 // and every kind of bad input.
 #include "StoreTestSupport.h"
 
+#include "VellocModel/VLMDerivedKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -188,6 +190,113 @@ TEST(Store, CacheIsUsedWhenCurrentAndRebuiltOtherwise)
     EXPECT_EQ(databaseContents(rebuilt->editingContext()), databaseContents(cold->editingContext()));
 }
 
+// Every derived value of every object, references by identifier.
+QVariantMap derivedContents(const TDOEditingContext* context)
+{
+    QVariantMap all;
+    auto add = [&](const TDOObject* o, const QString& key, QVariant v) {
+        if (const TDOObject* d = TDOObject::objectFromVariant(v))
+            v = d->persistentIdentifier();
+        all.insert(o->entityName() + QLatin1Char('/') + o->persistentIdentifier() + QLatin1Char('.') + key, v);
+    };
+    for (TDOObject* o : context->registeredObjects(VLMTaskEntityName))
+        for (const auto& k : VLMTaskDerivedKeys().keys())
+            add(o, k.key, k.read(static_cast<VLMTask*>(o)));
+    for (TDOObject* o : context->registeredObjects(VLMProjectInfoEntityName))
+        for (const auto& k : VLMProjectInfoDerivedKeys().keys())
+            add(o, k.key, k.read(static_cast<VLMProjectInfo*>(o)));
+    for (TDOObject* o : context->registeredObjects(VLMFolderEntityName))
+        for (const auto& k : VLMFolderDerivedKeys().keys())
+            add(o, k.key, k.read(static_cast<VLMFolder*>(o)));
+    for (TDOObject* o : context->registeredObjects(VLMContextEntityName))
+        for (const auto& k : VLMContextDerivedKeys().keys())
+            add(o, k.key, k.read(static_cast<VLMContext*>(o)));
+    return all;
+}
+
+// The cache keeps the derived values: opened from it, a database answers what
+// a rebuild computes, also after time has passed (defer dates reached, due
+// soon turning overdue), with the clock set back, and with later transactions.
+TEST(Store, DerivedValuesFromTheCacheEqualARebuild)
+{
+    Package pkg;
+    const QDateTime t0 = pkg.clock.now;
+    {
+        auto store = pkg.create();
+        VLMEditingContext* c = store->editingContext();
+        auto* folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+        folder->setName("Work");
+        auto* dropped = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+        dropped->setName("Old");
+        dropped->setDateHidden(t0.addDays(-1));
+        auto* hold = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+        hold->setName("Waiting");
+        hold->setStatus(VLMStatusInactive);
+        auto* tag = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+        tag->setName("Calls");
+        VLMProjectInfo* seq = VLMProjectInfo::addProjectAtEndOfFolder(folder, c);
+        seq->task()->setName("Sequential");
+        seq->setProjectType(VLMProjectTypeSequential);
+        VLMTask* deferred = VLMTask::createActionInParent(seq->task(), c);
+        deferred->setDateToStart(t0.addSecs(2 * 3600));
+        deferred->addTags({tag});
+        VLMTask* later = VLMTask::createActionInParent(seq->task(), c);
+        later->setDateDue(t0.addDays(3));
+        later->addTags({tag});
+        VLMProjectInfo* par = VLMProjectInfo::addProjectAtEndOfFolder(folder, c);
+        par->task()->setName("Parallel");
+        VLMTask* group = VLMTask::createActionInParent(par->task(), c);
+        group->setFlagged(true);
+        group->setDateDue(t0.addSecs(30 * 3600));
+        VLMTask::createActionInParent(group, c)->setDateDue(t0.addSecs(5 * 3600));
+        VLMTask::createActionInParent(group, c)->addTags({hold});
+        VLMTask::createActionInParent(par->task(), c)->complete();
+        VLMProjectInfo* gone = VLMProjectInfo::addProjectAtEndOfFolder(dropped, c);
+        VLMTask::createActionInParent(gone->task(), c)->setDateDue(t0.addSecs(3600));
+        VLMTask::createInboxInEditingContext(c, true)->setDateDue(t0.addDays(-1));
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+        store->documentClosed(); // writes the cache
+    }
+    struct Case {
+        const char* name;
+        qint64 seconds; // from the time the cache was written
+    };
+    for (const Case& k : {Case{"at once", 0}, Case{"defer date reached", 3 * 3600}, Case{"due soon now overdue", 4 * 86400},
+                          Case{"clock set back", -86400}}) {
+        pkg.clock.now = t0.addSecs(k.seconds);
+        VLMDataStoreAttachStatus status;
+        auto cached = pkg.open(true, nullptr, &status);
+        ASSERT_TRUE(cached);
+        EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache) << k.name;
+        auto cold = pkg.open(false);
+        ASSERT_TRUE(cold);
+        EXPECT_EQ(derivedContents(cached->editingContext()), derivedContents(cold->editingContext())) << k.name;
+        EXPECT_EQ(cached->editingContext()->nextTimeBoundary(), cold->editingContext()->nextTimeBoundary()) << k.name;
+        // Nothing to recompute at once: the values came from the cache; with the
+        // clock set back they are all computed.
+        const size_t recomputed = cached->editingContext()->lastRecomputedTaskCount();
+        if (k.seconds == 0)
+            EXPECT_EQ(recomputed, 0u);
+        else if (k.seconds < 0)
+            EXPECT_EQ(recomputed, cached->editingContext()->registeredObjectCount(VLMTaskEntityName));
+        else
+            EXPECT_GT(recomputed, 0u) << k.name;
+    }
+    // A later transaction than the cache: its change reaches the derived values.
+    pkg.clock.now = t0;
+    {
+        auto store = pkg.open(true);
+        VLMEditingContext* c = store->editingContext();
+        for (TDOObject* o : c->registeredObjects(VLMContextEntityName))
+            static_cast<VLMContext*>(o)->setStatus(VLMStatusActive);
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+    }
+    auto cached = pkg.open(true);
+    auto cold = pkg.open(false);
+    ASSERT_TRUE(cached && cold);
+    EXPECT_EQ(derivedContents(cached->editingContext()), derivedContents(cold->editingContext()));
+}
+
 TEST(Store, ACurrentCacheDoesNotHideADamagedTransaction)
 {
     Package pkg;
@@ -206,6 +315,63 @@ TEST(Store, ACurrentCacheDoesNotHideADamagedTransaction)
     EXPECT_EQ(pkg.open(true, &error), nullptr);
     EXPECT_TRUE(error.is(VLMErrorDomain, VLMErrorCorruptTransaction)) << error.debugDescription().toStdString();
     EXPECT_TRUE(error.localizedDescription().contains(file));
+}
+
+// Records what the store tells its delegate.
+struct RecordingDelegate : VLMDataStoreDelegate {
+    QStringList heard;
+    bool pendingWhenWarned = false;
+    void dataStoreDidConnect(VLMXMLDataStore*) override { heard << "connect"; }
+    void dataStoreWillPerformCleanup(VLMXMLDataStore* store) override
+    {
+        heard << "willCleanup";
+        pendingWhenWarned = store->editingContext()->hasChanges();
+    }
+    void dataStoreDidPerformCleanup(VLMXMLDataStore*) override { heard << "didCleanup"; }
+    void dataStoreStartingLongOperation(VLMXMLDataStore*, const QString& name, bool) override { heard << "start " + name; }
+    void dataStoreFinishedLongOperation(VLMXMLDataStore*) override { heard << "finish"; }
+};
+
+TEST(Store, TellsItsDelegateOfCleanupsAndLongOperations)
+{
+    Package pkg;
+    {
+        auto store = pkg.create();
+        for (int i = 0; i < 3; ++i) {
+            VLMTask::createInboxInEditingContext(store->editingContext(), true)->setName(QString::number(i));
+            ASSERT_TRUE(store->saveTransaction(nullptr));
+        }
+        store->documentClosed();
+    }
+    struct Case {
+        const char* name;
+        bool usingCache;
+        unsigned cleanup; // 0 = none
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"open from the cache", true, 0, {"connect"}},
+        {"rebuild", false, 0, {"start Rebuilding the database from its transactions", "finish", "connect"}},
+        {"automatic cleanup of a few transactions", true, VLMDataStoreCleanupAutomatic, {"connect"}},
+        {"the user's cleanup", true, VLMDataStoreCleanupUserRequested,
+         {"connect", "willCleanup", "start Compacting the database", "finish", "didCleanup"}},
+    };
+    for (const Case& k : cases) {
+        RecordingDelegate delegate;
+        VLMXMLDataStore store(&delegate);
+        store.setClock(pkg.clock.function());
+        VLMDataStoreAttachStatus status;
+        ASSERT_TRUE(store.attachToExistingFileAtAbsoluteURL(pkg.path, k.usingCache, &status, nullptr)) << k.name;
+        if (k.cleanup) {
+            VLMTask::createInboxInEditingContext(store.editingContext(), true)->setName("pending");
+            ASSERT_TRUE(store.performCleanupWithOptions(k.cleanup, nullptr)) << k.name;
+        }
+        EXPECT_EQ(delegate.heard, k.expected) << k.name;
+        if (k.cleanup == VLMDataStoreCleanupUserRequested) {
+            EXPECT_TRUE(delegate.pendingWhenWarned) << "told before the pending changes are saved";
+            EXPECT_EQ(transactionFiles(pkg.path).size(), 1);
+        }
+    }
 }
 
 TEST(Store, CleanupCompactsIntoOneTransactionEvenIfInterrupted)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -154,10 +155,16 @@ bool VLMPackage::readFile(const QString& path, qint64 limit, QByteArray* out, pl
                                                           .arg(path, QString::fromLocal8Bit(std::strerror(err))),
                                                       path, err));
     }
+    // Read straight into a buffer of the file's size: a cache is tens of megabytes.
+    struct stat st{};
+    const qint64 expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
     QByteArray data;
-    char buffer[65536];
+    data.resize(qsizetype(std::min<qint64>(std::max<qint64>(expected + 1, 65536), limit + 1)));
+    qsizetype used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (used == data.size())
+            data.resize(qsizetype(std::min<qint64>(qint64(data.size()) * 2, limit + 1)));
+        const ssize_t n = ::read(fd, data.data() + used, size_t(data.size() - used));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -170,13 +177,14 @@ bool VLMPackage::readFile(const QString& path, qint64 limit, QByteArray* out, pl
         }
         if (n == 0)
             break;
-        data.append(buffer, n);
-        if (data.size() > limit) {
+        used += n;
+        if (used > limit) {
             ::close(fd);
             return platform::setError(outError, fileError(VLMErrorCorruptTransaction,
                                                           QStringLiteral("“%1” is too large to be a database file.").arg(path), path));
         }
     }
+    data.truncate(used);
     ::close(fd);
     *out = std::move(data);
     return true;

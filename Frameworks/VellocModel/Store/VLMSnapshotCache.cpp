@@ -1,21 +1,29 @@
 #include "VellocModel/Store/VLMSnapshotCache.h"
 
+#include "VellocModel/VLMContext.h"
 #include "VellocModel/VLMEditingContext.h"
+#include "VellocModel/VLMFolder.h"
 #include "VellocModel/VLMKeys.h"
+#include "VellocModel/VLMProjectInfo.h"
+#include "VellocModel/VLMTask.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QHash>
+#include <QTimeZone>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <thread>
 #include <zlib.h>
 
 namespace {
 const char magic[8] = {'V', 'L', 'M', 'C', 'A', 'C', 'H', 'E'};
-constexpr quint32 formatVersion = 1;
+constexpr quint32 formatVersion = 2;
 constexpr quint32 noObject = 0xFFFFFFFFu;
 
 class Writer {
@@ -60,6 +68,12 @@ public:
         p_ += qsizetype(n) * 2;
         return s;
     }
+    void skipString()
+    {
+        const quint32 n = u32();
+        if (has(qsizetype(n) * 2))
+            p_ += qsizetype(n) * 2;
+    }
     QByteArray blob()
     {
         const quint32 n = u32();
@@ -70,6 +84,7 @@ public:
         return b;
     }
     bool atEnd() const { return p_ == end_; }
+    void fail() { ok_ = false; }
 
 private:
     const char* p_;
@@ -77,13 +92,32 @@ private:
     bool ok_ = true;
 };
 
-// Most objects of a database are actions: their table is the one worth sizing up front.
-size_t VLMTaskEntityIndexGuess(const std::vector<std::unique_ptr<TDOEntity>>& entities)
+// CRC-32 of the bytes; a large cache is summed in pieces on a few threads and
+// the pieces combined (the same value as one pass).
+quint32 checksum(const char* bytes, qsizetype size)
 {
-    for (size_t i = 0; i < entities.size(); ++i)
-        if (entities[i]->name() == VLMTaskEntityName)
-            return i;
-    return 0;
+    constexpr qsizetype piece = qsizetype(4) << 20;
+    const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), size_t(size / piece) + 1});
+    if (threads < 2)
+        return quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes), uInt(size)));
+    const qsizetype step = size / qsizetype(threads);
+    std::vector<uLong> crcs(threads, 0);
+    std::vector<std::thread> pool;
+    auto sum = [&](size_t k) {
+        const qsizetype from = qsizetype(k) * step, to = k + 1 == threads ? size : from + step;
+        crcs[k] = crc32(0, reinterpret_cast<const Bytef*>(bytes + from), uInt(to - from));
+    };
+    for (size_t k = 1; k < threads; ++k)
+        pool.emplace_back(sum, k);
+    sum(0);
+    for (std::thread& t : pool)
+        t.join();
+    uLong crc = crcs[0];
+    for (size_t k = 1; k < threads; ++k) {
+        const qsizetype from = qsizetype(k) * step, to = k + 1 == threads ? size : from + step;
+        crc = crc32_combine(crc, crcs[k], z_off_t(to - from));
+    }
+    return quint32(crc);
 }
 
 QByteArray plistBytes(const QVariant& v)
@@ -96,6 +130,170 @@ QByteArray plistBytes(const QVariant& v)
 }
 } // namespace
 
+// The derived values as of the snapshot, so that opening need not compute
+// them all again. They hold only together with the time they were computed
+// at, the local time zone (due soon counts whole local days) and each action's
+// next time boundary; endLoading() recomputes what time has changed since.
+struct VLMSnapshotSummaries {
+    static void write(Writer& w, VLMEditingContext* context, const std::vector<std::pair<quint8, TDOObject*>>& objects,
+                      const QHash<const TDOObject*, quint32>& ordinals)
+    {
+        w.i64(context->now().toMSecsSinceEpoch());
+        w.blob(QTimeZone::systemTimeZoneId());
+        for (const auto& [e, o] : objects) {
+            const QString& entity = o->entityName();
+            if (entity == VLMTaskEntityName) {
+                const auto* t = static_cast<const VLMTask*>(o);
+                const VLMTask::Summary& s = t->summary_;
+                w.i64(s.effectiveDateToStart);
+                w.i64(s.effectiveDateDue);
+                w.i64(s.effectiveDatePlanned);
+                w.i64(s.effectiveDateCompleted);
+                w.i64(s.effectiveDateHidden);
+                w.i64(t->timeBoundary_);
+                w.u32(quint32(s.childrenCount));
+                w.u32(quint32(s.childrenCountAvailable));
+                w.u32(quint32(s.childrenCountCompleted));
+                w.u8(s.effectiveStatus);
+                w.u8(s.flaggedState);
+                w.u8(quint8(s.effectiveInInbox | s.blocked << 1 | s.blockedByFutureStartDate << 2 | s.dueSoon << 3
+                            | s.overdue << 4 | s.nextTaskOfProjectInfo << 5 | !s.hierarchicalName.isNull() << 6));
+                if (!s.hierarchicalName.isNull())
+                    w.str(s.hierarchicalName);
+            } else if (entity == VLMProjectInfoEntityName) {
+                const VLMProjectInfo::Summary& s = static_cast<const VLMProjectInfo*>(o)->summary_;
+                w.u32(s.nextTask ? ordinals.value(s.nextTask, noObject) : noObject);
+                w.u32(quint32(s.numberOfAvailableTasks));
+                w.u32(quint32(s.numberOfDueSoonTasks));
+                w.u32(quint32(s.numberOfOverdueTasks));
+                w.i64(s.folderEffectiveDateHidden);
+                w.u8(s.effectiveStatus);
+            } else if (entity == VLMFolderEntityName) {
+                const VLMFolder::Summary& s = static_cast<const VLMFolder*>(o)->summary_;
+                w.str(s.hierarchicalName);
+                w.i64(s.effectiveDateHidden);
+                w.u32(quint32(s.childrenCount));
+                w.u32(quint32(s.numberOfDueSoonTasks));
+                w.u32(quint32(s.numberOfOverdueTasks));
+            } else if (entity == VLMContextEntityName) {
+                const VLMContext::Summary& s = static_cast<const VLMContext*>(o)->summary_;
+                w.str(s.hierarchicalName);
+                w.u8(s.effectiveStatus);
+                for (int n : {s.childrenCount, s.availableTaskCount, s.remainingTaskCount, s.localNumberOfDueSoonTasks,
+                              s.localNumberOfOverdueTasks, s.totalNumberOfDueSoonTasks, s.totalNumberOfOverdueTasks})
+                    w.u32(quint32(n));
+            }
+        }
+    }
+
+    // False when the snapshot is damaged; `*usable` false when its values do
+    // not hold now (another time zone, a clock set back): they are then computed.
+    static bool read(Reader& r, VLMEditingContext* context, const std::vector<TDOObject*>& objects, bool* usable)
+    {
+        const qint64 computedAt = r.i64();
+        const QByteArray zone = r.blob();
+        *usable = r.ok() && zone == QTimeZone::systemTimeZoneId() && context->now().toMSecsSinceEpoch() >= computedAt;
+        const TDOEntity* taskEntity = context->model()->entityNamed(VLMTaskEntityName);
+        const TDOEntity* projectEntity = context->model()->entityNamed(VLMProjectInfoEntityName);
+        const TDOEntity* folderEntity = context->model()->entityNamed(VLMFolderEntityName);
+        const TDOEntity* tagEntity = context->model()->entityNamed(VLMContextEntityName);
+        auto count = [&r] {
+            const quint32 n = r.u32();
+            if (n > quint32(std::numeric_limits<int>::max()))
+                r.fail();
+            return int(n);
+        };
+        auto status = [&r](quint8 max) {
+            const quint8 v = r.u8();
+            if (v > max)
+                r.fail();
+            return v;
+        };
+        std::vector<std::pair<VLMTask*, VLMTime>> boundaries;
+        for (TDOObject* o : objects) {
+            if (!r.ok())
+                return false;
+            const TDOEntity* entity = o->entity();
+            if (entity == taskEntity) {
+                auto* t = static_cast<VLMTask*>(o);
+                VLMTask::Summary s;
+                s.effectiveDateToStart = r.i64();
+                s.effectiveDateDue = r.i64();
+                s.effectiveDatePlanned = r.i64();
+                s.effectiveDateCompleted = r.i64();
+                s.effectiveDateHidden = r.i64();
+                const VLMTime boundary = r.i64();
+                s.childrenCount = count();
+                s.childrenCountAvailable = count();
+                s.childrenCountCompleted = count();
+                s.effectiveStatus = status(VLMTask::StatusDropped);
+                s.flaggedState = status(2);
+                const quint8 bits = r.u8();
+                s.effectiveInInbox = bits & 1;
+                s.blocked = bits & 2;
+                s.blockedByFutureStartDate = bits & 4;
+                s.dueSoon = bits & 8;
+                s.overdue = bits & 16;
+                s.nextTaskOfProjectInfo = bits & 32;
+                if (bits & 64)
+                    s.hierarchicalName = r.str();
+                if (bits & 128)
+                    return false;
+                if (*usable) {
+                    t->summary_ = std::move(s);
+                    if (boundary != VLMNoTime)
+                        boundaries.emplace_back(t, boundary);
+                }
+            } else if (entity == projectEntity) {
+                VLMProjectInfo::Summary s;
+                const quint32 next = r.u32();
+                if (next != noObject) {
+                    if (next >= objects.size() || objects[next]->entity() != taskEntity)
+                        return false;
+                    s.nextTask = static_cast<VLMTask*>(objects[next]);
+                }
+                s.numberOfAvailableTasks = count();
+                s.numberOfDueSoonTasks = count();
+                s.numberOfOverdueTasks = count();
+                s.folderEffectiveDateHidden = r.i64();
+                s.effectiveStatus = status(VLMTask::StatusDropped);
+                if (*usable)
+                    static_cast<VLMProjectInfo*>(o)->summary_ = s;
+            } else if (entity == folderEntity) {
+                VLMFolder::Summary s;
+                s.hierarchicalName = r.str();
+                s.effectiveDateHidden = r.i64();
+                s.childrenCount = count();
+                s.numberOfDueSoonTasks = count();
+                s.numberOfOverdueTasks = count();
+                if (*usable)
+                    static_cast<VLMFolder*>(o)->summary_ = std::move(s);
+            } else if (entity == tagEntity) {
+                VLMContext::Summary s;
+                s.hierarchicalName = r.str();
+                s.effectiveStatus = status(VLMTask::StatusDropped);
+                for (int* n : {&s.childrenCount, &s.availableTaskCount, &s.remainingTaskCount, &s.localNumberOfDueSoonTasks,
+                               &s.localNumberOfOverdueTasks, &s.totalNumberOfDueSoonTasks, &s.totalNumberOfOverdueTasks})
+                    *n = count();
+                if (*usable)
+                    static_cast<VLMContext*>(o)->summary_ = std::move(s);
+            }
+        }
+        if (!r.ok())
+            return false;
+        if (*usable) {
+            // Sorted, the boundaries go in at the end of the map one after another.
+            std::sort(boundaries.begin(), boundaries.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            for (const auto& [t, b] : boundaries) {
+                t->timeBoundary_ = b;
+                context->timeBoundaries_.emplace_hint(context->timeBoundaries_.end(), b, t);
+            }
+            context->summariesRestored_ = true;
+        }
+        return true;
+    }
+};
+
 bool VLMFileSignature(const QString& path, qint64* size, qint64* modified)
 {
     struct stat st{};
@@ -106,7 +304,7 @@ bool VLMFileSignature(const QString& path, qint64* size, qint64* modified)
     return true;
 }
 
-QByteArray VLMEncodeSnapshot(const VLMEditingContext* context, const std::vector<VLMSnapshotTransaction>& covered)
+QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSnapshotTransaction>& covered)
 {
     Writer w;
     w.bytes.append(magic, 8);
@@ -166,8 +364,10 @@ QByteArray VLMEncodeSnapshot(const VLMEditingContext* context, const std::vector
             }
         }
     }
+    context->updateSummaries();
+    VLMSnapshotSummaries::write(w, context, objects, ordinals);
     // A checksum: a damaged cache must never pass for the database.
-    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(w.bytes.constData()), uInt(w.bytes.size())));
+    const quint32 crc = checksum(w.bytes.constData(), w.bytes.size());
     w.u32(crc);
     return w.bytes;
 }
@@ -198,7 +398,7 @@ bool intact(const QByteArray& data)
         return false;
     quint32 stored = 0;
     std::memcpy(&stored, data.constData() + data.size() - 4, 4);
-    return stored == quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size() - 4)));
+    return stored == checksum(data.constData(), data.size() - 4);
 }
 } // namespace
 
@@ -210,9 +410,9 @@ bool VLMDecodeSnapshotHeader(const QByteArray& data, std::vector<VLMSnapshotTran
     return readHeader(r, covered);
 }
 
-bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context)
+bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool checked)
 {
-    if (!intact(data))
+    if (!checked && !intact(data))
         return false;
     Reader r(QByteArray::fromRawData(data.constData() + 8, data.size() - 12));
     std::vector<VLMSnapshotTransaction> ignored;
@@ -233,14 +433,36 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context)
         return false;
     std::vector<TDOObject*> objects;
     objects.reserve(count);
-    context->reserveObjects(entities[VLMTaskEntityIndexGuess(entities)].get(), count);
+    {
+        // Each entity's table sized once: a pass over the identifiers costs less than rehashing.
+        Reader scan = r;
+        std::vector<size_t> perEntity(entities.size(), 0);
+        for (quint32 i = 0; i < count && scan.ok(); ++i) {
+            const quint8 e = scan.u8();
+            scan.skipString();
+            if (e < perEntity.size())
+                ++perEntity[e];
+        }
+        for (size_t e = 0; e < entities.size(); ++e)
+            if (perEntity[e])
+                context->reserveObjects(entities[e].get(), perEntity[e]);
+    }
     for (quint32 i = 0; i < count; ++i) {
         const quint8 e = r.u8();
         const QString id = r.str();
-        if (!r.ok() || e >= entities.size() || id.isEmpty() || context->objectWithPersistentIdentifier(entities[e]->name(), id))
+        if (!r.ok() || e >= entities.size() || id.isEmpty())
             return false;
-        objects.push_back(context->loadObject(entities[e].get(), id));
+        TDOObject* o = context->loadNewObject(entities[e].get(), id);
+        if (!o)
+            return false; // the same object twice
+        objects.push_back(o);
     }
+    // The entity each reference must point at, by pointer (a name comparison per reference adds up).
+    QHash<const TDOAttribute*, const TDOEntity*> destinations;
+    for (const auto& e : entities)
+        for (const TDOAttribute& a : e->attributes())
+            if (a.type == TDOAttributeType::Reference && !a.destinationEntity.isEmpty())
+                destinations.insert(&a, context->model()->entityNamed(a.destinationEntity));
     for (TDOObject* o : objects) {
         const TDOEntity* entity = o->entity();
         const quint8 n = r.u8();
@@ -252,7 +474,7 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context)
             const TDOAttribute& a = entity->attribute(index);
             QVariant v;
             switch (a.type) {
-            case TDOAttributeType::String: v = r.str(); break;
+            case TDOAttributeType::String: v = QVariant::fromValue(r.str()); break;
             case TDOAttributeType::Boolean: v = bool(r.u8()); break;
             case TDOAttributeType::Integer: v = QVariant::fromValue(r.i64()); break;
             case TDOAttributeType::Double: v = r.f64(); break;
@@ -262,7 +484,7 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context)
                 if (ordinal >= objects.size())
                     return false;
                 TDOObject* dest = objects[ordinal];
-                if (!a.destinationEntity.isEmpty() && dest->entityName() != a.destinationEntity)
+                if (const TDOEntity* want = destinations.value(&a); want && dest->entity() != want)
                     return false;
                 v = TDOObject::referenceVariant(dest);
                 break;
@@ -278,10 +500,10 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context)
             }
             }
             // The same rules as for values from transactions (safe names, no cycles).
-            if (!r.ok() || !context->validateLoadedValue(o, index, v))
+            if (!r.ok() || !context->validateLoadedValue(o, index, v) || !context->appendLoadedValue(o, index, std::move(v)))
                 return false;
-            context->loadValue(o, index, v);
         }
     }
-    return r.ok() && r.atEnd();
+    bool usable = false;
+    return r.ok() && VLMSnapshotSummaries::read(r, context, objects, &usable) && r.atEnd();
 }

@@ -19,12 +19,14 @@ struct VLMSnapshotTransaction {
     QStringList parents;
 };
 
-// The saved state of `context` (which must have no unsaved changes), as of `covered`.
-QByteArray VLMEncodeSnapshot(const VLMEditingContext* context, const std::vector<VLMSnapshotTransaction>& covered);
+// The saved state of `context` (which must have no unsaved changes), as of
+// `covered`, with its derived values (brought up to date first).
+QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSnapshotTransaction>& covered);
 // Reads the transactions a snapshot covers (and checks the whole snapshot is intact).
 bool VLMDecodeSnapshotHeader(const QByteArray& data, std::vector<VLMSnapshotTransaction>* covered);
 // Loads a snapshot into a context that is loading; false on anything unexpected
 // (the context must then be discarded).
-bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context);
+// `checked`: VLMDecodeSnapshotHeader already accepted these very bytes.
+bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool checked = false);
 // The size and modification time of a file (false when it cannot be read).
 bool VLMFileSignature(const QString& path, qint64* size, qint64* modified);

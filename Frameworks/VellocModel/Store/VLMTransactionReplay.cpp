@@ -77,11 +77,13 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
         const TDOEntity* entity = context_->entityForName(op.entityName);
         if (!entity)
             return fail(VLMErrorUnknownElement, fileName, QStringLiteral("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
-        if (context_->objectWithPersistentIdentifier(op.entityName, op.identifier))
+        TDOObject* object = context_->loadNewObject(entity, op.identifier);
+        if (!object)
             return fail(VLMErrorInconsistentTransaction, fileName,
                         QStringLiteral("it inserts %1 “%2”, which already exists.").arg(op.entityName, op.identifier), outError);
-        TDOObject* object = context_->loadObject(entity, op.identifier);
-        deleted_.remove(op.entityName + QLatin1Char('/') + op.identifier);
+        if (!deleted_.isEmpty())
+            deleted_.remove(op.entityName + QLatin1Char('/') + op.identifier);
+        TDOEditingContext::reserveValues(object, op.values.size());
         withValues.emplace_back(&op, object);
     }
     for (const VLMTransactionOperation& op : t.operations) {
@@ -99,12 +101,16 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
         withValues.emplace_back(&op, object);
     }
     for (auto& [op, object] : withValues) {
+        const bool fresh = op->kind == Kind::Insert;
         for (const auto& [key, value] : op->values) {
             int index = -1;
             QVariant converted;
             if (!convert(object, key, value, fileName, &index, &converted, outError))
                 return false;
-            context_->loadValue(object, index, converted);
+            // Inserts list their values in attribute order (ours do): appended
+            // without a search; any other order takes the general path.
+            if (!fresh || !context_->appendLoadedValue(object, index, std::move(converted)))
+                context_->loadValue(object, index, converted);
         }
     }
     for (const VLMTransactionOperation& op : t.operations) {

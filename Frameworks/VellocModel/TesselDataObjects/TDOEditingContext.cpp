@@ -558,6 +558,42 @@ TDOObject* TDOEditingContext::loadObject(const TDOEntity* entity, const QString&
     return object;
 }
 
+TDOObject* TDOEditingContext::loadNewObject(const TDOEntity* entity, const QString& identifier)
+{
+    QHash<QString, TDOObject*>& objects = registry_[entity];
+    const qsizetype before = objects.size();
+    TDOObject*& registered = objects[identifier];
+    if (objects.size() == before)
+        return nullptr;
+    TDOObject* object = entity->newObject();
+    registered = object;
+    object->identifier_ = identifier;
+    object->context_ = this;
+    object->flags_ |= TDOObject::RegisteredFlag;
+    object->ownedIndex_ = static_cast<uint32_t>(owned_.size());
+    owned_.emplace_back(object);
+    objectWasInserted(object);
+    return object;
+}
+
+bool TDOEditingContext::appendLoadedValue(TDOObject* object, int index, QVariant&& value)
+{
+    std::vector<TDOObject::Slot>& stored = object->slots_;
+    if (!stored.empty() && stored.back().index >= index)
+        return false;
+    const TDOAttribute& a = object->entity_->attribute(index);
+    if (!value.isValid() || (a.defaultValue.isValid() && value == a.defaultValue)) {
+        object->storedValueDidChange(index, a.defaultValue);
+        return true;
+    }
+    if (a.type == TDOAttributeType::Reference)
+        if (TDOObject* dest = TDOObject::objectFromVariant(value))
+            dest->addInverse(dest->entity_->inverseSlot(object->entity_, index), object);
+    stored.push_back(TDOObject::Slot{static_cast<int16_t>(index), std::move(value)});
+    object->storedValueDidChange(index, stored.back().value);
+    return true;
+}
+
 void TDOEditingContext::loadValue(TDOObject* object, int index, const QVariant& value)
 {
     const QVariant old = object->storedValue(index);

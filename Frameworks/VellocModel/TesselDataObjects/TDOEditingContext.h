@@ -108,6 +108,11 @@ public:
     TDOObject* loadObject(const TDOEntity* entity, const QString& identifier);
     void loadValue(TDOObject* object, int index, const QVariant& value);
     void unloadObject(TDOObject* object);
+    // Faster forms for a decoder filling fresh objects: nullptr when the
+    // identifier is taken; values in ascending attribute order (false otherwise),
+    // with only the object's own change hook.
+    TDOObject* loadNewObject(const TDOEntity* entity, const QString& identifier);
+    bool appendLoadedValue(TDOObject* object, int index, QVariant&& value);
     // Room for `count` more objects of the entity, and for `values` values of one object.
     void reserveObjects(const TDOEntity* entity, size_t count);
     static void reserveValues(TDOObject* object, size_t values) { object->slots_.reserve(values); }

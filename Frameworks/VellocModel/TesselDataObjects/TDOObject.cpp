@@ -184,3 +184,143 @@ void TDOObject::setPrimitiveValue(int index, const QVariant& value)
     }
     storedValueDidChange(index, isDefault ? attribute.defaultValue : value);
 }
+
+// ---- sibling order ----
+
+int TDOObject::containerAttribute(const QString& entityName) const
+{
+    for (const TDOAttribute& a : entity_->attributes())
+        if (a.type == TDOAttributeType::Reference && a.destinationEntity == entityName)
+            return a.index;
+    return -1;
+}
+
+qint64 TDOObject::integerValueForSortKey(const QString& key) const
+{
+    return valueForKey(key).toLongLong();
+}
+
+void TDOObject::setIntegerValueForSortKey(qint64 value, const QString& key)
+{
+    if (integerValueForSortKey(key) != value)
+        setValueForKey(QVariant::fromValue(value), key);
+}
+
+bool TDOObject::canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const
+{
+    const int attribute = containerAttribute(containerEntityName);
+    if (attribute < 0 || (container && container->entityName() != containerEntityName))
+        return false;
+    // A container of the object's own kind must not be the object or inside it.
+    if (container && container->entity_ == entity_)
+        for (const TDOObject* p = container; p; p = p->referenceValue(attribute))
+            if (p == this)
+                return false;
+    return true;
+}
+
+void TDOObject::moveToContainer(TDOObject* container, const QString& containerEntityName)
+{
+    const int attribute = containerAttribute(containerEntityName);
+    if (attribute >= 0 && referenceValue(attribute) != container)
+        setStoredValue(attribute, referenceVariant(container));
+}
+
+namespace {
+// `array` sorted by the key (then identifier, so equal keys still sort the same every time).
+std::vector<TDOObject*> sortedByKey(std::vector<TDOObject*> array, const QString& key)
+{
+    std::vector<std::pair<qint64, TDOObject*>> keyed;
+    keyed.reserve(array.size());
+    for (TDOObject* o : array)
+        keyed.emplace_back(o->integerValueForSortKey(key), o);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->persistentIdentifier() < b.second->persistentIdentifier();
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        array[i] = keyed[i].second;
+    return array;
+}
+
+// `rest` with `objects` inserted before its `position`-th element, renumbered.
+void placeAndRenumber(std::vector<TDOObject*> rest, size_t position, const std::vector<TDOObject*>& objects, const QString& key)
+{
+    position = std::min(position, rest.size());
+    rest.insert(rest.begin() + static_cast<std::ptrdiff_t>(position), objects.begin(), objects.end());
+    for (size_t i = 0; i < rest.size(); ++i)
+        rest[i]->setIntegerValueForSortKey(qint64(i) * 100, key);
+}
+
+std::vector<TDOObject*> uniqueObjects(const std::vector<TDOObject*>& objects)
+{
+    std::vector<TDOObject*> out;
+    QSet<TDOObject*> seen;
+    for (TDOObject* o : objects)
+        if (o && !seen.contains(o)) {
+            seen.insert(o);
+            out.push_back(o);
+        }
+    return out;
+}
+} // namespace
+
+void TDOObject::moveObjects(const std::vector<TDOObject*>& objects, size_t toIndex,
+                            const std::vector<TDOObject*>& arraySortedByIntegerKey, const QString& integerKey)
+{
+    const std::vector<TDOObject*> moving = uniqueObjects(objects);
+    const QSet<TDOObject*> movingSet(moving.begin(), moving.end());
+    std::vector<TDOObject*> rest;
+    size_t position = 0;
+    const std::vector<TDOObject*> array = sortedByKey(arraySortedByIntegerKey, integerKey);
+    for (size_t i = 0; i < array.size(); ++i) {
+        if (movingSet.contains(array[i]))
+            continue;
+        if (i < toIndex)
+            ++position;
+        rest.push_back(array[i]);
+    }
+    placeAndRenumber(std::move(rest), position, moving, integerKey);
+}
+
+bool TDOObject::moveObjects(const std::vector<TDOObject*>& objects, size_t toIndex, TDOObject* container,
+                            const QString& containerEntityName, const std::vector<TDOObject*>& visibleObjects,
+                            const std::vector<TDOObject*>& allContainedObjects, const QString& sortedByIntegerKey)
+{
+    const std::vector<TDOObject*> moving = uniqueObjects(objects);
+    for (const TDOObject* o : moving)
+        if (o->hasBeenDeletedOrInvalidated() || !o->canMoveToContainer(container, containerEntityName))
+            return false;
+    const QSet<TDOObject*> movingSet(moving.begin(), moving.end());
+    // Where the objects go, said by their shown neighbours: before the first
+    // shown object that stays at or after the index, else after the last one before it.
+    toIndex = std::min(toIndex, visibleObjects.size());
+    TDOObject* before = nullptr;
+    TDOObject* after = nullptr;
+    for (size_t i = toIndex; i < visibleObjects.size() && !before; ++i)
+        if (!movingSet.contains(visibleObjects[i]))
+            before = visibleObjects[i];
+    for (size_t i = toIndex; i > 0 && !before && !after; --i)
+        if (!movingSet.contains(visibleObjects[i - 1]))
+            after = visibleObjects[i - 1];
+
+    for (TDOObject* o : moving)
+        o->moveToContainer(container, containerEntityName);
+
+    std::vector<TDOObject*> rest;
+    for (TDOObject* o : sortedByKey(allContainedObjects, sortedByIntegerKey))
+        if (!movingSet.contains(o))
+            rest.push_back(o);
+    size_t position = toIndex == 0 ? 0 : rest.size();
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == before) {
+            position = i;
+            break;
+        }
+        if (rest[i] == after) {
+            position = i + 1;
+            break;
+        }
+    }
+    placeAndRenumber(std::move(rest), position, moving, sortedByIntegerKey);
+    return true;
+}

@@ -73,6 +73,29 @@ public:
     static QVariant referenceVariant(TDOObject* object);
     static TDOObject* objectFromVariant(const QVariant& value);
 
+    // ---- sibling order ----
+    // Moves `objects` (in this order) into `container` (none = the top level of
+    // that entity's objects; for actions, the inbox) to `toIndex` among
+    // `visibleObjects`, the container's children as shown. The other children
+    // (`allContainedObjects`, shown or not) keep their order, so hidden ones
+    // stay beside the neighbours they had. The integer key is then renumbered
+    // (0, 100, 200, …). False, with nothing changed, when an object cannot go
+    // there (into itself or its own contents, or a container of the wrong kind).
+    static bool moveObjects(const std::vector<TDOObject*>& objects, size_t toIndex, TDOObject* container,
+                            const QString& containerEntityName, const std::vector<TDOObject*>& visibleObjects,
+                            const std::vector<TDOObject*>& allContainedObjects, const QString& sortedByIntegerKey);
+    // Moves `objects` to `toIndex` of `array` (its order by the key; objects
+    // not in it are added) and renumbers the key in the new order.
+    static void moveObjects(const std::vector<TDOObject*>& objects, size_t toIndex,
+                            const std::vector<TDOObject*>& arraySortedByIntegerKey, const QString& integerKey);
+
+    // Hooks of the moves: the value of the sort key (a subclass may keep it on
+    // another object), and whether and how the object goes into a container.
+    virtual qint64 integerValueForSortKey(const QString& key) const;
+    virtual void setIntegerValueForSortKey(qint64 value, const QString& key);
+    virtual bool canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const;
+    virtual void moveToContainer(TDOObject* container, const QString& containerEntityName);
+
 protected:
     explicit TDOObject(const TDOEntity* entity);
     // Subclasses answer their derived keys here (invalid = not a derived key of theirs).
@@ -84,6 +107,8 @@ protected:
 
 private:
     friend class TDOEditingContext;
+    // The reference of this entity that names a container of `entityName` (-1 = none).
+    int containerAttribute(const QString& entityName) const;
     enum : uint8_t { InsertedFlag = 1, DeletedFlag = 2, InvalidatedFlag = 4, RegisteredFlag = 8 };
 
     struct Slot {
