@@ -34,6 +34,12 @@ TDOAttribute ref(const QString& name, const QString& destination, TDOInverseDele
     return a;
 }
 
+TDOAttribute mandatory(TDOAttribute a)
+{
+    a.isMandatory = true;
+    return a;
+}
+
 template <typename C>
 TDOEntity* entity(TDOModel& model, const QString& name)
 {
@@ -83,7 +89,7 @@ std::unique_ptr<TDOModel> buildModel()
 
     TDOEntity* project = entity<VLMProjectInfo>(*model, VLMProjectInfoEntityName);
     // The information goes with its root action, and the root action with it.
-    project->addAttribute(ref(VLMProjectInfoTask, VLMTaskEntityName, R::Cascade, true));
+    project->addAttribute(mandatory(ref(VLMProjectInfoTask, VLMTaskEntityName, R::Cascade, true)));
     // Deleting a folder deletes the projects in it.
     project->addAttribute(ref(VLMProjectInfoFolder, VLMFolderEntityName, R::Cascade));
     project->addAttribute(attr(VLMProjectInfoStatus, T::String, VLMStatusActive));
@@ -113,8 +119,8 @@ std::unique_ptr<TDOModel> buildModel()
     Q_ASSERT(tag->attributes().size() == VLMContext::AttributeCount);
 
     TDOEntity* link = entity<VLMTaskToTag>(*model, VLMTaskToTagEntityName);
-    link->addAttribute(ref(VLMTaskToTagTask, VLMTaskEntityName, R::Cascade));
-    link->addAttribute(ref(VLMTaskToTagTag, VLMContextEntityName, R::Cascade));
+    link->addAttribute(mandatory(ref(VLMTaskToTagTask, VLMTaskEntityName, R::Cascade)));
+    link->addAttribute(mandatory(ref(VLMTaskToTagTag, VLMContextEntityName, R::Cascade)));
     link->addAttribute(attr(VLMTaskToTagRankInTask, T::Integer, QVariant::fromValue<qint64>(0)));
     link->addAttribute(attr(VLMTaskToTagRankInTag, T::Integer, QVariant::fromValue<qint64>(0)));
     Q_ASSERT(link->attributes().size() == VLMTaskToTag::AttributeCount);

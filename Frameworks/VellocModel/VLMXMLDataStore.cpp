@@ -8,14 +8,17 @@
 #include "VellocModel/VLMAttachment.h"
 #include "VellocModel/VLMEditingContext.h"
 #include "VellocModel/VLMErrors.h"
+#include "VellocModel/VLMLockFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
 #include <atomic>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <thread>
 
 Q_LOGGING_CATEGORY(lcStore, "velloc.model.store")
@@ -63,6 +66,23 @@ void VLMXMLDataStore::setUndoManager(platform::UndoManager* undoManager)
     context_->setUndoManager(undoManager);
 }
 
+bool VLMXMLDataStore::isDefaultDataStore() const { return delegate_ && delegate_->isDefaultDataStore(this); }
+bool VLMXMLDataStore::isArchiveDataStore() const { return delegate_ && delegate_->isArchiveDataStore(this); }
+
+QString VLMXMLDataStore::url() const
+{
+    const QString url = delegate_ ? delegate_->urlForDataStore(this) : QString();
+    return url.isEmpty() ? path_ : url;
+}
+
+QString VLMXMLDataStore::fileType() const
+{
+    const QString type = delegate_ ? delegate_->fileTypeForDataStore(this) : QString();
+    return type.isEmpty() ? VLMDocumentType : type;
+}
+
+QObject* VLMXMLDataStore::document() const { return delegate_ ? delegate_->documentForStore(this) : nullptr; }
+
 QStringList VLMXMLDataStore::tailTransactionIdentifiers() const
 {
     QStringList tails(tails_.begin(), tails_.end());
@@ -95,11 +115,29 @@ bool VLMXMLDataStore::attachToExistingFileAtAbsoluteURL(const QString& path, boo
                                                         VLMDataStoreAttachStatus* status, platform::Error* outError)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    // The lock comes first (so no other writer changes what we read), but
+    // only for a real package: a lock is never made beside anything else.
+    std::unique_ptr<VLMLockFile> lock;
+    if (!readOnly_ && !(lock_ && lock_->packagePath() == absolute)) {
+        if (!VLMPackage::checkPackage(absolute, outError))
+            return false;
+        lock = VLMLockFile::lock(absolute, outError);
+        if (!lock)
+            return false;
+    }
     VLMDataStoreAttachStatus st = VLMDataStoreAttachStatus::RebuiltFromTransactions;
     if (!load(absolute, usingExistingCache, &st, outError))
-        return false;
+        return false; // a lock just taken goes with `lock`
+    if (readOnly_)
+        lock_.reset();
+    else if (lock)
+        lock_ = std::move(lock);
     if (status)
         *status = st;
+    // Edits become undoable through the document's undo manager unless one was handed over already.
+    if (!undoManager_ && delegate_)
+        if (platform::UndoManager* undo = delegate_->undoManagerForStore(this))
+            setUndoManager(undo);
     if (!readOnly_)
         VLMPackage::removeStaleTemporaryFiles(VLMPackage::transactionsDirectory(absolute));
     if (st == VLMDataStoreAttachStatus::RebuiltFromTransactions && !readOnly_) {
@@ -467,8 +505,6 @@ bool VLMXMLDataStore::saveTransaction(platform::Error* outError)
 bool VLMXMLDataStore::writeEntireContentsToNewWrapperAtAbsoluteURL(const QString& path, const QString& type, bool exporting,
                                                                    const QString& originalContentsURL, platform::Error* outError)
 {
-    Q_UNUSED(exporting);
-    Q_UNUSED(originalContentsURL);
     if (type != VLMDocumentType && type != VLMBackupDocumentType && type != VLMArchiveDocumentType)
         return platform::setError(outError, storeError(VLMErrorWriteFailed, QStringLiteral("“%1” is not a database type.").arg(type)));
     const QFileInfo target(path);
@@ -497,6 +533,15 @@ bool VLMXMLDataStore::writeEntireContentsToNewWrapperAtAbsoluteURL(const QString
             ok = VLMPackage::readFile(from + QLatin1Char('/') + file, maximumFileSize, &data, outError)
               && VLMPackage::writeFileAtomically(temp + sub, file, data, outError);
         }
+    }
+    if (ok && delegate_) {
+        const std::optional<QVariantMap> attributes =
+            delegate_->dataStoreFileAttributesToWriteToURL(this, path, type, exporting, originalContentsURL, outError);
+        ok = attributes.has_value();
+        const QVariant permissions = attributes ? attributes->value(VLMFilePosixPermissionsAttributeKey) : QVariant();
+        if (ok && permissions.isValid() && ::chmod(QFile::encodeName(temp).constData(), mode_t(permissions.toUInt() & 07777)) != 0)
+            ok = platform::setError(outError, storeError(VLMErrorWriteFailed,
+                                                         QStringLiteral("The permissions of “%1” could not be set.").arg(path), path));
     }
     if (!ok) {
         removeTree(temp);
@@ -528,9 +573,18 @@ bool VLMXMLDataStore::finishedWritingNewDocumentToURL(const QString& path, platf
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (!VLMPackage::checkPackage(absolute, outError) || !readTransactions(absolute, &all, &fileNames, outError))
         return false;
+    // The store writes to the copy from now on: it takes the copy's lock.
+    std::unique_ptr<VLMLockFile> lock;
+    if (!readOnly_ && !(lock_ && lock_->packagePath() == absolute)) {
+        lock = VLMLockFile::lock(absolute, outError);
+        if (!lock)
+            return false;
+    }
     if (all.size() != 1 || !all.front().parents.isEmpty())
         return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
                                                        QStringLiteral("“%1” is not a fresh copy of this database.").arg(path), path));
+    if (lock)
+        lock_ = std::move(lock);
     path_ = absolute;
     rootIdentifier_ = lastIdentifier_ = all.front().identifier;
     tails_ = transactionIds_ = {rootIdentifier_};
@@ -624,6 +678,7 @@ void VLMXMLDataStore::documentClosed()
     connected_ = false;
     invalidated_ = true;
     context_->reset();
+    lock_.reset();
 }
 
 bool VLMXMLDataStore::enableCapabilitiesNamed(const QStringList& names, platform::Error* outError)

@@ -12,14 +12,17 @@
 #include <QString>
 #include <QStringList>
 #include <QDateTime>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QObject;
 namespace platform {
 class UndoManager;
 }
 class VLMEditingContext;
+class VLMLockFile;
 class VLMXMLDataStore;
 
 // Document types and the package's preferred extensions.
@@ -56,7 +59,28 @@ public:
         (void)store, (void)operationName;
     }
     virtual void dataStoreFinishedLongOperation(VLMXMLDataStore* store) { (void)store; }
+
+    // What the document knows about the store (the store has no other source for it).
+    virtual bool isDefaultDataStore(const VLMXMLDataStore* store) { return (void)store, false; }
+    virtual bool isArchiveDataStore(const VLMXMLDataStore* store) { return (void)store, false; }
+    virtual QString urlForDataStore(const VLMXMLDataStore* store) { return (void)store, QString(); } // empty: the package's path
+    virtual QString fileTypeForDataStore(const VLMXMLDataStore* store) { return (void)store, QString(); } // empty: VLMDocumentType
+    virtual platform::UndoManager* undoManagerForStore(const VLMXMLDataStore* store) { return (void)store, nullptr; }
+    virtual QObject* documentForStore(const VLMXMLDataStore* store) { return (void)store, nullptr; }
+    // The file attributes of a whole copy about to be put at `path` (so far
+    // VLMFilePosixPermissionsAttributeKey is applied to the package). Nullopt
+    // (with *outError) stops the copy; nothing is written then.
+    virtual std::optional<QVariantMap> dataStoreFileAttributesToWriteToURL(VLMXMLDataStore* store, const QString& path,
+                                                                           const QString& type, bool exporting,
+                                                                           const QString& originalContentsURL, platform::Error* outError)
+    {
+        (void)store, (void)path, (void)type, (void)exporting, (void)originalContentsURL, (void)outError;
+        return QVariantMap();
+    }
 };
+
+// The permissions (an integer, as chmod takes them) in file attributes.
+inline const QString VLMFilePosixPermissionsAttributeKey = QStringLiteral("NSFilePosixPermissions");
 
 enum class VLMDataStoreAttachStatus {
     OpenedFromCache,          // the cache was current (later transactions, if any, replayed on top)
@@ -79,13 +103,25 @@ public:
     bool attachToNewFileAtAbsoluteURL(const QString& path, platform::Error* outError);
     // Opens the package at `path`. Without `usingExistingCache` the cache is
     // rebuilt from the transactions. On failure nothing on disk was changed.
+    // A writable store takes the package's lock (VLMLockFile) and holds it
+    // until documentClosed or its end; another writable open of the package
+    // fails with VLMErrorLockUnavailable naming the holder.
     bool attachToExistingFileAtAbsoluteURL(const QString& path, bool usingExistingCache,
                                            VLMDataStoreAttachStatus* status, platform::Error* outError);
     bool isConnected() const { return connected_; }
+    // The delegate's answers (the defaults without one: not default, not an
+    // archive, the package's path, VLMDocumentType, no document).
+    bool isDefaultDataStore() const;
+    bool isArchiveDataStore() const;
+    QString url() const;
+    QString fileType() const;
+    QObject* document() const;
     // A read-only store never writes: no saves, no cache, no clean-up of the package.
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool isReadOnly() const { return readOnly_; }
     bool isInvalidated() const { return invalidated_; }
+    // Whether this store holds its package's lock.
+    bool holdsLock() const { return lock_ != nullptr; }
     const QString& path() const { return path_; }
 
     VLMEditingContext* editingContext() const { return context_.get(); }
@@ -141,6 +177,7 @@ private:
     class LongOperation;
     VLMDataStoreDelegate* delegate_;
     std::unique_ptr<VLMEditingContext> context_;
+    std::unique_ptr<VLMLockFile> lock_;
     platform::UndoManager* undoManager_ = nullptr;
     std::function<QDateTime()> clock_;
     QString path_;

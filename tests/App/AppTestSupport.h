@@ -79,10 +79,12 @@ inline int transactionFileCount(const QString& package)
     return int(files.size());
 }
 
-// Names of the inbox actions as a fresh reading of the package has them.
+// Names of the inbox actions as a fresh reading of the package has them
+// (read-only: the document under test holds the package's lock).
 inline QStringList inboxNamesOnDisk(const QString& package)
 {
     VLMXMLDataStore store;
+    store.setReadOnly(true);
     if (!store.attachToExistingFileAtAbsoluteURL(package, false, nullptr, nullptr))
         return {QStringLiteral("<unreadable>")};
     QStringList names;

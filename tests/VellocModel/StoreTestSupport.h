@@ -96,6 +96,18 @@ struct Package {
         store->editingContext()->setAutomaticallyProcessesPendingChanges(false);
         return store;
     }
+    // A fresh reading beside a writable store that is still open (and holds the lock).
+    std::unique_ptr<VLMXMLDataStore> openReadOnly(bool usingCache = true, platform::Error* outError = nullptr)
+    {
+        auto store = std::make_unique<VLMXMLDataStore>();
+        store->setClock(clock.function());
+        store->setReadOnly(true);
+        VLMDataStoreAttachStatus st;
+        if (!store->attachToExistingFileAtAbsoluteURL(path, usingCache, &st, outError))
+            return nullptr;
+        store->editingContext()->setAutomaticallyProcessesPendingChanges(false);
+        return store;
+    }
 };
 
 } // namespace storetest

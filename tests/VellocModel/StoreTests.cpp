@@ -126,7 +126,7 @@ TEST(Store, EachSaveWritesOneTransactionOfJustTheChanges)
 
     c->deleteObject(a);
     ASSERT_TRUE(store->saveTransaction(nullptr));
-    auto reopened = pkg.open(false);
+    auto reopened = pkg.openReadOnly(false);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->editingContext()->taskWithPrimaryKey(a->persistentIdentifier()), nullptr);
     EXPECT_EQ(reopened->rootTransactionIdentifier(), root);
@@ -148,10 +148,10 @@ TEST(Store, UndoneAndRedoneEditsSaveLikeAnyOther)
     ASSERT_TRUE(store->saveTransaction(nullptr));
     undo.undo(); // the project goes
     ASSERT_TRUE(store->saveTransaction(nullptr));
-    EXPECT_EQ(pkg.open(false)->editingContext()->registeredObjectCount(VLMProjectInfoEntityName), 0u);
+    EXPECT_EQ(pkg.openReadOnly(false)->editingContext()->registeredObjectCount(VLMProjectInfoEntityName), 0u);
     undo.redo(); // and comes back, written anew
     ASSERT_TRUE(store->saveTransaction(nullptr));
-    auto reopened = pkg.open(false);
+    auto reopened = pkg.openReadOnly(false);
     EXPECT_EQ(databaseContents(reopened->editingContext()), databaseContents(c));
     EXPECT_EQ(reopened->editingContext()->projectWithPrimaryKey(p->persistentIdentifier())->task()->name(), QStringLiteral("P"));
 }
@@ -175,7 +175,7 @@ TEST(Store, CacheIsUsedWhenCurrentAndRebuiltOtherwise)
     auto cached = pkg.open(true, nullptr, &status);
     ASSERT_TRUE(cached);
     EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
-    auto cold = pkg.open(false);
+    auto cold = pkg.openReadOnly(false);
     EXPECT_EQ(databaseContents(cached->editingContext()), databaseContents(cold->editingContext()));
     EXPECT_EQ(cold->editingContext()->inboxTasks().size(), 2u);
 
@@ -184,6 +184,7 @@ TEST(Store, CacheIsUsedWhenCurrentAndRebuiltOtherwise)
     ASSERT_TRUE(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
     cache.write("garbage");
     cache.close();
+    cached.reset(); // its lock: the next writable open rewrites the cache
     auto rebuilt = pkg.open(true, nullptr, &status);
     ASSERT_TRUE(rebuilt);
     EXPECT_EQ(status, VLMDataStoreAttachStatus::RebuiltFromTransactions);
@@ -268,7 +269,7 @@ TEST(Store, DerivedValuesFromTheCacheEqualARebuild)
         auto cached = pkg.open(true, nullptr, &status);
         ASSERT_TRUE(cached);
         EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache) << k.name;
-        auto cold = pkg.open(false);
+        auto cold = pkg.openReadOnly(false);
         ASSERT_TRUE(cold);
         EXPECT_EQ(derivedContents(cached->editingContext()), derivedContents(cold->editingContext())) << k.name;
         EXPECT_EQ(cached->editingContext()->nextTimeBoundary(), cold->editingContext()->nextTimeBoundary()) << k.name;
@@ -292,7 +293,7 @@ TEST(Store, DerivedValuesFromTheCacheEqualARebuild)
         ASSERT_TRUE(store->saveTransaction(nullptr));
     }
     auto cached = pkg.open(true);
-    auto cold = pkg.open(false);
+    auto cold = pkg.openReadOnly(false);
     ASSERT_TRUE(cached && cold);
     EXPECT_EQ(derivedContents(cached->editingContext()), derivedContents(cold->editingContext()));
 }
@@ -433,6 +434,7 @@ TEST(Store, WholeCopiesOpenEqualAndTheStoreMovesToThem)
     EXPECT_EQ(databaseContents(copied.editingContext()), databaseContents(c));
     EXPECT_EQ(copied.attachmentData(*dataId, nullptr), QByteArray("PDF bytes"));
     EXPECT_TRUE(copied.hasCapabilityNamed(XMLCapabilityActiveObjectHiddenDates));
+    copied.documentClosed(); // the store below moves into the copy and takes its lock
 
     // Writing over an existing copy replaces it whole.
     ASSERT_TRUE(store->writeEntireContentsToNewWrapperAtAbsoluteURL(copy, VLMDocumentType, false, pkg.path, &error));
@@ -455,7 +457,7 @@ TEST(Store, AttachmentsAndCapabilitiesStayInsideThePackage)
     }
     EXPECT_FALSE(store->enableCapabilitiesNamed({QStringLiteral("../../evil")}, nullptr));
     EXPECT_TRUE(store->enableCapabilitiesNamed({XMLCapabilityExternalAttachments}, nullptr));
-    EXPECT_TRUE(pkg.open()->hasCapabilityNamed(XMLCapabilityExternalAttachments));
+    EXPECT_TRUE(pkg.openReadOnly()->hasCapabilityNamed(XMLCapabilityExternalAttachments));
 }
 
 // ---- bad input ----
@@ -700,7 +702,7 @@ TEST(Store, FullDiskLeavesThePackageAndThePendingChanges)
     EXPECT_TRUE(store->editingContext()->hasChanges());
 
     ASSERT_TRUE(store->saveTransaction(&error)) << error.debugDescription().toStdString();
-    auto reopened = pkg.open(false);
+    auto reopened = pkg.openReadOnly(false);
     ASSERT_EQ(reopened->editingContext()->inboxTasks().size(), 1u);
     EXPECT_EQ(reopened->editingContext()->inboxTasks().front()->note().size(), 256 * 1024);
 }

@@ -632,3 +632,60 @@ void TDOEditingContext::willProcessPendingChanges() {}
 bool TDOEditingContext::validateStoredValue(const TDOObject*, int, const QVariant&) const { return true; }
 void TDOEditingContext::objectWillChangeStoredValue(TDOObject*, int, const QVariant&) {}
 void TDOEditingContext::addObjectsCascadedByDeleting(TDOObject*, std::vector<TDOObject*>&) const {}
+
+// ---- validation ----
+
+namespace {
+platform::Error validationError(int code, const TDOObject* object, const QString& key, const QString& description)
+{
+    QVariantMap info{{platform::LocalizedDescriptionKey, description}, {TDOValidationObjectErrorKey, object->shortDescription()}};
+    if (!key.isEmpty())
+        info.insert(TDOValidationKeyErrorKey, key);
+    return platform::Error(platform::CocoaErrorDomain, code, info);
+}
+} // namespace
+
+bool TDOEditingContext::validateObject(const TDOObject* object, platform::Error* outError) const
+{
+    if (object->hasBeenDeletedOrInvalidated() || object->editingContext() != this)
+        return platform::setError(outError, validationError(TDOValidationObjectError, object, {},
+                                                            QStringLiteral("%1 has been deleted.").arg(object->shortDescription())));
+    QVariantList errors;
+    for (const TDOAttribute& attribute : object->entity()->attributes()) {
+        const QVariant& value = object->storedValue(attribute.index);
+        const bool isSet = attribute.type == TDOAttributeType::Reference ? object->referenceValue(attribute.index) != nullptr
+                                                                         : value.isValid() && !value.isNull();
+        if (!isSet) {
+            if (attribute.isMandatory)
+                errors << QVariant::fromValue(validationError(
+                    TDOValidationMissingMandatoryProperty, object, attribute.name,
+                    QStringLiteral("%1 needs a value for “%2”.").arg(object->shortDescription(), attribute.name)));
+            continue;
+        }
+        if (attribute.type == TDOAttributeType::Reference) {
+            const TDOObject* destination = object->referenceValue(attribute.index);
+            if (destination->hasBeenDeletedOrInvalidated()) {
+                errors << QVariant::fromValue(validationError(
+                    TDOValidationObjectError, object, attribute.name,
+                    QStringLiteral("%1 refers to %2 through “%3”, which has been deleted.")
+                        .arg(object->shortDescription(), destination->shortDescription(), attribute.name)));
+                continue;
+            }
+        }
+        QVariant coerced;
+        if (!coerceValue(attribute, value, &coerced) || !validateStoredValue(object, attribute.index, value))
+            errors << QVariant::fromValue(validationError(
+                TDOValidationObjectError, object, attribute.name,
+                QStringLiteral("The value of “%1” of %2 is not allowed.").arg(attribute.name, object->shortDescription())));
+    }
+    if (errors.isEmpty())
+        return true;
+    if (errors.size() == 1)
+        return platform::setError(outError, errors.front().value<platform::Error>());
+    return platform::setError(outError,
+                              platform::Error(platform::CocoaErrorDomain, TDOValidationMultipleErrors,
+                                              {{platform::LocalizedDescriptionKey,
+                                                QStringLiteral("%1 has %2 invalid values.").arg(object->shortDescription()).arg(errors.size())},
+                                               {TDOValidationObjectErrorKey, object->shortDescription()},
+                                               {TDODetailedErrorsKey, errors}}));
+}

@@ -53,6 +53,8 @@ public:
     TDOEditingContext& operator=(const TDOEditingContext&) = delete;
 
     const TDOModel* model() const { return model_; }
+    // The checks of TDOObject::validateForInsert/validateForUpdate.
+    bool validateObject(const TDOObject* object, platform::Error* outError) const;
     const TDOEntity* entityForName(const QString& name) const { return model_->entityNamed(name); }
 
     // ---- undo ----

@@ -35,6 +35,7 @@ struct TDOAttribute {
     TDOInverseDeleteRule inverseDeleteRule = TDOInverseDeleteRule::Nullify;
     bool ownsDestination = false; // deleting this object deletes the destination too
     int index = -1;               // position in the entity's attribute list
+    bool isMandatory = false;     // a valid object has a value (references: a live destination)
 };
 
 class TDOEntity {

@@ -107,6 +107,18 @@ QString TDOObject::shortDescription() const
     return QStringLiteral("<%1 %2>").arg(entity_->name(), identifier_);
 }
 
+bool TDOObject::validateForInsert(platform::Error* outError) const { return validateForUpdate(outError); }
+
+bool TDOObject::validateForUpdate(platform::Error* outError) const
+{
+    if (!context_)
+        return platform::setError(outError, platform::Error(platform::CocoaErrorDomain, TDOValidationObjectError,
+                                                            {{platform::LocalizedDescriptionKey,
+                                                              QStringLiteral("%1 is in no editing context.").arg(shortDescription())},
+                                                             {TDOValidationObjectErrorKey, shortDescription()}}));
+    return context_->validateObject(this, outError);
+}
+
 QVariant TDOObject::derivedValueForKey(const QString&) const { return {}; }
 void TDOObject::storedValueDidChange(int, const QVariant&) {}
 bool TDOObject::isDerivedKey(const QString&) const { return false; }

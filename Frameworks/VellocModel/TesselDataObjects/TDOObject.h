@@ -17,6 +17,20 @@
 
 class TDOEditingContext;
 
+namespace platform {
+class Error;
+}
+
+// Validation errors (platform::CocoaErrorDomain, inside its validation range).
+enum TDOValidationErrorCode : int {
+    TDOValidationObjectError = 1550,              // a deleted object, or a value the model refuses
+    TDOValidationMultipleErrors = 1560,           // several: each one under TDODetailedErrorsKey
+    TDOValidationMissingMandatoryProperty = 1570, // a value the object cannot be without
+};
+// User-info keys of a validation error: the key and the object it is about.
+inline const QString TDOValidationKeyErrorKey = QStringLiteral("NSValidationErrorKey");
+inline const QString TDOValidationObjectErrorKey = QStringLiteral("NSValidationErrorObject"); // its short description
+
 // A value that is stable while the program runs: the entity and the primary key.
 struct TDOObjectID {
     QString entityName;
@@ -56,6 +70,14 @@ public:
     const QSet<QString>& changedKeys() const { return changedKeys_; }
 
     QString shortDescription() const;
+
+    // Whether the object may be saved as it is: not deleted, every stored value
+    // one the model accepts (the checks of the setters, which also cover what a
+    // transaction brings in), mandatory references set to live objects. One
+    // failure gives its error; several give TDOValidationMultipleErrors with
+    // each under TDODetailedErrorsKey.
+    bool validateForInsert(platform::Error* outError) const;
+    bool validateForUpdate(platform::Error* outError) const;
 
     // ---- storage, for the model and the store ----
     const QVariant& storedValue(int index) const;
