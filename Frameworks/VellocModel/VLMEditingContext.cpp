@@ -458,39 +458,15 @@ void VLMEditingContext::objectDidChangeStoredValue(TDOObject* object, int index,
             dirtyTaskRoots_.insert(root);
         dirtyProjects_.insert(info);
     } else if (entity == VLMFolderEntityName) {
-        auto* folder = static_cast<VLMFolder*>(object);
-        if (index == VLMFolder::ParentIndex) {
-            if (auto* oldParent = static_cast<VLMFolder*>(TDOObject::objectFromVariant(oldValue))) {
-                dirtyFolders_.insert(oldParent);
-                if (!loading_)
-                    childrenDidChange(oldParent);
-            }
-            if (!loading_)
-                childrenDidChange(folder->parent());
-        } else if (index == VLMNamedObject::RankIndex && !loading_) {
-            childrenDidChange(folder->parent());
-        }
-        if (index == VLMFolder::ParentIndex || index == VLMFolder::DateHiddenIndex || index == VLMNamedObject::NameIndex) {
-            dirtyFolderTrees_.insert(folder);
-            dirtyFolders_.insert(folder);
-        }
+        const bool affectsTree = index == VLMFolder::ParentIndex || index == VLMFolder::DateHiddenIndex
+                                 || index == VLMNamedObject::NameIndex;
+        noteTreeObjectChange(static_cast<VLMFolder*>(object), index == VLMFolder::ParentIndex, index == VLMNamedObject::RankIndex,
+                             affectsTree, oldValue, dirtyFolders_, dirtyFolderTrees_);
     } else if (entity == VLMContextEntityName) {
-        auto* tag = static_cast<VLMContext*>(object);
-        if (index == VLMContext::ParentIndex) {
-            if (auto* oldParent = static_cast<VLMContext*>(TDOObject::objectFromVariant(oldValue))) {
-                dirtyTags_.insert(oldParent);
-                if (!loading_)
-                    childrenDidChange(oldParent);
-            }
-            if (!loading_)
-                childrenDidChange(tag->parent());
-        } else if (index == VLMNamedObject::RankIndex && !loading_) {
-            childrenDidChange(tag->parent());
-        }
-        if (index == VLMContext::ParentIndex || index == VLMContext::StatusIndex || index == VLMNamedObject::NameIndex) {
-            dirtyTagTrees_.insert(tag);
-            dirtyTags_.insert(tag);
-        }
+        const bool affectsTree = index == VLMContext::ParentIndex || index == VLMContext::StatusIndex
+                                 || index == VLMNamedObject::NameIndex;
+        noteTreeObjectChange(static_cast<VLMContext*>(object), index == VLMContext::ParentIndex, index == VLMNamedObject::RankIndex,
+                             affectsTree, oldValue, dirtyTags_, dirtyTagTrees_);
     } else if (entity == VLMTaskToTagEntityName) {
         auto* link = static_cast<VLMTaskToTag*>(object);
         if (index == VLMTaskToTag::TaskIndex || index == VLMTaskToTag::TagIndex) {
@@ -1199,4 +1175,28 @@ void VLMEditingContext::updateSummaries()
     fullRecompute_ = false;
     if (!loading_)
         scheduleTimeBoundary();
+}
+
+// Folders and tags are trees of their own kind: a move or a rank change reorders
+// the old and new parents' children; a change that shows in the tree (name,
+// parent, status) dirties the object and its subtree's derived values.
+template <typename T>
+void VLMEditingContext::noteTreeObjectChange(T* object, bool parentChanged, bool rankChanged, bool affectsTree,
+                                             const QVariant& oldValue, QSet<T*>& dirty, QSet<T*>& dirtyTrees)
+{
+    if (parentChanged) {
+        if (auto* oldParent = static_cast<T*>(TDOObject::objectFromVariant(oldValue))) {
+            dirty.insert(oldParent);
+            if (!loading_)
+                childrenDidChange(oldParent);
+        }
+        if (!loading_)
+            childrenDidChange(object->parent());
+    } else if (rankChanged && !loading_) {
+        childrenDidChange(object->parent());
+    }
+    if (affectsTree) {
+        dirtyTrees.insert(object);
+        dirty.insert(object);
+    }
 }

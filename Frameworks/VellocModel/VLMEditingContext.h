@@ -99,6 +99,9 @@ private:
     void markProjectOf(VLMTask* task);
     void childrenWillChange(TDOObject* container);
     void childrenDidChange(TDOObject* container);
+    template <typename T>
+    void noteTreeObjectChange(T* object, bool parentChanged, bool rankChanged, bool affectsTree, const QVariant& oldValue,
+                              QSet<T*>& dirty, QSet<T*>& dirtyTrees);
 
     void recomputeFolderTree(VLMFolder* folder);
     void recomputeTagTree(VLMContext* tag);
