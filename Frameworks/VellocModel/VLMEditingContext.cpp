@@ -80,6 +80,29 @@ VLMEditingContext::VLMEditingContext() : TDOEditingContext(&VLMModel())
 VLMEditingContext::~VLMEditingContext()
 {
     boundaryTimer_.cancel();
+    while (!extensions_.empty())
+        extensions_.pop_back();
+}
+
+std::shared_ptr<void> VLMEditingContext::extension(const QString& key) const
+{
+    for (const auto& [k, object] : extensions_)
+        if (k == key)
+            return object;
+    return nullptr;
+}
+
+void VLMEditingContext::setExtension(const QString& key, std::shared_ptr<void> object)
+{
+    auto it = std::find_if(extensions_.begin(), extensions_.end(), [&](const auto& e) { return e.first == key; });
+    if (it != extensions_.end()) {
+        // Released after the list no longer holds it, so its destructor may look.
+        std::shared_ptr<void> old = std::move(it->second);
+        extensions_.erase(it);
+        old.reset();
+    }
+    if (object)
+        extensions_.emplace_back(key, std::move(object));
 }
 
 // ---- lookups ----

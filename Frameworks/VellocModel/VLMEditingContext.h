@@ -69,6 +69,14 @@ public:
 
     VLMSettingWrapper* settingWrapper() const { return settingWrapper_.get(); }
 
+    // Objects other parts of the model hang on the context (one per key: the
+    // markers, the store's back reference, ...). They go with the context,
+    // before its objects, in the reverse order of their setting.
+    std::shared_ptr<void> extension(const QString& key) const;
+    void setExtension(const QString& key, std::shared_ptr<void> object); // none removes it
+    template <typename T>
+    T* extensionAs(const QString& key) const { return static_cast<T*>(extension(key).get()); }
+
     // While loading, values are applied without dates being touched or changes announced.
     void beginLoading();
     void endLoading();
@@ -142,4 +150,5 @@ private:
     VLMTime scheduledBoundary_ = VLMNoTime;
     size_t lastRecomputedTaskCount_ = 0;
     std::unique_ptr<VLMSettingWrapper> settingWrapper_;
+    std::vector<std::pair<QString, std::shared_ptr<void>>> extensions_;
 };

@@ -39,31 +39,6 @@ VLMTime VLMObject::timeValue(int index) const
     return v.isValid() ? v.toDateTime().toMSecsSinceEpoch() : VLMNoTime;
 }
 
-// ---- named objects ----
-
-QVariant VLMNamedObject::derivedValueForKey(const QString& key) const
-{
-    if (key == VLMNamedObjectPlainTextNote)
-        return plainTextNote();
-    if (key == VLMNamedObjectNoteExists)
-        return noteExists();
-    if (key == VLMNamedObjectHierarchicalName)
-        return hierarchicalName();
-    return {};
-}
-
-bool VLMNamedObject::isDerivedKey(const QString& key) const
-{
-    return key == VLMNamedObjectPlainTextNote || key == VLMNamedObjectNoteExists || key == VLMNamedObjectHierarchicalName;
-}
-
-QStringList VLMNamedObject::keyPathsForValuesAffectingValueForKey(const QString& key) const
-{
-    if (key == VLMNamedObjectPlainTextNote || key == VLMNamedObjectNoteExists)
-        return {VLMNamedObjectNote};
-    return {};
-}
-
 // ---- actions ----
 
 const VLMDerivedKeyTable<VLMTask>& VLMTaskDerivedKeys()
@@ -437,15 +412,6 @@ bool VLMAttachment::setName(const QString& name, platform::Error* outError)
 
 // ---- display names ----
 
-QString VLMNamedObject::displayStringForEmptyNameOfObject() const { return QStringLiteral("Untitled"); }
-
-QString VLMNamedObject::nameOrEmptyFallback() const
-{
-    const QString n = name();
-    // A name of blanks would show as nothing at all.
-    return n.trimmed().isEmpty() ? displayStringForEmptyNameOfObject() : n;
-}
-
 QString VLMTask::displayStringForEmptyName() { return displayStringForEmptyAction(); }
 QString VLMTask::displayStringForEmptyInboxItem() { return QStringLiteral("Untitled Inbox Item"); }
 QString VLMTask::displayStringForEmptyAction() { return QStringLiteral("Untitled Action"); }
@@ -468,18 +434,6 @@ QString VLMProjectInfo::displayName() const
     if (VLMTask* t = task())
         return t->nameOrEmptyFallback();
     return displayStringForEmptyName();
-}
-
-QString VLMObjectGetDisplayName(const TDOObject* object, const QString& fallback)
-{
-    if (!object || object->hasBeenDeletedOrInvalidated())
-        return fallback;
-    if (object->entityName() == VLMProjectInfoEntityName)
-        return VLMObjectGetDisplayName(static_cast<const VLMProjectInfo*>(object)->task(), fallback);
-    const int index = object->entity()->indexOfAttribute(VLMNamedObjectName);
-    if (index < 0 || !object->hasStoredValue(index))
-        return fallback;
-    return object->storedValue(index).toString();
 }
 
 // ---- selections ----

@@ -292,3 +292,34 @@ TEST(EditingContext, UndoOfADeletionBringsBackTheSameObjects)
 }
 
 } // namespace
+
+namespace {
+// Records, as it goes, whether the context's objects could still be read.
+struct Witness {
+    VLMTask* task;
+    std::vector<QString>* log;
+    QString name;
+    Witness(VLMTask* t, std::vector<QString>* l, const char* n) : task(t), log(l), name(QString::fromLatin1(n)) {}
+    Witness(const Witness&) = delete;
+    ~Witness() { log->push_back(name + ":" + task->name()); }
+};
+} // namespace
+
+TEST(EditingContext, ExtensionsAreReplacedAndGoBeforeTheObjects)
+{
+    std::vector<QString> log;
+    {
+        auto f = std::make_unique<Fixture>();
+        VLMTask* a = f->inbox("a");
+        f->context.setExtension("x", std::make_shared<Witness>(a, &log, "first"));
+        f->context.setExtension("y", std::make_shared<Witness>(a, &log, "second"));
+        EXPECT_EQ(f->context.extensionAs<Witness>("y")->name, "second");
+        EXPECT_EQ(f->context.extension("none"), nullptr);
+        // Replacing one releases the old object at once.
+        f->context.setExtension("x", std::make_shared<Witness>(a, &log, "third"));
+        EXPECT_EQ(log, (std::vector<QString>{"first:a"}));
+        f.reset();
+    }
+    // Released in the reverse order of setting, while the action was still there to read.
+    EXPECT_EQ(log, (std::vector<QString>{"first:a", "third:a", "second:a"}));
+}
