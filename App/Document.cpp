@@ -1,5 +1,6 @@
 #include "App/Document.h"
 
+#include "App/Application.h"
 #include "App/Controller.h"
 #include "App/DefaultDatabase.h"
 #include "App/DocumentController.h"
@@ -13,10 +14,12 @@
 #include "PlatformUI/Application.h"
 #include "PlatformUI/DocumentController.h"
 #include "PlatformUI/Window.h"
+#include "TesselAppKit/TAController.h"
 #include "TesselBase/TBAssertions.h"
 #include "TesselBase/TBLogger.h"
 #include "VellocModel/VLMEditingContext.h"
 #include "VellocModel/VLMErrors.h"
+#include "VellocModel/VLMLockFile.h"
 #include "VellocModel/Store/VLMPackage.h"
 
 #include <QDir>
@@ -25,6 +28,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using platform::Error;
 using platform::UndoManager;
@@ -235,7 +240,9 @@ bool Document::readFromURL(const QUrl& url, const QString& type, Error* outError
                                                    {platform::FilePathErrorKey, url.toLocalFile()}}));
     startingLongOperation(QStringLiteral("Opening Velloc document"), TAControlSize::Regular);
     const bool usingCache = cacheSuppression == 0;
-    const bool ok = dataStore_->attachToExistingFileAtAbsoluteURL(url.toLocalFile(), usingCache, nullptr, outError);
+    bool ok = dataStore_->attachToExistingFileAtAbsoluteURL(url.toLocalFile(), usingCache, nullptr, outError);
+    if (ok)
+        ok = dataStore_->performPostConnectionUpdates(outError);
     finishedLongOperation();
     return ok;
 }
@@ -244,6 +251,7 @@ void Document::dataStoreDidConnect(VLMXMLDataStore* store)
 {
     if (store != dataStore_.get())
         return;
+    store->postDidOpenNotification();
     auto& center = platform::NotificationCenter::defaultCenter();
     storeObservations_.push_back(center.addObserver(VLMXMLDataStoreIncorporatedTransactionsNotification, store,
                                                     [this](const platform::Notification& n) { storeIncorporatedTransactions(n); }));
@@ -251,6 +259,9 @@ void Document::dataStoreDidConnect(VLMXMLDataStore* store)
     // makes it is not the one the application opens.
     if (fileURL().isEmpty())
         return;
+    // Counts the application shows about its own databases.
+    if (isDefaultDocument() || isArchiveDocument())
+        store->updateAllStatistics();
     if (!isDefaultDocument())
         return;
     announcedAsDefault_ = true;
@@ -478,7 +489,18 @@ bool Document::canBreakUndoCoalescingForWindowController(platform::WindowControl
         return false;
     if (auto* dwc = dynamic_cast<DocumentWindowController*>(controller))
         dwc->pushPartialEdits();
-    editingContext()->processPendingChanges();
+    VLMEditingContext* context = editingContext();
+    context->processPendingChanges();
+    // An object that would not pass its save keeps the user's action open
+    // (the check is only the answer; the error is shown when it is saved).
+    for (const TDOUnsavedChange& change : context->unsavedChanges()) {
+        if (change.kind == TDOUnsavedChange::Kind::Delete)
+            continue;
+        const bool valid = change.kind == TDOUnsavedChange::Kind::Insert ? change.object->validateForInsert(nullptr)
+                                                                         : change.object->validateForUpdate(nullptr);
+        if (!valid)
+            return false;
+    }
     return true;
 }
 
@@ -730,8 +752,10 @@ void Document::close()
 
 void Document::closeDataStore()
 {
-    if (dataStore_ && dataStore_->isConnected())
+    if (dataStore_ && dataStore_->isConnected()) {
+        dataStore_->postWillCloseNotification();
         dataStore_->documentClosed();
+    }
 }
 
 void Document::deleteDataStoreCacheOnClose() { dataStore_->deleteCacheOnClose(); }
@@ -792,6 +816,10 @@ void Document::presentError(const Error& error, QWidget* window, std::function<v
 
 Error Document::errorForFailedOpen(const QUrl& url, const Error& error)
 {
+    // A lock the user was asked about and declined is not shown again.
+    for (std::optional<Error> e = error; e && !e->isNull(); e = e->underlyingError())
+        if (e->is(VLMFoundationErrorDomain, VLMFoundationLockUnavailableError) && e->userInfo().contains(VLLockLockUnavailableHandlerKey))
+            return Error::userCancelled().withUnderlyingError(error);
     const QString key = openingErrorKey(url);
     if (error.hasUnderlyingErrorDomain(SyncLedgerErrorDomain, SyncLedgerMissingCapabilitiesError))
         return unrecognizedCapabilityErrorForDefaultDocument(isDefaultDocumentURL(url), error, {}, {});
@@ -937,4 +965,85 @@ bool Document::attemptRecoveryFromCapabilityError(const Error& error, int option
     default:
         return false;
     }
+}
+
+// ---- the store's questions ----
+
+bool Document::isDefaultDataStore(const VLMXMLDataStore*) { return isDefaultDocument(); }
+
+bool Document::isArchiveDataStore(const VLMXMLDataStore*) { return isArchiveDocument(); }
+
+QString Document::urlForDataStore(const VLMXMLDataStore*) { return fileURL().isLocalFile() ? fileURL().toLocalFile() : QString(); }
+
+QString Document::fileTypeForDataStore(const VLMXMLDataStore*) { return fileType(); }
+
+UndoManager* Document::undoManagerForStore(const VLMXMLDataStore*) { return undoManager(); }
+
+QObject* Document::documentForStore(const VLMXMLDataStore*) { return this; }
+
+std::optional<QVariantMap> Document::dataStoreFileAttributesToWriteToURL(VLMXMLDataStore* store, const QString& path, const QString& type,
+                                                                         bool exporting, const QString& originalContentsURL,
+                                                                         Error* outError)
+{
+    (void)path, (void)type, (void)exporting, (void)outError;
+    // A copy keeps who may read the original: a private database stays private.
+    QStringList candidates{QUrl(originalContentsURL).isLocalFile() ? QUrl(originalContentsURL).toLocalFile() : originalContentsURL};
+    if (store)
+        candidates << store->path();
+    for (const QString& candidate : std::as_const(candidates)) {
+        struct stat st {};
+        if (!candidate.isEmpty() && ::stat(QFile::encodeName(candidate).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return QVariantMap{{VLMFilePosixPermissionsAttributeKey, uint(st.st_mode & 07777)}};
+    }
+    return QVariantMap();
+}
+
+bool Document::dataStoreShouldPromptToEnableCapabilitiesNamed(VLMXMLDataStore*, const QSet<XMLCapabilityName>&, Error* outError)
+{
+    DocumentWindowController* front = nullptr;
+    for (DocumentWindowController* wc : documentWindowControllers())
+        if (wc->window() && wc->window()->isVisible()) {
+            front = wc;
+            break;
+        }
+    if (!front || front->window()->hasAttachedSheet())
+        return platform::setError(outError, Error::make(platform::VellocErrorDomain, DocumentErrorNoWindowForCapabilityPrompt,
+                                                        QStringLiteral("There is no document window to ask in.")));
+    const TAController* controller = TAController::sharedController();
+    if (controller && int(controller->status()) >= int(VLControllerStatus::RequestedTerminate))
+        return platform::setError(outError, Error::make(platform::VellocErrorDomain, DocumentErrorCapabilityPromptTooLate,
+                                                        QStringLiteral("Velloc is quitting.")));
+    return true;
+}
+
+namespace {
+Document::CapabilityMigrationPrompt& capabilityMigrationPrompt()
+{
+    static Document::CapabilityMigrationPrompt prompt;
+    return prompt;
+}
+
+// The application's lock alert, as the model's lock file asks for it.
+class LockUnavailableAlertHandler final : public VLMLockUnavailableHandler {
+public:
+    bool handleLockUnavailableError(const Error& error) override { return Application::handleLockUnavailableError(error); }
+};
+} // namespace
+
+void Document::setCapabilityMigrationPrompt(CapabilityMigrationPrompt prompt) { capabilityMigrationPrompt() = std::move(prompt); }
+
+void Document::dataStorePromptToEnableCapabilitiesNamed(VLMXMLDataStore*, const QSet<XMLCapabilityName>& names)
+{
+    if (names.isEmpty())
+        return;
+    if (capabilityMigrationPrompt())
+        capabilityMigrationPrompt()(this, names);
+    else
+        qCInfo(lcDocument) << "capabilities available to enable:" << QStringList(names.begin(), names.end());
+}
+
+VLMLockUnavailableHandler* Document::lockUnavailableAlertHandler()
+{
+    static LockUnavailableAlertHandler handler;
+    return &handler;
 }

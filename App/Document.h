@@ -21,6 +21,7 @@
 class QuiescenceSensor;
 class SyncManager;
 class VLMEditingContext;
+class VLMLockUnavailableHandler;
 class DocumentWindowController;
 
 inline const QString DefaultDocumentChangedNotification = QStringLiteral("DefaultDocumentChangedNotification");
@@ -34,6 +35,8 @@ inline const QString DocumentChangedSyncManagerNotification = QStringLiteral("Do
 // Codes of the application's error domain raised by the document.
 enum DocumentErrorCode : int {
     DocumentErrorCannotOverwrite = 2118,
+    DocumentErrorNoWindowForCapabilityPrompt = 2155, // no document window to ask in, or it shows a sheet
+    DocumentErrorCapabilityPromptTooLate = 2156,     // the application is quitting
     DocumentErrorSyncNotConfigured = 2136,
     DocumentErrorUnknownFileType = 2142,
     DocumentErrorDeferredOpening = 2158,
@@ -151,8 +154,30 @@ public:
     using CapabilityRecoveryHandler = std::function<void(int optionIndex, const QString& body)>;
     static void setCapabilityRecoveryHandler(CapabilityRecoveryHandler handler);
 
+    // The handler of locks that could be taken over: the application's lock
+    // alert (Application::handleLockUnavailableError). The document controller
+    // installs it when nobody else has.
+    static VLMLockUnavailableHandler* lockUnavailableAlertHandler();
+
+    // Where the store's prompt to enable capabilities goes (the migration
+    // sheet on the front document window); without one it is only logged.
+    using CapabilityMigrationPrompt = std::function<void(Document*, const QSet<XMLCapabilityName>&)>;
+    static void setCapabilityMigrationPrompt(CapabilityMigrationPrompt prompt);
+
     // VLMDataStoreDelegate
     void dataStoreDidConnect(VLMXMLDataStore* store) override;
+    bool isDefaultDataStore(const VLMXMLDataStore* store) override;
+    bool isArchiveDataStore(const VLMXMLDataStore* store) override;
+    QString urlForDataStore(const VLMXMLDataStore* store) override;
+    QString fileTypeForDataStore(const VLMXMLDataStore* store) override;
+    platform::UndoManager* undoManagerForStore(const VLMXMLDataStore* store) override;
+    QObject* documentForStore(const VLMXMLDataStore* store) override;
+    std::optional<QVariantMap> dataStoreFileAttributesToWriteToURL(VLMXMLDataStore* store, const QString& path, const QString& type,
+                                                                   bool exporting, const QString& originalContentsURL,
+                                                                   platform::Error* outError) override;
+    bool dataStoreShouldPromptToEnableCapabilitiesNamed(VLMXMLDataStore* store, const QSet<XMLCapabilityName>& names,
+                                                       platform::Error* outError) override;
+    void dataStorePromptToEnableCapabilitiesNamed(VLMXMLDataStore* store, const QSet<XMLCapabilityName>& names) override;
 
 private:
     void observeUndoManager();

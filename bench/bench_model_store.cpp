@@ -1,5 +1,5 @@
 // The model store at 1k, 10k and 100k actions: opening without and with the
-// cache, one edit saved as a transaction, its undo, and memory per action
+// cache (also with a later transaction behind it), one edit saved as a transaction, its undo, and memory per action
 // (everything a loaded database allocates, less the text of names and notes,
 // over the number of actions).
 // Databases are generated once per size in a temporary directory.
@@ -13,11 +13,15 @@
 #include "VellocModel/VLMXMLDataStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -162,6 +166,72 @@ void OpenWithCache(benchmark::State& state)
     }
 }
 
+// A copy of the generated database whose cache is followed by one later
+// transaction of a few edits (as after a session that did not close cleanly).
+QString withLaterTransaction(int actions)
+{
+    static std::map<int, QString> made;
+    if (auto it = made.find(actions); it != made.end())
+        return it->second;
+    const Generated g = generate(actions);
+    const QString path = workDirectory().path() + QStringLiteral("/later%1.vldb").arg(actions);
+    QDirIterator files(g.path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = path + from.mid(g.path.size());
+        QDir().mkpath(QFileInfo(to).path());
+        QFile::copy(from, to);
+        // The cache checks the covered files' modification times.
+        QFile copy(to);
+        copy.open(QIODevice::ReadWrite);
+        copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
+    }
+    {
+        VLMXMLDataStore store;
+        VLMDataStoreAttachStatus status;
+        store.attachToExistingFileAtAbsoluteURL(path, true, &status, nullptr);
+        VLMEditingContext* c = store.editingContext();
+        c->setAutomaticallyProcessesPendingChanges(false);
+        std::vector<TDOObject*> tasks = c->registeredObjects(VLMTaskEntityName);
+        std::sort(tasks.begin(), tasks.end(), [](const TDOObject* a, const TDOObject* b) {
+            return a->persistentIdentifier() < b->persistentIdentifier();
+        });
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (size_t i = 0; i < 20 && i * 97 < tasks.size(); ++i) {
+            auto* t = static_cast<VLMTask*>(tasks[i * 97]);
+            if (i % 3 == 0)
+                t->complete();
+            else if (i % 3 == 1)
+                t->setDateToStart(now.addDays(1));
+            else
+                t->setDateDue(now.addSecs(3600));
+        }
+        c->processPendingChanges();
+        store.saveTransaction(nullptr); // closed without documentClosed: the cache stays behind
+    }
+    made[actions] = path;
+    return path;
+}
+
+void OpenWithCacheAndLaterTransaction(benchmark::State& state)
+{
+    const QString path = withLaterTransaction(int(state.range(0)));
+    size_t recomputed = 0;
+    for (auto _ : state) {
+        auto store = std::make_unique<VLMXMLDataStore>();
+        store->setReadOnly(true);
+        VLMDataStoreAttachStatus status;
+        if (!store->attachToExistingFileAtAbsoluteURL(path, true, &status, nullptr)
+            || status != VLMDataStoreAttachStatus::OpenedFromCache)
+            state.SkipWithError("cache not used");
+        recomputed = store->editingContext()->lastRecomputedTaskCount();
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["recomputed_actions"] = double(recomputed);
+}
+
 void SaveOneEdit(benchmark::State& state)
 {
     const Generated g = generate(int(state.range(0)));
@@ -231,6 +301,7 @@ void MemoryPerAction(benchmark::State& state)
 
 BENCHMARK(OpenCold)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenWithCache)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenWithCacheAndLaterTransaction)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SaveOneEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(UndoOneEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(MemoryPerAction)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

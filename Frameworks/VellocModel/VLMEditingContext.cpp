@@ -1,5 +1,6 @@
 #include "VellocModel/VLMEditingContext.h"
 
+#include "Platform/NotificationCenter.h"
 #include "Platform/UndoManager.h"
 #include "VellocModel/VLMAttachment.h"
 #include "VellocModel/VLMContext.h"
@@ -127,15 +128,20 @@ VLMContext* VLMEditingContext::tagWithPrimaryKey(const QString& key) const
     return static_cast<VLMContext*>(objectWithPersistentIdentifier(VLMContextEntityName, key));
 }
 
+platform::Error VLMEditingContext::missingObjectError(const QString& entityName, const QString& identifier)
+{
+    return platform::Error(TDOErrorDomain, TDOErrorMissingObject,
+                           {{platform::LocalizedDescriptionKey,
+                             QStringLiteral("No %1 has the identifier “%2”.").arg(entityName, identifier)},
+                            {TDOCausedByMissingObjectKey, true}});
+}
+
 TDOObject* VLMEditingContext::lookupObjectWithPersistentIdentifier(const QString& identifier, const QString& entityName,
                                                                    platform::Error* outError) const
 {
     if (TDOObject* o = objectWithPersistentIdentifier(entityName, identifier))
         return o;
-    platform::setError(outError, platform::Error(TDOErrorDomain, TDOErrorMissingObject,
-                                                 {{platform::LocalizedDescriptionKey,
-                                                   QStringLiteral("No %1 has the identifier “%2”.").arg(entityName, identifier)},
-                                                  {QStringLiteral("causedByMissingObject"), true}}));
+    platform::setError(outError, missingObjectError(entityName, identifier));
     return nullptr;
 }
 
@@ -260,6 +266,68 @@ int VLMEditingContext::dueSoonGranularity() const
     return settingWrapper_->integerForKey(VLMSettingDueSoonGranularity) == 0 ? 0 : 1;
 }
 
+// ---- values of the database kept on the context ----
+
+VLMContext* VLMEditingContext::blessedTag() const
+{
+    const QVariant id = settingWrapper_->objectForKey(VLMSettingBlessedTag);
+    return id.metaType() == QMetaType::fromType<QString>() ? tagWithPrimaryKey(id.toString()) : nullptr;
+}
+
+void VLMEditingContext::setBlessedTag(VLMContext* tag)
+{
+    if (tag && (tag->editingContext() != this || tag->hasBeenDeletedOrInvalidated()))
+        return; // a tag of another database, or one that is gone
+    settingWrapper_->setObjectForKey(tag ? QVariant(tag->persistentIdentifier()) : QVariant(), VLMSettingBlessedTag);
+}
+
+// The forecast tag reads none while its tag is deleted and comes back with it
+// (undo): observers of the setting hear both.
+void VLMEditingContext::noteBlessedTagPresence(TDOObject* tag, bool will)
+{
+    VLMSetting* s = static_cast<VLMSetting*>(objectWithPersistentIdentifier(VLMSettingEntityName, VLMSettingBlessedTag));
+    if (!s || s->value().toString() != tag->persistentIdentifier())
+        return;
+    if (will)
+        settingWrapper_->settingWillChange(VLMSettingBlessedTag);
+    else
+        settingWrapper_->settingDidChange(VLMSettingBlessedTag);
+}
+
+void VLMEditingContext::postDelayedFilteringRequest()
+{
+    platform::NotificationCenter::defaultCenter().postNotification(VLMEditingContextDelayedFilteringRequestNotification, this);
+}
+
+bool VLMEditingContext::handleFaultFulfillmentError(const platform::Error& error)
+{
+    return faultFulfillmentErrorHandler_ ? faultFulfillmentErrorHandler_(error) : false;
+}
+
+void VLMEditingContext::changesWillBeMarkedSaved(const std::vector<TDOObject*>& saved)
+{
+    int priority = 0;
+    for (const TDOObject* o : saved) {
+        const QString& entity = o->entityName();
+        if (entity != VLMSettingEntityName && entity != VLMPerspectiveEntityName) {
+            priority = 1;
+            break;
+        }
+    }
+    syncPriorityForLastSaveOperation_ = priority;
+}
+
+void VLMEditingContext::objectWillBeInserted(TDOObject* object)
+{
+    if (loading_)
+        return;
+    const QString& entity = object->entityName();
+    if (entity == VLMSettingEntityName && object->hasStoredValue(VLMSetting::ValueIndex))
+        settingWrapper_->settingWillChange(object->persistentIdentifier());
+    else if (entity == VLMContextEntityName)
+        noteBlessedTagPresence(object, true);
+}
+
 // ---- loading ----
 
 void VLMEditingContext::beginLoading()
@@ -280,6 +348,11 @@ void VLMEditingContext::endLoading()
         // Derived values from the snapshot: only the actions whose time
         // boundary has passed since it was written are recomputed (with what
         // depends on them).
+        // What later transactions changed was marked as they were replayed;
+        // objects they inserted are marked now that their values are in.
+        for (TDOObject* object : std::exchange(insertedWhileLoading_, {}))
+            if (!object->hasBeenDeletedOrInvalidated())
+                markInsertedObject(object);
         summariesRestored_ = false;
         const VLMTime nowMs = now().toMSecsSinceEpoch();
         while (!timeBoundaries_.empty() && timeBoundaries_.begin()->first <= nowMs) {
@@ -290,9 +363,11 @@ void VLMEditingContext::endLoading()
         }
     } else {
         // Everything is computed once, without announcing: nobody observes yet.
+        insertedWhileLoading_.clear();
         allDirty_ = true;
     }
     updateSummaries();
+    releaseUnloadedObjects();
     loading_ = false;
     scheduleTimeBoundary();
 }
@@ -313,22 +388,25 @@ bool VLMEditingContext::validateStoredValue(const TDOObject* object, int index, 
         if (index == VLMAttachment::DataIdentifierIndex)
             return VLMAttachment::isSafeDataIdentifier(value.toString());
     }
-    if (entity == task && index == VLMTask::ParentIndex) {
-        // No action may become its own ancestor.
-        for (TDOObject* p = TDOObject::objectFromVariant(value); p; p = static_cast<VLMTask*>(p)->parent())
+    // No action, folder or tag may become its own ancestor. A loader that
+    // checks its references after filling every object may meet a loop above
+    // this object: a walk longer than there are objects ends there too.
+    auto acyclic = [&](auto parentOf) {
+        size_t steps = 0;
+        for (TDOObject* p = TDOObject::objectFromVariant(value); p; p = parentOf(p)) {
             if (p == object)
                 return false;
-    }
-    if (entity == folder && index == VLMFolder::ParentIndex) {
-        for (TDOObject* p = TDOObject::objectFromVariant(value); p; p = static_cast<VLMFolder*>(p)->parent())
-            if (p == object)
+            if (++steps > 4096 && steps > registeredObjectCount(entity->name()))
                 return false;
-    }
-    if (entity == tag && index == VLMContext::ParentIndex) {
-        for (TDOObject* p = TDOObject::objectFromVariant(value); p; p = static_cast<VLMContext*>(p)->parent())
-            if (p == object)
-                return false;
-    }
+        }
+        return true;
+    };
+    if (entity == task && index == VLMTask::ParentIndex)
+        return acyclic([](TDOObject* p) -> TDOObject* { return static_cast<VLMTask*>(p)->parent(); });
+    if (entity == folder && index == VLMFolder::ParentIndex)
+        return acyclic([](TDOObject* p) -> TDOObject* { return static_cast<VLMFolder*>(p)->parent(); });
+    if (entity == tag && index == VLMContext::ParentIndex)
+        return acyclic([](TDOObject* p) -> TDOObject* { return static_cast<VLMContext*>(p)->parent(); });
     return true;
 }
 
@@ -351,6 +429,8 @@ void VLMEditingContext::objectWillChangeStoredValue(TDOObject* object, int index
     if (loading_)
         return;
     const QString& entity = object->entityName();
+    if (entity == VLMSettingEntityName && index == VLMSetting::ValueIndex)
+        settingWrapper_->settingWillChange(object->persistentIdentifier());
     const bool tree = entity == VLMTaskEntityName || entity == VLMFolderEntityName || entity == VLMContextEntityName;
     const int parentIndex = entity == VLMTaskEntityName ? int(VLMTask::ParentIndex)
                           : entity == VLMFolderEntityName ? int(VLMFolder::ParentIndex) : int(VLMContext::ParentIndex);
@@ -407,11 +487,11 @@ void VLMEditingContext::markTaskMembership(VLMTask* task, VLMTask* parent)
 
 void VLMEditingContext::objectDidChangeStoredValue(TDOObject* object, int index, const QVariant& oldValue)
 {
-    // A load computes everything once at its end.
-    if (loading_) {
-        summariesRestored_ = false;
+    // A load computes everything once at its end, unless the derived values
+    // came with the snapshot: what later transactions change is then marked
+    // as an edit's would be, and only that is recomputed.
+    if (loading_ && !summariesRestored_)
         return;
-    }
     const QString& entity = object->entityName();
     if (!loading_ && index != VLMObject::DateAddedIndex && index != VLMObject::DateModifiedIndex) {
         // The modification date follows every edit, but undo and redo restore the recorded one.
@@ -509,25 +589,34 @@ void VLMEditingContext::objectDidChangeStoredValue(TDOObject* object, int index,
         }
     } else if (entity == VLMSettingEntityName) {
         const QString& key = object->persistentIdentifier();
-        if (key == VLMSettingDueSoonInterval || key == VLMSettingDueSoonGranularity)
-            allDirty_ = true;
-        if (!loading_)
-            settingWrapper_->settingDidChange(key);
+        if (index == VLMSetting::ValueIndex) {
+            if (key == VLMSettingDueSoonInterval || key == VLMSettingDueSoonGranularity)
+                allDirty_ = true;
+            if (!loading_)
+                settingWrapper_->settingDidChange(key);
+        }
     }
 }
 
 void VLMEditingContext::objectWasInserted(TDOObject* object)
 {
     if (loading_) {
-        summariesRestored_ = false;
+        // A loaded object gets its values after this: marked at the end of the load.
+        if (summariesRestored_)
+            insertedWhileLoading_.push_back(object);
         return;
     }
-    const QString& entity = object->entityName();
-    if (!loading_ && !object->hasStoredValue(VLMObject::DateAddedIndex)) {
+    if (!object->hasStoredValue(VLMObject::DateAddedIndex)) {
         const QDateTime t = now();
         changeValue(object, VLMObject::DateAddedIndex, t);
         changeValue(object, VLMObject::DateModifiedIndex, t);
     }
+    markInsertedObject(object);
+}
+
+void VLMEditingContext::markInsertedObject(TDOObject* object)
+{
+    const QString& entity = object->entityName();
     if (entity == VLMTaskEntityName) {
         auto* task = static_cast<VLMTask*>(object);
         noteInboxRank(task);
@@ -567,20 +656,28 @@ void VLMEditingContext::objectWasInserted(TDOObject* object)
         const QString& key = object->persistentIdentifier();
         if (key == VLMSettingDueSoonInterval || key == VLMSettingDueSoonGranularity)
             allDirty_ = true;
-        if (!loading_)
+        // An empty setting object reads as the default: nothing changed yet.
+        if (!loading_ && object->hasStoredValue(VLMSetting::ValueIndex))
             settingWrapper_->settingDidChange(key);
     }
+    if (!loading_ && entity == VLMContextEntityName)
+        noteBlessedTagPresence(object, false);
 }
 
 void VLMEditingContext::objectWillBeRemoved(TDOObject* object)
 {
     const QString& entity = object->entityName();
-    if (loading_) {
-        summariesRestored_ = false;
+    if (loading_ && !summariesRestored_) {
         // Nothing was marked while loading; only the time boundaries may know the object.
         if (entity == VLMTaskEntityName)
             setTimeBoundary(static_cast<VLMTask*>(object), VLMNoTime);
         return;
+    }
+    if (!loading_) {
+        if (entity == VLMSettingEntityName && object->hasStoredValue(VLMSetting::ValueIndex))
+            settingWrapper_->settingWillChange(object->persistentIdentifier());
+        else if (entity == VLMContextEntityName)
+            noteBlessedTagPresence(object, true);
     }
     // Forget the object in every pending set: it may be freed once removed.
     if (entity == VLMTaskEntityName) {
@@ -638,7 +735,7 @@ void VLMEditingContext::objectWillBeRemoved(TDOObject* object)
 
 void VLMEditingContext::objectWasRemoved(TDOObject* object)
 {
-    if (loading_)
+    if (loading_ && !summariesRestored_)
         return;
     const QString& entity = object->entityName();
     if (entity == VLMTaskEntityName) {
@@ -653,11 +750,13 @@ void VLMEditingContext::objectWasRemoved(TDOObject* object)
     } else if (entity == VLMContextEntityName) {
         if (VLMContext* p = static_cast<VLMContext*>(object)->parent(); p && !loading_)
             childrenDidChange(p);
+        if (!loading_)
+            noteBlessedTagPresence(object, false);
     } else if (entity == VLMSettingEntityName) {
         const QString& key = object->persistentIdentifier();
         if (key == VLMSettingDueSoonInterval || key == VLMSettingDueSoonGranularity)
             allDirty_ = true;
-        if (!loading_)
+        if (!loading_ && object->hasStoredValue(VLMSetting::ValueIndex))
             settingWrapper_->settingDidChange(key);
     }
     // Dirty sets may have been refilled with the removed object by the hooks above.
@@ -969,7 +1068,12 @@ void VLMEditingContext::recomputeProject(VLMProjectInfo* project)
     VLMTask* oldNext = project->summary_.nextTask;
     applySummary(project, project->summary_, next);
     if (oldNext != next.nextTask) {
-        setNextTaskFlag(oldNext, false);
+        // The old next action may have moved into another project that has
+        // already made it its next one: projects are recomputed in no order.
+        if (oldNext && !oldNext->hasBeenDeletedOrInvalidated()) {
+            VLMProjectInfo* owner = oldNext->containingProjectInfo();
+            setNextTaskFlag(oldNext, owner && owner != project && owner->summary_.nextTask == oldNext);
+        }
         setNextTaskFlag(next.nextTask, true);
     }
     if (VLMFolder* folder = project->folder())
@@ -1125,6 +1229,8 @@ void VLMEditingContext::updateSummaries()
     {
         const QSet<VLMFolder*> roots = std::exchange(dirtyFolderTrees_, {});
         for (VLMFolder* f : roots) {
+            if (f->hasBeenDeletedOrInvalidated())
+                continue;
             bool covered = false;
             for (VLMFolder* p = f->parent(); p && !covered; p = p->parent())
                 covered = roots.contains(p);
@@ -1135,6 +1241,8 @@ void VLMEditingContext::updateSummaries()
     {
         const QSet<VLMContext*> roots = std::exchange(dirtyTagTrees_, {});
         for (VLMContext* c : roots) {
+            if (c->hasBeenDeletedOrInvalidated())
+                continue;
             bool covered = false;
             for (VLMContext* p = c->parent(); p && !covered; p = p->parent())
                 covered = roots.contains(p);
@@ -1146,6 +1254,8 @@ void VLMEditingContext::updateSummaries()
     {
         const QSet<VLMTask*> roots = std::exchange(dirtyTaskRoots_, {});
         for (VLMTask* task : roots) {
+            if (task->hasBeenDeletedOrInvalidated())
+                continue;
             bool covered = false;
             for (VLMTask* p = task->parent(); p && !covered; p = p->parent())
                 covered = roots.contains(p);
@@ -1167,14 +1277,16 @@ void VLMEditingContext::updateSummaries()
         }
     }
     for (VLMTask* task : std::exchange(dirtyTaskAggregates_, {}))
-        recomputeTaskAggregate(task);
+        if (!task->hasBeenDeletedOrInvalidated())
+            recomputeTaskAggregate(task);
     for (VLMProjectInfo* p : std::exchange(dirtyProjects_, {}))
-        recomputeProject(p);
+        if (!p->hasBeenDeletedOrInvalidated())
+            recomputeProject(p);
     // Folders and tags sum their children: deepest first, each ancestor after its children.
     {
         QSet<VLMFolder*> all;
         for (VLMFolder* f : std::exchange(dirtyFolders_, {}))
-            for (VLMFolder* a = f; a && !all.contains(a); a = a->parent())
+            for (VLMFolder* a = f->hasBeenDeletedOrInvalidated() ? nullptr : f; a && !all.contains(a); a = a->parent())
                 all.insert(a);
         std::vector<std::pair<int, VLMFolder*>> ordered;
         for (VLMFolder* f : all)
@@ -1186,7 +1298,7 @@ void VLMEditingContext::updateSummaries()
     {
         QSet<VLMContext*> all;
         for (VLMContext* c : std::exchange(dirtyTags_, {}))
-            for (VLMContext* a = c; a && !all.contains(a); a = a->parent())
+            for (VLMContext* a = c->hasBeenDeletedOrInvalidated() ? nullptr : c; a && !all.contains(a); a = a->parent())
                 all.insert(a);
         std::vector<std::pair<int, VLMContext*>> ordered;
         for (VLMContext* c : all)

@@ -8,12 +8,15 @@
 #include "Platform/RunLoop.h"
 #include "VellocModel/TesselDataObjects/TDOEditingContext.h"
 #include "VellocModel/VLMErrors.h"
+#include "VellocModel/VLMKeys.h"
 #include "VellocModel/VLMObject.h"
 
 #include <QSet>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class VLMTask;
 class VLMProjectInfo;
@@ -21,6 +24,32 @@ class VLMFolder;
 class VLMContext;
 class VLMTaskToTag;
 class VLMSettingWrapper;
+class VLMPerspective;
+class VLMSetting;
+class VLMAlarm;
+class VLMAttachment;
+
+// Posted (object: the editing context) when views that keep completed or
+// dropped items visible for a while should filter them out now.
+inline const QString VLMEditingContextDelayedFilteringRequestNotification =
+    QStringLiteral("VLMEditingContextDelayedFilteringRequestNotification");
+
+// The entity whose objects are of class T; empty for a class several entities share.
+template <typename T>
+const QString& VLMEntityNameForClass()
+{
+    static const QString none;
+    if constexpr (std::is_same_v<T, VLMTask>) return VLMTaskEntityName;
+    else if constexpr (std::is_same_v<T, VLMProjectInfo>) return VLMProjectInfoEntityName;
+    else if constexpr (std::is_same_v<T, VLMFolder>) return VLMFolderEntityName;
+    else if constexpr (std::is_same_v<T, VLMContext>) return VLMContextEntityName;
+    else if constexpr (std::is_same_v<T, VLMTaskToTag>) return VLMTaskToTagEntityName;
+    else if constexpr (std::is_same_v<T, VLMPerspective>) return VLMPerspectiveEntityName;
+    else if constexpr (std::is_same_v<T, VLMSetting>) return VLMSettingEntityName;
+    else if constexpr (std::is_same_v<T, VLMAlarm>) return VLMAlarmEntityName;
+    else if constexpr (std::is_same_v<T, VLMAttachment>) return VLMAttachmentEntityName;
+    else return none;
+}
 
 using VLMEditingContextObjectValueChangeHandler = TDOObjectValueChangeHandler;
 
@@ -43,6 +72,36 @@ public:
     // platform::Error) listed under TDODetailedErrorsKey.
     std::vector<TDOObject*> lookupObjectsWithPersistentIdentifiers(const QStringList& identifiers, const QString& entityName,
                                                                    platform::Error* outError = nullptr) const;
+
+    // The object of class T with the primary key, in the entity named (none: the
+    // class's own entity; for a class several entities share, the first entity
+    // of the model holding such an object). Fails with TDOErrorDomain
+    // TDOErrorMissingObject (causedByMissingObject) when there is none, or when
+    // the object there is not a T.
+    template <typename T>
+    T* fetchObject(const QString& primaryKey, const QString& entityName = {}, platform::Error* outError = nullptr) const
+    {
+        const QString& entity = entityName.isEmpty() ? VLMEntityNameForClass<T>() : entityName;
+        if (!entity.isEmpty()) {
+            if (TDOObject* o = lookupObjectWithPersistentIdentifier(primaryKey, entity, outError)) {
+                if (T* typed = dynamic_cast<T*>(o))
+                    return typed;
+                platform::setError(outError, missingObjectError(entity, primaryKey));
+            }
+            return nullptr;
+        }
+        for (const auto& e : model()->entities())
+            if (T* typed = dynamic_cast<T*>(objectWithPersistentIdentifier(e->name(), primaryKey)))
+                return typed;
+        platform::setError(outError, missingObjectError(QStringLiteral("object"), primaryKey));
+        return nullptr;
+    }
+    // One object of the entity by primary key, with the same error as above.
+    TDOObject* objectWithPrimaryKey(const QString& entityName, const QString& primaryKey, platform::Error* outError = nullptr) const
+    {
+        return lookupObjectWithPersistentIdentifier(primaryKey, entityName, outError);
+    }
+    static platform::Error missingObjectError(const QString& entityName, const QString& identifier);
 
     std::vector<VLMTask*> inboxTasks() const;          // top-level inbox actions, rank order
     std::vector<VLMFolder*> topLevelFolders() const;
@@ -69,6 +128,27 @@ public:
 
     VLMSettingWrapper* settingWrapper() const { return settingWrapper_.get(); }
 
+    // ---- values of the database kept on the context ----
+    // The forecast tag: a database setting (synced, undoable like any edit),
+    // none when unset or when that tag is gone (deleted, or never arrived).
+    VLMContext* blessedTag() const;
+    void setBlessedTag(VLMContext* tag);
+    // How urgently the last save should reach other devices: 1 when it changed
+    // actions, projects, folders, tags or their attachments and alarms; 0 when
+    // it changed only settings and perspectives, or before any save.
+    int syncPriorityForLastSaveOperation() const { return syncPriorityForLastSaveOperation_; }
+    // Asks views that keep completed items visible for a while to hide them now
+    // (posts VLMEditingContextDelayedFilteringRequestNotification).
+    void postDelayedFilteringRequest();
+    // A read of an object whose stored data could not be loaded. Every object
+    // is loaded whole when the database opens, so nothing in the model raises
+    // this today; the application may install a handler (answer: handled).
+    virtual bool handleFaultFulfillmentError(const platform::Error& error);
+    void setFaultFulfillmentErrorHandler(std::function<bool(const platform::Error&)> handler)
+    {
+        faultFulfillmentErrorHandler_ = std::move(handler);
+    }
+
     // Objects other parts of the model hang on the context (one per key: the
     // markers, the store's back reference, ...). They go with the context,
     // before its objects, in the reverse order of their setting.
@@ -88,12 +168,15 @@ public:
     }
 
 protected:
+    void objectWillBeInserted(TDOObject* object) override;
+    void changesWillBeMarkedSaved(const std::vector<TDOObject*>& saved) override;
     void objectWillChangeStoredValue(TDOObject* object, int index, const QVariant& newValue) override;
     void objectDidChangeStoredValue(TDOObject* object, int index, const QVariant& oldValue) override;
     void objectWasInserted(TDOObject* object) override;
     void objectWillBeRemoved(TDOObject* object) override;
     void objectWasRemoved(TDOObject* object) override;
     void willProcessPendingChanges() override;
+    void markInsertedObject(TDOObject* object);
     bool validateStoredValue(const TDOObject* object, int index, const QVariant& value) const override;
 
 private:
@@ -130,6 +213,7 @@ private:
     // The derived values came with the loaded snapshot and nothing changed
     // since: endLoading() then recomputes only what the passing time touched.
     bool summariesRestored_ = false;
+    std::vector<TDOObject*> insertedWhileLoading_;
     // The highest rank of a top-level inbox action, found once and then kept
     // up by the change hooks; it may stay above a removed item's rank, which
     // only leaves a gap. Unknown again after a load.
@@ -150,5 +234,8 @@ private:
     VLMTime scheduledBoundary_ = VLMNoTime;
     size_t lastRecomputedTaskCount_ = 0;
     std::unique_ptr<VLMSettingWrapper> settingWrapper_;
+    int syncPriorityForLastSaveOperation_ = 0;
+    std::function<bool(const platform::Error&)> faultFulfillmentErrorHandler_;
+    void noteBlessedTagPresence(TDOObject* tag, bool will);
     std::vector<std::pair<QString, std::shared_ptr<void>>> extensions_;
 };

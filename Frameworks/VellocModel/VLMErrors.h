@@ -16,6 +16,7 @@ enum VLMErrorCode : int {
     VLMErrorWriteFailed = 16,           // the save could not be written (full disk, permissions...)
     VLMErrorNotConnected = 17,          // the store has no open package
     VLMErrorReadOnly = 18,              // a change attempted through a read-only store
+    VLMErrorPendingChanges = 19,        // a reconnect asked while changes are not saved
     VLMErrorLockUnavailable = 35,       // another store holds the package's lock, or it cannot be made
     VLMErrorReloadDocument = 33,
     VLMErrorRevertChange = 304,

@@ -35,6 +35,10 @@ public:
     int numberOfDueSoonTasks() const { return summary_.numberOfDueSoonTasks; }
     int numberOfOverdueTasks() const { return summary_.numberOfOverdueTasks; }
 
+    // The sections (folders and projects, by either project object) whose
+    // containing folders are not in the list too, in the order given.
+    static std::vector<TDOObject*> topSectionsForSections(const std::vector<TDOObject*>& sections);
+
     static QString displayStringForEmptyName();
     QString displayStringForEmptyNameOfObject() const override { return displayStringForEmptyName(); }
     // Into a parent of the same kind (none = the top level).

@@ -28,6 +28,7 @@ inline const QString VLMNamedObjectRank = QStringLiteral("rank");
 inline const QString VLMNamedObjectPlainTextNote = QStringLiteral("plainTextNote");          // derived
 inline const QString VLMNamedObjectNoteExists = QStringLiteral("noteExists");                // derived
 inline const QString VLMNamedObjectHierarchicalName = QStringLiteral("hierarchicalName");    // derived
+inline const QString VLMNamedObjectAttachments = QStringLiteral("attachments");              // derived: the object's attachments
 
 // ---- active objects ----
 inline const QString VLMActiveObjectDateHidden = QStringLiteral("dateHidden");
@@ -94,6 +95,45 @@ inline const QString VLMTaskChildrenCountAvailable = QStringLiteral("childrenCou
 inline const QString VLMTaskChildrenCountCompleted = QStringLiteral("childrenCountCompleted");
 inline const QString VLMTaskOrderedTags = QStringLiteral("orderedTags");
 inline const QString VLMTaskTagged = QStringLiteral("tagged");
+// The project an action belongs to (an inbox item: the one it is assigned to): its root action.
+inline const QString VLMTaskAssignedProjectTask = QStringLiteral("assignedProjectTask");
+inline const QString VLMTaskContainingProjectContainsSingletons = QStringLiteral("containingProjectContainsSingletons");
+inline const QString VLMTaskContext_LegacyCompatibility = QStringLiteral("context"); // the first tag
+inline const QString VLMTaskEstimatedTimeSpan = QStringLiteral("estimatedTimeSpan");  // seconds (real)
+inline const QString VLMTaskHasNonGenmojiAttachment = QStringLiteral("hasNonGenmojiAttachment");
+inline const QString VLMTaskAlarms = QStringLiteral("alarms"); // fire-date order
+
+// ---- action notifications ----
+// Posted by the editing context (the object) around a completion or a drop,
+// with the action under VLMTaskResolveTaskKey and "complete" or "drop" under
+// VLMTaskResolutionKey. Observers of the will-notification commit edits in
+// progress; those of the did-notification may tidy up completed items.
+inline const QString VLMTaskWillResolveTaskNotification = QStringLiteral("VLMTaskWillResolveTaskNotification");
+inline const QString VLMTaskDidResolveTaskNotification = QStringLiteral("VLMTaskDidResolveTaskNotification");
+inline const QString VLMTaskResolveTaskKey = QStringLiteral("VLMTaskResolveTask");
+inline const QString VLMTaskResolutionKey = QStringLiteral("VLMTaskResolution");
+inline const QString VLMTaskResolutionComplete = QStringLiteral("complete");
+inline const QString VLMTaskResolutionDrop = QStringLiteral("drop");
+// Posted when a repeating action makes its next occurrence.
+inline const QString VLMTaskClonedForRepetitionNotification = QStringLiteral("VLMTaskClonedForRepetitionNotification");
+inline const QString VLMTaskClonedForRepetitionIsUsingStableRepeatsKey = QStringLiteral("VLMTaskClonedForRepetitionIsUsingStableRepeats");
+inline const QString VLMTaskClonedForRepetitionCompletedTaskKey = QStringLiteral("VLMTaskClonedForRepetitionCompletedTask");
+inline const QString VLMTaskClonedForRepetitionNextOccurrenceTaskKey = QStringLiteral("VLMTaskClonedForRepetitionNextOccurrenceTask");
+
+// Which dates a re-dating sets (the bits combine).
+enum VLMTaskReassignDateOption : unsigned {
+    VLMTaskReassignDateOptionDue = 1,     // Command
+    VLMTaskReassignDateOptionDefer = 2,   // Shift
+    VLMTaskReassignDateOptionPlanned = 4, // Option
+};
+
+// What VLMComputeTaskStatus answers.
+enum VLMTaskStatusValue : int {
+    VLMTaskStatusUnavailable = 0, // completed, dropped, blocked or deferred
+    VLMTaskStatusAvailable = 1,
+    VLMTaskStatusDueSoon = 2,
+    VLMTaskStatusOverdue = 3,
+};
 
 // ---- project information ----
 inline const QString VLMProjectInfoTask = QStringLiteral("task");
@@ -112,6 +152,14 @@ inline const QString VLMProjectInfoNumberOfDueSoonTasks = QStringLiteral("number
 inline const QString VLMProjectInfoNumberOfOverdueTasks = QStringLiteral("numberOfOverdueTasks");
 inline const QString VLMProjectInfoTaskBlockedByFutureStartDate = QStringLiteral("taskBlockedByFutureStartDate");
 inline const QString VLMProjectInfoFolderEffectiveDateHidden = QStringLiteral("folderEffectiveDateHidden");
+
+// A project-mutation event: posted with the editing context as the object,
+// the kind under VLMProjectMutationKindKey and the projects' identifiers under
+// VLMProjectMutationObjectIDsKey, after the change was made.
+inline const QString VLMProjectMutationEventNotification = QStringLiteral("VLMProjectMutationEventNotification");
+inline const QString VLMProjectMutationKindKey = QStringLiteral("VLMProjectMutationKind");
+inline const QString VLMProjectMutationObjectIDsKey = QStringLiteral("VLMProjectMutationObjectIDs");
+inline const QString VLMProjectMutationKindConvertToAction = QStringLiteral("convertToAction");
 
 enum VLMProjectType : int {
     VLMProjectTypeUndefined = -1,

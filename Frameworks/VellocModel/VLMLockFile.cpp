@@ -149,7 +149,37 @@ bool breakForeignLock(const QString& lockPath, const VLMLockFile::Holder& expect
     ::close(fd);
     return removed;
 }
+
+// Removes a lock whose flock is still held although the process it names is
+// gone from this host (a descendant or a stuck mount kept the descriptor);
+// only if the file still names that holder.
+bool breakAbandonedLock(const QString& lockPath, const VLMLockFile::Holder& expected)
+{
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ENOENT;
+    const auto holder = readHolderFromDescriptor(fd);
+    const bool same = sameFile(fd, lockPath) && holder && holder->host == expected.host
+                   && holder->processIdentifier == expected.processIdentifier && !holderIsRunningHere(holder);
+    ::close(fd);
+    return same && ::unlink(QFile::encodeName(lockPath).constData()) == 0;
+}
+
+VLMLockUnavailableHandler* defaultHandler = nullptr;
+
+// The error as the handler saw it: marked so that it is not shown twice.
+platform::Error markedAsHandled(const platform::Error& error, VLMLockUnavailableHandler* handler)
+{
+    const QVariant mark = QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(handler)));
+    platform::Error marked = error.withUserInfoValue(VLLockLockUnavailableHandlerKey, mark);
+    if (const auto underlying = error.underlyingError())
+        marked = marked.withUnderlyingError(underlying->withUserInfoValue(VLLockLockUnavailableHandlerKey, mark));
+    return marked;
+}
 } // namespace
+
+void VLMLockFile::setDefaultLockUnavailableHandler(VLMLockUnavailableHandler* handler) { defaultHandler = handler; }
+VLMLockUnavailableHandler* VLMLockFile::defaultLockUnavailableHandler() { return defaultHandler; }
 
 QString VLMLockFile::lockPathForPackage(const QString& packagePath)
 {
@@ -171,7 +201,24 @@ std::optional<VLMLockFile::Holder> VLMLockFile::readHolder(const QString& packag
 
 std::unique_ptr<VLMLockFile> VLMLockFile::lock(const QString& packagePath, platform::Error* outError)
 {
-    return lock(packagePath, false, outError);
+    platform::Error error;
+    if (auto taken = lock(packagePath, false, &error))
+        return taken;
+    VLMLockUnavailableHandler* handler = defaultHandler;
+    if (handler && error.is(VLMErrorDomain, VLMErrorLockUnavailable) && error.recoveryAttempter()
+        && !error.localizedRecoveryOptions().isEmpty()) {
+        const platform::Error shown = markedAsHandled(error, handler);
+        if (handler->handleLockUnavailableError(shown)) {
+            platform::Error again;
+            if (auto taken = lock(packagePath, false, &again))
+                return taken;
+            error = again; // someone else took it meanwhile: an error not yet shown
+        } else {
+            error = shown;
+        }
+    }
+    platform::setError(outError, error);
+    return nullptr;
 }
 
 std::unique_ptr<VLMLockFile> VLMLockFile::lock(const QString& packagePath, bool takeOverForeignHost, platform::Error* outError)
@@ -204,6 +251,20 @@ std::unique_ptr<VLMLockFile> VLMLockFile::lock(const QString& packagePath, bool 
             ::close(fd);
             if (error != EWOULDBLOCK && error != ENOLCK && error != EOPNOTSUPP && error != ENOSYS) {
                 platform::setError(outError, posixLockError(absolute, lockPath, error));
+                return nullptr;
+            }
+            if (holder && holder->host == thisHost() && !holderIsRunningHere(holder)) {
+                // The lock is held, but not by the process it names, which is
+                // gone: most likely a left-over of an earlier run.
+                const Holder gone = *holder;
+                platform::Error stale = lockError(
+                    absolute, lockPath,
+                    QStringLiteral("The database “%1” is locked by %2, which is no longer running.").arg(name, describeHolder(holder)),
+                    QStringLiteral("If Velloc is not open elsewhere, you can take over the lock."), holder);
+                platform::setError(outError, stale.withRecovery({QStringLiteral("Cancel"), QStringLiteral("Take Over the Lock")},
+                                                                [lockPath, gone](const platform::Error&, int option) {
+                                                                    return option == 1 && breakAbandonedLock(lockPath, gone);
+                                                                }));
                 return nullptr;
             }
             platform::setError(outError,

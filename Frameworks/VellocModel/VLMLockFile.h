@@ -23,6 +23,19 @@ inline const QString VLMLockFileLockPathKey = QStringLiteral("VLMLockFileLockPat
 inline const QString VLMLockHolderHostKey = QStringLiteral("VLMLockHolderHost");
 inline const QString VLMLockHolderProcessIdentifierKey = QStringLiteral("VLMLockHolderProcessIdentifier");
 inline const QString VLMLockHolderDateKey = QStringLiteral("VLMLockHolderDate");
+// On a lock error the default handler was shown (with its recovery options)
+// and declined: the error is not to be presented again. Its value is non-zero.
+inline const QString VLLockLockUnavailableHandlerKey = QStringLiteral("VLLockLockUnavailableHandler");
+
+// What the application offers the user when a lock cannot be taken but could
+// be recovered (a holder that is gone, another computer): it shows the error's
+// recovery options and runs the error's recovery attempter with the choice.
+// True when that recovered; the lock is then tried once more.
+class VLMLockUnavailableHandler {
+public:
+    virtual ~VLMLockUnavailableHandler() = default;
+    virtual bool handleLockUnavailableError(const platform::Error& error) = 0;
+};
 
 class VLMLockFile {
 public:
@@ -41,7 +54,13 @@ public:
     // written on another host cannot be checked from here: it is refused,
     // with a recovery option to take it over once the user knows that host no
     // longer uses the database.
+    // A lock error that carries recovery options goes to the default handler
+    // first (when one is set).
     static std::unique_ptr<VLMLockFile> lock(const QString& packagePath, platform::Error* outError);
+
+    // Not owned; none (the default) fails at once with the recoverable error.
+    static void setDefaultLockUnavailableHandler(VLMLockUnavailableHandler* handler);
+    static VLMLockUnavailableHandler* defaultLockUnavailableHandler();
 
     // The holder written in the package's lock file, if there is one.
     static std::optional<Holder> readHolder(const QString& packagePath);

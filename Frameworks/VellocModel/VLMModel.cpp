@@ -4,11 +4,14 @@
 #include "VellocModel/VLMAttachment.h"
 #include "VellocModel/VLMContext.h"
 #include "VellocModel/VLMFolder.h"
+#include "VellocModel/VLMNoteText.h"
 #include "VellocModel/VLMPerspective.h"
 #include "VellocModel/VLMProjectInfo.h"
 #include "VellocModel/VLMSetting.h"
 #include "VellocModel/VLMTask.h"
 #include "VellocModel/VLMTaskToTag.h"
+
+#include <array>
 
 namespace {
 
@@ -56,6 +59,13 @@ void named(TDOEntity* e)
     e->addAttribute(attr(VLMNamedObjectRank, T::Integer, QVariant::fromValue<qint64>(0)));
 }
 
+// Attributes found by name rather than by a fixed index go after the indexed
+// ones, so no existing index moves.
+void namedByName(TDOEntity* e)
+{
+    e->addAttribute(attr(VLMNamedObjectStyledNote, T::String));
+}
+
 std::unique_ptr<TDOModel> buildModel()
 {
     auto model = std::make_unique<TDOModel>();
@@ -86,6 +96,7 @@ std::unique_ptr<TDOModel> buildModel()
     task->addAttribute(attr(VLMTaskPlannedDateAlarmPolicy, T::String));
     task->addAttribute(attr(VLMTaskLatestTimeToStartAlarmPolicy, T::String));
     Q_ASSERT(task->attributes().size() == VLMTask::AttributeCount);
+    namedByName(task);
 
     TDOEntity* project = entity<VLMProjectInfo>(*model, VLMProjectInfoEntityName);
     // The information goes with its root action, and the root action with it.
@@ -104,6 +115,7 @@ std::unique_ptr<TDOModel> buildModel()
     folder->addAttribute(attr(VLMActiveObjectDateHidden, T::Date));
     folder->addAttribute(ref(VLMTreeObjectParent, VLMFolderEntityName, R::Cascade));
     Q_ASSERT(folder->attributes().size() == VLMFolder::AttributeCount);
+    namedByName(folder);
 
     TDOEntity* tag = entity<VLMContext>(*model, VLMContextEntityName);
     named(tag);
@@ -117,6 +129,7 @@ std::unique_ptr<TDOModel> buildModel()
     tag->addAttribute(attr(VLMContextRadius, T::Double));
     tag->addAttribute(attr(VLMContextNotificationFlags, T::Integer, QVariant::fromValue<qint64>(0)));
     Q_ASSERT(tag->attributes().size() == VLMContext::AttributeCount);
+    namedByName(tag);
 
     TDOEntity* link = entity<VLMTaskToTag>(*model, VLMTaskToTagEntityName);
     link->addAttribute(mandatory(ref(VLMTaskToTagTask, VLMTaskEntityName, R::Cascade)));
@@ -157,4 +170,27 @@ const TDOModel& VLMModel()
 {
     static const std::unique_ptr<TDOModel> model = buildModel();
     return *model;
+}
+
+int VLMStyledNoteAttributeIndex(const TDOEntity* entity)
+{
+    struct Cached {
+        const TDOEntity* entity;
+        int index;
+    };
+    // Looked up once for the model's own entities; any other entity by name.
+    static const std::array<Cached, 3> cached = [] {
+        const TDOModel& m = VLMModel();
+        std::array<Cached, 3> c{};
+        const QString names[] = {VLMTaskEntityName, VLMFolderEntityName, VLMContextEntityName};
+        for (size_t i = 0; i < c.size(); ++i) {
+            const TDOEntity* e = m.entityNamed(names[i]);
+            c[i] = {e, e ? e->indexOfAttribute(VLMNamedObjectStyledNote) : -1};
+        }
+        return c;
+    }();
+    for (const Cached& c : cached)
+        if (c.entity == entity)
+            return c.index;
+    return entity ? entity->indexOfAttribute(VLMNamedObjectStyledNote) : -1;
 }

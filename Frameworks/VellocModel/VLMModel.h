@@ -4,3 +4,6 @@
 #include "VellocModel/TesselDataObjects/TDOEntity.h"
 
 const TDOModel& VLMModel();
+
+// The index of the stored styled note in a named object's entity (-1 = none).
+int VLMStyledNoteAttributeIndex(const TDOEntity* entity);

@@ -5,6 +5,7 @@
 
 #include "VellocModel/TesselDataObjects/TDOObject.h"
 #include "VellocModel/VLMKeys.h"
+#include "VellocModel/VLMNoteText.h"
 
 #include <QDateTime>
 #include <cstdint>
@@ -35,6 +36,18 @@ public:
     // Only tree objects and projects move among siblings; see their classes.
     bool canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const override;
 
+    // Sets a stored value after the model's checks (type, range, safe names,
+    // mandatory references, live objects); otherwise nothing changes and the
+    // error is a validation error naming the key and the object. Derived and
+    // unknown keys are refused the same way.
+    bool setValidatedValueForKey(const QVariant& value, const QString& key, platform::Error* outError);
+    // Whether files may be attached to the object: a live action, project,
+    // folder or tag (their notes show the files).
+    bool canAcceptAttachments() const;
+    // For logs: the short description, the object's state and the keys it
+    // stores (texts by length only, so logs carry no note or name).
+    QString debugDescription() const;
+
 protected:
     using TDOObject::TDOObject;
     QString stringValue(int index) const { return storedValue(index).toString(); }
@@ -50,11 +63,60 @@ public:
 
     QString name() const { return stringValue(NameIndex); }
     void setName(const QString& name) { setStoredValue(NameIndex, name); }
-    // The note as plain text (styled notes come with the note editor).
+    // The note as plain text: always stored as such (search and the cells read
+    // it without parsing anything). Setting plain text drops any styles.
     QString note() const { return stringValue(NoteIndex); }
-    void setNote(const QString& note) { setStoredValue(NoteIndex, note.isEmpty() ? QVariant() : QVariant(note)); }
+    void setNote(const QString& note);
     QString plainTextNote() const { return note(); }
     bool noteExists() const { return !note().isEmpty(); }
+
+    // ---- the styled note ----
+    // The note as styled text over `baseStyle` (none: the default style):
+    // attributes equal to the base style are left out. A stored styled note
+    // that cannot be read gives the plain text, is logged, and fills
+    // *outProblem (VLMErrorNoteDamaged); nothing is changed.
+    VLMNamedObjectNoteTextStorage noteTextStorageForBaseStyle(const VLMNoteStyle* baseStyle,
+                                                              platform::Error* outProblem = nullptr) const;
+    // Stores the text storage as the note (plain text and styles, one undo
+    // step). Fails, changing nothing, for text XML cannot carry, an archived
+    // attachment the object does not have, or a linked file that is not an
+    // absolute URL. Newly linked files are offered to the bookmark cache.
+    bool setNoteTextStorage(const VLMNamedObjectNoteTextStorage& storage, platform::Error* outError);
+    // The same, as the inspector names it: the whole note is replaced.
+    bool replaceNoteTextStorage(const VLMNamedObjectNoteTextStorage& storage, platform::Error* outError)
+    {
+        return setNoteTextStorage(storage, outError);
+    }
+    // The note's XML (empty without a note); a plain note gives the XML of its text.
+    QString noteXMLElement() const;
+    QByteArray noteXMLData() const { return noteXMLElement().toUtf8(); }
+    // Stores note XML (as made by xmlElementFromPlainText or read from another
+    // note); fails, changing nothing, for XML that is not a note or whose
+    // contents setNoteTextStorage refuses.
+    bool setNoteXMLElement(const QString& xml, platform::Error* outError);
+    // The XML of plain text as a note, white space kept as `behavior` says.
+    // Empty (and an error) for text XML cannot carry; `owner` names the object in the error.
+    static QString xmlElementFromPlainText(const QString& text, const VLMNamedObject* owner,
+                                           VLMNoteWhitespaceBehavior behavior, platform::Error* outError = nullptr);
+    // Notes keep the user's spacing.
+    VLMNoteWhitespaceBehavior whitespaceBehaviorForNote() const { return VLMNoteWhitespaceBehavior::Preserve; }
+
+    // ---- common protocol ----
+    // Whether `parent` may become this object's parent: none (the top level),
+    // or a live object of the same kind (for an action, also a project: its
+    // root action) that is neither this object nor one of its descendants.
+    // Otherwise a validation error naming the key.
+    bool validateParent(const TDOObject* parent, platform::Error* outError) const;
+    // "Active" or "Inactive": the name of an object's active state.
+    static QString stateNameForActive(bool active);
+    // Whether the name, or else the plain-text note, contains the term,
+    // ignoring case and diacritics. A blank term matches every object.
+    bool matchesStringSearchTerm(const QString& term) const;
+    // Whether the object holds anything beyond what a new row starts with
+    // (name, note, dates, flags, tags, children, attachments...). Its dates,
+    // rank and place never count; in the quick entry panel neither do the
+    // tags and project a new item is given from where it was made.
+    bool hasHadAnyInterestingChangesIsInQuickEntryContext(bool isInQuickEntryContext) const;
     qint64 rank() const { return integerValue(RankIndex); }
     void setRank(qint64 rank) { setStoredValue(RankIndex, QVariant::fromValue(rank)); }
 
@@ -68,6 +130,8 @@ public:
 
 protected:
     using VLMObject::VLMObject;
+    // Stores a note; attributes equal to the storage's base style are dropped when `relativeToBase`.
+    bool storeNote(const VLMNamedObjectNoteTextStorage& storage, bool relativeToBase, platform::Error* outError);
     QVariant derivedValueForKey(const QString& key) const override;
     bool isDerivedKey(const QString& key) const override;
     QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override;

@@ -15,8 +15,10 @@
 #include <algorithm>
 
 #include "VellocModel/VLMObjectSupport.h"
+#include "VellocModel/VLMTaskSupport.h"
 
 using namespace vlm_detail;
+using vlm_task_detail::changeAnnounced;
 
 VLMTime VLMTimeFromDate(const QDateTime& date)
 {
@@ -89,6 +91,30 @@ QVariant VLMTask::derivedValueForKey(const QString& key) const
         return objectVariant(containingProjectInfo());
     if (key == VLMTaskTagged)
         return isTagged();
+    if (key == VLMTaskAssignedProjectTask)
+        return objectVariant(assignedProjectTask());
+    if (key == VLMTaskContainingProjectContainsSingletons)
+        return containingProjectContainsSingletons();
+    if (key == VLMTaskContext_LegacyCompatibility)
+        return objectVariant(contextLegacyCompatibility());
+    if (key == VLMTaskEstimatedTimeSpan) {
+        const std::optional<double> span = estimatedTimeSpan();
+        return span ? QVariant(*span) : QVariant();
+    }
+    if (key == VLMTaskHasNonGenmojiAttachment)
+        return hasNonGenmojiAttachment();
+    if (key == VLMTaskAlarms) {
+        QVariantList list;
+        for (VLMAlarm* a : alarms())
+            list.append(objectVariant(a));
+        return list;
+    }
+    if (key == VLMNamedObjectAttachments) {
+        QVariantList list;
+        for (VLMAttachment* a : attachments())
+            list.append(objectVariant(a));
+        return list;
+    }
     if (key == VLMTreeObjectChildren) {
         QVariantList list;
         for (VLMTask* c : children())
@@ -109,6 +135,9 @@ bool VLMTask::isDerivedKey(const QString& key) const
     return VLMTaskDerivedKeys().contains(key) || key == VLMTaskCompleted || key == VLMTaskDropped
         || key == VLMActiveObjectActive || key == VLMTaskProjectInfo || key == VLMTaskContainingProjectInfo
         || key == VLMTaskTagged || key == VLMTreeObjectChildren || key == VLMTaskOrderedTags
+        || key == VLMTaskAssignedProjectTask || key == VLMTaskContainingProjectContainsSingletons
+        || key == VLMTaskContext_LegacyCompatibility || key == VLMTaskEstimatedTimeSpan
+        || key == VLMTaskHasNonGenmojiAttachment || key == VLMTaskAlarms || key == VLMNamedObjectAttachments
         || VLMNamedObject::isDerivedKey(key);
 }
 
@@ -198,9 +227,14 @@ void VLMTask::setDateHidden(const QDateTime& d)
 
 VLMTask* VLMTask::completeWithDateCompleted(const QDateTime& date)
 {
+    if (hasBeenDeletedOrInvalidated())
+        return nullptr;
     // Completing an action already completed keeps its date.
-    if (!isCompleted())
-        setDateCompleted(date.isValid() ? date : nowForEdit());
+    if (isCompleted())
+        return this;
+    postResolution(VLMTaskWillResolveTaskNotification, VLMTaskResolutionComplete);
+    setDateCompleted(date.isValid() ? date : nowForEdit());
+    postResolution(VLMTaskDidResolveTaskNotification, VLMTaskResolutionComplete);
     return this;
 }
 
@@ -242,10 +276,41 @@ bool VLMTask::isTagged() const
     return !objectsReferencing(le, VLMTaskToTag::TaskIndex).empty();
 }
 
-void VLMTask::addTags(const std::vector<VLMContext*>& tags) { VLMTaskToTag::addTagsToTask(tags, this); }
-void VLMTask::removeTags(const std::vector<VLMContext*>& tags) { VLMTaskToTag::removeTagsFromTask(tags, this); }
+void VLMTask::addTags(const std::vector<VLMContext*>& tags)
+{
+    if (!editingContext() || hasBeenDeletedOrInvalidated())
+        return;
+    changeAnnounced(editingContext(), {{this}, {VLMTaskOrderedTags}}, [&] {
+        for (VLMContext* tag : tags) {
+            if (!tag || tag->hasBeenDeletedOrInvalidated())
+                continue;
+            const std::vector<VLMContext*> excluded = VLMTaskToTag::tagsExcludedBy(tag, this);
+            if (excluded.empty()) {
+                VLMTaskToTag::addTagsToTask({tag}, this);
+                continue;
+            }
+            // The new tag takes the place of the sibling it excludes (a later one of a list wins).
+            VLMTaskToTag::addTasksToTag({this}, tag);
+        }
+    });
+}
+
+void VLMTask::removeTags(const std::vector<VLMContext*>& tags)
+{
+    if (!editingContext() || hasBeenDeletedOrInvalidated())
+        return;
+    changeAnnounced(editingContext(), {{this}, {VLMTaskOrderedTags}},
+                    [&] { VLMTaskToTag::removeTagsFromTask(tags, this); });
+}
 
 void VLMTask::setOrderedTags(const std::vector<VLMContext*>& tags)
+{
+    if (!editingContext() || hasBeenDeletedOrInvalidated())
+        return;
+    changeAnnounced(editingContext(), {{this}, {VLMTaskOrderedTags}}, [&] { applyOrderedTags(tags); });
+}
+
+void VLMTask::applyOrderedTags(const std::vector<VLMContext*>& tags)
 {
     std::vector<VLMContext*> toRemove;
     for (VLMContext* t : orderedTags())

@@ -4,6 +4,8 @@
 
 #include "VellocModel/VLMObject.h"
 
+#include <optional>
+
 class VLMTask;
 class VLMFolder;
 
@@ -29,8 +31,38 @@ public:
     bool containsSingletonActions() const { return projectType() == VLMProjectTypeSingleActions; }
     bool isSequential() const { return projectType() == VLMProjectTypeSequential; }
     QDateTime lastReviewDate() const { return dateValue(LastReviewDateIndex); }
+    void setLastReviewDate(const QDateTime& d) { setStoredValue(LastReviewDateIndex, d.isValid() ? QVariant(d) : QVariant()); }
     QDateTime nextReviewDate() const { return dateValue(NextReviewDateIndex); }
+    void setNextReviewDate(const QDateTime& d) { setStoredValue(NextReviewDateIndex, d.isValid() ? QVariant(d) : QVariant()); }
     QString reviewRepetitionString() const { return stringValue(ReviewRepetitionStringIndex); }
+    void setReviewRepetitionString(const QString& s) { setStoredValue(ReviewRepetitionStringIndex, s.isEmpty() ? QVariant() : QVariant(s)); }
+
+    // A review interval: "@1w" (fixed: the next review keeps to its schedule)
+    // or "~2d" (from the day reviewed), with the units min, h, d, w, m
+    // (months), y; also the spoken forms "2 weeks", "1 month".
+    struct RepetitionInterval {
+        enum Unit : int { Minute = 1, Hour, Day, Week, Month, Year };
+        Unit unit = Week;
+        int count = 1;
+        bool fixed = false;
+        bool operator==(const RepetitionInterval&) const = default;
+    };
+    static std::optional<RepetitionInterval> parseRepetitionString(const QString& string);
+    static QString repetitionStringFromInterval(const RepetitionInterval& interval);
+    static QDateTime dateByAddingInterval(const QDateTime& date, const RepetitionInterval& interval);
+    // Sets the last review to now and the next one from the review interval
+    // (the project's, else the database's default): a fixed interval moves the
+    // next review on by whole intervals until it is after now, any other
+    // counts from now. Without a usable interval the next review stays.
+    void markReviewed();
+
+    // The project becomes an action in the inbox (its actions stay its
+    // children); the information is deleted. Answers the action.
+    VLMTask* convertToAction();
+    // Converts the projects with these identifiers (of either object) in one
+    // undo step, "Convert to Action", then posts VLMProjectMutationEventNotification.
+    // Answers the actions; identifiers that name no project are skipped.
+    static std::vector<VLMTask*> postConvertToActionForProjects(const QStringList& identifiers, VLMEditingContext* context);
 
     struct Summary {
         VLMTask* nextTask = nullptr;
@@ -62,6 +94,8 @@ public:
     {
         return containerEntityName == VLMFolderEntityName && TDOObject::canMoveToContainer(container, containerEntityName);
     }
+
+    QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override;
 
 protected:
     QVariant derivedValueForKey(const QString& key) const override;

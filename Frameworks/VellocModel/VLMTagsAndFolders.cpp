@@ -13,6 +13,8 @@
 #include "VellocModel/VLMObjectSupport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace vlm_detail;
 
@@ -68,6 +70,39 @@ std::vector<VLMProjectInfo*> VLMFolder::childProjects() const
     return out;
 }
 
+std::vector<TDOObject*> VLMFolder::topSectionsForSections(const std::vector<TDOObject*>& sections)
+{
+    // A project counts as listed by either of its two objects.
+    QSet<const TDOObject*> listed;
+    for (const TDOObject* o : sections) {
+        if (!o)
+            continue;
+        listed.insert(o);
+        if (isProjectInfoTask(o))
+            listed.insert(static_cast<const VLMTask*>(o)->projectInfo());
+    }
+    auto containingFolder = [](const TDOObject* o) -> const VLMFolder* {
+        if (isFolder(o))
+            return static_cast<const VLMFolder*>(o)->parent();
+        if (o->entityName() == VLMProjectInfoEntityName)
+            return static_cast<const VLMProjectInfo*>(o)->folder();
+        if (isProjectInfoTask(o))
+            return static_cast<const VLMTask*>(o)->projectInfo()->folder();
+        return nullptr;
+    };
+    std::vector<TDOObject*> out;
+    for (TDOObject* o : sections) {
+        if (!o)
+            continue;
+        bool covered = false;
+        for (const VLMFolder* f = containingFolder(o); f && !covered; f = f->parent())
+            covered = listed.contains(f);
+        if (!covered && std::find(out.begin(), out.end(), o) == out.end())
+            out.push_back(o);
+    }
+    return out;
+}
+
 // ---- tags ----
 
 const VLMDerivedKeyTable<VLMContext>& VLMContextDerivedKeys()
@@ -96,13 +131,158 @@ QVariant VLMContext::derivedValueForKey(const QString& key) const
         return status() == VLMStatusActive;
     if (key == VLMContextParticipatesInMutualExclusion)
         return parent() && parent()->childrenAreMutuallyExclusive();
+    if (key == VLMContextAllowsNextAction)
+        return allowsNextAction();
+    if (key == VLMContextLocation)
+        return location();
+    if (key == VLMContextUniqueHierarchicalSuffix)
+        return uniqueHierarchicalSuffix();
+    if (key == VLMContextTagImageName)
+        return tagImageName();
+    if (key == VLMContextShowChildProjectsAsActions)
+        return showChildProjectsAsActions();
     return VLMNamedObject::derivedValueForKey(key);
 }
 
+namespace {
+// Derived tag keys computed on read, and the stored keys (or key paths) they follow.
+const QHash<QString, QStringList>& computedTagKeyDependencies()
+{
+    static const QHash<QString, QStringList> table = {
+        {VLMActiveObjectActive, {VLMStatusKey}},
+        {VLMContextAllowsNextAction, {VLMStatusKey}},
+        {VLMContextParticipatesInMutualExclusion,
+         {VLMTreeObjectParent, VLMTreeObjectParent + QLatin1Char('.') + VLMContextChildrenAreMutuallyExclusive}},
+        {VLMContextLocation, {VLMContextLocationName, VLMContextLatitude, VLMContextLongitude, VLMContextAltitude, VLMContextRadius}},
+        // Another tag's rename can change it too; chips read it again when reused.
+        {VLMContextUniqueHierarchicalSuffix, {VLMNamedObjectHierarchicalName}},
+        {VLMContextTagImageName,
+         {VLMContextLocation, VLMContextChildrenAreMutuallyExclusive, VLMContextParticipatesInMutualExclusion}},
+        {VLMContextShowChildProjectsAsActions, {}},
+    };
+    return table;
+}
+
+} // namespace
+
 bool VLMContext::isDerivedKey(const QString& key) const
 {
-    return VLMContextDerivedKeys().contains(key) || key == VLMActiveObjectActive
-        || key == VLMContextParticipatesInMutualExclusion || VLMNamedObject::isDerivedKey(key);
+    return VLMContextDerivedKeys().contains(key) || computedTagKeyDependencies().contains(key)
+        || VLMNamedObject::isDerivedKey(key);
+}
+
+QStringList VLMContext::keyPathsForValuesAffectingValueForKey(const QString& key) const
+{
+    const auto it = computedTagKeyDependencies().constFind(key);
+    if (it != computedTagKeyDependencies().constEnd())
+        return *it;
+    return VLMNamedObject::keyPathsForValuesAffectingValueForKey(key);
+}
+
+std::vector<VLMTask*> VLMContext::orderedAvailableTasks() const
+{
+    std::vector<VLMTask*> out = orderedTasks();
+    out.erase(std::remove_if(out.begin(), out.end(), [](const VLMTask* t) { return !t->isAvailable(); }), out.end());
+    return out;
+}
+
+std::vector<VLMTask*> VLMContext::orderedRemainingTasks() const
+{
+    std::vector<VLMTask*> out = orderedTasks();
+    out.erase(std::remove_if(out.begin(), out.end(), [](const VLMTask* t) { return !t->isRemaining(); }), out.end());
+    return out;
+}
+
+QString VLMContext::uniqueHierarchicalSuffix() const
+{
+    std::vector<QString> own; // leaf first
+    for (const VLMContext* t = this; t; t = t->parent())
+        own.push_back(t->name());
+    TDOEditingContext* context = editingContext();
+    // How many trailing components this tag shares with the tag most like it.
+    size_t needed = 1;
+    if (context) {
+        for (TDOObject* o : context->registeredObjects(VLMContextEntityName)) {
+            const auto* other = static_cast<const VLMContext*>(o);
+            // Only a tag of the same name can share a tail; compare the rest only then.
+            if (other == this || other->name() != own[0])
+                continue;
+            size_t shared = 1;
+            const VLMContext* a = parent();
+            const VLMContext* b = other->parent();
+            while (a && b && a->name() == b->name()) {
+                ++shared;
+                a = a->parent();
+                b = b->parent();
+            }
+            // Past the shared tail this tag must go one component further, if it has one.
+            needed = std::max(needed, std::min(shared + 1, own.size()));
+        }
+    }
+    QStringList parts;
+    for (size_t i = needed; i-- > 0;)
+        parts.append(own[i]);
+    return parts.join(QStringLiteral(" : "));
+}
+
+QString VLMContext::tagImageName() const
+{
+    if (childrenAreMutuallyExclusive())
+        return VLMTagImageNameExclusiveGroup;
+    if (parent() && parent()->childrenAreMutuallyExclusive())
+        return VLMTagImageNameExclusiveMember;
+    if (hasLocation())
+        return VLMTagImageNameLocation;
+    return VLMTagImageNamePlain;
+}
+
+std::optional<double> VLMContext::optionalDouble(int index) const
+{
+    if (!hasStoredValue(index))
+        return std::nullopt;
+    return storedValue(index).toDouble();
+}
+
+bool VLMContext::setOptionalDouble(int index, std::optional<double> value, double minimum, double maximum)
+{
+    if (value && (!std::isfinite(*value) || *value < minimum || *value > maximum))
+        return false;
+    setStoredValue(index, value ? QVariant(*value) : QVariant());
+    return true;
+}
+
+bool VLMContext::setLocationName(const QString& name)
+{
+    setStoredValue(LocationNameIndex, name.isEmpty() ? QVariant() : QVariant(name));
+    return true;
+}
+
+bool VLMContext::setLatitude(std::optional<double> degrees) { return setOptionalDouble(LatitudeIndex, degrees, -90, 90); }
+bool VLMContext::setLongitude(std::optional<double> degrees) { return setOptionalDouble(LongitudeIndex, degrees, -180, 180); }
+bool VLMContext::setAltitude(std::optional<double> meters)
+{
+    return setOptionalDouble(AltitudeIndex, meters, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+}
+bool VLMContext::setRadius(std::optional<double> radius)
+{
+    return setOptionalDouble(RadiusIndex, radius, VLMContextMinimumRadius, VLMContextMaximumRadius);
+}
+
+QVariant VLMContext::location() const
+{
+    QVariantMap map;
+    if (!locationName().isEmpty())
+        map.insert(VLMContextLocationNameKey, locationName());
+    const std::pair<const QString*, std::optional<double>> numbers[] = {
+        {&VLMContextLocationLatitudeKey, latitude()},
+        {&VLMContextLocationLongitudeKey, longitude()},
+        {&VLMContextLocationAltitudeKey, altitude()},
+        {&VLMContextLocationRadiusKey, radius()},
+    };
+    for (const auto& [key, value] : numbers)
+        if (value)
+            map.insert(*key, *value);
+    return map.isEmpty() ? QVariant() : QVariant(map);
 }
 
 QString VLMContext::effectiveStatus() const { return statusName(summary_.effectiveStatus); }

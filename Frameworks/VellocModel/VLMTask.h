@@ -5,6 +5,7 @@
 
 #include "VellocModel/VLMObject.h"
 
+#include <QSet>
 #include <QStringList>
 #include <optional>
 
@@ -12,6 +13,10 @@ class VLMProjectInfo;
 class VLMContext;
 class VLMTaskToTag;
 class VLMFolder;
+class VLMAlarm;
+class VLMAttachment;
+class VLMSettingWrapper;
+class TDOEditingContext;
 
 class VLMTask : public VLMNamedObject {
 public:
@@ -39,7 +44,21 @@ public:
     bool isProjectRoot() const { return projectInfo() != nullptr; }
     VLMProjectInfo* containingProjectInfo() const;
     VLMTask* containingProject() const;   // the project's root task
+    // As containingProject, but none for an action in the inbox (assigned to a project or not).
+    VLMTask* containingProjectRespectingInbox(bool respectingInbox) const;
     VLMTask* rootTask() const;
+    // Makes this action a project's root action (none: it stops being one). The
+    // information given leaves any action it had; the one this action had
+    // keeps no action and is the caller's to delete or reuse.
+    void setProjectInfo(VLMProjectInfo* info);
+    // The project field (VLMTaskAssignedProjectTask): the containing project's
+    // root action. Setting it (a project's root action or none) assigns an
+    // inbox item, which stays in the inbox, or moves any other action to the
+    // end of that project. Refused (false, nothing changed) for a project's
+    // root action, for a value that is not a project, and for none outside the inbox.
+    VLMTask* assignedProjectTask() const { return containingProject(); }
+    bool setAssignedProjectTask(VLMTask* projectTask);
+    bool containingProjectContainsSingletons() const;
 
     // ---- stored values ----
     bool isInInbox() const { return boolValue(InInboxIndex); }
@@ -66,10 +85,60 @@ public:
     void setShouldUseFloatingTimeZone(bool v) { setStoredValue(ShouldUseFloatingTimeZoneIndex, v); }
     QString repetitionRule() const { return stringValue(RepetitionRuleIndex); }
 
-    // Completes now (or at `date`); answers the completed action.
+    // Completes now (or at `date`); answers the completed action. Completing
+    // or dropping posts VLMTaskWillResolveTaskNotification before the change
+    // and VLMTaskDidResolveTaskNotification after it (not when nothing changes).
     VLMTask* complete() { return completeWithDateCompleted(QDateTime()); }
     VLMTask* completeWithDateCompleted(const QDateTime& date);
-    void drop() { setDateHidden(nowForEdit()); }
+    // Drops now (or at `date`); answers the dropped action. Dropping one
+    // already dropped keeps its date. (Repetition will answer the next occurrence.)
+    VLMTask* dropWithDateDropped(const QDateTime& date, bool allowRepeat);
+    void drop() { dropWithDateDropped(QDateTime(), true); }
+    // VLMActiveObjectActive as a setter: active clears the drop, inactive drops now.
+    void setActive(bool active);
+    // The database records dropped actions (no store: yes).
+    bool supportsDroppedStatus() const;
+
+    // ---- capabilities of the database (an editing context without a store supports everything) ----
+    bool supportsPlannedDates() const { return supportsPlannedDatesInContext(editingContext()); }
+    bool supportsFloatingTimeZones() const { return supportsFloatingTimeZonesInContext(editingContext()); }
+    bool supportsAnchorDateRepetitions() const { return supportsAnchorDateRepetitionsInContext(editingContext()); }
+    // The time zone of a completed or dropped action's dates is settled.
+    bool canEditTimeZone() const;
+    static bool supportsPlannedDatesInContext(const TDOEditingContext* context);
+    static bool supportsFloatingTimeZonesInContext(const TDOEditingContext* context);
+    static bool supportsAnchorDateRepetitionsInContext(const TDOEditingContext* context);
+    static bool supportsDroppedStatusInContext(const TDOEditingContext* context);
+    static QString localizedCannotEditPlannedDateHint();
+    static QString localizedCannotEditTimeZoneHint();
+    static QString localizedFloatingTimeZonesMigrateHint();
+
+    // No user content would be lost by deleting it: no name, note, dates,
+    // flag, estimate, repetition, tags, children, alarms or attachments, and not a project.
+    bool isSafeToDelete() const;
+    // Whether the project field applies to this object (an action that is not a project's root).
+    static bool shouldShowProjectOutlineMetadataItem(const TDOObject* object);
+
+    // The estimate as a time span in seconds (none without an estimate).
+    std::optional<double> estimatedTimeSpan() const;
+    std::vector<VLMAlarm*> alarms() const;           // fire-date order
+    std::vector<VLMAttachment*> attachments() const; // identifier order
+    // Every attachment counts: this database has no generated-emoji attachments.
+    bool hasNonGenmojiAttachment() const { return !attachments().empty(); }
+
+    // Sets the chosen dates (VLMTaskReassignDateOption bits) of the actions
+    // among `objects` (a project gives its root action) in one undo step. A
+    // planned date the database cannot hold sets the due date instead. False
+    // when there is no action or no date chosen.
+    static bool reassignDates(unsigned options, const std::vector<TDOObject*>& objects, const QDateTime& dueDate,
+                              const QDateTime& plannedDate, const QDateTime& deferDate, VLMSettingWrapper* settingWrapper);
+
+    // Makes this action a project in `folder` (none: the top level) before the
+    // `index`-th of `sections` (the folder's folders and projects in order; empty:
+    // as they are now). Its children become the project's actions. One undo
+    // step, "Convert to Project". Answers the project, or none when this is
+    // already a project or deleted.
+    VLMProjectInfo* becomeProjectInFolder(VLMFolder* folder, size_t index, const std::vector<TDOObject*>& sections);
 
     // ---- tags ----
     std::vector<VLMContext*> orderedTags() const;
@@ -78,6 +147,16 @@ public:
     void addTags(const std::vector<VLMContext*>& tags);    // appended in order; existing ones stay
     void removeTags(const std::vector<VLMContext*>& tags);
     bool isTagged() const;
+    QSet<VLMContext*> tags() const;
+    std::vector<VLMContext*> orderedUniqueTags() const { return orderedTags(); }
+    QString commaSeparatedTagNames() const; // in the action's order
+    // The first tag; setting it replaces the first tag (none removes it) and leaves the others.
+    VLMContext* contextLegacyCompatibility() const;
+    void setContextLegacyCompatibility(VLMContext* tag);
+    // Of several actions (deleted ones skipped): every tag once, in the order of
+    // the actions and their tags; and the tags all of them carry, in the first one's order.
+    static std::vector<VLMContext*> orderedUniqueTags(const std::vector<VLMTask*>& tasks);
+    static std::vector<VLMContext*> commonTags(const std::vector<VLMTask*>& tasks);
 
     // ---- derived values ----
     struct Summary {
@@ -144,6 +223,8 @@ public:
     bool canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const override;
     void moveToContainer(TDOObject* container, const QString& containerEntityName) override;
 
+    QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override;
+
 protected:
     QVariant derivedValueForKey(const QString& key) const override;
     bool isDerivedKey(const QString& key) const override;
@@ -151,6 +232,9 @@ protected:
 
 private:
     friend class VLMEditingContext;
+    friend class VLMProjectInfo;
+    void postResolution(const QString& notification, const QString& resolution);
+    void applyOrderedTags(const std::vector<VLMContext*>& tags);
     friend struct VLMSnapshotSummaries;
     QDateTime nowForEdit() const;
     // Typed copies of the stored values the derived-value computation reads.
@@ -178,3 +262,10 @@ bool isFolder(const TDOObject* object);
 bool isContext(const TDOObject* object);
 bool inInbox(const TDOObject* object);
 bool isProjectInfoTask(const TDOObject* object); // the root action of a project
+
+// For counting: VLMTaskStatusUnavailable (0) for an action that is not available
+// (completed, dropped, blocked, deferred; none or deleted), else available, due soon or overdue.
+int VLMComputeTaskStatus(const VLMTask* task);
+// The re-dating option of the date the database's setting for adding from the
+// forecast names (the due date without a setting wrapper).
+unsigned VLMTaskReassignDateOptionDefaultForForecastAdd(VLMSettingWrapper* settingWrapper);

@@ -25,6 +25,15 @@ public:
     static void removeTagsFromTask(const std::vector<VLMContext*>& tags, VLMTask* task);
     // Moves the tags (already on the task) after `afterTag` (none = to the front).
     static void moveTagsInTask(const std::vector<VLMContext*>& tags, VLMTask* task, VLMContext* afterTag);
+    // The same seen from the tag: actions appended to the tag's order (each at
+    // the end of its own tags), removed, or moved after `afterTask` (none = to
+    // the front). Under a parent whose children are mutually exclusive, an
+    // action that gets the tag loses the sibling it carried, which gives up its place.
+    static void addTasksToTag(const std::vector<VLMTask*>& tasks, VLMContext* tag);
+    static void removeTasksFromTag(const std::vector<VLMTask*>& tasks, VLMContext* tag);
+    static void moveTasksInTag(const std::vector<VLMTask*>& tasks, VLMContext* tag, VLMTask* afterTask);
+    // The tags the action carries that `tag` excludes (its siblings under a mutually exclusive parent).
+    static std::vector<VLMContext*> tagsExcludedBy(const VLMContext* tag, const VLMTask* task);
 
 protected:
     void storedValueDidChange(int index, const QVariant& value) override;

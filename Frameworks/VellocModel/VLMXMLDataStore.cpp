@@ -1,6 +1,7 @@
 #include "VellocModel/VLMXMLDataStore.h"
 
 #include "Platform/NotificationCenter.h"
+#include "Platform/UndoManager.h"
 #include "TesselFoundation/VLXMLIdentifier.h"
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Store/VLMSnapshotCache.h"
@@ -9,10 +10,14 @@
 #include "VellocModel/VLMEditingContext.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMLockFile.h"
+#include "VellocModel/VLMTask.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -48,11 +53,43 @@ bool removeTree(const QString& path)
 } // namespace
 
 VLMXMLDataStore::VLMXMLDataStore(VLMDataStoreDelegate* delegate)
-    : delegate_(delegate), context_(std::make_unique<VLMEditingContext>()), clientIdentifier_(VLXMLCreateID())
+    : delegate_(delegate), clientIdentifier_(VLXMLCreateID())
 {
+    adoptContext(std::make_unique<VLMEditingContext>());
 }
 
-VLMXMLDataStore::~VLMXMLDataStore() = default;
+VLMXMLDataStore::~VLMXMLDataStore()
+{
+    // The context may outlive nothing here, but objects holding it must not find a dead store.
+    if (context_)
+        context_->setExtension(VLMXMLDataStoreExtensionKey, nullptr);
+}
+
+void VLMXMLDataStore::adoptContext(std::unique_ptr<VLMEditingContext> context)
+{
+    if (context_)
+        context_->setExtension(VLMXMLDataStoreExtensionKey, nullptr);
+    context_ = std::move(context);
+    // Non-owning: the store owns the context, not the other way round.
+    if (context_)
+        context_->setExtension(VLMXMLDataStoreExtensionKey, std::shared_ptr<void>(this, [](void*) {}));
+}
+
+VLMXMLDataStore* VLMXMLDataStore::dataStoreForEditingContext(const TDOEditingContext* context)
+{
+    const auto* vlm = dynamic_cast<const VLMEditingContext*>(context);
+    return vlm ? vlm->extensionAs<VLMXMLDataStore>(VLMXMLDataStoreExtensionKey) : nullptr;
+}
+
+VLMXMLDataStore* VLMXMLDataStore::dataStoreForManagedObject(const TDOObject* object)
+{
+    return object ? dataStoreForEditingContext(object->editingContext()) : nullptr;
+}
+
+const VLMNoteStyle* VLMXMLDataStore::noteStyle() const
+{
+    return delegate_ ? delegate_->noteStyleForStore(this) : nullptr;
+}
 
 void VLMXMLDataStore::setClock(std::function<QDateTime()> clock)
 {
@@ -411,7 +448,7 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
     lastIdentifier_ = last;
     if (undoManager_)
         context->setUndoManager(undoManager_);
-    context_ = std::move(context);
+    adoptContext(std::move(context));
     path_ = path;
     connected_ = true;
     invalidated_ = false;
@@ -421,19 +458,39 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
 
 void VLMXMLDataStore::readCapabilities()
 {
-    capabilities_.clear();
+    QSet<QString> found;
     DIR* dir = ::opendir(QFile::encodeName(VLMPackage::capabilitiesDirectory(path_)).constData());
-    if (!dir)
-        return;
-    while (dirent* entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name.endsWith(QStringLiteral(".capability"))) {
-            const QString capability = name.chopped(int(QStringLiteral(".capability").size()));
-            if (isSafeCapabilityName(capability))
-                capabilities_.insert(capability);
+    if (dir) {
+        while (dirent* entry = ::readdir(dir)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (name.endsWith(QStringLiteral(".capability"))) {
+                const QString capability = name.chopped(int(QStringLiteral(".capability").size()));
+                if (isSafeCapabilityName(capability))
+                    found.insert(capability);
+            }
         }
+        ::closedir(dir);
     }
-    ::closedir(dir);
+    setCapabilities(std::move(found));
+}
+
+void VLMXMLDataStore::setCapabilities(QSet<QString> capabilities)
+{
+    if (capabilities == capabilities_)
+        return;
+    willChangeValueForKey(VLMXMLDataStoreActiveCapabilityNamesKey);
+    capabilities_ = std::move(capabilities);
+    didChangeValueForKey(VLMXMLDataStoreActiveCapabilityNamesKey);
+}
+
+QVariant VLMXMLDataStore::valueForKey(const QString& key) const
+{
+    if (key == VLMXMLDataStoreActiveCapabilityNamesKey) {
+        QStringList names(capabilities_.begin(), capabilities_.end());
+        names.sort();
+        return names;
+    }
+    return KeyValueObservable::valueForKey(key);
 }
 
 // ---- saving ----
@@ -687,19 +744,51 @@ bool VLMXMLDataStore::enableCapabilitiesNamed(const QStringList& names, platform
         return platform::setError(outError, storeError(VLMErrorReadOnly, QStringLiteral("The database “%1” is open read-only.").arg(path_), path_));
     if (!connected_)
         return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+    // Every name is checked before anything is written: all are recorded or none.
+    for (const QString& name : names)
+        if (!isSafeCapabilityName(name))
+            return platform::setError(outError, storeError(VLMErrorWriteFailed, QStringLiteral("“%1” is not a capability name.").arg(name)));
     const QString dir = VLMPackage::capabilitiesDirectory(path_);
     if (!VLMPackage::ensureDirectory(dir, outError))
         return false;
+    QSet<QString> enabled = capabilities_;
+    QStringList written;
     for (const QString& name : names) {
-        if (!isSafeCapabilityName(name))
-            return platform::setError(outError, storeError(VLMErrorWriteFailed, QStringLiteral("“%1” is not a capability name.").arg(name)));
-        if (capabilities_.contains(name))
+        if (enabled.contains(name))
             continue;
-        if (!VLMPackage::writeFileAtomically(dir, name + QStringLiteral(".capability"), QByteArrayLiteral("1\n"), outError))
+        const QString file = name + QStringLiteral(".capability");
+        if (!VLMPackage::writeFileAtomically(dir, file, QByteArrayLiteral("1\n"), outError)) {
+            for (const QString& w : std::as_const(written))
+                VLMPackage::removeFile(dir + QLatin1Char('/') + w, nullptr);
+            VLMPackage::syncDirectory(dir);
             return false;
-        capabilities_.insert(name);
+        }
+        written << file;
+        enabled.insert(name);
     }
+    setCapabilities(std::move(enabled));
     return true;
+}
+
+QSet<XMLCapabilityName> VLMXMLDataStore::capabilitiesAvailableToEnable() const
+{
+    if (!connected_ || readOnly_)
+        return {};
+    return VLMKnownCapabilityNames().subtract(capabilities_);
+}
+
+void VLMXMLDataStore::noteCapabilityUpgradeEventOccurred()
+{
+    const QSet<XMLCapabilityName> available = capabilitiesAvailableToEnable();
+    if (available.isEmpty() || !delegate_)
+        return;
+    platform::Error refusal;
+    if (!delegate_->dataStoreShouldPromptToEnableCapabilitiesNamed(this, available, &refusal)) {
+        if (!refusal.isNull())
+            qCInfo(lcStore) << "not prompting to enable capabilities now:" << refusal.debugDescription();
+        return;
+    }
+    delegate_->dataStorePromptToEnableCapabilitiesNamed(this, available);
 }
 
 std::optional<QString> VLMXMLDataStore::storeAttachmentData(const QByteArray& data, platform::Error* outError)
@@ -731,4 +820,147 @@ std::optional<QByteArray> VLMXMLDataStore::attachmentData(const QString& dataIde
                               &data, outError))
         return std::nullopt;
     return data;
+}
+
+// ---- lifecycle ----
+
+bool VLMXMLDataStore::reconnect(platform::Error* outError)
+{
+    if (path_.isEmpty())
+        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+    if (connected_ && context_->hasChanges())
+        return platform::setError(outError, storeError(VLMErrorPendingChanges,
+                                                       QStringLiteral("The database “%1” has changes not yet saved.").arg(path_), path_));
+    VLMDataStoreAttachStatus status;
+    if (!attachToExistingFileAtAbsoluteURL(path_, false, &status, outError))
+        return false;
+    // What is undoable refers to objects of the context that went.
+    if (undoManager_)
+        undoManager_->removeAllActions();
+    return true;
+}
+
+bool VLMXMLDataStore::performPostConnectionUpdates(platform::Error* outError)
+{
+    if (!connected_)
+        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+    // Time passed while the database was closed (or while it opened).
+    context_->noteTimeChanged();
+    context_->updateSummaries();
+    return true;
+}
+
+void VLMXMLDataStore::postDidOpenNotification()
+{
+    platform::NotificationCenter::defaultCenter().postNotification(VLMXMLDataStoreDidOpenNotification, this);
+}
+
+void VLMXMLDataStore::postWillCloseNotification()
+{
+    platform::NotificationCenter::defaultCenter().postNotification(VLMXMLDataStoreWillCloseNotification, this);
+}
+
+// ---- statistics and counts ----
+
+bool VLMXMLDataStore::updateAllStatistics()
+{
+    if (!connected_ || path_.isEmpty() || !(isDefaultDataStore() || isArchiveDataStore()))
+        return false;
+    qint64 actions = 0, completed = 0, inbox = 0;
+    for (TDOObject* o : context_->registeredObjects(VLMTaskEntityName)) {
+        const auto* task = static_cast<const VLMTask*>(o);
+        if (task->isProjectRoot())
+            continue;
+        ++actions;
+        completed += task->isCompleted() ? 1 : 0;
+        inbox += task->isInInbox() ? 1 : 0;
+    }
+    QVariantMap statistics{
+        {VLMStatisticsActionCountKey, actions},
+        {VLMStatisticsCompletedActionCountKey, completed},
+        {VLMStatisticsInboxCountKey, inbox},
+        {VLMStatisticsProjectCountKey, qint64(context_->registeredObjects(VLMProjectInfoEntityName).size())},
+        {VLMStatisticsFolderCountKey, qint64(context_->registeredObjects(VLMFolderEntityName).size())},
+        {VLMStatisticsTagCountKey, qint64(context_->registeredObjects(VLMContextEntityName).size())},
+        {VLMStatisticsAttachmentCountKey, qint64(context_->registeredObjects(VLMAttachmentEntityName).size())},
+        {VLMStatisticsDateKey, context_->now().toUTC().toString(Qt::ISODateWithMs)},
+    };
+    statistics_ = statistics;
+    if (!readOnly_) {
+        // Beside the cache: derived data that others may read without opening the database.
+        const QString dir = VLMPackage::cacheDirectory(path_);
+        platform::Error error;
+        if (!VLMPackage::ensureDirectory(dir, &error)
+            || !VLMPackage::writeFileAtomically(dir, QStringLiteral("statistics.json"),
+                                                QJsonDocument(QJsonObject::fromVariantMap(statistics)).toJson(), &error))
+            qCWarning(lcStore) << "statistics not written:" << error.debugDescription();
+    }
+    return true;
+}
+
+bool VLMXMLDataStore::hasReferencesForExternalDataAtURL(const QString& url) const
+{
+    if (!connected_ || path_.isEmpty())
+        return false;
+    const QUrl asUrl(url);
+    const QString file = asUrl.isLocalFile() ? asUrl.toLocalFile() : url;
+    const QFileInfo info(file);
+    const QString storage = QFileInfo(VLMPackage::attachmentsDirectory(path_)).canonicalFilePath();
+    const QString identifier = info.fileName();
+    if (storage.isEmpty() || QFileInfo(info.absolutePath()).canonicalFilePath() != storage
+        || !VLMAttachment::isSafeDataIdentifier(identifier))
+        return false;
+    for (TDOObject* o : context_->registeredObjects(VLMAttachmentEntityName))
+        if (static_cast<const VLMAttachment*>(o)->dataIdentifier() == identifier)
+            return true;
+    return false;
+}
+
+qint64 VLMXMLDataStore::countOfCompletedActionsInPackage(const QString& path, platform::Error* outError)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    std::vector<VLMPackage::TransactionFile> files;
+    if (!VLMPackage::checkPackage(absolute, outError) || !VLMPackage::listTransactionFiles(absolute, &files, outError))
+        return 0;
+    const QString dir = VLMPackage::transactionsDirectory(absolute);
+    QHash<QString, QString> fileNames;
+    std::vector<std::pair<QString, QString>> toRead;
+    for (const auto& f : files) {
+        const QString filePath = dir + QLatin1Char('/') + f.fileName;
+        fileNames.insert(f.identifier, filePath);
+        toRead.emplace_back(f.identifier, filePath);
+    }
+    std::vector<VLMTransaction> all;
+    if (!readTransactionFiles(toRead, &all, outError))
+        return 0;
+    QSet<QString> superseded;
+    dropSuperseded(&all, &superseded);
+    std::vector<const VLMTransaction*> ordered;
+    if (!VLMOrderTransactions(all, fileNames, {}, &ordered, outError))
+        return 0;
+    // Only whether each action has a completion date is followed.
+    QHash<QString, bool> completed;
+    for (const VLMTransaction* t : ordered) {
+        for (const VLMTransactionOperation& op : t->operations) {
+            if (op.entityName != VLMTaskEntityName)
+                continue;
+            switch (op.kind) {
+            case VLMTransactionOperation::Kind::Insert:
+                completed.insert(op.identifier, false);
+                [[fallthrough]];
+            case VLMTransactionOperation::Kind::Update:
+                for (const auto& [name, value] : op.values)
+                    if (name == VLMTaskDateCompleted)
+                        completed.insert(op.identifier, value.isValid() && !value.isNull());
+                break;
+            case VLMTransactionOperation::Kind::Delete:
+                completed.remove(op.identifier);
+                break;
+            }
+        }
+    }
+    qint64 count = 0;
+    for (bool c : std::as_const(completed))
+        count += c ? 1 : 0;
+    return count;
 }

@@ -5,7 +5,9 @@
 // transaction file. The package format is described in DESIGN.md.
 
 #include "Platform/Error.h"
+#include "Platform/KeyValueObserving.h"
 #include "VellocModel/Store/VLMTransaction.h"
+#include "VellocModel/VLMDataStoreConfiguration.h"
 
 #include <QHash>
 #include <QSet>
@@ -22,8 +24,14 @@ namespace platform {
 class UndoManager;
 }
 class VLMEditingContext;
+class TDOEditingContext;
+class TDOObject;
 class VLMLockFile;
 class VLMXMLDataStore;
+struct VLMNoteStyle;
+
+// The key under which a store hangs itself on its editing context.
+inline const QString VLMXMLDataStoreExtensionKey = QStringLiteral("VLMXMLDataStore");
 
 // Document types and the package's preferred extensions.
 inline const QString VLMDocumentType = QStringLiteral("vldb");
@@ -34,10 +42,38 @@ inline const QString VLMDefaultDatabaseFileName = QStringLiteral("Velloc.vldb");
 inline const QString VLMXMLDataStoreIncorporatedTransactionsNotification = QStringLiteral("VLMXMLDataStoreIncorporatedTransactionsNotification");
 inline const QString VLMXMLDataStoreIncorporatedTransactionsKey = QStringLiteral("VLMXMLDataStoreIncorporatedTransactions");
 
+// Posted with the store as object: the store's document finished connecting to
+// it, and it is about to be closed.
+inline const QString VLMXMLDataStoreDidOpenNotification = QStringLiteral("VLMXMLDataStoreDidOpenNotification");
+inline const QString VLMXMLDataStoreWillCloseNotification = QStringLiteral("VLMXMLDataStoreWillCloseNotification");
+// Posted by sync after it wrote a transaction that fills in missing operations.
+inline const QString VLMXMLDataStoreDidWriteMissingOperationsTransactionNotification =
+    QStringLiteral("VLMXMLDataStoreDidWriteMissingOperationsTransactionNotification");
+
+// The key of the active capability names (a sorted QStringList) for key-value observers.
+inline const QString VLMXMLDataStoreActiveCapabilityNamesKey = QStringLiteral("activeCapabilityNames");
+
+// Statistics updateAllStatistics records (integers), in statistics() and in
+// the package's cache directory as "statistics.json".
+inline const QString VLMStatisticsActionCountKey = QStringLiteral("actions");
+inline const QString VLMStatisticsCompletedActionCountKey = QStringLiteral("completedActions");
+inline const QString VLMStatisticsProjectCountKey = QStringLiteral("projects");
+inline const QString VLMStatisticsFolderCountKey = QStringLiteral("folders");
+inline const QString VLMStatisticsTagCountKey = QStringLiteral("tags");
+inline const QString VLMStatisticsAttachmentCountKey = QStringLiteral("attachments");
+inline const QString VLMStatisticsInboxCountKey = QStringLiteral("inboxActions");
+inline const QString VLMStatisticsDateKey = QStringLiteral("date"); // ISO 8601, UTC
+
 // Capability names recorded in a database.
+using XMLCapabilityName = QString;
 inline const QString XMLCapabilityActiveObjectHiddenDates = QStringLiteral("active_object_hidden_dates");
 inline const QString XMLCapabilityExclusiveTagsExpandedRepeatsPlannedDate = QStringLiteral("exclusive_tags_expanded_repeats_planned_date");
 inline const QString XMLCapabilityExternalAttachments = QStringLiteral("external_attachments");
+// Every capability this version knows (and may enable).
+inline QSet<XMLCapabilityName> VLMKnownCapabilityNames()
+{
+    return {XMLCapabilityActiveObjectHiddenDates, XMLCapabilityExclusiveTagsExpandedRepeatsPlannedDate, XMLCapabilityExternalAttachments};
+}
 
 class VLMDataStoreDelegate {
 public:
@@ -77,6 +113,26 @@ public:
         (void)store, (void)path, (void)type, (void)exporting, (void)originalContentsURL, (void)outError;
         return QVariantMap();
     }
+
+    // The style of notes in this database (none: the application's default),
+    // and around a change of it.
+    virtual const VLMNoteStyle* noteStyleForStore(const VLMXMLDataStore* store) { return (void)store, nullptr; }
+    virtual void styleWillChange(VLMXMLDataStore* store, const VLMNoteStyle* style) { (void)store, (void)style; }
+    virtual void styleDidChange(VLMXMLDataStore* store, const VLMNoteStyle* style) { (void)store, (void)style; }
+
+    // Capabilities the database could enable were noticed (after a sync or a
+    // backup): whether the user may be asked now (false with *outError when
+    // not: no window to ask in, the application not ready), then the asking.
+    virtual bool dataStoreShouldPromptToEnableCapabilitiesNamed(VLMXMLDataStore* store, const QSet<XMLCapabilityName>& names,
+                                                               platform::Error* outError)
+    {
+        (void)store, (void)names, (void)outError;
+        return false;
+    }
+    virtual void dataStorePromptToEnableCapabilitiesNamed(VLMXMLDataStore* store, const QSet<XMLCapabilityName>& names)
+    {
+        (void)store, (void)names;
+    }
 };
 
 // The permissions (an integer, as chmod takes them) in file attributes.
@@ -92,12 +148,16 @@ enum VLMDataStoreCleanupOptions : unsigned {
     VLMDataStoreCleanupUserRequested = 2, // the user's command: always compacts
 };
 
-class VLMXMLDataStore {
+class VLMXMLDataStore : public platform::KeyValueObservable {
 public:
     explicit VLMXMLDataStore(VLMDataStoreDelegate* delegate = nullptr);
-    ~VLMXMLDataStore();
+    ~VLMXMLDataStore() override;
     VLMXMLDataStore(const VLMXMLDataStore&) = delete;
     VLMXMLDataStore& operator=(const VLMXMLDataStore&) = delete;
+
+    // The store whose editing context this is (or holds the object), if any.
+    static VLMXMLDataStore* dataStoreForEditingContext(const TDOEditingContext* context);
+    static VLMXMLDataStore* dataStoreForManagedObject(const TDOObject* object);
 
     // Makes a new, empty database (its root transaction) at `path` and attaches to it.
     bool attachToNewFileAtAbsoluteURL(const QString& path, platform::Error* outError);
@@ -109,6 +169,21 @@ public:
     bool attachToExistingFileAtAbsoluteURL(const QString& path, bool usingExistingCache,
                                            VLMDataStoreAttachStatus* status, platform::Error* outError);
     bool isConnected() const { return connected_; }
+    // Opens the package again in place (after it changed on disk, or after
+    // the store was closed or invalidated), from the transactions. Pending
+    // changes are not dropped: with any, it fails. On failure the store is as it was.
+    bool reconnect(platform::Error* outError);
+    // Work done once the document is connected: time-based values brought up
+    // to date, and capability files this version does not know reported.
+    bool performPostConnectionUpdates(platform::Error* outError);
+    void postDidOpenNotification();
+    void postWillCloseNotification();
+
+    // ---- configuration ----
+    static VLMDataStoreConfiguration createConfiguration() { return VLMDataStoreConfiguration(); }
+    const VLMDataStoreConfiguration& configuration() const { return configuration_; }
+    int XMLVersion() const { return configuration_.XMLVersion(); }
+    static int supportedModelVersion() { return VLMSupportedModelVersion; }
     // The delegate's answers (the defaults without one: not default, not an
     // archive, the package's path, VLMDocumentType, no document).
     bool isDefaultDataStore() const;
@@ -116,6 +191,8 @@ public:
     QString url() const;
     QString fileType() const;
     QObject* document() const;
+    // The delegate's note style (none without a delegate).
+    const VLMNoteStyle* noteStyle() const;
     // A read-only store never writes: no saves, no cache, no clean-up of the package.
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool isReadOnly() const { return readOnly_; }
@@ -161,7 +238,26 @@ public:
 
     bool hasCapabilityNamed(const QString& name) const { return capabilities_.contains(name); }
     QSet<QString> capabilityNames() const { return capabilities_; }
+    // Records the names in the package (all or none); key-value observers of
+    // VLMXMLDataStoreActiveCapabilityNamesKey hear the change.
     bool enableCapabilitiesNamed(const QStringList& names, platform::Error* outError);
+    // The known capabilities this database does not have yet.
+    QSet<XMLCapabilityName> capabilitiesAvailableToEnable() const;
+    // An occasion to offer the available capabilities (a sync or a backup
+    // finished): the delegate is asked whether to prompt, then prompts.
+    void noteCapabilityUpgradeEventOccurred();
+    QVariant valueForKey(const QString& key) const override;
+
+    // ---- statistics and counts ----
+    // Counts the objects of a default or archive database with a file and
+    // records them (see the VLMStatistics keys). False when not such a store.
+    bool updateAllStatistics();
+    QVariantMap statistics() const { return statistics_; }
+    // Whether an attachment refers to the file at `url` (a path or file URL) of the package's storage.
+    bool hasReferencesForExternalDataAtURL(const QString& url) const;
+    // The committed (saved) actions with a completion date in the package at
+    // `path`, read from its transactions without making objects; 0 when it cannot be read.
+    static qint64 countOfCompletedActionsInPackage(const QString& path, platform::Error* outError = nullptr);
 
     // Attachment bytes are stored under a fresh data identifier, never under a given name.
     std::optional<QString> storeAttachmentData(const QByteArray& data, platform::Error* outError);
@@ -173,6 +269,8 @@ private:
                           platform::Error* outError) const;
     bool writeTransaction(const VLMTransaction& transaction, platform::Error* outError);
     void readCapabilities();
+    void adoptContext(std::unique_ptr<VLMEditingContext> context);
+    void setCapabilities(QSet<QString> capabilities);
 
     class LongOperation;
     VLMDataStoreDelegate* delegate_;
@@ -188,6 +286,8 @@ private:
     QHash<QString, QString> fileNames_; // transaction identifier → file path
     QHash<QString, QStringList> parents_; // transaction identifier → its parents
     QSet<QString> capabilities_;
+    VLMDataStoreConfiguration configuration_;
+    QVariantMap statistics_;
     QString clientIdentifier_;
     bool connected_ = false;
     bool invalidated_ = false;

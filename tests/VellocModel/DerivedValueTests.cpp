@@ -291,6 +291,40 @@ TEST(DerivedValues, NextActionAndCountsOfProjectsFoldersAndTags)
     EXPECT_EQ(p->task()->summary().childrenCountAvailable, 1);
 }
 
+// A project's next action moved to the front of another project becomes that
+// one's next action; the two projects are recomputed in no fixed order, so
+// the move is tried many times over fresh objects.
+TEST(DerivedValues, NextActionMovedIntoAnotherProjectStaysMarked)
+{
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        Fixture f;
+        VLMProjectInfo* from = f.project("From", nullptr, VLMProjectTypeSequential);
+        VLMTask* first = f.action("first", from->task());
+        VLMTask* second = f.action("second", from->task());
+        VLMProjectInfo* to = f.project("To", nullptr, VLMProjectTypeSingleActions);
+        VLMTask* other = f.action("other", to->task());
+        other->setRank(first->rank() + 1000);
+        f.settle();
+        ASSERT_EQ(to->nextTask(), other);
+
+        f.step([&] { first->setParent(to->task()); });
+        EXPECT_EQ(from->nextTask(), second);
+        EXPECT_EQ(to->nextTask(), first);
+        EXPECT_TRUE(first->isNextTaskOfProjectInfo());
+        EXPECT_TRUE(second->isNextTaskOfProjectInfo());
+        EXPECT_FALSE(other->isNextTaskOfProjectInfo());
+
+        f.undo.undo();
+        f.settle();
+        EXPECT_EQ(from->nextTask(), first);
+        EXPECT_EQ(to->nextTask(), other);
+        EXPECT_TRUE(first->isNextTaskOfProjectInfo());
+        EXPECT_TRUE(other->isNextTaskOfProjectInfo());
+        EXPECT_FALSE(second->isNextTaskOfProjectInfo());
+    }
+}
+
 TEST(DerivedValues, HierarchicalNamesFollowRenames)
 {
     Fixture f;

@@ -48,6 +48,8 @@ public:
 class Reader {
 public:
     explicit Reader(const QByteArray& b) : p_(b.constData()), end_(b.constData() + b.size()) {}
+    Reader(const char* from, const char* to) : p_(from), end_(to) {}
+    const char* position() const { return p_; }
     bool ok() const { return ok_; }
     bool has(qsizetype n)
     {
@@ -73,6 +75,12 @@ public:
         const quint32 n = u32();
         if (has(qsizetype(n) * 2))
             p_ += qsizetype(n) * 2;
+    }
+    void skipBlob()
+    {
+        const quint32 n = u32();
+        if (has(n))
+            p_ += n;
     }
     QByteArray blob()
     {
@@ -458,52 +466,127 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
         objects.push_back(o);
     }
     // The entity each reference must point at, by pointer (a name comparison per reference adds up).
-    QHash<const TDOAttribute*, const TDOEntity*> destinations;
+    QHash<const TDOAttribute*, const TDOEntity*> destinationTable;
     for (const auto& e : entities)
         for (const TDOAttribute& a : e->attributes())
             if (a.type == TDOAttributeType::Reference && !a.destinationEntity.isEmpty())
-                destinations.insert(&a, context->model()->entityNamed(a.destinationEntity));
-    for (TDOObject* o : objects) {
-        const TDOEntity* entity = o->entity();
+                destinationTable.insert(&a, context->model()->entityNamed(a.destinationEntity));
+    const QHash<const TDOAttribute*, const TDOEntity*>& destinations = destinationTable;
+
+    // Where each object's values begin: one quick pass over their sizes, so
+    // that disjoint ranges of objects can be decoded on a few threads (making
+    // the values, strings above all, is most of an open).
+    std::vector<const char*> starts(objects.size() + 1, nullptr);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        starts[i] = r.position();
+        const TDOEntity* entity = objects[i]->entity();
         const quint8 n = r.u8();
-        TDOEditingContext::reserveValues(o, n);
         for (quint8 k = 0; k < n && r.ok(); ++k) {
             const quint8 index = r.u8();
             if (index >= entity->attributes().size())
                 return false;
-            const TDOAttribute& a = entity->attribute(index);
-            QVariant v;
-            switch (a.type) {
-            case TDOAttributeType::String: v = QVariant::fromValue(r.str()); break;
-            case TDOAttributeType::Boolean: v = bool(r.u8()); break;
-            case TDOAttributeType::Integer: v = QVariant::fromValue(r.i64()); break;
-            case TDOAttributeType::Double: v = r.f64(); break;
-            case TDOAttributeType::Date: v = QDateTime::fromMSecsSinceEpoch(r.i64(), Qt::UTC); break;
-            case TDOAttributeType::Reference: {
-                const quint32 ordinal = r.u32();
-                if (ordinal >= objects.size())
-                    return false;
-                TDOObject* dest = objects[ordinal];
-                if (const TDOEntity* want = destinations.value(&a); want && dest->entity() != want)
-                    return false;
-                v = TDOObject::referenceVariant(dest);
-                break;
+            switch (entity->attribute(index).type) {
+            case TDOAttributeType::String: r.skipString(); break;
+            case TDOAttributeType::Boolean: r.u8(); break;
+            case TDOAttributeType::Integer: case TDOAttributeType::Double: case TDOAttributeType::Date: r.i64(); break;
+            case TDOAttributeType::Reference: r.u32(); break;
+            case TDOAttributeType::PropertyList: r.skipBlob(); break;
             }
-            case TDOAttributeType::PropertyList: {
-                QByteArray b = r.blob();
-                QDataStream s(&b, QIODevice::ReadOnly);
-                s.setVersion(QDataStream::Qt_6_4);
-                s >> v;
-                if (s.status() != QDataStream::Ok)
-                    return false;
-                break;
+        }
+        if (!r.ok())
+            return false;
+    }
+    starts[objects.size()] = r.position();
+
+    // Each range fills its own objects only; references are collected and their
+    // inverse lists (which objects of other ranges own) are filled afterwards,
+    // in order, with the checks that walk other objects (no parent cycles).
+    struct Range {
+        size_t from = 0, to = 0;
+        std::vector<std::pair<TDOObject*, int>> references;
+        bool ok = true;
+    };
+    auto decode = [&](Range& range) {
+        Reader values(starts[range.from], starts[range.to]);
+        for (size_t i = range.from; i < range.to && range.ok; ++i) {
+            TDOObject* o = objects[i];
+            const TDOEntity* entity = o->entity();
+            const quint8 n = values.u8();
+            TDOEditingContext::reserveValues(o, n);
+            for (quint8 k = 0; k < n; ++k) {
+                const quint8 index = values.u8();
+                const TDOAttribute& a = entity->attribute(index);
+                QVariant v;
+                switch (a.type) {
+                case TDOAttributeType::String: v = QVariant::fromValue(values.str()); break;
+                case TDOAttributeType::Boolean: v = bool(values.u8()); break;
+                case TDOAttributeType::Integer: v = QVariant::fromValue(values.i64()); break;
+                case TDOAttributeType::Double: v = values.f64(); break;
+                case TDOAttributeType::Date: v = QDateTime::fromMSecsSinceEpoch(values.i64(), Qt::UTC); break;
+                case TDOAttributeType::Reference: {
+                    const quint32 ordinal = values.u32();
+                    if (ordinal >= objects.size()) {
+                        range.ok = false;
+                        return;
+                    }
+                    TDOObject* dest = objects[ordinal];
+                    if (const TDOEntity* want = destinations.value(&a); want && dest->entity() != want) {
+                        range.ok = false;
+                        return;
+                    }
+                    v = TDOObject::referenceVariant(dest);
+                    range.references.emplace_back(o, int(index));
+                    break;
+                }
+                case TDOAttributeType::PropertyList: {
+                    QByteArray b = values.blob();
+                    QDataStream s(&b, QIODevice::ReadOnly);
+                    s.setVersion(QDataStream::Qt_6_4);
+                    s >> v;
+                    if (s.status() != QDataStream::Ok) {
+                        range.ok = false;
+                        return;
+                    }
+                    break;
+                }
+                }
+                // The same rules as for values from transactions (safe names...).
+                const bool reference = a.type == TDOAttributeType::Reference;
+                if (!values.ok() || (!reference && !context->validateLoadedValue(o, index, v))
+                    || !context->appendLoadedValue(o, index, std::move(v), /*addInverse=*/false)) {
+                    range.ok = false;
+                    return;
+                }
             }
-            }
-            // The same rules as for values from transactions (safe names, no cycles).
-            if (!r.ok() || !context->validateLoadedValue(o, index, v) || !context->appendLoadedValue(o, index, std::move(v)))
+        }
+    };
+    constexpr size_t objectsPerThread = 25000;
+    const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()),
+                                             objects.size() / objectsPerThread + 1});
+    std::vector<Range> ranges(threads);
+    const size_t step = objects.size() / threads;
+    for (size_t k = 0; k < threads; ++k) {
+        ranges[k].from = k * step;
+        ranges[k].to = k + 1 == threads ? objects.size() : (k + 1) * step;
+    }
+    {
+        std::vector<std::thread> pool;
+        for (size_t k = 1; k < threads; ++k)
+            pool.emplace_back(decode, std::ref(ranges[k]));
+        decode(ranges[0]);
+        for (std::thread& t : pool)
+            t.join();
+    }
+    for (const Range& range : ranges) {
+        if (!range.ok)
+            return false;
+        for (const auto& [o, index] : range.references) {
+            // Cycles are checked with the inverse lists of the objects before in place.
+            if (!context->validateLoadedValue(o, index, o->storedValue(index)))
                 return false;
+            TDOEditingContext::addLoadedInverse(o, index);
         }
     }
     bool usable = false;
-    return r.ok() && VLMSnapshotSummaries::read(r, context, objects, &usable) && r.atEnd();
+    return VLMSnapshotSummaries::read(r, context, objects, &usable) && r.atEnd();
 }

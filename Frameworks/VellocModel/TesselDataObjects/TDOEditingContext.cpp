@@ -47,6 +47,48 @@ TDOEditingContext::~TDOEditingContext()
     // Objects may observe each other; drop every observer link before freeing.
     for (auto& object : owned_)
         object->flags_ |= TDOObject::InvalidatedFlag;
+    for (auto& object : unloaded_)
+        object->flags_ |= TDOObject::InvalidatedFlag;
+}
+
+void TDOEditingContext::removeAllActionsFromUndoManager()
+{
+    if (undoManager_)
+        undoManager_->removeAllActions();
+}
+
+bool TDOErrorCausedByMissingObject(const platform::Error& error)
+{
+    if (error.isNull())
+        return false;
+    if (error.userInfoValue(TDOCausedByMissingObjectKey).toBool())
+        return true;
+    for (const QVariant& v : error.userInfoValue(TDODetailedErrorsKey).toList())
+        if (v.canConvert<platform::Error>() && TDOErrorCausedByMissingObject(v.value<platform::Error>()))
+            return true;
+    const std::optional<platform::Error> underlying = error.underlyingError();
+    return underlying && TDOErrorCausedByMissingObject(*underlying);
+}
+
+platform::Error TDOErrorSummarizingValidationErrors(const platform::Error& error)
+{
+    if (error.domain() != platform::CocoaErrorDomain || error.code() < 1024 || error.code() > 2047)
+        return error;
+    const QVariant listed = error.userInfoValue(TDODetailedErrorsKey);
+    if (!listed.isValid())
+        return error;
+    QList<platform::Error> errors;
+    for (const QVariant& v : listed.toList())
+        if (v.canConvert<platform::Error>())
+            errors << v.value<platform::Error>();
+    QString text = QStringLiteral("%1 validation errors have occurred").arg(errors.size());
+    const bool firstThree = errors.size() >= 4;
+    text += firstThree ? QStringLiteral(".\nThe first three are:\n") : QStringLiteral(":\n");
+    for (qsizetype i = 0; i < errors.size() && (!firstThree || i < 3); ++i)
+        text += errors[i].localizedDescription() + QLatin1Char('\n');
+    QVariantMap info = error.userInfo();
+    info.insert(platform::LocalizedDescriptionKey, text);
+    return platform::Error(error.domain(), error.code(), info);
 }
 
 void TDOEditingContext::setUndoManager(platform::UndoManager* undoManager)
@@ -167,6 +209,7 @@ bool TDOEditingContext::insertObject(TDOObject* object, platform::Error* outErro
     object->ownedIndex_ = static_cast<uint32_t>(owned_.size());
     owned_.push_back(std::move(holder));
     object->flags_ = TDOObject::InsertedFlag;
+    objectWillBeInserted(object);
     registerObject(object);
     Unsaved& entry = unsavedEntry(object);
     entry.insertedSinceSave = true;
@@ -293,6 +336,7 @@ void TDOEditingContext::reinsertObject(TDOObject* object)
 {
     if (isLive(object) || object->isInvalidated())
         return;
+    objectWillBeInserted(object);
     registerObject(object);
     auto it = unsaved_.find(object);
     if (it != unsaved_.end() && !it->insertedSinceSave) {
@@ -541,6 +585,7 @@ std::vector<TDOUnsavedChange> TDOEditingContext::unsavedChanges() const
 
 void TDOEditingContext::noteChangesSaved()
 {
+    changesWillBeMarkedSaved(std::vector<TDOObject*>(unsaved_.keyBegin(), unsaved_.keyEnd()));
     for (auto it = unsaved_.constBegin(); it != unsaved_.constEnd(); ++it)
         it.key()->flags_ &= ~TDOObject::InsertedFlag;
     unsaved_.clear();
@@ -576,7 +621,7 @@ TDOObject* TDOEditingContext::loadNewObject(const TDOEntity* entity, const QStri
     return object;
 }
 
-bool TDOEditingContext::appendLoadedValue(TDOObject* object, int index, QVariant&& value)
+bool TDOEditingContext::appendLoadedValue(TDOObject* object, int index, QVariant&& value, bool addInverse)
 {
     std::vector<TDOObject::Slot>& stored = object->slots_;
     if (!stored.empty() && stored.back().index >= index)
@@ -586,12 +631,18 @@ bool TDOEditingContext::appendLoadedValue(TDOObject* object, int index, QVariant
         object->storedValueDidChange(index, a.defaultValue);
         return true;
     }
-    if (a.type == TDOAttributeType::Reference)
+    if (addInverse && a.type == TDOAttributeType::Reference)
         if (TDOObject* dest = TDOObject::objectFromVariant(value))
             dest->addInverse(dest->entity_->inverseSlot(object->entity_, index), object);
     stored.push_back(TDOObject::Slot{static_cast<int16_t>(index), std::move(value)});
     object->storedValueDidChange(index, stored.back().value);
     return true;
+}
+
+void TDOEditingContext::addLoadedInverse(TDOObject* object, int index)
+{
+    if (TDOObject* dest = object->referenceValue(index))
+        dest->addInverse(dest->entity_->inverseSlot(object->entity_, index), object);
 }
 
 void TDOEditingContext::loadValue(TDOObject* object, int index, const QVariant& value)
@@ -620,10 +671,22 @@ void TDOEditingContext::unloadObject(TDOObject* object)
             std::swap(owned_[index], owned_.back());
             owned_[index]->ownedIndex_ = static_cast<uint32_t>(index);
         }
+        // Kept until the load ends: derived values restored with the objects
+        // may still point at it (a project's next action) until recomputed.
+        unloaded_.push_back(std::move(owned_.back()));
         owned_.pop_back();
     }
 }
 
+void TDOEditingContext::releaseUnloadedObjects()
+{
+    for (auto& object : unloaded_)
+        object->flags_ |= TDOObject::InvalidatedFlag;
+    unloaded_.clear();
+}
+
+void TDOEditingContext::objectWillBeInserted(TDOObject*) {}
+void TDOEditingContext::changesWillBeMarkedSaved(const std::vector<TDOObject*>&) {}
 void TDOEditingContext::objectDidChangeStoredValue(TDOObject*, int, const QVariant&) {}
 void TDOEditingContext::objectWasInserted(TDOObject*) {}
 void TDOEditingContext::objectWillBeRemoved(TDOObject*) {}

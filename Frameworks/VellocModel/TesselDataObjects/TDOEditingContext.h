@@ -45,6 +45,16 @@ struct TDOUnsavedChange {
 // A fresh 11-character identifier (URL- and file-name-safe).
 QString TDOCreateIdentifier();
 
+// Whether a lookup failed because the object does not exist (also when the
+// failure is listed under TDODetailedErrorsKey or is an underlying error).
+bool TDOErrorCausedByMissingObject(const platform::Error& error);
+
+// The form in which validation errors are shown: a validation error (the
+// platform's domain, codes 1024 to 2047) that lists several errors under
+// TDODetailedErrorsKey gets a description counting them and listing the first
+// three (all when there are fewer than four); anything else comes back unchanged.
+platform::Error TDOErrorSummarizingValidationErrors(const platform::Error& error);
+
 class TDOEditingContext {
 public:
     explicit TDOEditingContext(const TDOModel* model);
@@ -61,6 +71,9 @@ public:
     // The document hands the context its undo manager; none = changes are not undoable.
     void setUndoManager(platform::UndoManager* undoManager);
     platform::UndoManager* undoManager() const { return undoManager_; }
+    // Forgets every undo and redo step of the undo manager (after changes that
+    // must not be undone, such as a replaced database's).
+    void removeAllActionsFromUndoManager();
 
     // ---- insertion and deletion ----
     // A new object of the entity, inserted at once; an empty identifier makes a fresh one.
@@ -109,12 +122,19 @@ public:
     // Builds the saved state without tracking, undo or notifications.
     TDOObject* loadObject(const TDOEntity* entity, const QString& identifier);
     void loadValue(TDOObject* object, int index, const QVariant& value);
+    // Unregisters a loaded object; it stays allocated (deleted) until
+    // releaseUnloadedObjects(), so nothing computed during the load dangles.
     void unloadObject(TDOObject* object);
+    void releaseUnloadedObjects();
     // Faster forms for a decoder filling fresh objects: nullptr when the
     // identifier is taken; values in ascending attribute order (false otherwise),
     // with only the object's own change hook.
     TDOObject* loadNewObject(const TDOEntity* entity, const QString& identifier);
-    bool appendLoadedValue(TDOObject* object, int index, QVariant&& value);
+    // Without `addInverse` a reference's inverse list is left for
+    // addLoadedInverse: objects may then be filled on several threads, each
+    // touching only its own objects.
+    bool appendLoadedValue(TDOObject* object, int index, QVariant&& value, bool addInverse = true);
+    static void addLoadedInverse(TDOObject* object, int index);
     // Room for `count` more objects of the entity, and for `values` values of one object.
     void reserveObjects(const TDOEntity* entity, size_t count);
     static void reserveValues(TDOObject* object, size_t values) { object->slots_.reserve(values); }
@@ -123,6 +143,10 @@ public:
     static bool coerceValue(const TDOAttribute& attribute, const QVariant& value, QVariant* out);
 
 protected:
+    // Before an object is inserted (or brought back by undo), with its values set.
+    virtual void objectWillBeInserted(TDOObject* object);
+    // In noteChangesSaved: the objects whose changes were just saved.
+    virtual void changesWillBeMarkedSaved(const std::vector<TDOObject*>& saved);
     // Hooks for the model layer, called after the change was made.
     virtual void objectDidChangeStoredValue(TDOObject* object, int index, const QVariant& oldValue);
     virtual void objectWasInserted(TDOObject* object);
@@ -167,6 +191,7 @@ private:
     const TDOModel* model_;
     platform::UndoManager* undoManager_ = nullptr;
     std::vector<std::unique_ptr<TDOObject>> owned_;
+    std::vector<std::unique_ptr<TDOObject>> unloaded_;
     QHash<const TDOEntity*, QHash<QString, TDOObject*>> registry_;
     QHash<TDOObject*, Unsaved> unsaved_;
     quint64 unsavedSequence_ = 0;

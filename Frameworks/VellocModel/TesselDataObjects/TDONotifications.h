@@ -23,6 +23,8 @@ inline const QString TDODeletedObjectsKey = QStringLiteral("TDODeletedObjects");
 
 inline const QString TDOErrorDomain = QStringLiteral("TDOErrorDomain");
 inline const QString TDODetailedErrorsKey = QStringLiteral("TDODetailedErrors");
+// True in the user info of a lookup error whose object does not exist.
+inline const QString TDOCausedByMissingObjectKey = QStringLiteral("causedByMissingObject");
 
 // TDOErrorDomain codes.
 enum TDOErrorCode : int {

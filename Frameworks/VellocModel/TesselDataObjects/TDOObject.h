@@ -124,7 +124,8 @@ protected:
     virtual QVariant derivedValueForKey(const QString& key) const;
     virtual bool isDerivedKey(const QString& key) const;
     // After any stored value changed (also while loading): subclasses may keep
-    // typed copies of the values their hot paths read.
+    // typed copies of the values their hot paths read. A loader may call it on
+    // a worker thread: it must touch nothing but this object.
     virtual void storedValueDidChange(int index, const QVariant& value);
 
 private:
