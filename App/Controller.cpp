@@ -21,6 +21,7 @@
 #include "TesselBase/TBAssertions.h"
 #include "TesselBase/TBLogger.h"
 #include "TesselFoundation/VLPreference.h"
+#include "VellocModel/VLMLockFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -54,14 +55,10 @@ double now()
 }
 
 // The lock error of the foundation library (another process holds the database).
-const QString VLErrorDomain = QStringLiteral("org.velloc.foundation.ErrorDomain");
-constexpr int VLLockUnavailableError = 35;
-const QString VLLockLockUnavailableHandlerKey = QStringLiteral("VLLockLockUnavailableHandler");
-
 bool hasLockError(const Error& error, Error* found = nullptr)
 {
     for (std::optional<Error> e = error; e && !e->isNull(); e = e->underlyingError())
-        if (e->is(VLErrorDomain, VLLockUnavailableError)) {
+        if (e->is(VLMFoundationErrorDomain, VLMFoundationLockUnavailableError)) {
             if (found)
                 *found = *e;
             return true;
@@ -117,10 +114,14 @@ Controller::Controller()
     theController = this;
     addStatusObserver(this);
     velloc::installDatabaseManagerPlatformAPI();
+    // Opening a database whose lock could be taken over asks the user.
+    VLMLockFile::setDefaultLockUnavailableHandler(Document::lockUnavailableAlertHandler());
 }
 
 Controller::~Controller()
 {
+    if (VLMLockFile::defaultLockUnavailableHandler() == Document::lockUnavailableAlertHandler())
+        VLMLockFile::setDefaultLockUnavailableHandler(nullptr);
     removeStatusObserver(this);
     if (theController == this)
         theController = nullptr;

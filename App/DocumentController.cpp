@@ -2,7 +2,6 @@
 
 #include "App/Document.h"
 #include "TesselBase/TBAssertions.h"
-#include "VellocModel/VLMLockFile.h"
 #include "VellocModel/VLMXMLDataStore.h"
 
 #include <QFileInfo>
@@ -32,16 +31,9 @@ DocumentController::DocumentController(QObject* parent)
     registerDocumentType({VLMBackupDocumentType, QStringLiteral("Velloc Backup"), {VLMBackupDocumentType}, {}, true, make});
     registerDocumentType({VLMArchiveDocumentType, QStringLiteral("Velloc Archive"), {VLMArchiveDocumentType}, {}, true, make});
     registerDocumentType({DatabaseLockFileType, QStringLiteral("Velloc Database Lock"), {QStringLiteral("vldb-lock")}, {}, false, {}});
-    // Opening a database whose lock could be taken over asks the user.
-    if (!VLMLockFile::defaultLockUnavailableHandler())
-        VLMLockFile::setDefaultLockUnavailableHandler(Document::lockUnavailableAlertHandler());
 }
 
-DocumentController::~DocumentController()
-{
-    if (VLMLockFile::defaultLockUnavailableHandler() == Document::lockUnavailableAlertHandler())
-        VLMLockFile::setDefaultLockUnavailableHandler(nullptr);
-}
+DocumentController::~DocumentController() = default;
 
 DocumentController* DocumentController::sharedDocumentController()
 {

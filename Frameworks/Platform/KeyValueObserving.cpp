@@ -3,7 +3,10 @@
 #include <QDebug>
 #include <QSet>
 #include <QVarLengthArray>
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -80,7 +83,10 @@ struct KeyValueObserverRegistry {
         delete std::exchange(object->observers_, nullptr);
     }
 
-    static void dispatch(KeyValueObservable* object, const QString& key, KeyValueChangeKind kind, bool will);
+    // `changed`, when given, is called once (at a will reaching an observer of
+    // the key itself) for the objects a set mutation adds or removes.
+    static void dispatch(KeyValueObservable* object, const QString& key, KeyValueChangeKind kind, bool will,
+                         const std::function<QVariantList()>& changed = {});
     static void objectDestroyed(KeyValueObservable* object);
 };
 
@@ -97,6 +103,7 @@ struct Node : std::enable_shared_from_this<Node> {
     int depth = 0;
     KeyValueChangeKind pendingKind = KeyValueChangeKind::Setting;
     QVariant pendingOld;
+    QVariantList pendingObjects;
 
     KeyValueObservable* rootObject() const
     {
@@ -201,7 +208,7 @@ struct Node : std::enable_shared_from_this<Node> {
             KeyValueObserverRegistry::releaseIfUnused(state);
     }
 
-    void sourceWill(Entry& entry, KeyValueChangeKind kind)
+    void sourceWill(Entry& entry, KeyValueChangeKind kind, const QVariantList* changedObjects)
     {
         if (!alive)
             return;
@@ -209,6 +216,7 @@ struct Node : std::enable_shared_from_this<Node> {
         if (depth++ > 0)
             return;
         pendingKind = entry.terminal ? kind : KeyValueChangeKind::Setting;
+        pendingObjects = entry.terminal && changedObjects ? *changedObjects : QVariantList();
         KeyValueObservable* object = rootObject();
         if (!object)
             return;
@@ -217,6 +225,7 @@ struct Node : std::enable_shared_from_this<Node> {
         if (options & KeyValueObservingOptionPrior) {
             KeyValueChange change;
             change.kind = pendingKind;
+            change.changedObjects = pendingObjects;
             change.oldValue = pendingOld;
             change.isPrior = true;
             invoke(change);
@@ -235,10 +244,12 @@ struct Node : std::enable_shared_from_this<Node> {
             rebuildSources();
         KeyValueObservable* object = rootObject();
         QVariant old = std::exchange(pendingOld, QVariant());
+        QVariantList objects = std::exchange(pendingObjects, QVariantList());
         if (!alive || !object)
             return;
         KeyValueChange change;
         change.kind = pendingKind;
+        change.changedObjects = std::move(objects);
         if (options & KeyValueObservingOptionOld)
             change.oldValue = std::move(old);
         if (options & KeyValueObservingOptionNew)
@@ -250,8 +261,10 @@ struct Node : std::enable_shared_from_this<Node> {
     void abandon(int openBrackets)
     {
         depth = std::max(0, depth - openBrackets);
-        if (depth == 0)
+        if (depth == 0) {
             pendingOld = QVariant();
+            pendingObjects.clear();
+        }
     }
 
     void cancel()
@@ -281,7 +294,7 @@ struct Node : std::enable_shared_from_this<Node> {
 } // namespace
 
 void KeyValueObserverRegistry::dispatch(KeyValueObservable* object, const QString& key, KeyValueChangeKind kind,
-                                        bool will)
+                                        bool will, const std::function<QVariantList()>& changed)
 {
     std::shared_ptr<ObjectState> state = object->observers_->state; // survives the object's destruction in a callback
     QVarLengthArray<std::shared_ptr<Entry>, 8> matching;
@@ -290,6 +303,15 @@ void KeyValueObserverRegistry::dispatch(KeyValueObservable* object, const QStrin
             matching.append(entry);
     if (matching.isEmpty())
         return;
+    // The objects are read once, before any observer runs, and only when
+    // someone observes the key itself.
+    std::optional<QVariantList> changedObjects;
+    if (will && changed)
+        for (const auto& entry : matching)
+            if (entry->terminal) {
+                changedObjects = changed();
+                break;
+            }
     ++state->dispatching;
     for (const auto& entry : matching) {
         if (entry->removed)
@@ -298,7 +320,7 @@ void KeyValueObserverRegistry::dispatch(KeyValueObservable* object, const QStrin
         if (!node)
             continue;
         if (will)
-            node->sourceWill(*entry, kind);
+            node->sourceWill(*entry, kind, changedObjects ? &*changedObjects : nullptr);
         else
             node->sourceDid(*entry);
     }
@@ -406,6 +428,62 @@ ObservationToken KeyValueObservable::addObserver(const QString& keyPath, unsigne
 void KeyValueObservable::notifyObservers(KeyValueChangeKind kind, const QString& key, bool will)
 {
     KeyValueObserverRegistry::dispatch(this, key, kind, will);
+}
+
+namespace {
+bool sameObject(const QVariant& a, const QVariant& b)
+{
+    KeyValueObservable* oa = keyValueObjectFromVariant(a);
+    KeyValueObservable* ob = keyValueObjectFromVariant(b);
+    if (oa || ob)
+        return oa == ob;
+    return a == b;
+}
+
+bool containsObject(const QVariantList& list, const QVariant& value)
+{
+    return std::any_of(list.begin(), list.end(), [&](const QVariant& v) { return sameObject(v, value); });
+}
+
+// The members of `from` that are (or, with `inOther` false, are not) in `other`, each once.
+QVariantList selectObjects(const QVariantList& from, const QVariantList& other, bool inOther)
+{
+    QVariantList out;
+    for (const QVariant& v : from)
+        if (containsObject(other, v) == inOther && !containsObject(out, v))
+            out.append(v);
+    return out;
+}
+} // namespace
+
+void KeyValueObservable::notifySetMutation(KeyValueSetMutationKind mutation, const QString& key,
+                                           const QVariantList& objects, bool will)
+{
+    KeyValueChangeKind kind = KeyValueChangeKind::Replacement;
+    switch (mutation) {
+    case KeyValueSetMutationKind::Union: kind = KeyValueChangeKind::Insertion; break;
+    case KeyValueSetMutationKind::Minus:
+    case KeyValueSetMutationKind::Intersect: kind = KeyValueChangeKind::Removal; break;
+    case KeyValueSetMutationKind::Set: kind = KeyValueChangeKind::Replacement; break;
+    }
+    auto changed = [this, mutation, &key, &objects]() -> QVariantList {
+        // Before the change: what the value holds now decides what comes and goes.
+        const QVariant value = valueForKey(key);
+        if (!value.canConvert<QVariantList>()) // a key the object does not answer as a collection
+            return mutation == KeyValueSetMutationKind::Intersect ? QVariantList() : selectObjects(objects, {}, false);
+        const QVariantList current = value.toList();
+        switch (mutation) {
+        case KeyValueSetMutationKind::Union: return selectObjects(objects, current, false);
+        case KeyValueSetMutationKind::Minus: return selectObjects(objects, current, true);
+        case KeyValueSetMutationKind::Intersect: return selectObjects(current, objects, false);
+        case KeyValueSetMutationKind::Set: break;
+        }
+        QVariantList both = selectObjects(current, objects, false);
+        for (const QVariant& v : selectObjects(objects, current, false))
+            both.append(v);
+        return both;
+    };
+    KeyValueObserverRegistry::dispatch(this, key, kind, will, changed);
 }
 
 } // namespace platform

@@ -26,6 +26,10 @@ enum KeyValueObservingOptions : unsigned {
 
 enum class KeyValueChangeKind { Setting = 1, Insertion = 2, Removal = 3, Replacement = 4 };
 
+// How a to-many (set) value changes: Union adds objects, Minus removes them,
+// Intersect keeps only the objects given, Set replaces the whole value.
+enum class KeyValueSetMutationKind { Union = 1, Minus, Intersect, Set };
+
 struct KeyValueChange {
     // The kind given to willChange/didChange when the observed key itself changed;
     // Setting when the change came through a dependent key or an earlier step of the path.
@@ -33,6 +37,9 @@ struct KeyValueChange {
     QVariant oldValue; // filled when Old was asked (and for prior calls)
     QVariant newValue; // filled when New was asked (not for prior calls)
     bool isPrior = false;
+    // For a set mutation of the observed key: the objects it adds or removes
+    // (both, for a replacement). Empty for plain settings.
+    QVariantList changedObjects;
 };
 
 class KeyValueObservable;
@@ -76,6 +83,20 @@ public:
         if (observers_)
             notifyObservers(kind, key, false);
     }
+    // A set mutation: Union is reported as an insertion, Minus and Intersect as
+    // a removal, Set as a replacement, with the objects that actually come or
+    // go (read from the value for the key at the will). Pass the same
+    // arguments to both.
+    void willChangeValueForKey(const QString& key, KeyValueSetMutationKind mutation, const QVariantList& objects)
+    {
+        if (observers_)
+            notifySetMutation(mutation, key, objects, true);
+    }
+    void didChangeValueForKey(const QString& key, KeyValueSetMutationKind mutation, const QVariantList& objects)
+    {
+        if (observers_)
+            notifySetMutation(mutation, key, objects, false);
+    }
 
     bool hasObservers() const { return observers_ != nullptr; }
 
@@ -91,6 +112,7 @@ private:
     friend struct KeyValueObserverRegistry;
     struct Observers;
     void notifyObservers(KeyValueChangeKind kind, const QString& key, bool will);
+    void notifySetMutation(KeyValueSetMutationKind mutation, const QString& key, const QVariantList& objects, bool will);
     Observers* observers_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UndoManager.h"
+#include "VellocModel/VLMAlarm.h"
 #include "VellocModel/VLMAttachment.h"
 #include "VellocModel/VLMContext.h"
 #include "VellocModel/VLMDerivedKeys.h"
@@ -15,6 +16,7 @@
 
 #include <QTimeZone>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QString hierarchySeparator = QStringLiteral(" : ");
@@ -321,6 +323,8 @@ void VLMEditingContext::objectWillBeInserted(TDOObject* object)
 {
     if (loading_)
         return;
+    if (const int ownerIndex = relatedOwnerIndex(object); ownerIndex >= 0)
+        announceRelatedKeys(object, object->referenceValue(ownerIndex), Membership::Joins, true);
     const QString& entity = object->entityName();
     if (entity == VLMSettingEntityName && object->hasStoredValue(VLMSetting::ValueIndex))
         settingWrapper_->settingWillChange(object->persistentIdentifier());
@@ -401,6 +405,18 @@ bool VLMEditingContext::validateStoredValue(const TDOObject* object, int index, 
         }
         return true;
     };
+    if (entity == tag && value.isValid() && index >= VLMContext::LatitudeIndex && index <= VLMContext::RadiusIndex) {
+        // A location must be one the map and the geofence can use.
+        const double v = value.toDouble();
+        if (!std::isfinite(v))
+            return false;
+        switch (index) {
+        case VLMContext::LatitudeIndex: return v >= -90.0 && v <= 90.0;
+        case VLMContext::LongitudeIndex: return v >= -180.0 && v <= 180.0;
+        case VLMContext::RadiusIndex: return v >= VLMContextMinimumRadius && v <= VLMContextMaximumRadius;
+        default: return true; // the altitude: any finite height
+        }
+    }
     if (entity == task && index == VLMTask::ParentIndex)
         return acyclic([](TDOObject* p) -> TDOObject* { return static_cast<VLMTask*>(p)->parent(); });
     if (entity == folder && index == VLMFolder::ParentIndex)
@@ -408,6 +424,168 @@ bool VLMEditingContext::validateStoredValue(const TDOObject* object, int index, 
     if (entity == tag && index == VLMContext::ParentIndex)
         return acyclic([](TDOObject* p) -> TDOObject* { return static_cast<VLMContext*>(p)->parent(); });
     return true;
+}
+
+// ---- keys of other objects that follow from an object ----
+
+int VLMEditingContext::relatedOwnerIndex(const TDOObject* object)
+{
+    static const TDOEntity* const attachment = VLMModel().entityNamed(VLMAttachmentEntityName);
+    static const TDOEntity* const alarm = VLMModel().entityNamed(VLMAlarmEntityName);
+    static const TDOEntity* const info = VLMModel().entityNamed(VLMProjectInfoEntityName);
+    static const TDOEntity* const link = VLMModel().entityNamed(VLMTaskToTagEntityName);
+    const TDOEntity* e = object->entity();
+    if (e == attachment)
+        return VLMAttachment::OwnerIndex;
+    if (e == alarm)
+        return VLMAlarm::TaskIndex;
+    if (e == info)
+        return VLMProjectInfo::TaskIndex;
+    if (e == link)
+        return VLMTaskToTag::TaskIndex;
+    return -1;
+}
+
+bool VLMEditingContext::changesRelatedKeys(const TDOObject* object, int index)
+{
+    static const TDOEntity* const alarm = VLMModel().entityNamed(VLMAlarmEntityName);
+    static const TDOEntity* const link = VLMModel().entityNamed(VLMTaskToTagEntityName);
+    const TDOEntity* e = object->entity();
+    // Alarms are listed in fire-date order; an action's tags follow the links' tags and ranks.
+    if (e == alarm)
+        return index == VLMAlarm::FireDateIndex;
+    if (e == link)
+        return index == VLMTaskToTag::TagIndex || index == VLMTaskToTag::RankInTaskIndex;
+    return false;
+}
+
+void VLMEditingContext::announceRelatedKeys(TDOObject* object, TDOObject* owner, Membership how, bool will)
+{
+    if (!owner || owner->editingContext() != this)
+        return;
+    static const TDOEntity* const attachment = VLMModel().entityNamed(VLMAttachmentEntityName);
+    static const TDOEntity* const alarm = VLMModel().entityNamed(VLMAlarmEntityName);
+    static const TDOEntity* const link = VLMModel().entityNamed(VLMTaskToTagEntityName);
+    static const TDOEntity* const task = VLMModel().entityNamed(VLMTaskEntityName);
+    const TDOEntity* e = object->entity();
+    const QString* key = &VLMTaskProjectInfo;
+    const QString* plainKey = nullptr; // a key derived from the first, announced as a plain setting
+    QVariant member = TDOObject::referenceVariant(object);
+    if (e == attachment) {
+        key = &VLMNamedObjectAttachments;
+        if (owner->entity() == task)
+            plainKey = &VLMTaskHasNonGenmojiAttachment;
+    } else if (e == alarm) {
+        key = &VLMTaskAlarms;
+    } else if (e == link) {
+        key = &VLMTaskOrderedTags;
+        member = TDOObject::referenceVariant(static_cast<VLMTaskToTag*>(object)->tag());
+    } else {
+        how = Membership::Changes; // a project information: one object, not a collection
+    }
+    if (!member.isValid())
+        how = Membership::Changes;
+    const QVariantList members{member};
+    const auto mutation = how == Membership::Joins ? platform::KeyValueSetMutationKind::Union
+                                                   : platform::KeyValueSetMutationKind::Minus;
+    const bool handlers = hasObjectValueChangeHandlers();
+    if (will) {
+        if (handlers) {
+            relatedOldValues_.insert({owner, *key}, owner->valueForKey(*key));
+            if (plainKey)
+                relatedOldValues_.insert({owner, *plainKey}, owner->valueForKey(*plainKey));
+        }
+        if (how == Membership::Changes)
+            owner->willChangeValueForKey(*key);
+        else
+            owner->willChangeValueForKey(*key, mutation, members);
+        if (plainKey)
+            owner->willChangeValueForKey(*plainKey);
+        return;
+    }
+    if (plainKey)
+        owner->didChangeValueForKey(*plainKey);
+    if (how == Membership::Changes)
+        owner->didChangeValueForKey(*key);
+    else
+        owner->didChangeValueForKey(*key, mutation, members);
+    // A deleted owner is not reported as updated: it is going (or gone) itself.
+    const bool live = !owner->hasBeenDeletedOrInvalidated();
+    for (const QString* k : {key, plainKey}) {
+        if (!k)
+            continue;
+        const QVariant old = relatedOldValues_.take({owner, *k});
+        if (!live)
+            continue;
+        if (handlers) {
+            const QVariant now = owner->valueForKey(*k);
+            if (old == now)
+                continue; // e.g. a link that has no tag yet
+            noteDerivedValueChange(owner, *k, old, now);
+        } else {
+            noteDerivedValueChange(owner, *k, QVariant(), QVariant());
+        }
+    }
+}
+
+// ---- the note's derived keys ----
+
+void VLMEditingContext::noteNoteKeysChange(TDOObject* object, const QVariant& oldElement, const QVariant& oldData)
+{
+    if (object->hasBeenDeletedOrInvalidated())
+        return;
+    const bool handlers = hasObjectValueChangeHandlers();
+    noteDerivedValueChange(object, VLMNamedObjectNoteXMLElement, oldElement,
+                           handlers ? object->valueForKey(VLMNamedObjectNoteXMLElement) : QVariant());
+    noteDerivedValueChange(object, VLMNamedObjectNoteXMLData, oldData,
+                           handlers ? object->valueForKey(VLMNamedObjectNoteXMLData) : QVariant());
+}
+
+namespace {
+bool isNoteIndex(const TDOObject* object, int index)
+{
+    if (index != VLMNamedObject::NoteIndex && index < VLMNamedObject::RankIndex)
+        return false;
+    const int styled = VLMStyledNoteAttributeIndex(object->entity());
+    return styled >= 0 && (index == VLMNamedObject::NoteIndex || index == styled);
+}
+
+const QString* const noteKeys[] = {&VLMNamedObjectNoteXMLElement, &VLMNamedObjectNoteXMLData,
+                                   &VLMNamedObjectNoteTextStorageKey};
+} // namespace
+
+void VLMEditingContext::beginNoteChange(TDOObject* object)
+{
+    if (!object || object->editingContext() != this)
+        return;
+    OpenNoteChange& open = openNoteChanges_[object];
+    if (open.depth++ == 0) {
+        if (hasObjectValueChangeHandlers()) {
+            open.oldElement = object->valueForKey(VLMNamedObjectNoteXMLElement);
+            open.oldData = object->valueForKey(VLMNamedObjectNoteXMLData);
+        }
+        for (const QString* key : noteKeys)
+            object->willChangeValueForKey(*key);
+    }
+    // Undo runs the step backwards: the bracket is closed by what was registered here.
+    if (platform::UndoManager* undo = undoManager(); undo && undo->isUndoRegistrationEnabled())
+        undo->registerUndo(this, [this, object] { endNoteChange(object); });
+}
+
+void VLMEditingContext::endNoteChange(TDOObject* object)
+{
+    auto it = openNoteChanges_.find(object);
+    if (it == openNoteChanges_.end())
+        return;
+    if (--it->depth == 0) {
+        const OpenNoteChange closed = *it;
+        openNoteChanges_.erase(it);
+        for (auto k = std::rbegin(noteKeys); k != std::rend(noteKeys); ++k)
+            object->didChangeValueForKey(**k);
+        noteNoteKeysChange(object, closed.oldElement, closed.oldData);
+    }
+    if (platform::UndoManager* undo = undoManager(); undo && undo->isUndoRegistrationEnabled())
+        undo->registerUndo(this, [this, object] { beginNoteChange(object); });
 }
 
 void VLMEditingContext::childrenWillChange(TDOObject* container)
@@ -428,6 +606,18 @@ void VLMEditingContext::objectWillChangeStoredValue(TDOObject* object, int index
 {
     if (loading_)
         return;
+    if (const int ownerIndex = relatedOwnerIndex(object); ownerIndex >= 0) {
+        if (index == ownerIndex) {
+            announceRelatedKeys(object, object->referenceValue(index), Membership::Leaves, true);
+            announceRelatedKeys(object, TDOObject::objectFromVariant(newValue), Membership::Joins, true);
+        } else if (changesRelatedKeys(object, index)) {
+            announceRelatedKeys(object, object->referenceValue(ownerIndex), Membership::Changes, true);
+        }
+    }
+    if (isNoteIndex(object, index) && !openNoteChanges_.contains(object) && hasObjectValueChangeHandlers()) {
+        relatedOldValues_.insert({object, VLMNamedObjectNoteXMLElement}, object->valueForKey(VLMNamedObjectNoteXMLElement));
+        relatedOldValues_.insert({object, VLMNamedObjectNoteXMLData}, object->valueForKey(VLMNamedObjectNoteXMLData));
+    }
     const QString& entity = object->entityName();
     if (entity == VLMSettingEntityName && index == VLMSetting::ValueIndex)
         settingWrapper_->settingWillChange(object->persistentIdentifier());
@@ -497,6 +687,17 @@ void VLMEditingContext::objectDidChangeStoredValue(TDOObject* object, int index,
         // The modification date follows every edit, but undo and redo restore the recorded one.
         if (!undoManager() || !undoManager()->isUndoingOrRedoing())
             changeValue(object, VLMObject::DateModifiedIndex, now());
+        if (const int ownerIndex = relatedOwnerIndex(object); ownerIndex >= 0) {
+            if (index == ownerIndex) {
+                announceRelatedKeys(object, object->referenceValue(index), Membership::Joins, false);
+                announceRelatedKeys(object, TDOObject::objectFromVariant(oldValue), Membership::Leaves, false);
+            } else if (changesRelatedKeys(object, index)) {
+                announceRelatedKeys(object, object->referenceValue(ownerIndex), Membership::Changes, false);
+            }
+        }
+        if (isNoteIndex(object, index) && !openNoteChanges_.contains(object))
+            noteNoteKeysChange(object, relatedOldValues_.take({object, VLMNamedObjectNoteXMLElement}),
+                               relatedOldValues_.take({object, VLMNamedObjectNoteXMLData}));
     }
     if (entity == VLMTaskEntityName) {
         auto* task = static_cast<VLMTask*>(object);
@@ -612,6 +813,8 @@ void VLMEditingContext::objectWasInserted(TDOObject* object)
         changeValue(object, VLMObject::DateModifiedIndex, t);
     }
     markInsertedObject(object);
+    if (const int ownerIndex = relatedOwnerIndex(object); ownerIndex >= 0)
+        announceRelatedKeys(object, object->referenceValue(ownerIndex), Membership::Joins, false);
 }
 
 void VLMEditingContext::markInsertedObject(TDOObject* object)
@@ -678,6 +881,8 @@ void VLMEditingContext::objectWillBeRemoved(TDOObject* object)
             settingWrapper_->settingWillChange(object->persistentIdentifier());
         else if (entity == VLMContextEntityName)
             noteBlessedTagPresence(object, true);
+        if (const int ownerIndex = relatedOwnerIndex(object); ownerIndex >= 0)
+            announceRelatedKeys(object, object->referenceValue(ownerIndex), Membership::Leaves, true);
     }
     // Forget the object in every pending set: it may be freed once removed.
     if (entity == VLMTaskEntityName) {
@@ -738,6 +943,9 @@ void VLMEditingContext::objectWasRemoved(TDOObject* object)
     if (loading_ && !summariesRestored_)
         return;
     const QString& entity = object->entityName();
+    if (!loading_)
+        if (const int ownerIndex = relatedOwnerIndex(object); ownerIndex >= 0)
+            announceRelatedKeys(object, object->referenceValue(ownerIndex), Membership::Leaves, false);
     if (entity == VLMTaskEntityName) {
         if (VLMTask* parent = static_cast<VLMTask*>(object)->parent(); parent && !loading_)
             childrenDidChange(parent);

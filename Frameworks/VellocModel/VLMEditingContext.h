@@ -11,6 +11,7 @@
 #include "VellocModel/VLMKeys.h"
 #include "VellocModel/VLMObject.h"
 
+#include <QHash>
 #include <QSet>
 #include <functional>
 #include <map>
@@ -237,5 +238,34 @@ private:
     int syncPriorityForLastSaveOperation_ = 0;
     std::function<bool(const platform::Error&)> faultFulfillmentErrorHandler_;
     void noteBlessedTagPresence(TDOObject* tag, bool will);
+
+    // Keys of another object that follow from this one: an attachment's
+    // owner's attachments, an alarm's action's alarms, a project
+    // information's action, a tag link's action's tags.
+    enum class Membership { Joins, Leaves, Changes };
+    void announceRelatedKeys(TDOObject* object, TDOObject* owner, Membership how, bool will);
+    // The reference to the object the keys above belong to (-1: none).
+    static int relatedOwnerIndex(const TDOObject* object);
+    // Whether a change of the value at `index` changes the related keys of the object's owner.
+    static bool changesRelatedKeys(const TDOObject* object, int index);
+    // Values of those keys before the change, for the value-change handlers.
+    QHash<QPair<TDOObject*, QString>, QVariant> relatedOldValues_;
+    // The note's derived keys for the value-change handlers and the
+    // objects-did-change notification; one announcement per open note change.
+    void noteNoteKeysChange(TDOObject* object, const QVariant& oldElement, const QVariant& oldData);
+    struct OpenNoteChange {
+        int depth = 0;
+        QVariant oldElement, oldData;
+    };
+    QHash<TDOObject*, OpenNoteChange> openNoteChanges_;
+
+public:
+    // Brackets a change of a named object's note made of several stored
+    // values: the handlers hear the note's derived keys once, at the end.
+    // Undo and redo of the step are bracketed the same way.
+    void beginNoteChange(TDOObject* object);
+    void endNoteChange(TDOObject* object);
+
+private:
     std::vector<std::pair<QString, std::shared_ptr<void>>> extensions_;
 };

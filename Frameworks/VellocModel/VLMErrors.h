@@ -19,6 +19,9 @@ enum VLMErrorCode : int {
     VLMErrorPendingChanges = 19,        // a reconnect asked while changes are not saved
     VLMErrorLockUnavailable = 35,       // another store holds the package's lock, or it cannot be made
     VLMErrorReloadDocument = 33,
+    // 60-63 are the note's (VLMNoteText.h), 70-72 the attachments' (VLMAttachment.h),
+    // 75-76 the import's and the anonymizer's.
+    VLMErrorRefusedInsertion = 80,      // an insertion into a folder's children refused (wrong kind, own contents, deleted...)
     VLMErrorRevertChange = 304,
     VLMErrorRevertChangeAlternate = 305,
     VLMErrorIntegrationFailure = 401,

@@ -6,6 +6,7 @@
 // observation) and moves the object when it already stands elsewhere.
 
 #include "Platform/Error.h"
+#include "VellocModel/VLMErrors.h"
 
 #include <QString>
 #include <optional>
@@ -16,9 +17,9 @@ class VLMEditingContext;
 class VLMFolder;
 class VLMProjectInfo;
 
-// VLMErrorDomain code of a refused insertion (wrong kind, a folder into its
-// own contents, another database, a deleted object, an index past the end).
-inline constexpr int VLMErrorRefusedInsertion = 60;
+// A refused insertion (wrong kind, a folder into its own contents, another
+// database, a deleted object, an index past the end) fails with
+// VLMErrorDomain VLMErrorRefusedInsertion.
 
 std::vector<VLMProjectInfo*> VLMFolderChildProjects(const VLMEditingContext* context, const VLMFolder* folder);
 std::vector<VLMFolder*> VLMFolderChildFolders(const VLMEditingContext* context, const VLMFolder* folder);

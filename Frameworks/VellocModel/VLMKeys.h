@@ -102,6 +102,9 @@ inline const QString VLMTaskContext_LegacyCompatibility = QStringLiteral("contex
 inline const QString VLMTaskEstimatedTimeSpan = QStringLiteral("estimatedTimeSpan");  // seconds (real)
 inline const QString VLMTaskHasNonGenmojiAttachment = QStringLiteral("hasNonGenmojiAttachment");
 inline const QString VLMTaskAlarms = QStringLiteral("alarms"); // fire-date order
+inline const QString VLMTaskRepeats = QStringLiteral("repeats"); // derived: the action has a repetition rule
+// The rule as text is the stored rule itself.
+inline const QString VLMTaskRepetitionRuleString = VLMTaskRepetitionRule;
 
 // ---- action notifications ----
 // Posted by the editing context (the object) around a completion or a drop,

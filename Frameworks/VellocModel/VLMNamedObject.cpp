@@ -4,6 +4,7 @@
 #include "Platform/UndoManager.h"
 #include "VellocModel/TesselDataObjects/TDOEditingContext.h"
 #include "VellocModel/VLMAttachment.h"
+#include "VellocModel/VLMEditingContext.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMModel.h"
 #include "VellocModel/VLMNoteXML.h"
@@ -129,23 +130,33 @@ int styledIndexForLinks(const VLMNamedObject* object)
     return index >= 0 && object->hasStoredValue(index) ? index : -1;
 }
 
-// Brackets a change of the note for observers of the note keys and makes it one undo step.
+// Brackets a change of the note for observers of the note keys and makes it
+// one undo step; the editing context announces the note's keys once for it
+// (and brackets undo and redo of the step the same way).
 class NoteChange {
 public:
-    explicit NoteChange(VLMNamedObject* object) : object_(object)
+    explicit NoteChange(VLMNamedObject* object) : object_(object), context_(object->vlmEditingContext())
     {
-        undo_ = object->editingContext() ? object->editingContext()->undoManager() : nullptr;
+        undo_ = context_ ? context_->undoManager() : nullptr;
         if (undo_)
             undo_->beginUndoGrouping();
+        if (context_) {
+            context_->beginNoteChange(object_);
+            return;
+        }
         for (const QString* key : {&VLMNamedObjectNoteXMLElement, &VLMNamedObjectNoteXMLData,
                                    &VLMNamedObjectNoteTextStorageKey})
             object_->willChangeValueForKey(*key);
     }
     ~NoteChange()
     {
-        for (const QString* key : {&VLMNamedObjectNoteTextStorageKey, &VLMNamedObjectNoteXMLData,
-                                   &VLMNamedObjectNoteXMLElement})
-            object_->didChangeValueForKey(*key);
+        if (context_) {
+            context_->endNoteChange(object_);
+        } else {
+            for (const QString* key : {&VLMNamedObjectNoteTextStorageKey, &VLMNamedObjectNoteXMLData,
+                                       &VLMNamedObjectNoteXMLElement})
+                object_->didChangeValueForKey(*key);
+        }
         if (undo_)
             undo_->endUndoGrouping();
     }
@@ -154,6 +165,7 @@ public:
 
 private:
     VLMNamedObject* object_;
+    VLMEditingContext* context_;
     platform::UndoManager* undo_ = nullptr;
 };
 
@@ -179,13 +191,55 @@ QVariant VLMNamedObject::derivedValueForKey(const QString& key) const
     }
     if (key == VLMNamedObjectNoteTextStorageKey)
         return QVariant::fromValue(noteTextStorageForBaseStyle(nullptr));
-    return {};
+    return VLMObject::derivedValueForKey(key);
 }
 
 bool VLMNamedObject::isDerivedKey(const QString& key) const
 {
     return key == VLMNamedObjectPlainTextNote || key == VLMNamedObjectNoteExists || key == VLMNamedObjectHierarchicalName
-        || isNoteKey(key);
+        || isNoteKey(key) || VLMObject::isDerivedKey(key);
+}
+
+TDOObject* VLMNamedObject::lookupObjectWithPersistentIdentifier(const QString& identifier, const QString& entityName,
+                                                                const VLMEditingContext* context, platform::Error* outError)
+{
+    if (!context) {
+        platform::setError(outError, VLMEditingContext::missingObjectError(entityName, identifier));
+        return nullptr;
+    }
+    return context->lookupObjectWithPersistentIdentifier(identifier, entityName, outError);
+}
+
+// ---- every object ----
+
+namespace {
+// The kinds whose attachments are a key of theirs (actions answer it themselves).
+bool answersAttachments(const TDOObject* object)
+{
+    const QString& name = object->entityName();
+    return name == VLMFolderEntityName || name == VLMContextEntityName || name == VLMPerspectiveEntityName
+        || name == VLMTaskEntityName;
+}
+} // namespace
+
+QVariant VLMObject::derivedValueForKey(const QString& key) const
+{
+    if (key == VLMNamedObjectAttachments && answersAttachments(this)) {
+        std::vector<TDOObject*> attachments = attachmentsOf(this);
+        std::sort(attachments.begin(), attachments.end(), [](const TDOObject* a, const TDOObject* b) {
+            return a->persistentIdentifier() < b->persistentIdentifier();
+        });
+        QVariantList list;
+        for (TDOObject* a : attachments)
+            list.append(TDOObject::referenceVariant(a));
+        return list;
+    }
+    return TDOObject::derivedValueForKey(key);
+}
+
+bool VLMObject::isDerivedKey(const QString& key) const
+{
+    return (key == VLMNamedObjectAttachments && answersAttachments(this)) || TDOObject::isDerivedKey(key);
 }
 
 QStringList VLMNamedObject::keyPathsForValuesAffectingValueForKey(const QString& key) const

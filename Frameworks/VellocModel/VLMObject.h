@@ -50,6 +50,10 @@ public:
 
 protected:
     using TDOObject::TDOObject;
+    // Folders, tags and perspectives answer VLMNamedObjectAttachments (as
+    // actions do): the files attached, in identifier order (perspectives take none).
+    QVariant derivedValueForKey(const QString& key) const override;
+    bool isDerivedKey(const QString& key) const override;
     QString stringValue(int index) const { return storedValue(index).toString(); }
     bool boolValue(int index) const { return storedValue(index).toBool(); }
     qint64 integerValue(int index) const { return storedValue(index).toLongLong(); }
@@ -127,6 +131,12 @@ public:
     QString displayName() const { return nameOrEmptyFallback(); }
     QString nameOrEmptyFallback() const;
     virtual QString displayStringForEmptyNameOfObject() const;
+
+    // The object of the entity with that identifier in `context`; none, with
+    // TDOErrorDomain TDOErrorMissingObject, when there is none (or no context).
+    static TDOObject* lookupObjectWithPersistentIdentifier(const QString& identifier, const QString& entityName,
+                                                           const VLMEditingContext* context,
+                                                           platform::Error* outError = nullptr);
 
 protected:
     using VLMObject::VLMObject;

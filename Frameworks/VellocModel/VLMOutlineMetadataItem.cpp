@@ -34,7 +34,7 @@ QString OutlineMetadataItemModelKey(OutlineMetadataItem item)
     case OutlineMetadataItem::Defer: return VLMTaskDateToStart;
     case OutlineMetadataItem::Due: return VLMTaskDateDue;
     case OutlineMetadataItem::Completed: return VLMTaskDateCompleted;
-    case OutlineMetadataItem::Repeat: return VLMOutlineMetadataRepeatsKey;
+    case OutlineMetadataItem::Repeat: return VLMTaskRepeats;
     case OutlineMetadataItem::Note: return VLMNamedObjectNoteXMLElement;
     case OutlineMetadataItem::Notifications: return VLMTaskAlarms;
     case OutlineMetadataItem::Planned: return VLMTaskDatePlanned;
@@ -67,8 +67,8 @@ QSet<QString> OutlineMetadataItemObservedKeyPaths(OutlineMetadataItem item)
     case OutlineMetadataItem::Due: return {VLMTaskDateDue, VLMTaskEffectiveDateDue};
     case OutlineMetadataItem::Planned: return {VLMTaskDatePlanned, VLMTaskEffectiveDatePlanned};
     case OutlineMetadataItem::Repeat:
-        return {VLMOutlineMetadataRepeatsKey, VLMTaskRepetitionScheduleType, VLMTaskRepetitionAnchorDateKey,
-                VLMOutlineMetadataRepetitionRuleStringKey};
+        return {VLMTaskRepeats, VLMTaskRepetitionScheduleType, VLMTaskRepetitionAnchorDateKey,
+                VLMTaskRepetitionRuleString};
     case OutlineMetadataItem::Notifications:
         return {VLMTaskAlarms, VLMTaskDeferDateAlarmPolicy, VLMTaskPlannedDateAlarmPolicy, VLMTaskLatestTimeToStartAlarmPolicy,
                 VLMTaskDueDateAlarmPolicy, VLMTaskEffectiveDateDue, VLMTaskEffectiveDateToStart, VLMTaskEffectiveDatePlanned,

@@ -22,11 +22,6 @@ enum class OutlineMetadataItem : int {
 };
 inline constexpr int OutlineMetadataItemCount = 11;
 
-// Keys the repeat item names that the action does not answer yet; to be
-// replaced by the action's own key constants when repetition comes.
-inline const QString VLMOutlineMetadataRepeatsKey = QStringLiteral("repeats");
-inline const QString VLMOutlineMetadataRepetitionRuleStringKey = QStringLiteral("repetitionRuleString");
-
 // Every item, in raw-value order.
 const std::vector<OutlineMetadataItem>& OutlineMetadataItemAllCases();
 // The item of a raw value (as stored), or none.

@@ -353,25 +353,12 @@ void VLMTaskToTag::storedValueDidChange(int index, const QVariant& value)
 
 void VLMTaskToTag::addTagsToTask(const std::vector<VLMContext*>& tags, VLMTask* task)
 {
-    TDOEditingContext* context = task->editingContext();
-    if (!context)
+    if (!task || !task->editingContext() || task->hasBeenDeletedOrInvalidated())
         return;
-    std::vector<VLMContext*> existing = task->orderedTags();
-    qint64 nextRank = 0;
-    for (VLMTaskToTag* l : task->tagLinks())
-        nextRank = std::max(nextRank, l->rankInTask() + 100);
-    for (VLMContext* tag : tags) {
-        if (!tag || std::find(existing.begin(), existing.end(), tag) != existing.end())
-            continue;
-        const qint64 tagRank = tag->nextRankInTag();
-        auto* link = static_cast<VLMTaskToTag*>(context->insertNewObjectForEntityForName(VLMTaskToTagEntityName));
-        link->setStoredValue(TaskIndex, referenceVariant(task));
-        link->setStoredValue(TagIndex, referenceVariant(tag));
-        link->setRankInTask(nextRank);
-        link->setRankInTag(tagRank);
-        nextRank += 100;
-        existing.push_back(tag);
-    }
+    // One tag at a time through the tag's side, so mutual exclusion holds the
+    // same way (a later sibling of the list replaces an earlier one).
+    for (VLMContext* tag : tags)
+        addTasksToTag({task}, tag);
 }
 
 void VLMTaskToTag::removeTagsFromTask(const std::vector<VLMContext*>& tags, VLMTask* task)

@@ -528,17 +528,13 @@ static std::vector<TDOObject*> currentSections(VLMEditingContext* context, VLMFo
     return out;
 }
 
-// A project keeps its action's identifier unless that one cannot be used: an
-// object with it exists, or one was deleted since the last save (a save holding
-// both a deletion and an insertion of one identifier would lose the insertion).
+// A project keeps its action's identifier (the information and its root
+// action share one) unless a live object already has it. One deleted since
+// the last save may: the store writes the deletion before the insertion.
 static QString identifierForNewProject(VLMEditingContext* context, const QString& taskIdentifier)
 {
     if (context->objectWithPersistentIdentifier(VLMProjectInfoEntityName, taskIdentifier))
         return QString();
-    for (const TDOUnsavedChange& change : context->unsavedChanges())
-        if (change.kind == TDOUnsavedChange::Kind::Delete && change.object->entityName() == VLMProjectInfoEntityName
-            && change.object->persistentIdentifier() == taskIdentifier)
-            return QString();
     return taskIdentifier;
 }
 

@@ -15,7 +15,9 @@ class UndoManager;
 namespace vlm_task_detail {
 
 // Keys of objects whose value follows from other objects (an action's tags,
-// its project information), which the editing context does not announce.
+// its project information). The editing context announces each underlying
+// change itself; a bracket around an operation makes its several changes one
+// observation (nested brackets notify once).
 struct KeyAnnouncement {
     std::vector<TDOObject*> objects;
     QStringList keys;

@@ -7,6 +7,7 @@
 #include "VellocModel/Store/VLMSnapshotCache.h"
 #include "VellocModel/Store/VLMTransactionReplay.h"
 #include "VellocModel/VLMAttachment.h"
+#include "VellocModel/VLMDatabaseImport.h"
 #include "VellocModel/VLMEditingContext.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMLockFile.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -32,6 +34,8 @@ namespace {
 const QString cacheFileName = QStringLiteral("snapshot.vlcache");
 // A file larger than this is not something we wrote.
 constexpr qint64 maximumFileSize = qint64(2) << 30;
+// How old (by the store's clock) an unreferenced attachment file must be before a clean-up removes it.
+constexpr qint64 attachmentFileGracePeriod = 7 * 24 * 3600;
 
 platform::Error storeError(int code, const QString& description, const QString& path = {})
 {
@@ -60,6 +64,8 @@ VLMXMLDataStore::VLMXMLDataStore(VLMDataStoreDelegate* delegate)
 
 VLMXMLDataStore::~VLMXMLDataStore()
 {
+    deletionObservation_.reset();
+    changeObservation_.reset();
     // The context may outlive nothing here, but objects holding it must not find a dead store.
     if (context_)
         context_->setExtension(VLMXMLDataStoreExtensionKey, nullptr);
@@ -67,12 +73,37 @@ VLMXMLDataStore::~VLMXMLDataStore()
 
 void VLMXMLDataStore::adoptContext(std::unique_ptr<VLMEditingContext> context)
 {
+    deletionObservation_.reset();
+    changeObservation_.reset();
     if (context_)
         context_->setExtension(VLMXMLDataStoreExtensionKey, nullptr);
     context_ = std::move(context);
+    heldDataIdentifiers_.clear();
+    if (!context_)
+        return;
     // Non-owning: the store owns the context, not the other way round.
-    if (context_)
-        context_->setExtension(VLMXMLDataStoreExtensionKey, std::shared_ptr<void>(this, [](void*) {}));
+    context_->setExtension(VLMXMLDataStoreExtensionKey, std::shared_ptr<void>(this, [](void*) {}));
+    for (TDOObject* o : context_->registeredObjects(VLMAttachmentEntityName))
+        heldDataIdentifiers_.insert(static_cast<const VLMAttachment*>(o)->dataIdentifier());
+    // Deleted attachments stay allocated (undo brings them back), and a changed
+    // data identifier may come back the same way: what any attachment of this
+    // context named is kept from the clean-up for the context's life.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const void* sender = static_cast<TDOEditingContext*>(context_.get()); // as the context posts them
+    deletionObservation_ = center.addObserver(TDOEditingContextObjectsWillBeDeletedNotification, sender,
+                                              [this](const platform::Notification& n) { noteHeldAttachments(n.userInfo, TDODeletedObjectsKey); });
+    changeObservation_ = center.addObserver(TDOEditingContextObjectsDidChangeNotification, sender,
+                                            [this](const platform::Notification& n) {
+                                                noteHeldAttachments(n.userInfo, TDOInsertedObjectsKey);
+                                                noteHeldAttachments(n.userInfo, TDOUpdatedObjectsKey);
+                                            });
+}
+
+void VLMXMLDataStore::noteHeldAttachments(const QVariantMap& userInfo, const QString& key)
+{
+    for (TDOObject* o : TDOObjectSetFromUserInfo(userInfo, key))
+        if (o->entityName() == VLMAttachmentEntityName)
+            heldDataIdentifiers_.insert(static_cast<const VLMAttachment*>(o)->dataIdentifier());
 }
 
 VLMXMLDataStore* VLMXMLDataStore::dataStoreForEditingContext(const TDOEditingContext* context)
@@ -334,7 +365,8 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
         const QString cachePath = VLMPackage::cacheDirectory(path) + QLatin1Char('/') + cacheFileName;
         QByteArray data;
         std::vector<VLMSnapshotTransaction> covered;
-        bool usable = QFileInfo::exists(cachePath) && VLMPackage::readFile(cachePath, maximumFileSize, &data, nullptr)
+        const bool cacheExists = QFileInfo::exists(cachePath);
+        bool usable = cacheExists && VLMPackage::readFile(cachePath, maximumFileSize, &data, nullptr)
                    && VLMDecodeSnapshotHeader(data, &covered);
         QSet<QString> coveredIds;
         for (size_t i = 0; usable && i < covered.size(); ++i) {
@@ -384,7 +416,10 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
             }
         }
         if (!usable) {
-            qCInfo(lcStore) << "cache not usable, rebuilding from the transactions:" << cachePath;
+            if (cacheExists)
+                qCInfo(lcStore) << "cache not usable, rebuilding from the transactions:" << cachePath;
+            else
+                qCInfo(lcStore) << "no cache yet, building the database from the transactions:" << cachePath;
             parents.clear();
             root.clear();
         }
@@ -520,6 +555,14 @@ bool VLMXMLDataStore::saveTransaction(platform::Error* outError)
     t.date = context_->now();
     t.client = clientIdentifier_;
     TDOObjectSet inserted, updated, deleted;
+    // An object deleted and another made with its identifier before this save:
+    // its deletion is written before everything else, since replay applies the
+    // operations on one identifier in the order listed (the last one wins).
+    QSet<QString> insertedKeys;
+    for (const TDOUnsavedChange& c : changes)
+        if (c.kind == TDOUnsavedChange::Kind::Insert)
+            insertedKeys.insert(c.object->entityName() + QLatin1Char('/') + c.object->persistentIdentifier());
+    std::vector<VLMTransactionOperation> replaced;
     for (const TDOUnsavedChange& c : changes) {
         VLMTransactionOperation op;
         op.entityName = c.object->entityName();
@@ -539,9 +582,17 @@ bool VLMXMLDataStore::saveTransaction(platform::Error* outError)
         case TDOUnsavedChange::Kind::Delete:
             op.kind = VLMTransactionOperation::Kind::Delete;
             deleted.insert(c.object);
+            if (!insertedKeys.isEmpty() && insertedKeys.contains(op.entityName + QLatin1Char('/') + op.identifier)) {
+                replaced.push_back(std::move(op));
+                continue;
+            }
             break;
         }
         t.operations.push_back(std::move(op));
+    }
+    if (!replaced.empty()) {
+        replaced.insert(replaced.end(), std::make_move_iterator(t.operations.begin()), std::make_move_iterator(t.operations.end()));
+        t.operations = std::move(replaced);
     }
     if (!writeTransaction(t, outError))
         return false;
@@ -661,8 +712,11 @@ bool VLMXMLDataStore::performCleanupWithOptions(unsigned options, platform::Erro
         return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
     if (!(options & VLMDataStoreCleanupUserRequested) && transactionIds_.size() < 64)
         return true;
-    if (transactionIds_.size() <= 1)
+    if (transactionIds_.size() <= 1) {
+        if (options & VLMDataStoreCleanupUserRequested)
+            removeUnreferencedAttachmentFiles();
         return true;
+    }
     if (delegate_)
         delegate_->dataStoreWillPerformCleanup(this);
     LongOperation operation(this, QStringLiteral("Compacting the database"));
@@ -688,10 +742,72 @@ bool VLMXMLDataStore::performCleanupWithOptions(unsigned options, platform::Erro
     tails_ = transactionIds_ = {compacted.identifier};
     parents_ = {{compacted.identifier, QStringList()}};
     writeCache(nullptr);
+    removeUnreferencedAttachmentFiles();
     operation.finish();
     if (delegate_)
         delegate_->dataStoreDidPerformCleanup(this);
     return true;
+}
+
+void VLMXMLDataStore::removeUnreferencedAttachmentFiles()
+{
+    const QString dir = VLMPackage::attachmentsDirectory(path_);
+    if (path_.isEmpty() || !QFileInfo(dir).isDir())
+        return;
+    QSet<QString> kept = heldDataIdentifiers_;
+    for (TDOObject* o : context_->registeredObjects(VLMAttachmentEntityName))
+        kept.insert(static_cast<const VLMAttachment*>(o)->dataIdentifier());
+    // Transactions in the package this store has not replayed (written by
+    // another client since it opened) may name bytes that arrived before them.
+    std::vector<VLMPackage::TransactionFile> files;
+    if (!VLMPackage::listTransactionFiles(path_, &files, nullptr))
+        return;
+    std::vector<std::pair<QString, QString>> unread;
+    for (const auto& f : files)
+        if (!transactionIds_.contains(f.identifier))
+            unread.emplace_back(f.identifier, VLMPackage::transactionsDirectory(path_) + QLatin1Char('/') + f.fileName);
+    if (!unread.empty()) {
+        std::vector<VLMTransaction> others;
+        platform::Error error;
+        if (!readTransactionFiles(unread, &others, &error)) {
+            qCWarning(lcStore) << "attachment files kept, a transaction cannot be read:" << error.debugDescription();
+            return;
+        }
+        for (const VLMTransaction& t : others)
+            for (const VLMTransactionOperation& op : t.operations)
+                if (op.entityName == VLMAttachmentEntityName)
+                    for (const auto& [key, value] : op.values)
+                        if (key == VLMAttachmentDataIdentifier)
+                            kept.insert(value.toString());
+    }
+    // Bytes may arrive ahead of the transaction that refers to them (another
+    // client's save on its way): recent files are left for a later clean-up.
+    const qint64 newest = context_->now().toSecsSinceEpoch() - attachmentFileGracePeriod;
+    const QByteArray encodedDir = QFile::encodeName(dir);
+    DIR* d = ::opendir(encodedDir.constData());
+    if (!d)
+        return;
+    QStringList doomed;
+    while (dirent* entry = ::readdir(d)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        // Only files named as data identifiers are the storage's; anything else is left alone.
+        if (!VLMAttachment::isSafeDataIdentifier(name) || kept.contains(name))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_mtime > newest)
+            continue;
+        doomed << name;
+    }
+    ::closedir(d);
+    for (const QString& name : std::as_const(doomed)) {
+        platform::Error error;
+        if (!VLMPackage::removeFile(dir + QLatin1Char('/') + name, &error))
+            qCWarning(lcStore) << "attachment file not removed:" << error.debugDescription();
+    }
+    if (!doomed.isEmpty()) {
+        VLMPackage::syncDirectory(dir);
+        qCInfo(lcStore) << "removed" << doomed.size() << "attachment files no attachment refers to";
+    }
 }
 
 bool VLMXMLDataStore::writeCache(platform::Error* outError)
@@ -803,6 +919,7 @@ std::optional<QString> VLMXMLDataStore::storeAttachmentData(const QByteArray& da
     }
     const QString dir = VLMPackage::attachmentsDirectory(path_);
     const QString identifier = VLXMLCreateID();
+    heldDataIdentifiers_.insert(identifier); // about to be referred to
     if (!VLMPackage::ensureDirectory(dir, outError) || !VLMPackage::writeFileAtomically(dir, identifier, data, outError))
         return std::nullopt;
     return identifier;
@@ -914,6 +1031,24 @@ bool VLMXMLDataStore::hasReferencesForExternalDataAtURL(const QString& url) cons
         if (static_cast<const VLMAttachment*>(o)->dataIdentifier() == identifier)
             return true;
     return false;
+}
+
+bool VLMXMLDataStore::importContentsOfURL(const QString& url, VLMFolder* sectionsContainer, size_t sectionsChildIndex,
+                                          const std::vector<TDOObject*>& existingSectionSiblings,
+                                          std::vector<TDOObject*>* topLevelImportedSections, VLMContext* tagsContainer,
+                                          size_t tagsChildIndex, const std::vector<TDOObject*>& existingTagSiblings,
+                                          std::vector<TDOObject*>* topLevelImportedTags,
+                                          QHash<QString, QString>* importedObjectIDsByOriginalObjectIDString,
+                                          platform::Error* outError)
+{
+    return VLMDatabaseImport::importContentsOfURL(this, url, sectionsContainer, sectionsChildIndex, existingSectionSiblings,
+                                                  topLevelImportedSections, tagsContainer, tagsChildIndex, existingTagSiblings,
+                                                  topLevelImportedTags, importedObjectIDsByOriginalObjectIDString, outError);
+}
+
+std::shared_ptr<const VLMImportRepairReport> VLMXMLDataStore::resurrectionRepairsAfterLastImport() const
+{
+    return VLMDatabaseImport::resurrectionRepairsAfterLastImport(this);
 }
 
 qint64 VLMXMLDataStore::countOfCompletedActionsInPackage(const QString& path, platform::Error* outError)

@@ -6,6 +6,7 @@
 
 #include "Platform/Error.h"
 #include "Platform/KeyValueObserving.h"
+#include "Platform/ObservationToken.h"
 #include "VellocModel/Store/VLMTransaction.h"
 #include "VellocModel/VLMDataStoreConfiguration.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QObject;
 namespace platform {
@@ -28,6 +30,9 @@ class TDOEditingContext;
 class TDOObject;
 class VLMLockFile;
 class VLMXMLDataStore;
+class VLMFolder;
+class VLMContext;
+class VLMImportRepairReport;
 struct VLMNoteStyle;
 
 // The key under which a store hangs itself on its editing context.
@@ -259,6 +264,16 @@ public:
     // `path`, read from its transactions without making objects; 0 when it cannot be read.
     static qint64 countOfCompletedActionsInPackage(const QString& path, platform::Error* outError = nullptr);
 
+    // ---- importing another database (see VLMDatabaseImport) ----
+    bool importContentsOfURL(const QString& url, VLMFolder* sectionsContainer, size_t sectionsChildIndex,
+                             const std::vector<TDOObject*>& existingSectionSiblings,
+                             std::vector<TDOObject*>* topLevelImportedSections, VLMContext* tagsContainer,
+                             size_t tagsChildIndex, const std::vector<TDOObject*>& existingTagSiblings,
+                             std::vector<TDOObject*>* topLevelImportedTags,
+                             QHash<QString, QString>* importedObjectIDsByOriginalObjectIDString, platform::Error* outError);
+    // The report of this store's last successful import (none before one).
+    std::shared_ptr<const VLMImportRepairReport> resurrectionRepairsAfterLastImport() const;
+
     // Attachment bytes are stored under a fresh data identifier, never under a given name.
     std::optional<QString> storeAttachmentData(const QByteArray& data, platform::Error* outError);
     std::optional<QByteArray> attachmentData(const QString& dataIdentifier, platform::Error* outError) const;
@@ -270,6 +285,8 @@ private:
     bool writeTransaction(const VLMTransaction& transaction, platform::Error* outError);
     void readCapabilities();
     void adoptContext(std::unique_ptr<VLMEditingContext> context);
+    void noteHeldAttachments(const QVariantMap& userInfo, const QString& key);
+    void removeUnreferencedAttachmentFiles();
     void setCapabilities(QSet<QString> capabilities);
 
     class LongOperation;
@@ -285,6 +302,11 @@ private:
     QSet<QString> transactionIds_;
     QHash<QString, QString> fileNames_; // transaction identifier → file path
     QHash<QString, QStringList> parents_; // transaction identifier → its parents
+    // Every data identifier an attachment of the current context has had (deleted
+    // ones stay allocated for undo), and the bytes this store wrote: never swept.
+    QSet<QString> heldDataIdentifiers_;
+    platform::ObservationToken deletionObservation_;
+    platform::ObservationToken changeObservation_;
     QSet<QString> capabilities_;
     VLMDataStoreConfiguration configuration_;
     QVariantMap statistics_;

@@ -7,6 +7,7 @@
 #include "MessageCapture.h"
 #include "PlatformUI/Application.h"
 #include "PlatformUI/TestSupport.h"
+#include "VellocModel/VLMLockFile.h"
 #include "VellocUI/VLUIDatabaseManager.h"
 
 #include <QLabel>
@@ -70,6 +71,36 @@ TEST(ApplicationObject, TheLastScriptLogTextIsKept)
     Application::handleLogEvent(QStringLiteral("first"));
     Application::handleLogEvent(QStringLiteral("second"));
     EXPECT_EQ(Application::copyAndClearMostRecentLog(), QStringLiteral("second"));
+}
+
+using LockAlertAtStartUp = IsolatedTest;
+
+// The lock alert belongs to the application: its controller installs it when
+// it starts and removes it at its end, unless another took its place meanwhile.
+TEST_F(LockAlertAtStartUp, TheControllerInstallsTheLockAlertForItsLifetime)
+{
+    struct OtherHandler final : VLMLockUnavailableHandler {
+        bool handleLockUnavailableError(const Error&) override { return false; }
+    } other;
+    VLMLockUnavailableHandler* const before = VLMLockFile::defaultLockUnavailableHandler();
+    VLMLockFile::setDefaultLockUnavailableHandler(nullptr);
+    {
+        DocumentController documents;
+        EXPECT_EQ(VLMLockFile::defaultLockUnavailableHandler(), nullptr) << "the document controller installs nothing";
+        {
+            Controller controller;
+            EXPECT_EQ(VLMLockFile::defaultLockUnavailableHandler(), Document::lockUnavailableAlertHandler());
+        }
+        EXPECT_EQ(VLMLockFile::defaultLockUnavailableHandler(), nullptr);
+        {
+            VLMLockFile::setDefaultLockUnavailableHandler(&other);
+            Controller controller; // start-up installs the application's alert whatever was there
+            EXPECT_EQ(VLMLockFile::defaultLockUnavailableHandler(), Document::lockUnavailableAlertHandler());
+            VLMLockFile::setDefaultLockUnavailableHandler(&other);
+        }
+        EXPECT_EQ(VLMLockFile::defaultLockUnavailableHandler(), &other) << "a handler set later is left in place";
+    }
+    VLMLockFile::setDefaultLockUnavailableHandler(before);
 }
 
 using DatabaseManagerAnswers = AppFixture;

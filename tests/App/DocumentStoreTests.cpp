@@ -38,7 +38,21 @@ struct LeftBehindLock {
     ~LeftBehindLock() { ::close(fd); }
 };
 
-using DocumentLock = AppFixture;
+// The application as started: its controller installs the lock alert.
+class DocumentLock : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        controller_ = std::make_unique<Controller>();
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        controller_.reset();
+    }
+    std::unique_ptr<Controller> controller_;
+};
 
 TEST_F(DocumentLock, ALockLeftBehindIsTakenOverWhenTheUserSaysSo)
 {

@@ -155,6 +155,108 @@ TEST(KeyValueObserving, SetMutationKindsReachObserversOfThatKeyOnly)
     EXPECT_EQ(count.calls, (QStringList{"change", "change", "change"}));
 }
 
+// Set mutations report their kind and the objects that actually come or go,
+// read from the value before the change; plain settings carry no objects.
+TEST(KeyValueObserving, SetMutationsReportTheirKindAndTheChangedObjects)
+{
+    Item a(QStringLiteral("a")), b(QStringLiteral("b")), c(QStringLiteral("c"));
+    const QVariant va = keyValueObjectVariant(&a), vb = keyValueObjectVariant(&b), vc = keyValueObjectVariant(&c);
+    struct Case {
+        const char* name;
+        KeyValueSetMutationKind mutation;
+        QVariantList before;
+        QVariantList objects;
+        QVariantList after;
+        KeyValueChangeKind kind;
+        QVariantList changed;
+    };
+    const Case cases[] = {
+        {"union adds only new objects", KeyValueSetMutationKind::Union, {va}, {va, vb}, {va, vb},
+         KeyValueChangeKind::Insertion, {vb}},
+        {"minus removes only held objects", KeyValueSetMutationKind::Minus, {va, vb}, {vb, vc}, {va},
+         KeyValueChangeKind::Removal, {vb}},
+        {"intersect removes what is not kept", KeyValueSetMutationKind::Intersect, {va, vb, vc}, {vb}, {vb},
+         KeyValueChangeKind::Removal, {va, vc}},
+        {"set replaces: both sides", KeyValueSetMutationKind::Set, {va, vb}, {vb, vc}, {vb, vc},
+         KeyValueChangeKind::Replacement, {va, vc}},
+    };
+    for (const Case& tc : cases) {
+        Item item;
+        item.values[QStringLiteral("members")] = tc.before;
+        std::vector<KeyValueChange> heard;
+        auto token = item.addObserver(QStringLiteral("members"), KeyValueObservingOptionPrior | KeyValueObservingOptionNew,
+                                      [&](const KeyValueChange& ch) { heard.push_back(ch); });
+        item.willChangeValueForKey(QStringLiteral("members"), tc.mutation, tc.objects);
+        item.values[QStringLiteral("members")] = tc.after;
+        item.didChangeValueForKey(QStringLiteral("members"), tc.mutation, tc.objects);
+        ASSERT_EQ(heard.size(), 2u) << tc.name;
+        EXPECT_TRUE(heard[0].isPrior) << tc.name;
+        for (const KeyValueChange& ch : heard) {
+            EXPECT_EQ(ch.kind, tc.kind) << tc.name;
+            EXPECT_EQ(ch.changedObjects, tc.changed) << tc.name;
+        }
+        EXPECT_EQ(heard[1].newValue.toList(), tc.after) << tc.name;
+
+        // A plain setting afterwards carries no objects.
+        heard.clear();
+        item.set(QStringLiteral("members"), QVariantList{});
+        ASSERT_EQ(heard.size(), 2u) << tc.name;
+        EXPECT_EQ(heard[1].kind, KeyValueChangeKind::Setting) << tc.name;
+        EXPECT_TRUE(heard[1].changedObjects.isEmpty()) << tc.name;
+    }
+}
+
+// Inside a plain bracket the outer setting wins; observers of a dependent key
+// hear a setting without objects; an unobserved object does no work.
+TEST(KeyValueObserving, SetMutationsNestAndReachDependentKeysAsSettings)
+{
+    class Counted : public Item {
+    public:
+        QVariant valueForKey(const QString& key) const override
+        {
+            if (key == u"members")
+                ++reads;
+            return Item::valueForKey(key);
+        }
+        QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override
+        {
+            return key == u"memberCount" ? QStringList{QStringLiteral("members")} : Item::keyPathsForValuesAffectingValueForKey(key);
+        }
+        mutable int reads = 0;
+    };
+    Item a(QStringLiteral("a"));
+    const QVariantList objects{keyValueObjectVariant(&a)};
+    const QString members = QStringLiteral("members");
+
+    Counted unobserved;
+    unobserved.willChangeValueForKey(members, KeyValueSetMutationKind::Union, objects);
+    unobserved.didChangeValueForKey(members, KeyValueSetMutationKind::Union, objects);
+    EXPECT_EQ(unobserved.reads, 0);
+
+    Counted item;
+    std::vector<KeyValueChange> direct, dependent;
+    auto t1 = item.addObserver(members, 0, [&](const KeyValueChange& ch) { direct.push_back(ch); });
+    auto t2 = item.addObserver(QStringLiteral("memberCount"), 0, [&](const KeyValueChange& ch) { dependent.push_back(ch); });
+    item.willChangeValueForKey(members, KeyValueSetMutationKind::Union, objects);
+    item.didChangeValueForKey(members, KeyValueSetMutationKind::Union, objects);
+    ASSERT_EQ(direct.size(), 1u);
+    EXPECT_EQ(direct[0].kind, KeyValueChangeKind::Insertion);
+    EXPECT_EQ(direct[0].changedObjects, objects);
+    EXPECT_EQ(item.reads, 1); // read once for every observer
+    ASSERT_EQ(dependent.size(), 1u);
+    EXPECT_EQ(dependent[0].kind, KeyValueChangeKind::Setting);
+    EXPECT_TRUE(dependent[0].changedObjects.isEmpty());
+
+    direct.clear();
+    item.willChangeValueForKey(members);
+    item.willChangeValueForKey(members, KeyValueSetMutationKind::Minus, objects);
+    item.didChangeValueForKey(members, KeyValueSetMutationKind::Minus, objects);
+    item.didChangeValueForKey(members);
+    ASSERT_EQ(direct.size(), 1u);
+    EXPECT_EQ(direct[0].kind, KeyValueChangeKind::Setting);
+    EXPECT_TRUE(direct[0].changedObjects.isEmpty());
+}
+
 TEST(KeyValueObserving, DependentKeysAreFollowedTransitivelyAndThroughPaths)
 {
     Item item(QStringLiteral("a"));

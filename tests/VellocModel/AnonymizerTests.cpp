@@ -40,7 +40,7 @@ struct Anonymizer : ::testing::Test, StoreFixture {
         place->setValueForKey(QStringLiteral("742 Evergreen Terrace"), VLMContextLocationName);
         place->setValueForKey(39.78, VLMContextLatitude);
         place->setValueForKey(-89.65, VLMContextLongitude);
-        place->setValueForKey(150.0, VLMContextRadius);
+        place->setValueForKey(1.5, VLMContextRadius);
         call->addTags({place});
 
         auto* perspective = context->insertNewObjectForEntityForName(VLMPerspectiveEntityName);
@@ -168,7 +168,7 @@ TEST_F(Anonymizer, TheCopyKeepsTheStructureAndDropsTheText)
     EXPECT_EQ(place->valueForKey(VLMContextLocationName).toString(), QStringLiteral("000 Xxxxxxxxx Xxxxxxx"));
     EXPECT_EQ(place->valueForKey(VLMContextLatitude).toDouble(), 0.0);
     EXPECT_EQ(place->valueForKey(VLMContextLongitude).toDouble(), 0.0);
-    EXPECT_EQ(place->valueForKey(VLMContextRadius).toDouble(), 150.0);
+    EXPECT_EQ(place->valueForKey(VLMContextRadius).toDouble(), 1.5);
 
     TDOObject* perspective = c->registeredObjects(VLMPerspectiveEntityName).at(0);
     const QVariantMap settings = perspective->valueForKey(VLMPerspectiveSettings).toMap();

@@ -323,4 +323,39 @@ TEST(Lookups, SeveralIdentifiersAtOnceNameEachMissingOne)
     }
 }
 
+// The class-method form answers what the context answers; without a context
+// nothing is found, with the same error.
+TEST(Lookups, TheClassFormFindsByIdentifierInTheGivenContext)
+{
+    Fixture f;
+    VLMTask* a = f.inbox("a");
+    VLMProjectInfo* p = f.project("P");
+    struct Case {
+        const char* name;
+        QString identifier;
+        QString entity;
+        const VLMEditingContext* context;
+        TDOObject* expected;
+    };
+    const Case cases[] = {
+        {"an action", a->persistentIdentifier(), VLMTaskEntityName, &f.context, a},
+        {"a project by its information", p->persistentIdentifier(), VLMProjectInfoEntityName, &f.context, p},
+        {"the wrong entity", a->persistentIdentifier(), VLMFolderEntityName, &f.context, nullptr},
+        {"nothing of that identifier", QStringLiteral("gone"), VLMTaskEntityName, &f.context, nullptr},
+        {"no context", a->persistentIdentifier(), VLMTaskEntityName, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        platform::Error error;
+        EXPECT_EQ(VLMNamedObject::lookupObjectWithPersistentIdentifier(c.identifier, c.entity, c.context, &error), c.expected)
+            << c.name;
+        if (c.expected) {
+            EXPECT_TRUE(error.isNull()) << c.name;
+        } else {
+            EXPECT_TRUE(error.is(TDOErrorDomain, TDOErrorMissingObject)) << c.name;
+            EXPECT_TRUE(TDOErrorCausedByMissingObject(error)) << c.name;
+            EXPECT_TRUE(error.localizedDescription().contains(c.identifier)) << c.name;
+        }
+    }
+}
+
 } // namespace

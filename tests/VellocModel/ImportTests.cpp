@@ -414,10 +414,16 @@ TEST_F(Import, ObjectsThatLostTheirContainerAreRepairedAndReported)
     EXPECT_TRUE(report->localizedRepairAlertMessage().contains(QStringLiteral("could not be imported")));
     EXPECT_FALSE(report->localizedRepairAlertRevealButtonTitle().isEmpty());
 
-    // The next import gets its own report; a clean one has nothing to show.
-    ASSERT_TRUE(importAtTopLevel());
+    EXPECT_EQ(store->resurrectionRepairsAfterLastImport(), report);
+
+    // The next import (through the store this time) gets its own report; a clean one has nothing to show.
+    std::vector<TDOObject*> sections;
+    ASSERT_TRUE(store->importContentsOfURL(source.pkg.path, nullptr, 0, {}, &sections, nullptr, 0, {}, nullptr, nullptr, &error))
+        << error.debugDescription().toStdString();
+    EXPECT_FALSE(sections.empty()) << "the store's import answers the imported sections";
     auto clean = VLMDatabaseImport::resurrectionRepairsAfterLastImport(store.get());
     ASSERT_TRUE(clean);
+    EXPECT_EQ(store->resurrectionRepairsAfterLastImport(), clean);
     EXPECT_NE(clean->uuid(), report->uuid());
     EXPECT_FALSE(clean->hasRepairs());
     EXPECT_TRUE(clean->reparentedObjects().empty());

@@ -17,7 +17,7 @@ TEST(OutlineMetadataItem, RawValuesAndModelKeysGoBothWays)
     const Case cases[] = {
         {0, VLMTaskAssignedProjectTask}, {1, VLMTaskFlagged},       {2, VLMTaskOrderedTags},
         {3, VLMTaskEstimatedTimeSpan},   {4, VLMTaskDateToStart},   {5, VLMTaskDateDue},
-        {6, VLMTaskDateCompleted},       {7, VLMOutlineMetadataRepeatsKey}, {8, VLMNamedObjectNoteXMLElement},
+        {6, VLMTaskDateCompleted},       {7, VLMTaskRepeats}, {8, VLMNamedObjectNoteXMLElement},
         {9, VLMTaskAlarms},              {10, VLMTaskDatePlanned},
     };
     ASSERT_EQ(OutlineMetadataItemAllCases().size(), std::size(cases));

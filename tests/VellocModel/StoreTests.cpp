@@ -2,6 +2,8 @@
 // and every kind of bad input.
 #include "StoreTestSupport.h"
 
+#include "MessageCapture.h"
+
 #include "VellocModel/VLMDerivedKeys.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +191,48 @@ TEST(Store, CacheIsUsedWhenCurrentAndRebuiltOtherwise)
     ASSERT_TRUE(rebuilt);
     EXPECT_EQ(status, VLMDataStoreAttachStatus::RebuiltFromTransactions);
     EXPECT_EQ(databaseContents(rebuilt->editingContext()), databaseContents(cold->editingContext()));
+}
+
+// The log of a rebuild tells a package that never had a cache from one whose
+// cache could not be used.
+TEST(Store, TheRebuildLogSaysWhetherThereWasACache)
+{
+    struct Case {
+        const char* what;
+        bool damagedCache;
+        const char* logged;
+        const char* notLogged;
+    };
+    const Case cases[] = {
+        {"first open of a new package", false, "no cache yet", "cache not usable"},
+        {"a cache that cannot be read", true, "cache not usable", "no cache yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Package pkg;
+        {
+            auto store = pkg.create();
+            VLMTask::createInboxInEditingContext(store->editingContext(), true)->setName("one");
+            ASSERT_TRUE(store->saveTransaction(nullptr));
+            store->documentClosed(); // writes the cache
+        }
+        const QString cachePath = VLMPackage::cacheDirectory(pkg.path) + QStringLiteral("/snapshot.vlcache");
+        if (!c.damagedCache)
+            QFile::remove(cachePath); // as a package written elsewhere arrives: transactions only
+        ASSERT_EQ(QFile::exists(cachePath), c.damagedCache);
+        if (c.damagedCache) {
+            QFile cache(cachePath);
+            ASSERT_TRUE(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            cache.write("garbage");
+        }
+        velloc::test::MessageCapture log(QtInfoMsg);
+        VLMDataStoreAttachStatus status;
+        auto store = pkg.open(true, nullptr, &status);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(status, VLMDataStoreAttachStatus::RebuiltFromTransactions);
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.logged))) << log.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(log.contains(QString::fromUtf8(c.notLogged)));
+    }
 }
 
 // Every derived value of every object, references by identifier.

@@ -3,6 +3,8 @@
 // location fields with their ranges, undo and observation.
 #include "ModelTestSupport.h"
 
+#include "VellocModel/Store/VLMTransactionReplay.h"
+#include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +228,70 @@ TEST(TagLocation, RangesAreEnforced)
         // Clearing is always allowed.
         EXPECT_TRUE((tag->*k.set)(std::nullopt)) << k.name;
         EXPECT_FALSE((tag->*k.get)().has_value()) << k.name;
+    }
+}
+
+// Values set by key (as scripts and imports do) and values read from a
+// transaction meet the same ranges as the setters; a refused loaded value
+// fails the load as damaged, naming the key.
+TEST(TagLocation, ValuesByKeyAndFromTransactionsMeetTheSameRanges)
+{
+    struct Case {
+        const char* name;
+        QString key;
+        double value;
+        bool accepted;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"radius lowest", VLMContextRadius, 0.1, true},
+        {"radius highest", VLMContextRadius, 10.0, true},
+        {"radius zero", VLMContextRadius, 0, false},
+        {"radius above", VLMContextRadius, 150, false},
+        {"latitude north pole", VLMContextLatitude, 90, true},
+        {"latitude beyond", VLMContextLatitude, -90.5, false},
+        {"latitude not a number", VLMContextLatitude, nan, false},
+        {"longitude", VLMContextLongitude, 180, true},
+        {"longitude beyond", VLMContextLongitude, -181, false},
+        {"longitude infinite", VLMContextLongitude, inf, false},
+        {"altitude high", VLMContextAltitude, 8848, true},
+        {"altitude infinite", VLMContextAltitude, -inf, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f;
+        VLMContext* tag = f.tag("Tag");
+        f.settle();
+        EXPECT_EQ(tag->setValueForKey(k.value, k.key), k.accepted);
+        if (k.accepted) {
+            EXPECT_EQ(tag->valueForKey(k.key).toDouble(), k.value);
+        } else {
+            EXPECT_FALSE(tag->valueForKey(k.key).isValid());
+        }
+        platform::Error error;
+        EXPECT_EQ(tag->setValidatedValueForKey(k.value, k.key, &error), k.accepted);
+        if (!k.accepted) {
+            EXPECT_EQ(error.code(), TDOValidationObjectError);
+        }
+
+        VLMEditingContext loading;
+        loading.beginLoading();
+        VLMTransactionOperation insert;
+        insert.entityName = VLMContextEntityName;
+        insert.identifier = QStringLiteral("tag1");
+        insert.values = {{VLMNamedObjectName, QStringLiteral("Tag")}, {k.key, k.value}};
+        VLMTransaction transaction;
+        transaction.identifier = QStringLiteral("t1");
+        transaction.operations = {insert};
+        VLMTransactionReplayer replayer(&loading);
+        platform::Error loadError;
+        EXPECT_EQ(replayer.apply(transaction, QStringLiteral("t1.xml"), &loadError), k.accepted);
+        if (!k.accepted) {
+            EXPECT_TRUE(loadError.is(VLMErrorDomain, VLMErrorCorruptTransaction));
+            EXPECT_TRUE(loadError.localizedDescription().contains(k.key)) << loadError.localizedDescription().toStdString();
+            EXPECT_TRUE(loadError.localizedDescription().contains(QStringLiteral("t1.xml")));
+        }
     }
 }
 

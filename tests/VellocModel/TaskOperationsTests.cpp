@@ -596,7 +596,8 @@ TEST(TaskConversion, BackAndForthInOneSaveSurvivesReopening)
     ASSERT_TRUE(reopened) << error.debugDescription().toStdString();
     VLMTask* t = reopened->editingContext()->taskWithPrimaryKey(taskId);
     ASSERT_NE(t, nullptr);
-    EXPECT_NE(t->projectInfo(), nullptr) << "the project made again is still there";
+    ASSERT_NE(t->projectInfo(), nullptr) << "the project made again is still there";
+    EXPECT_EQ(t->projectInfo()->persistentIdentifier(), taskId) << "the information shares its action's identifier";
     EXPECT_FALSE(t->isInInbox());
 }
 

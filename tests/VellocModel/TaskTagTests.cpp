@@ -220,3 +220,28 @@ TEST(TaskTags, MutuallyExclusiveSiblingsReplaceEachOther)
 }
 
 } // namespace
+
+// The link-level entry point follows the same rule as the action's and the
+// tag's: the new sibling takes the carried one's place, the later of a list
+// wins, and one undo takes it all back.
+TEST(TaskTags, AddingLinksFromTheLinkSideKeepsSiblingsExclusive)
+{
+    TagFixture f;
+    f.step([&] { f.a->setOrderedTags({f.work, f.low, f.home}); });
+    f.step([&] { VLMTaskToTag::addTagsToTask({f.high, f.phone}, f.a); });
+    EXPECT_EQ(names(f.a->orderedTags()), (Names{"Work", "High", "Home", "Phone"}));
+    EXPECT_TRUE(f.low->orderedTasks().empty());
+
+    f.step([&] { VLMTaskToTag::addTagsToTask({f.low, f.high, f.low}, f.b); });
+    EXPECT_EQ(names(f.b->orderedTags()), (Names{"Low"}));
+
+    f.undo.undo();
+    f.settle();
+    EXPECT_TRUE(f.b->orderedTags().empty());
+    f.undo.undo();
+    f.settle();
+    EXPECT_EQ(names(f.a->orderedTags()), (Names{"Work", "Low", "Home"}));
+    f.undo.redo();
+    f.settle();
+    EXPECT_EQ(names(f.a->orderedTags()), (Names{"Work", "High", "Home", "Phone"}));
+}

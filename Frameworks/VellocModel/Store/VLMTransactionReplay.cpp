@@ -66,13 +66,98 @@ bool VLMTransactionReplayer::convert(const TDOObject* object, const QString& key
     return true;
 }
 
+void VLMTransactionReplayer::removeObject(TDOObject* object, const QString& key)
+{
+    // Whatever still refers to it lets go, so no reference outlives its object.
+    const auto& inverses = object->entity()->inverses();
+    for (size_t slot = 0; slot < inverses.size(); ++slot) {
+        const std::vector<TDOObject*> sources = object->inverseObjects(int(slot));
+        for (TDOObject* source : sources)
+            context_->loadValue(source, inverses[slot].sourceAttribute, QVariant());
+    }
+    context_->unloadObject(object);
+    deleted_.insert(key);
+}
+
 bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileName, platform::Error* outError)
 {
     using Kind = VLMTransactionOperation::Kind;
+    auto keyOf = [](const VLMTransactionOperation& op) { return op.entityName + QLatin1Char('/') + op.identifier; };
+
+    // One save may delete an object and make another with its identifier, or
+    // (another writer) make one and delete it again. The operations on one
+    // identifier take effect in the order they are listed, so the transaction's
+    // net effect is what the save left: the last of its inserts and deletes
+    // decides whether the object exists afterwards. Only such identifiers need
+    // this; everything else keeps the plain order below.
+    QSet<const VLMTransactionOperation*> skipped;      // operations without effect, or already applied
+    std::vector<const VLMTransactionOperation*> early; // deletions of what a later insert replaces
+    bool anyInsert = false, anyDelete = false;
+    for (const VLMTransactionOperation& op : t.operations) {
+        anyInsert |= op.kind == Kind::Insert;
+        anyDelete |= op.kind == Kind::Delete;
+    }
+    if (anyInsert && anyDelete) {
+        QSet<QString> insertedKeys;
+        for (const VLMTransactionOperation& op : t.operations)
+            if (op.kind == Kind::Insert)
+                insertedKeys.insert(keyOf(op));
+        QHash<QString, std::vector<const VLMTransactionOperation*>> both;
+        for (const VLMTransactionOperation& op : t.operations)
+            if (insertedKeys.contains(keyOf(op)))
+                both[keyOf(op)].push_back(&op);
+        for (auto it = both.begin(); it != both.end(); ++it) {
+            std::vector<const VLMTransactionOperation*> ops;
+            auto lastDelete = it->end();
+            for (auto op = it->begin(); op != it->end(); ++op)
+                if ((*op)->kind == Kind::Delete)
+                    lastDelete = op;
+            if (lastDelete == it->end())
+                continue;
+            // Edits listed before the object's last deletion were of an object that is gone.
+            for (auto op = it->begin(); op != it->end(); ++op) {
+                if ((*op)->kind != Kind::Update)
+                    ops.push_back(*op);
+                else if (op < lastDelete)
+                    skipped.insert(*op);
+            }
+            const VLMTransactionOperation* first = ops.front();
+            const VLMTransactionOperation* last = ops.back();
+            const bool existed = context_->objectWithPersistentIdentifier(first->entityName, first->identifier) != nullptr;
+            if (!existed && first->kind == Kind::Delete && !deleted_.contains(it.key()))
+                return fail(VLMErrorInconsistentTransaction, fileName,
+                            QStringLiteral("it deletes %1 “%2”, which no transaction made.").arg(first->entityName, first->identifier),
+                            outError);
+            if (existed && first->kind == Kind::Insert)
+                return fail(VLMErrorInconsistentTransaction, fileName,
+                            QStringLiteral("it inserts %1 “%2”, which already exists.").arg(first->entityName, first->identifier),
+                            outError);
+            for (const VLMTransactionOperation* op : ops)
+                if (op != last)
+                    skipped.insert(op);
+            if (last->kind == Kind::Insert) {
+                if (existed)
+                    early.push_back(first); // the object as it was before this save goes first
+            } else {
+                skipped.insert(last);
+                if (existed)
+                    early.push_back(last); // deleted before anything is made (no insert of it takes effect)
+                else
+                    deleted_.insert(it.key()); // made and deleted again: references to it are cleared
+            }
+        }
+    }
+    for (const VLMTransactionOperation* op : early) {
+        if (!context_->entityForName(op->entityName))
+            return fail(VLMErrorUnknownElement, fileName, QStringLiteral("it holds objects of an unknown kind “%1”.").arg(op->entityName), outError);
+        removeObject(context_->objectWithPersistentIdentifier(op->entityName, op->identifier), keyOf(*op));
+        skipped.insert(op);
+    }
+
     // Inserts first, so references inside one transaction need no order.
     std::vector<std::pair<const VLMTransactionOperation*, TDOObject*>> withValues;
     for (const VLMTransactionOperation& op : t.operations) {
-        if (op.kind != Kind::Insert)
+        if (op.kind != Kind::Insert || (!skipped.isEmpty() && skipped.contains(&op)))
             continue;
         const TDOEntity* entity = context_->entityForName(op.entityName);
         if (!entity)
@@ -82,18 +167,18 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
             return fail(VLMErrorInconsistentTransaction, fileName,
                         QStringLiteral("it inserts %1 “%2”, which already exists.").arg(op.entityName, op.identifier), outError);
         if (!deleted_.isEmpty())
-            deleted_.remove(op.entityName + QLatin1Char('/') + op.identifier);
+            deleted_.remove(keyOf(op));
         TDOEditingContext::reserveValues(object, op.values.size());
         withValues.emplace_back(&op, object);
     }
     for (const VLMTransactionOperation& op : t.operations) {
-        if (op.kind != Kind::Update)
+        if (op.kind != Kind::Update || (!skipped.isEmpty() && skipped.contains(&op)))
             continue;
         if (!context_->entityForName(op.entityName))
             return fail(VLMErrorUnknownElement, fileName, QStringLiteral("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
         TDOObject* object = context_->objectWithPersistentIdentifier(op.entityName, op.identifier);
         if (!object) {
-            if (deleted_.contains(op.entityName + QLatin1Char('/') + op.identifier))
+            if (deleted_.contains(keyOf(op)))
                 continue; // an edit of something deleted meanwhile: the deletion wins
             return fail(VLMErrorInconsistentTransaction, fileName,
                         QStringLiteral("it changes %1 “%2”, which no transaction made.").arg(op.entityName, op.identifier), outError);
@@ -114,11 +199,11 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
         }
     }
     for (const VLMTransactionOperation& op : t.operations) {
-        if (op.kind != Kind::Delete)
+        if (op.kind != Kind::Delete || (!skipped.isEmpty() && skipped.contains(&op)))
             continue;
         if (!context_->entityForName(op.entityName))
             return fail(VLMErrorUnknownElement, fileName, QStringLiteral("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
-        const QString key = op.entityName + QLatin1Char('/') + op.identifier;
+        const QString key = keyOf(op);
         TDOObject* object = context_->objectWithPersistentIdentifier(op.entityName, op.identifier);
         if (!object) {
             if (deleted_.contains(key))
@@ -126,15 +211,7 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
             return fail(VLMErrorInconsistentTransaction, fileName,
                         QStringLiteral("it deletes %1 “%2”, which no transaction made.").arg(op.entityName, op.identifier), outError);
         }
-        // Whatever still refers to it lets go, so no reference outlives its object.
-        const auto& inverses = object->entity()->inverses();
-        for (size_t slot = 0; slot < inverses.size(); ++slot) {
-            const std::vector<TDOObject*> sources = object->inverseObjects(int(slot));
-            for (TDOObject* source : sources)
-                context_->loadValue(source, inverses[slot].sourceAttribute, QVariant());
-        }
-        context_->unloadObject(object);
-        deleted_.insert(key);
+        removeObject(object, key);
     }
     return true;
 }

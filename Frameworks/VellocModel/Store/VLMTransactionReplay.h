@@ -19,6 +19,7 @@ public:
     bool apply(const VLMTransaction& transaction, const QString& fileName, platform::Error* outError);
 
 private:
+    void removeObject(TDOObject* object, const QString& key);
     bool fail(int code, const QString& fileName, const QString& detail, platform::Error* outError) const;
     bool convert(const TDOObject* object, const QString& key, const QVariant& value, const QString& fileName,
                  int* outIndex, QVariant* outValue, platform::Error* outError) const;

@@ -106,6 +106,8 @@ public:
 
     void addObjectValueChangeHandler(TDOObjectValueChangeHandler* handler);
     void removeObjectValueChangeHandler(TDOObjectValueChangeHandler* handler);
+    // Whether any handler listens (old and new values need reading only then).
+    bool hasObjectValueChangeHandlers() const { return !handlers_.empty(); }
 
     // The clock every dated change and derived value reads (settable for tests).
     QDateTime now() const;

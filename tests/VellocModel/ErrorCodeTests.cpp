@@ -1,0 +1,48 @@
+// Every failure the model reports in its own domain has a code of its own, so
+// callers (and the document's error presentation) can tell them apart.
+#include "VellocModel/VLMAnonymizer.h"
+#include "VellocModel/VLMAttachment.h"
+#include "VellocModel/VLMDatabaseImport.h"
+#include "VellocModel/VLMErrors.h"
+#include "VellocModel/VLMFolderFunctions.h"
+#include "VellocModel/VLMNoteText.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+TEST(ErrorCodes, EachCodeOfTheModelsDomainIsDistinct)
+{
+    const std::pair<const char*, int> codes[] = {
+        {"VLMErrorUnsafeFileName", VLMErrorUnsafeFileName},
+        {"VLMErrorNotAPackage", VLMErrorNotAPackage},
+        {"VLMErrorUnreadable", VLMErrorUnreadable},
+        {"VLMErrorCorruptTransaction", VLMErrorCorruptTransaction},
+        {"VLMErrorUnknownElement", VLMErrorUnknownElement},
+        {"VLMErrorMissingParent", VLMErrorMissingParent},
+        {"VLMErrorInconsistentTransaction", VLMErrorInconsistentTransaction},
+        {"VLMErrorWriteFailed", VLMErrorWriteFailed},
+        {"VLMErrorNotConnected", VLMErrorNotConnected},
+        {"VLMErrorReadOnly", VLMErrorReadOnly},
+        {"VLMErrorPendingChanges", VLMErrorPendingChanges},
+        {"VLMErrorLockUnavailable", VLMErrorLockUnavailable},
+        {"VLMErrorReloadDocument", VLMErrorReloadDocument},
+        {"VLMErrorRefusedInsertion", VLMErrorRefusedInsertion},
+        {"VLMErrorRevertChange", VLMErrorRevertChange},
+        {"VLMErrorRevertChangeAlternate", VLMErrorRevertChangeAlternate},
+        {"VLMErrorIntegrationFailure", VLMErrorIntegrationFailure},
+        {"VLMErrorNoteInvalidCharacters", VLMErrorNoteInvalidCharacters},
+        {"VLMErrorNoteUnknownAttachment", VLMErrorNoteUnknownAttachment},
+        {"VLMErrorNoteDamaged", VLMErrorNoteDamaged},
+        {"VLMErrorNoteInvalidURL", VLMErrorNoteInvalidURL},
+        {"VLMErrorAttachmentNoData", VLMErrorAttachmentNoData},
+        {"VLMErrorAttachmentExportFailed", VLMErrorAttachmentExportFailed},
+        {"VLMErrorAttachmentNotAllowed", VLMErrorAttachmentNotAllowed},
+        {"VLMErrorImportFailed", VLMErrorImportFailed},
+        {"VLMErrorAnonymizeFailed", VLMErrorAnonymizeFailed},
+    };
+    std::map<int, const char*> seen;
+    for (const auto& [name, code] : codes) {
+        const auto [it, fresh] = seen.emplace(code, name);
+        EXPECT_TRUE(fresh) << name << " has the code " << code << " of " << it->second;
+    }
+}
