@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -19,13 +20,18 @@ struct Observer {
 };
 } // namespace
 
+// The registry is guarded: a model on a worker thread (the read-only store)
+// registers and posts while the GUI thread does. Callbacks run unlocked, on
+// the posting thread.
 struct NotificationCenter::Impl {
+    std::mutex mutex;
     std::vector<std::shared_ptr<Observer>> observers;
     quint64 nextId = 1;
     int postingDepth = 0;
 
     void remove(quint64 id)
     {
+        std::lock_guard lock(mutex);
         for (auto& o : observers)
             if (o->id == id)
                 detach(*o);
@@ -64,11 +70,14 @@ NotificationCenter& NotificationCenter::defaultCenter()
 ObservationToken NotificationCenter::addObserver(const QString& name, const void* object, Callback callback)
 {
     auto o = std::make_shared<Observer>();
-    o->id = impl_->nextId++;
     o->name = name;
     o->object = object;
     o->callback = std::move(callback);
-    impl_->observers.push_back(o);
+    {
+        std::lock_guard lock(impl_->mutex);
+        o->id = impl_->nextId++;
+        impl_->observers.push_back(o);
+    }
     std::weak_ptr<Impl> weak = impl_;
     const quint64 id = o->id;
     return ObservationToken([weak, id] {
@@ -81,7 +90,10 @@ void NotificationCenter::addObserver(QObject* owner, const QString& name, const 
 {
     Q_ASSERT(owner);
     auto o = std::make_shared<Observer>();
-    o->id = impl_->nextId++;
+    {
+        std::lock_guard lock(impl_->mutex);
+        o->id = impl_->nextId++;
+    }
     o->name = name;
     o->object = object;
     o->callback = std::move(callback);
@@ -93,11 +105,13 @@ void NotificationCenter::addObserver(QObject* owner, const QString& name, const 
         if (auto impl = weak.lock())
             impl->remove(id);
     });
+    std::lock_guard lock(impl_->mutex);
     impl_->observers.push_back(o);
 }
 
 void NotificationCenter::removeObserver(QObject* owner, const QString& name, const void* object)
 {
+    std::lock_guard lock(impl_->mutex);
     for (auto& o : impl_->observers) {
         if (!o->hasOwner || o->removed || o->owner != owner)
             continue;
@@ -114,22 +128,34 @@ void NotificationCenter::postNotification(const Notification& notification)
 {
     // Keep the centre and the list alive while observers run: they may add or remove observers.
     auto impl = impl_;
-    const auto snapshot = impl->observers;
-    ++impl->postingDepth;
+    std::vector<std::shared_ptr<Observer>> snapshot;
+    {
+        std::lock_guard lock(impl->mutex);
+        snapshot = impl->observers;
+        ++impl->postingDepth;
+    }
     struct DepthGuard {
         Impl* impl;
-        ~DepthGuard() { --impl->postingDepth; impl->compact(); }
+        ~DepthGuard()
+        {
+            std::lock_guard lock(impl->mutex);
+            --impl->postingDepth;
+            impl->compact();
+        }
     } guard{impl.get()};
     for (const auto& o : snapshot) {
-        if (o->removed)
-            continue;
         if (!o->name.isEmpty() && o->name != notification.name)
             continue;
         if (o->object && o->object != notification.object)
             continue;
-        if (o->hasOwner && !o->owner)
-            continue;
-        auto callback = o->callback; // the observer may remove itself while running
+        Callback callback;
+        {
+            // The observer may be removed meanwhile, here or on another thread.
+            std::lock_guard lock(impl->mutex);
+            if (o->removed || (o->hasOwner && !o->owner))
+                continue;
+            callback = o->callback;
+        }
         if (callback)
             callback(notification);
     }
@@ -142,6 +168,7 @@ void NotificationCenter::postNotification(const QString& name, void* object, con
 
 int NotificationCenter::observerCount() const
 {
+    std::lock_guard lock(impl_->mutex);
     int n = 0;
     for (const auto& o : impl_->observers)
         if (!o->removed && (!o->hasOwner || o->owner))

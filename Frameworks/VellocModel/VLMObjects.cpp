@@ -103,6 +103,8 @@ QVariant VLMTask::derivedValueForKey(const QString& key) const
     }
     if (key == VLMTaskHasNonGenmojiAttachment)
         return hasNonGenmojiAttachment();
+    if (key == VLMTaskRepeats)
+        return !repetitionRule().isEmpty();
     if (key == VLMTaskAlarms) {
         QVariantList list;
         for (VLMAlarm* a : alarms())
@@ -138,7 +140,7 @@ bool VLMTask::isDerivedKey(const QString& key) const
         || key == VLMTaskAssignedProjectTask || key == VLMTaskContainingProjectContainsSingletons
         || key == VLMTaskContext_LegacyCompatibility || key == VLMTaskEstimatedTimeSpan
         || key == VLMTaskHasNonGenmojiAttachment || key == VLMTaskAlarms || key == VLMNamedObjectAttachments
-        || VLMNamedObject::isDerivedKey(key);
+        || key == VLMTaskRepeats || VLMNamedObject::isDerivedKey(key);
 }
 
 QString VLMTask::hierarchicalName() const

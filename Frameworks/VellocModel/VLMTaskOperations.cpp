@@ -708,6 +708,8 @@ QStringList VLMTask::keyPathsForValuesAffectingValueForKey(const QString& key) c
         return {VLMTaskOrderedTags};
     if (key == VLMTaskCompleted)
         return {VLMTaskDateCompleted};
+    if (key == VLMTaskRepeats)
+        return {VLMTaskRepetitionRule};
     if (key == VLMTaskDropped || key == VLMActiveObjectActive)
         return {VLMActiveObjectDateHidden};
     return VLMNamedObject::keyPathsForValuesAffectingValueForKey(key);

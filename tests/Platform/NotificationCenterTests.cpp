@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace platform;
 
@@ -80,4 +82,32 @@ TEST(NotificationCenter, TokenOutlivingItsCentreIsHarmless)
     EXPECT_TRUE(token.isActive());
     token.reset();
     EXPECT_FALSE(token.isActive());
+}
+
+// A worker thread (the read-only store's) registers, posts and removes while
+// this thread posts: every post reaches exactly the observers registered for it.
+TEST(NotificationCenter, RegistrationsFromAnotherThreadWhilePosting)
+{
+    NotificationCenter center;
+    std::atomic<int> mine{0};
+    ObservationToken token = center.addObserver("main", nullptr, [&](const Notification&) { ++mine; });
+    std::atomic<bool> done{false};
+    std::atomic<int> workerHeard{0};
+    std::thread worker([&] {
+        int sender = 0;
+        for (int i = 0; i < 2000; ++i) {
+            ObservationToken t = center.addObserver("worker", &sender, [&](const Notification&) { ++workerHeard; });
+            center.postNotification("worker", &sender);
+        }
+        done = true;
+    });
+    int posts = 0;
+    while (!done) {
+        center.postNotification("main", nullptr);
+        ++posts;
+    }
+    worker.join();
+    EXPECT_EQ(mine.load(), posts);
+    EXPECT_EQ(workerHeard.load(), 2000);
+    EXPECT_EQ(center.observerCount(), 1);
 }

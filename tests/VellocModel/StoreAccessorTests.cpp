@@ -91,8 +91,8 @@ TEST(StoreAccessors, OpenAndCloseAreAnnouncedWithTheStore)
 TEST(StoreAccessors, ReconnectReadsThePackageAgainOrLeavesTheStoreAsItWas)
 {
     Package pkg;
+    platform::UndoManager undo; // outlives the store, which refers to it
     auto store = pkg.create();
-    platform::UndoManager undo;
     undo.setGroupsByEvent(false);
     store->setUndoManager(&undo);
     undo.beginUndoGrouping();

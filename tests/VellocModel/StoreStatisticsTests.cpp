@@ -129,8 +129,8 @@ TEST(StoreStatistics, TheDefaultAndArchiveDatabasesRecordTheirCounts)
 TEST(StoreStatistics, AStoredFileIsReferencedWhileAnAttachmentUsesIt)
 {
     Package pkg;
+    platform::UndoManager undo; // outlives the store, which refers to it
     auto store = pkg.create();
-    platform::UndoManager undo;
     undo.setGroupsByEvent(false);
     store->setUndoManager(&undo);
     VLMTask* owner = VLMTask::createInboxInEditingContext(store->editingContext(), true);

@@ -175,6 +175,14 @@ TEST(TaskProjectField, KeysThatFollowOtherKeysAreHeard)
     KeyRecorder blocked(p, VLMProjectInfoTaskBlockedByFutureStartDate);
     KeyRecorder completed(a, VLMTaskCompleted);
     KeyRecorder dropped(a, VLMTaskDropped);
+    KeyRecorder repeats(a, VLMTaskRepeats);
+
+    f.step([&] { a->setValueForKey(QStringLiteral("FREQ=WEEKLY"), VLMTaskRepetitionRule); });
+    EXPECT_EQ(repeats.changes, 1);
+    EXPECT_TRUE(repeats.lastNew.toBool());
+    f.undo.undo();
+    f.settle();
+    EXPECT_FALSE(repeats.lastNew.toBool());
 
     f.step([&] { p->setProjectType(VLMProjectTypeSingleActions); });
     EXPECT_EQ(singletons.changes, 1);
