@@ -216,6 +216,8 @@ inline const QString VLMAttachmentOwner = QStringLiteral("owner");
 inline const QString VLMAttachmentName = QStringLiteral("name");
 inline const QString VLMAttachmentDataIdentifier = QStringLiteral("dataIdentifier");
 inline const QString VLMAttachmentSize = QStringLiteral("size");
+// An attachment's date added, by the name its readers use.
+inline const QString XMLDateAddedAttributeName = VLMDatedObjectDateAdded;
 
 // ---- database settings ----
 inline const QString VLMSettingDueSoonInterval = QStringLiteral("DueSoonInterval");       // seconds

@@ -17,6 +17,8 @@
 // anywhere in an error's chain.
 inline const QString VLMFoundationErrorDomain = QStringLiteral("org.velloc.foundation.ErrorDomain");
 constexpr int VLMFoundationLockUnavailableError = 35;
+// The name the application's error filters use for that domain.
+inline const QString VLErrorDomain = VLMFoundationErrorDomain;
 
 // User-info keys of a lock error: the lock file and, when known, its holder.
 inline const QString VLMLockFileLockPathKey = QStringLiteral("VLMLockFileLockPath");
