@@ -412,10 +412,11 @@ void VLMTaskToTag::addTasksToTag(const std::vector<VLMTask*>& tasks, VLMContext*
                 rankInTask = next;
             }
             auto* link = static_cast<VLMTaskToTag*>(context->insertNewObjectForEntityForName(VLMTaskToTagEntityName));
-            link->setStoredValue(TaskIndex, referenceVariant(task));
-            link->setStoredValue(TagIndex, referenceVariant(tag));
+            // Ranks first: the action's tags then change once, when the link joins them.
             link->setRankInTask(*rankInTask);
             link->setRankInTag(tag->nextRankInTag());
+            link->setStoredValue(TaskIndex, referenceVariant(task));
+            link->setStoredValue(TagIndex, referenceVariant(tag));
         }
     });
 }

@@ -390,3 +390,31 @@ TEST(RelatedKeys, AnOwnerDeletedWithItsAttachmentsComesBackWithThem)
     EXPECT_EQ(heard.heard(VLMTaskAlarms), 1);
     EXPECT_TRUE(heard.handled.contains(VLMNamedObjectAttachments));
 }
+
+// Tagging through the action or through the tag: each added tag changes the
+// action's tags once for every listener, and undo once more.
+TEST(RelatedKeys, TaggingChangesTheActionsTagsOncePerTag)
+{
+    for (bool throughTag : {false, true}) {
+        SCOPED_TRACE(throughTag ? "through the tag" : "through the action");
+        Fixture f;
+        VLMTask* a = f.inbox("a");
+        VLMContext* home = f.tag("Home");
+        f.settle();
+        Listener heard(f.context, a, {VLMTaskOrderedTags});
+        f.step([&] {
+            if (throughTag)
+                VLMTaskToTag::addTasksToTag({a}, home);
+            else
+                a->addTags({home});
+        });
+        EXPECT_EQ(heard.heard(VLMTaskOrderedTags), 1);
+        EXPECT_EQ(heard.handled.count(VLMTaskOrderedTags), 1);
+        EXPECT_TRUE(heard.updatedKeys.contains(VLMTaskOrderedTags));
+        heard.clear();
+        f.undo.undo();
+        f.settle();
+        EXPECT_EQ(heard.heard(VLMTaskOrderedTags), 1);
+        EXPECT_TRUE(a->orderedTags().empty());
+    }
+}
