@@ -1433,31 +1433,22 @@ void VLMEditingContext::updateSummaries()
         return;
     }
 
-    // Folders, then tags, top-down: actions read both.
-    {
-        const QSet<VLMFolder*> roots = std::exchange(dirtyFolderTrees_, {});
-        for (VLMFolder* f : roots) {
-            if (f->hasBeenDeletedOrInvalidated())
+    // Folders, then tags, top-down: actions read both. A dirty tree inside
+    // another dirty tree is recomputed with it.
+    auto eachTopmost = [](auto& dirty, auto recompute) {
+        const auto roots = std::exchange(dirty, {});
+        for (auto* object : roots) {
+            if (object->hasBeenDeletedOrInvalidated())
                 continue;
             bool covered = false;
-            for (VLMFolder* p = f->parent(); p && !covered; p = p->parent())
+            for (auto* p = object->parent(); p && !covered; p = p->parent())
                 covered = roots.contains(p);
             if (!covered)
-                recomputeFolderTree(f);
+                recompute(object);
         }
-    }
-    {
-        const QSet<VLMContext*> roots = std::exchange(dirtyTagTrees_, {});
-        for (VLMContext* c : roots) {
-            if (c->hasBeenDeletedOrInvalidated())
-                continue;
-            bool covered = false;
-            for (VLMContext* p = c->parent(); p && !covered; p = p->parent())
-                covered = roots.contains(p);
-            if (!covered)
-                recomputeTagTree(c);
-        }
-    }
+    };
+    eachTopmost(dirtyFolderTrees_, [this](VLMFolder* f) { recomputeFolderTree(f); });
+    eachTopmost(dirtyTagTrees_, [this](VLMContext* c) { recomputeTagTree(c); });
     // Actions: each dirty subtree once, from its topmost dirty action down.
     {
         const QSet<VLMTask*> roots = std::exchange(dirtyTaskRoots_, {});

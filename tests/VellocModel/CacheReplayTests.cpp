@@ -16,29 +16,6 @@ using namespace storetest;
 
 namespace {
 
-// Every derived value of every live object, references by identifier.
-QVariantMap allDerivedValues(const TDOEditingContext* context)
-{
-    QVariantMap all;
-    auto add = [&](const TDOObject* o, const QString& key, QVariant v) {
-        if (const TDOObject* d = TDOObject::objectFromVariant(v))
-            v = d->persistentIdentifier();
-        all.insert(o->entityName() + QLatin1Char('/') + o->persistentIdentifier() + QLatin1Char('.') + key, v);
-    };
-    for (TDOObject* o : context->registeredObjects(VLMTaskEntityName))
-        for (const auto& k : VLMTaskDerivedKeys().keys())
-            add(o, k.key, k.read(static_cast<VLMTask*>(o)));
-    for (TDOObject* o : context->registeredObjects(VLMProjectInfoEntityName))
-        for (const auto& k : VLMProjectInfoDerivedKeys().keys())
-            add(o, k.key, k.read(static_cast<VLMProjectInfo*>(o)));
-    for (TDOObject* o : context->registeredObjects(VLMFolderEntityName))
-        for (const auto& k : VLMFolderDerivedKeys().keys())
-            add(o, k.key, k.read(static_cast<VLMFolder*>(o)));
-    for (TDOObject* o : context->registeredObjects(VLMContextEntityName))
-        for (const auto& k : VLMContextDerivedKeys().keys())
-            add(o, k.key, k.read(static_cast<VLMContext*>(o)));
-    return all;
-}
 
 // The keys whose values differ, with both values, for a readable failure.
 std::string differences(const QVariantMap& got, const QVariantMap& expected)

@@ -8,6 +8,7 @@
 #include "VellocModel/Store/VLMTransaction.h"
 #include "VellocModel/VLMAlarm.h"
 #include "VellocModel/VLMAttachment.h"
+#include "VellocModel/VLMDerivedKeys.h"
 #include "VellocModel/VLMPerspective.h"
 #include "VellocModel/VLMSetting.h"
 #include "VellocModel/VLMSettingWrapper.h"
@@ -109,5 +110,30 @@ struct Package {
         return store;
     }
 };
+
+// Every derived value of every live object, references by identifier: what a
+// cached open must agree on with a rebuild.
+inline QVariantMap allDerivedValues(const TDOEditingContext* context)
+{
+    QVariantMap all;
+    auto add = [&](const TDOObject* o, const QString& key, QVariant v) {
+        if (const TDOObject* d = TDOObject::objectFromVariant(v))
+            v = d->persistentIdentifier();
+        all.insert(o->entityName() + QLatin1Char('/') + o->persistentIdentifier() + QLatin1Char('.') + key, v);
+    };
+    for (TDOObject* o : context->registeredObjects(VLMTaskEntityName))
+        for (const auto& k : VLMTaskDerivedKeys().keys())
+            add(o, k.key, k.read(static_cast<VLMTask*>(o)));
+    for (TDOObject* o : context->registeredObjects(VLMProjectInfoEntityName))
+        for (const auto& k : VLMProjectInfoDerivedKeys().keys())
+            add(o, k.key, k.read(static_cast<VLMProjectInfo*>(o)));
+    for (TDOObject* o : context->registeredObjects(VLMFolderEntityName))
+        for (const auto& k : VLMFolderDerivedKeys().keys())
+            add(o, k.key, k.read(static_cast<VLMFolder*>(o)));
+    for (TDOObject* o : context->registeredObjects(VLMContextEntityName))
+        for (const auto& k : VLMContextDerivedKeys().keys())
+            add(o, k.key, k.read(static_cast<VLMContext*>(o)));
+    return all;
+}
 
 } // namespace storetest

@@ -235,29 +235,6 @@ TEST(Store, TheRebuildLogSaysWhetherThereWasACache)
     }
 }
 
-// Every derived value of every object, references by identifier.
-QVariantMap derivedContents(const TDOEditingContext* context)
-{
-    QVariantMap all;
-    auto add = [&](const TDOObject* o, const QString& key, QVariant v) {
-        if (const TDOObject* d = TDOObject::objectFromVariant(v))
-            v = d->persistentIdentifier();
-        all.insert(o->entityName() + QLatin1Char('/') + o->persistentIdentifier() + QLatin1Char('.') + key, v);
-    };
-    for (TDOObject* o : context->registeredObjects(VLMTaskEntityName))
-        for (const auto& k : VLMTaskDerivedKeys().keys())
-            add(o, k.key, k.read(static_cast<VLMTask*>(o)));
-    for (TDOObject* o : context->registeredObjects(VLMProjectInfoEntityName))
-        for (const auto& k : VLMProjectInfoDerivedKeys().keys())
-            add(o, k.key, k.read(static_cast<VLMProjectInfo*>(o)));
-    for (TDOObject* o : context->registeredObjects(VLMFolderEntityName))
-        for (const auto& k : VLMFolderDerivedKeys().keys())
-            add(o, k.key, k.read(static_cast<VLMFolder*>(o)));
-    for (TDOObject* o : context->registeredObjects(VLMContextEntityName))
-        for (const auto& k : VLMContextDerivedKeys().keys())
-            add(o, k.key, k.read(static_cast<VLMContext*>(o)));
-    return all;
-}
 
 // The cache keeps the derived values: opened from it, a database answers what
 // a rebuild computes, also after time has passed (defer dates reached, due
@@ -315,7 +292,7 @@ TEST(Store, DerivedValuesFromTheCacheEqualARebuild)
         EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache) << k.name;
         auto cold = pkg.openReadOnly(false);
         ASSERT_TRUE(cold);
-        EXPECT_EQ(derivedContents(cached->editingContext()), derivedContents(cold->editingContext())) << k.name;
+        EXPECT_EQ(allDerivedValues(cached->editingContext()), allDerivedValues(cold->editingContext())) << k.name;
         EXPECT_EQ(cached->editingContext()->nextTimeBoundary(), cold->editingContext()->nextTimeBoundary()) << k.name;
         // Nothing to recompute at once: the values came from the cache; with the
         // clock set back they are all computed.
@@ -339,7 +316,7 @@ TEST(Store, DerivedValuesFromTheCacheEqualARebuild)
     auto cached = pkg.open(true);
     auto cold = pkg.openReadOnly(false);
     ASSERT_TRUE(cached && cold);
-    EXPECT_EQ(derivedContents(cached->editingContext()), derivedContents(cold->editingContext()));
+    EXPECT_EQ(allDerivedValues(cached->editingContext()), allDerivedValues(cold->editingContext()));
 }
 
 TEST(Store, ACurrentCacheDoesNotHideADamagedTransaction)
