@@ -405,8 +405,11 @@ bool VLMEditingContext::validateStoredValue(const TDOObject* object, int index, 
         }
         return true;
     };
-    if (entity == tag && value.isValid() && index >= VLMContext::LatitudeIndex && index <= VLMContext::RadiusIndex) {
-        // A location must be one the map and the geofence can use.
+    if (entity == tag && value.isValid() && index >= VLMContext::LatitudeIndex && index <= VLMContext::RadiusIndex
+        && !loading_) {
+        // A location must be one the map and the geofence can use. What a
+        // file already holds is kept: one odd value must not make a whole
+        // database unopenable.
         const double v = value.toDouble();
         if (!std::isfinite(v))
             return false;

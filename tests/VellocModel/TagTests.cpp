@@ -231,9 +231,8 @@ TEST(TagLocation, RangesAreEnforced)
     }
 }
 
-// Values set by key (as scripts and imports do) and values read from a
-// transaction meet the same ranges as the setters; a refused loaded value
-// fails the load as damaged, naming the key.
+// Values set by key (as scripts and imports do) meet the same ranges as the
+// setters; values read from a transaction are kept as the file has them.
 TEST(TagLocation, ValuesByKeyAndFromTransactionsMeetTheSameRanges)
 {
     struct Case {
@@ -286,12 +285,15 @@ TEST(TagLocation, ValuesByKeyAndFromTransactionsMeetTheSameRanges)
         transaction.operations = {insert};
         VLMTransactionReplayer replayer(&loading);
         platform::Error loadError;
-        EXPECT_EQ(replayer.apply(transaction, QStringLiteral("t1.xml"), &loadError), k.accepted);
-        if (!k.accepted) {
-            EXPECT_TRUE(loadError.is(VLMErrorDomain, VLMErrorCorruptTransaction));
-            EXPECT_TRUE(loadError.localizedDescription().contains(k.key)) << loadError.localizedDescription().toStdString();
-            EXPECT_TRUE(loadError.localizedDescription().contains(QStringLiteral("t1.xml")));
-        }
+        // A file's value is kept as it is, whatever its range: refusing it
+        // would make the whole database unopenable.
+        EXPECT_TRUE(replayer.apply(transaction, QStringLiteral("t1.xml"), &loadError))
+            << loadError.localizedDescription().toStdString();
+        loading.endLoading();
+        auto* loaded = static_cast<VLMContext*>(loading.objectWithPersistentIdentifier(VLMContextEntityName, QStringLiteral("tag1")));
+        ASSERT_NE(loaded, nullptr);
+        const double kept = loaded->valueForKey(k.key).toDouble();
+        EXPECT_TRUE(kept == k.value || (std::isnan(kept) && std::isnan(k.value)));
     }
 }
 
