@@ -78,11 +78,31 @@ void VLMXMLDataStore::adoptContext(std::unique_ptr<VLMEditingContext> context)
     if (context_)
         context_->setExtension(VLMXMLDataStoreExtensionKey, nullptr);
     context_ = std::move(context);
-    heldDataIdentifiers_.clear();
-    if (!context_)
+    if (!context_) {
+        heldDataIdentifiers_.clear();
         return;
+    }
     // Non-owning: the store owns the context, not the other way round.
     context_->setExtension(VLMXMLDataStoreExtensionKey, std::shared_ptr<void>(this, [](void*) {}));
+    trackHeldAttachments();
+}
+
+void VLMXMLDataStore::setReadOnly(bool readOnly)
+{
+    if (readOnly_ == readOnly)
+        return; // a writable store keeps what it learned
+    readOnly_ = readOnly;
+    // Only a writable store cleans up, so only it needs to know what is held.
+    trackHeldAttachments();
+}
+
+void VLMXMLDataStore::trackHeldAttachments()
+{
+    deletionObservation_.reset();
+    changeObservation_.reset();
+    heldDataIdentifiers_.clear();
+    if (!context_ || readOnly_)
+        return;
     for (TDOObject* o : context_->registeredObjects(VLMAttachmentEntityName))
         heldDataIdentifiers_.insert(static_cast<const VLMAttachment*>(o)->dataIdentifier());
     // Deleted attachments stay allocated (undo brings them back), and a changed

@@ -199,7 +199,7 @@ public:
     // The delegate's note style (none without a delegate).
     const VLMNoteStyle* noteStyle() const;
     // A read-only store never writes: no saves, no cache, no clean-up of the package.
-    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
     bool isInvalidated() const { return invalidated_; }
     // Whether this store holds its package's lock.
@@ -285,6 +285,7 @@ private:
     bool writeTransaction(const VLMTransaction& transaction, platform::Error* outError);
     void readCapabilities();
     void adoptContext(std::unique_ptr<VLMEditingContext> context);
+    void trackHeldAttachments();
     void noteHeldAttachments(const QVariantMap& userInfo, const QString& key);
     void removeUnreferencedAttachmentFiles();
     void setCapabilities(QSet<QString> capabilities);
