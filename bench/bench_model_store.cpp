@@ -180,11 +180,7 @@ QString withLaterTransaction(int actions)
         const QString from = files.next();
         const QString to = path + from.mid(g.path.size());
         QDir().mkpath(QFileInfo(to).path());
-        QFile::copy(from, to);
-        // The cache checks the covered files' modification times.
-        QFile copy(to);
-        copy.open(QIODevice::ReadWrite);
-        copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
+        QFile::copy(from, to); // copies keep their cache: it checks the covered files' checksums
     }
     {
         VLMXMLDataStore store;

@@ -2,11 +2,10 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/PropertyList.h"
+#include "Platform/RegularFile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLoggingCategory>
@@ -76,18 +75,19 @@ struct UserDefaults::Impl : std::enable_shared_from_this<UserDefaults::Impl> {
 
     enum class ReadResult { Missing, Read, Damaged };
 
+    // Only a regular file of at most MaximumFileSize bytes is read: a FIFO, a
+    // device, a link or a huge file is damaged without being read (or waited on).
     ReadResult readFile(QVariantMap* out, QByteArray* contents, QString* reason) const
     {
-        QFile file(path);
-        if (!file.exists())
-            return ReadResult::Missing;
-        if (!file.open(QIODevice::ReadOnly)) {
-            *reason = file.errorString();
+        Error error;
+        RegularFile::Failure failure = RegularFile::Failure::None;
+        if (!RegularFile::read(path, MaximumFileSize, contents, &error, &failure)) {
+            if (failure == RegularFile::Failure::Missing)
+                return ReadResult::Missing;
+            *reason = error.localizedFailureReason();
             return ReadResult::Damaged;
         }
-        *contents = file.readAll();
-        Error error;
-        auto map = PropertyList::readDictionary(*contents, nullptr, &error);
+        auto map = domainFromData(*contents, &error);
         if (!map) {
             *reason = error.localizedFailureReason();
             return ReadResult::Damaged;
@@ -99,17 +99,15 @@ struct UserDefaults::Impl : std::enable_shared_from_this<UserDefaults::Impl> {
     // A damaged file is kept for the user under a dated name; the defaults apply.
     void moveDamagedFileAside(const QString& reason)
     {
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QString aside = path + QStringLiteral(".corrupt-") + stamp;
-        for (int n = 2; QFileInfo::exists(aside); ++n)
-            aside = path + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);
-        if (QFile::rename(path, aside)) {
+        Error error;
+        if (const auto aside = PropertyList::moveFileAside(path, &error)) {
             qCWarning(lcUserDefaults).noquote() << "The settings file" << path << "could not be read (" + reason + ");"
-                                                << "it was moved to" << aside << "and the defaults apply.";
+                                                << "it was moved to" << *aside << "and the defaults apply.";
             writesDisabled = false;
         } else {
             qCWarning(lcUserDefaults).noquote() << "The settings file" << path << "could not be read (" + reason + ")"
-                                                << "nor moved aside; settings will not be saved this session.";
+                                                << "nor moved aside (" + error.localizedFailureReason() + ");"
+                                                << "settings will not be saved this session.";
             writesDisabled = true;
         }
         lastFileContents.clear();
@@ -118,10 +116,19 @@ struct UserDefaults::Impl : std::enable_shared_from_this<UserDefaults::Impl> {
 
     bool fileChangedOnDisk() const
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return !lastFileContents.isEmpty() && !file.exists();
-        return file.readAll() != lastFileContents;
+        QByteArray contents;
+        RegularFile::Failure failure = RegularFile::Failure::None;
+        if (RegularFile::read(path, MaximumFileSize, &contents, nullptr, &failure))
+            return contents != lastFileContents;
+        switch (failure) {
+        case RegularFile::Failure::Missing:
+            return !lastFileContents.isEmpty();
+        case RegularFile::Failure::NotRegular:
+        case RegularFile::Failure::TooLarge:
+            return true; // read again, found damaged and moved aside
+        default:
+            return false;
+        }
     }
 
     void loadInitial()
@@ -169,6 +176,13 @@ struct UserDefaults::Impl : std::enable_shared_from_this<UserDefaults::Impl> {
                                           .withUserInfoValue(FilePathErrorKey, path));
         Error error;
         auto data = PropertyList::write(persistent, PropertyListFormat::XML, &error);
+        if (data && data->size() > MaximumFileSize) {
+            // The next launch would refuse the file as damaged.
+            error = Error::make(CocoaErrorDomain, FileWriteUnknownError,
+                                QStringLiteral("Settings can’t be saved because they would take more than %1 bytes.").arg(MaximumFileSize))
+                        .withUserInfoValue(FilePathErrorKey, path);
+            data.reset();
+        }
         if (data) {
             QDir().mkpath(QFileInfo(path).absolutePath());
             if (AtomicFile::write(path, *data, &error)) {
@@ -389,6 +403,17 @@ QString UserDefaults::standardFilePath()
 }
 
 QString UserDefaults::filePath() const { return impl_->path; }
+
+std::optional<QVariantMap> UserDefaults::domainFromData(const QByteArray& data, Error* outError)
+{
+    if (data.size() > MaximumFileSize) {
+        setError(outError, Error(CocoaErrorDomain, PropertyListReadCorruptError,
+                                 {{LocalizedDescriptionKey, QStringLiteral("The data couldn’t be read because it is too large.")},
+                                  {LocalizedFailureReasonErrorKey, QStringLiteral("The settings are too large.")}}));
+        return std::nullopt;
+    }
+    return PropertyList::readDictionary(data, nullptr, outError);
+}
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)
 {

@@ -3,6 +3,12 @@
 // property-list values kept in an XML property list under
 // $XDG_CONFIG_HOME/Velloc/, in front of the registered defaults.
 //
+// Only a regular file is read (never a FIFO, a device or a final symbolic
+// link) of at most MaximumFileSize bytes. Anything else at the path, and a
+// file that is not a whole, well-formed property list dictionary, is damaged:
+// it is renamed aside ("UserDefaults.plist.corrupt-<date>"), never deleted or
+// overwritten, and the defaults apply.
+//
 // Lookups see the persistent value of a key, else its registered default.
 // Changes are written atomically on the next turn of the event loop (several
 // changes make one write), at once by synchronize(), and at application quit.
@@ -40,6 +46,15 @@ public:
     static QString standardFilePath();
 
     QString filePath() const;
+
+    // The file is refused as damaged beyond this (and a write that would pass
+    // it fails): settings take kilobytes, so 16 MiB is far beyond any real use
+    // and still quick to read.
+    static constexpr qint64 MaximumFileSize = 16 * 1024 * 1024;
+    // The persistent values `data` (the file's whole contents) holds, by the
+    // rules the file is read with; nullopt and a PropertyListReadCorruptError
+    // when the file would be moved aside as damaged. Touches no file.
+    static std::optional<QVariantMap> domainFromData(const QByteArray& data, Error* outError = nullptr);
 
     // Registered defaults are never written; later registrations of a key replace earlier ones.
     void registerDefaults(const QVariantMap& defaults);

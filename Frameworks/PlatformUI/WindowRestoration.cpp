@@ -112,6 +112,10 @@ QVariantList WindowRestoration::encodedWindows() const
 
 bool WindowRestoration::save(Error* outError)
 {
+    if (damagedFileKept_)
+        return setError(outError, Error::make(CocoaErrorDomain, FileWriteUnknownError,
+                                              QStringLiteral("Window state isn’t saved: the damaged saved state couldn’t be moved aside."))
+                                      .withUserInfoValue(FilePathErrorKey, filePath_));
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
     return PropertyList::writeFile(filePath_, QVariantMap{{QStringLiteral("windows"), encodedWindows()}},
                                    PropertyListFormat::XML, outError);
@@ -121,17 +125,34 @@ void WindowRestoration::saveSoon() { saveTimer_.start(); }
 
 void WindowRestoration::discardSavedState() { QFile::remove(filePath_); }
 
+QVariantList WindowRestoration::readSavedWindows()
+{
+    Error error;
+    std::optional<QVariant> root = PropertyList::readFile(filePath_, nullptr, &error);
+    if (!root && error.is(CocoaErrorDomain, FileReadNoSuchFileError))
+        return QVariantList();
+    const QVariant windows = root ? root->toMap().value(QStringLiteral("windows")) : QVariant();
+    if (root && root->metaType().id() == QMetaType::QVariantMap && windows.metaType().id() == QMetaType::QVariantList)
+        return windows.toList();
+    if (root)
+        error = Error(CocoaErrorDomain, PropertyListReadCorruptError,
+                      {{LocalizedFailureReasonErrorKey, QStringLiteral("The saved state has no list of windows.")}});
+    // Kept for the user, and out of the way so the next launch does not meet it again.
+    Error moveError;
+    if (const auto aside = PropertyList::moveFileAside(filePath_, &moveError)) {
+        qCWarning(lcRestoration, "Saved window state is unreadable (%s); it was moved to %s.",
+                  qPrintable(error.localizedFailureReason()), qPrintable(*aside));
+    } else {
+        damagedFileKept_ = true;
+        qCWarning(lcRestoration, "Saved window state is unreadable (%s) and couldn’t be moved aside (%s); window state won’t be saved.",
+                  qPrintable(error.localizedFailureReason()), qPrintable(moveError.localizedFailureReason()));
+    }
+    return {};
+}
+
 void WindowRestoration::restore(std::function<void()> done)
 {
-    if (!QFileInfo::exists(filePath_)) {
-        done();
-        return;
-    }
-    Error error;
-    const std::optional<QVariant> root = PropertyList::readFile(filePath_, nullptr, &error);
-    const QVariantList entries = root ? root->toMap().value(QStringLiteral("windows")).toList() : QVariantList();
-    if (!root)
-        qCWarning(lcRestoration, "Saved window state is unreadable and is ignored: %s", qPrintable(error.debugDescription()));
+    const QVariantList entries = readSavedWindows();
 
     struct Pending {
         int remaining = 0;

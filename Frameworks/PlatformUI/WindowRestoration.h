@@ -45,14 +45,21 @@ public:
     bool save(Error* outError = nullptr);
     void saveSoon();
     // Restores what the file holds; `done` runs once every window has answered.
+    // A file that cannot be read (damaged, not a regular file, too large) is
+    // moved aside (PropertyList::moveFileAside) and nothing is restored; if it
+    // cannot be moved, it is not overwritten: save() fails this session.
     void restore(std::function<void()> done);
     // Saved state is dropped (for a launch that should start afresh).
     void discardSavedState();
 
 private:
+    // The saved windows; none when there is no file or it is damaged (then moved aside).
+    QVariantList readSavedWindows();
+
     QString filePath_;
     QHash<QString, Restorer> restorers_;
     QTimer saveTimer_;
+    bool damagedFileKept_ = false; // a damaged file stands at filePath_ and must not be overwritten
 };
 
 } // namespace platform

@@ -4,6 +4,9 @@
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMXMLDataStore.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 std::mutex defaultMutex;
 QString& defaultPath()
@@ -78,9 +81,13 @@ void VLMReadOnlyDataStore::invalidate()
 
 bool VLMReadOnlyDataStore::reloadIfChanged(platform::Error* outError)
 {
-    // The writer may remove compacted files between our listing and our reading:
-    // a failed load is tried again on a fresh listing before it counts.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // The writer may remove compacted files between our listing and our
+    // reading, and may compact several times in a row: a failed load is tried
+    // again on a fresh listing for as long as the listing keeps changing (up to
+    // a bound), and counts only when the package stood still while it failed.
+    constexpr int maximumAttempts = 100;
+    std::chrono::milliseconds pause(1);
+    for (int attempt = 0;; ++attempt) {
         const QStringList files = fileNames(path_);
         if (store_ && files == loadedFiles_ && !files.isEmpty())
             return true;
@@ -93,10 +100,12 @@ bool VLMReadOnlyDataStore::reloadIfChanged(platform::Error* outError)
             loadedFiles_ = files;
             return true;
         }
-        if (attempt == 2 || fileNames(path_) == files)
+        if (attempt + 1 >= maximumAttempts || fileNames(path_) == files)
             return platform::setError(outError, error);
+        // Give the writer a moment to finish removing what it replaced.
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
-    return false;
 }
 
 bool VLMReadOnlyDataStore::synchronouslyAccessDataStore(const std::function<void(VLMReadOnlyDataStore&)>& block,

@@ -6,6 +6,8 @@
 
 #include <QTimeZone>
 
+#include <cmath>
+
 namespace {
 // Kinds of value a setting may hold; numbers of any width are one kind.
 int kindOf(const QVariant& v)
@@ -53,6 +55,22 @@ const QList<std::pair<QString, QVariant>>& defaults()
         {VLMSettingQuickEntryMetadataItemState, QVariant()},
         {VLMSettingPasteKind, QVariant::fromValue<qint64>(0)},
         {VLMSettingBlessedTag, QVariant()},
+    };
+    return table;
+}
+
+// Numeric settings come from transaction files, which are outside input: a
+// value outside what the program can use reads as the default (and never
+// reaches arithmetic that would overflow).
+struct IntegerRange {
+    qint64 minimum;
+    qint64 maximum;
+};
+const QHash<QString, IntegerRange>& integerRanges()
+{
+    static const QHash<QString, IntegerRange> table = {
+        {VLMSettingDueSoonInterval, {1, 366 * qint64(86400)}},
+        {VLMSettingDueSoonGranularity, {0, 1}},
     };
     return table;
 }
@@ -181,6 +199,16 @@ QVariant VLMSettingWrapper::objectForKey(const QString& key) const
             return def;
         if (key == VLMSettingRemoteNotificationGroupIDLastRegenerationDate && v.metaType() != QMetaType::fromType<QDateTime>())
             return {};
+        if (const auto range = integerRanges().constFind(key); range != integerRanges().constEnd()) {
+            // Compared as a double first: converting a huge double to an integer is undefined.
+            const double d = v.toDouble();
+            if (!std::isfinite(d) || d < double(range->minimum) || d > double(range->maximum))
+                return def;
+            bool ok = false;
+            const qint64 n = v.toLongLong(&ok);
+            if (!ok || n < range->minimum || n > range->maximum)
+                return def;
+        }
         return v;
     }
     return defaultObjectForKey(key);

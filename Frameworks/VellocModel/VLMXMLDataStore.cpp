@@ -226,8 +226,14 @@ bool VLMXMLDataStore::attachToExistingFileAtAbsoluteURL(const QString& path, boo
     if (!undoManager_ && delegate_)
         if (platform::UndoManager* undo = delegate_->undoManagerForStore(this))
             setUndoManager(undo);
-    if (!readOnly_)
-        VLMPackage::removeStaleTemporaryFiles(VLMPackage::transactionsDirectory(absolute));
+    if (!readOnly_) {
+        // Only the lock holder writes, so any temporary file is a crashed write's (a
+        // killed cache write can leave hundreds of megabytes).
+        for (const QString& dir : {VLMPackage::transactionsDirectory(absolute), VLMPackage::cacheDirectory(absolute),
+                                   VLMPackage::attachmentsDirectory(absolute), VLMPackage::capabilitiesDirectory(absolute)})
+            VLMPackage::removeStaleTemporaryFiles(dir);
+        removeSupersededTransactionFiles();
+    }
     if (st == VLMDataStoreAttachStatus::RebuiltFromTransactions && !readOnly_) {
         platform::Error cacheError;
         if (!writeCache(&cacheError))
@@ -266,12 +272,16 @@ bool VLMXMLDataStore::readTransactions(const QString& path, std::vector<VLMTrans
 }
 
 namespace {
-bool readTransactionFile(const QString& filePath, const QString& id, VLMTransaction* t, platform::Error* outError)
+// `checksum`: of the bytes read, for a cache that covers the file.
+bool readTransactionFile(const QString& filePath, const QString& id, VLMTransaction* t, platform::Error* outError,
+                         VLMFileChecksum* checksum = nullptr)
 {
     QByteArray data;
     if (!VLMPackage::readFile(filePath, maximumFileSize, &data, outError)
         || !VLMTransactionCoding::decode(data, filePath, t, outError))
         return false;
+    if (checksum)
+        *checksum = VLMChecksumOfFileBytes(data);
     if (t->identifier != id)
         return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
                                                        QStringLiteral("The transaction “%1” names itself “%2”.").arg(filePath, t->identifier),
@@ -280,19 +290,21 @@ bool readTransactionFile(const QString& filePath, const QString& id, VLMTransact
 }
 
 // Reads and decodes the files on a few threads (parsing is most of a cold open);
-// the first failure in file order is the one reported.
+// the first failure in file order is the one reported. `checksums` (identifier
+// → checksum) gets each file's, so a cache written later need not read them again.
 bool readTransactionFiles(const std::vector<std::pair<QString, QString>>& files, std::vector<VLMTransaction>* out,
-                          platform::Error* outError)
+                          platform::Error* outError, QHash<QString, VLMFileChecksum>* checksums = nullptr)
 {
     const size_t n = files.size();
     std::vector<VLMTransaction> results(n);
     std::vector<platform::Error> errors(n);
+    std::vector<VLMFileChecksum> sums(checksums ? n : 0);
     std::vector<char> ok(n, 0);
     const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), n / 4 + 1});
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < n; i = next++)
-            ok[i] = readTransactionFile(files[i].second, files[i].first, &results[i], &errors[i]);
+            ok[i] = readTransactionFile(files[i].second, files[i].first, &results[i], &errors[i], checksums ? &sums[i] : nullptr);
     };
     std::vector<std::thread> pool;
     for (size_t k = 1; k < threads; ++k)
@@ -303,6 +315,8 @@ bool readTransactionFiles(const std::vector<std::pair<QString, QString>>& files,
     for (size_t i = 0; i < n; ++i)
         if (!ok[i])
             return platform::setError(outError, errors[i]);
+    for (size_t i = 0; checksums && i < n; ++i)
+        checksums->insert(files[i].first, sums[i]);
     *out = std::move(results);
     return true;
 }
@@ -315,6 +329,48 @@ void dropSuperseded(std::vector<VLMTransaction>* transactions, QSet<QString>* su
             superseded->insert(c);
     transactions->erase(std::remove_if(transactions->begin(), transactions->end(),
                                        [&](const VLMTransaction& t) { return superseded->contains(t.identifier); }),
+                        transactions->end());
+}
+// Older versions removed a compaction's record of what it replaced with the
+// next compaction, so a crash between writing a compaction and removing the
+// files it replaced could leave them behind with nothing naming them. Such
+// leftovers can still be proven superseded: the newest compaction was written
+// by the lock holder from everything in effect, so a transaction that does not
+// descend from it and is older than it was on disk then and not in effect.
+void dropOlderThanNewestCompaction(std::vector<VLMTransaction>* transactions, const QHash<QString, QString>& fileNames,
+                                   QSet<QString>* superseded)
+{
+    const VLMTransaction* newest = nullptr;
+    for (const VLMTransaction& t : *transactions)
+        if (t.parents.isEmpty() && !t.compacts.isEmpty()
+            && (!newest || fileNames.value(t.identifier) > fileNames.value(newest->identifier)))
+            newest = &t;
+    if (!newest)
+        return;
+    QHash<QString, QStringList> children;
+    for (const VLMTransaction& t : *transactions)
+        for (const QString& p : t.parents)
+            children[p] << t.identifier;
+    QSet<QString> live{newest->identifier};
+    QStringList pending{newest->identifier};
+    while (!pending.isEmpty())
+        for (const QString& c : children.value(pending.takeLast()))
+            if (!live.contains(c)) {
+                live.insert(c);
+                pending << c;
+            }
+    const QString newestName = fileNames.value(newest->identifier);
+    QSet<QString> dropped;
+    for (const VLMTransaction& t : *transactions)
+        if (!live.contains(t.identifier) && fileNames.value(t.identifier) < newestName)
+            dropped.insert(t.identifier);
+    if (dropped.isEmpty())
+        return;
+    qCWarning(lcStore) << "ignoring" << dropped.size() << "transactions older than the compaction" << newestName
+                       << "that it replaced";
+    superseded->unite(dropped);
+    transactions->erase(std::remove_if(transactions->begin(), transactions->end(),
+                                       [&](const VLMTransaction& t) { return dropped.contains(t.identifier); }),
                         transactions->end());
 }
 } // namespace
@@ -357,7 +413,7 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
         fileNames.insert(f.identifier, filePath);
     }
     // Exactly one transaction of the graph may have no parent: its root.
-    auto findRoot = [&](const QHash<QString, QStringList>& parents, QString* root) {
+    auto findRoot = [&](const QHash<QString, QStringList>& parents, QString* root, platform::Error* outError) {
         QStringList roots;
         for (auto it = parents.begin(); it != parents.end(); ++it)
             if (it->isEmpty())
@@ -377,6 +433,8 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
 
     std::unique_ptr<VLMEditingContext> context;
     QHash<QString, QStringList> parents; // of every transaction in effect
+    QHash<QString, VLMFileChecksum> checksums; // of every transaction file read or checked
+    QSet<QString> supersededIds;         // named as replaced by a compaction, or proven so
     QString root;
     QString last;
 
@@ -389,35 +447,55 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
         bool usable = cacheExists && VLMPackage::readFile(cachePath, maximumFileSize, &data, nullptr)
                    && VLMDecodeSnapshotHeader(data, &covered);
         QSet<QString> coveredIds;
+        QStringList coveredPaths;
         for (size_t i = 0; usable && i < covered.size(); ++i) {
             const VLMSnapshotTransaction& c = covered[i];
-            qint64 size = 0, modified = 0;
-            // A covered file that is gone or changed since (damage, a restore) makes the cache stale.
-            usable = fileNames.value(c.identifier).endsWith(QLatin1Char('/') + c.fileName)
-                  && VLMFileSignature(fileNames.value(c.identifier), &size, &modified) && size == c.size && modified == c.modified;
+            // A covered file that is gone or renamed makes the cache stale.
+            usable = fileNames.value(c.identifier).endsWith(QLatin1Char('/') + c.fileName);
             coveredIds.insert(c.identifier);
+            coveredPaths << fileNames.value(c.identifier);
             parents.insert(c.identifier, c.parents);
         }
+        // A covered file whose bytes changed (damage) must be reported even though
+        // the cache spares parsing it: its checksum is checked on worker threads
+        // while the snapshot is decoded. A mismatch goes to the rebuild, which
+        // reports the damaged file (or, if it still reads, rebuilds from it).
+        std::optional<VLMCoveredFileCheck> coveredCheck;
+        if (usable)
+            coveredCheck.emplace(covered, coveredPaths, maximumFileSize);
+        auto coveredFilesIntact = [&] {
+            QStringList changed;
+            if (!coveredCheck || coveredCheck->wait(&changed))
+                return true;
+            qCWarning(lcStore) << "transactions changed since the cache was written, rebuilding:" << changed;
+            return false;
+        };
         std::vector<VLMTransaction> later;
         if (usable) {
             std::vector<std::pair<QString, QString>> toRead;
             for (const auto& f : files)
                 if (!coveredIds.contains(f.identifier))
                     toRead.emplace_back(f.identifier, fileNames.value(f.identifier));
-            if (!readTransactionFiles(toRead, &later, outError))
-                return false; // a real fault of the package, which a rebuild would meet too
+            // A real fault of the package, which a rebuild would meet too (and, should
+            // a covered file be damaged as well, report in file order).
+            const bool read = readTransactionFiles(toRead, &later, outError, &checksums);
+            if (!read && coveredFilesIntact())
+                return false;
             QSet<QString> superseded;
             dropSuperseded(&later, &superseded);
-            usable = !superseded.intersects(coveredIds);
+            usable = read && !superseded.intersects(coveredIds);
+            supersededIds = std::move(superseded);
         }
         std::vector<const VLMTransaction*> ordered;
         if (usable) {
-            if (!VLMOrderTransactions(later, fileNames, coveredIds, &ordered, outError))
-                return false;
+            // Files the cache cannot place (leftovers of a compaction whose record
+            // the cache does not hold, or a real fault): the full rebuild below
+            // sorts them out or reports them.
             for (const VLMTransaction& t : later)
                 parents.insert(t.identifier, t.parents);
-            if (!findRoot(parents, &root))
-                return false;
+            usable = VLMOrderTransactions(later, fileNames, coveredIds, &ordered, nullptr) && findRoot(parents, &root, nullptr);
+        }
+        if (usable) {
             auto candidate = std::make_unique<VLMEditingContext>();
             candidate->setClock(clock_);
             candidate->setSchedulesTimeBoundaries(!readOnly_);
@@ -425,10 +503,22 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
             usable = VLMDecodeSnapshot(data, candidate.get(), true);
             if (usable) {
                 VLMTransactionReplayer replayer(candidate.get());
-                for (const VLMTransaction* t : ordered)
-                    if (!replayer.apply(*t, fileNames.value(t->identifier), outError))
-                        return false;
+                for (const VLMTransaction* t : ordered) {
+                    if (!replayer.apply(*t, fileNames.value(t->identifier), outError)) {
+                        if (coveredFilesIntact())
+                            return false;
+                        usable = false;
+                        break;
+                    }
+                }
+            }
+            if (usable) {
                 candidate->endLoading();
+                usable = coveredFilesIntact();
+            }
+            if (usable) {
+                for (const VLMSnapshotTransaction& c : covered)
+                    checksums.insert(c.identifier, c.file);
                 context = std::move(candidate);
                 *status = VLMDataStoreAttachStatus::OpenedFromCache;
                 if (!ordered.empty())
@@ -442,6 +532,8 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
                 qCInfo(lcStore) << "no cache yet, building the database from the transactions:" << cachePath;
             parents.clear();
             root.clear();
+            supersededIds.clear();
+            checksums.clear();
         }
     }
 
@@ -451,17 +543,19 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
         std::vector<std::pair<QString, QString>> toRead;
         for (const auto& f : files)
             toRead.emplace_back(f.identifier, fileNames.value(f.identifier));
-        if (!readTransactionFiles(toRead, &all, outError))
+        if (!readTransactionFiles(toRead, &all, outError, &checksums))
             return false;
         QSet<QString> superseded;
         dropSuperseded(&all, &superseded);
+        dropOlderThanNewestCompaction(&all, fileNames, &superseded);
+        supersededIds = std::move(superseded);
         for (const VLMTransaction& t : all)
             parents.insert(t.identifier, t.parents);
         // A missing parent first: it names the file that needs it, also when the root is gone.
         std::vector<const VLMTransaction*> ordered;
         if (!VLMOrderTransactions(all, fileNames, {}, &ordered, outError))
             return false;
-        if (!findRoot(parents, &root))
+        if (!findRoot(parents, &root, outError))
             return false;
         context = std::make_unique<VLMEditingContext>();
         context->setClock(clock_);
@@ -498,6 +592,11 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
                 last = t;
     }
     fileNames_ = fileNames;
+    transactionChecksums_ = std::move(checksums);
+    supersededFiles_.clear();
+    for (const QString& id : std::as_const(supersededIds))
+        if (fileNames.contains(id))
+            supersededFiles_.insert(id);
     parents_ = parents;
     rootIdentifier_ = root;
     lastIdentifier_ = last;
@@ -553,10 +652,11 @@ QVariant VLMXMLDataStore::valueForKey(const QString& key) const
 bool VLMXMLDataStore::writeTransaction(const VLMTransaction& t, platform::Error* outError)
 {
     const QString name = VLMPackage::transactionFileName(t.identifier, t.date, compresses_);
-    if (!VLMPackage::writeFileAtomically(VLMPackage::transactionsDirectory(path_), name,
-                                         VLMTransactionCoding::encode(t, compresses_), outError))
+    const QByteArray bytes = VLMTransactionCoding::encode(t, compresses_);
+    if (!VLMPackage::writeFileAtomically(VLMPackage::transactionsDirectory(path_), name, bytes, outError))
         return false;
     fileNames_.insert(t.identifier, VLMPackage::transactionsDirectory(path_) + QLatin1Char('/') + name);
+    transactionChecksums_.insert(t.identifier, VLMChecksumOfFileBytes(bytes));
     return true;
 }
 
@@ -747,17 +847,26 @@ bool VLMXMLDataStore::performCleanupWithOptions(unsigned options, platform::Erro
     compacted.identifier = VLXMLCreateID();
     compacted.date = context_->now();
     compacted.client = clientIdentifier_;
-    compacted.compacts = QStringList(transactionIds_.begin(), transactionIds_.end());
+    // Leftovers of an earlier compaction are named again: this file replaces the
+    // one that named them, and a crash before they are gone must not revive them.
+    QSet<QString> replaced = transactionIds_;
+    replaced.unite(supersededFiles_);
+    compacted.compacts = QStringList(replaced.begin(), replaced.end());
     compacted.compacts.sort();
     compacted.operations = VLMInsertOperationsForContext(context_.get());
     if (!writeTransaction(compacted, outError))
         return false;
-    // From here the old files are superseded: removing them may fail without harm.
-    for (const QString& id : std::as_const(transactionIds_))
-        VLMPackage::removeFile(fileNames_.value(id), nullptr);
-    VLMPackage::syncDirectory(VLMPackage::transactionsDirectory(path_));
-    for (const QString& id : std::as_const(transactionIds_))
+    // From here the old files are superseded: removing them may fail without
+    // harm (the next writable open removes what is left).
+    supersededFiles_.clear();
+    for (const QString& id : std::as_const(replaced)) {
+        if (fileNames_.contains(id) && !VLMPackage::removeFile(fileNames_.value(id), nullptr)) {
+            supersededFiles_.insert(id);
+            continue;
+        }
         fileNames_.remove(id);
+    }
+    VLMPackage::syncDirectory(VLMPackage::transactionsDirectory(path_));
     rootIdentifier_ = lastIdentifier_ = compacted.identifier;
     tails_ = transactionIds_ = {compacted.identifier};
     parents_ = {{compacted.identifier, QStringList()}};
@@ -767,6 +876,25 @@ bool VLMXMLDataStore::performCleanupWithOptions(unsigned options, platform::Erro
     if (delegate_)
         delegate_->dataStoreDidPerformCleanup(this);
     return true;
+}
+
+void VLMXMLDataStore::removeSupersededTransactionFiles()
+{
+    // Called by a writable store once opened: the compaction naming these is on disk.
+    if (supersededFiles_.isEmpty())
+        return;
+    QSet<QString> kept;
+    for (const QString& id : std::as_const(supersededFiles_)) {
+        platform::Error error;
+        if (!VLMPackage::removeFile(fileNames_.value(id), &error)) {
+            qCWarning(lcStore) << "superseded transaction not removed:" << error.debugDescription();
+            kept.insert(id);
+            continue;
+        }
+        fileNames_.remove(id);
+    }
+    VLMPackage::syncDirectory(VLMPackage::transactionsDirectory(path_));
+    supersededFiles_ = std::move(kept);
 }
 
 void VLMXMLDataStore::removeUnreferencedAttachmentFiles()
@@ -846,8 +974,17 @@ bool VLMXMLDataStore::writeCache(platform::Error* outError)
         const QString filePath = fileNames_.value(id);
         c.fileName = filePath.section(QLatin1Char('/'), -1);
         c.parents = parents_.value(id);
-        if (!VLMFileSignature(filePath, &c.size, &c.modified))
-            return platform::setError(outError, storeError(VLMErrorUnreadable, QStringLiteral("“%1” cannot be read.").arg(filePath), filePath));
+        // Each file's checksum is of the bytes this store wrote or replayed, never
+        // of what the file holds now (a file damaged since must not be blessed).
+        // A file known only by name (a fresh copy's) is read and decoded first.
+        if (auto known = transactionChecksums_.constFind(id); known != transactionChecksums_.cend()) {
+            c.file = *known;
+        } else {
+            VLMTransaction t;
+            if (!readTransactionFile(filePath, id, &t, outError, &c.file))
+                return false;
+            transactionChecksums_.insert(id, c.file);
+        }
         covered.push_back(std::move(c));
     }
     const QString dir = VLMPackage::cacheDirectory(path_);

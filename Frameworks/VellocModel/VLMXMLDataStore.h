@@ -7,6 +7,7 @@
 #include "Platform/Error.h"
 #include "Platform/KeyValueObserving.h"
 #include "Platform/ObservationToken.h"
+#include "VellocModel/Store/VLMSnapshotCache.h"
 #include "VellocModel/Store/VLMTransaction.h"
 #include "VellocModel/VLMDataStoreConfiguration.h"
 
@@ -288,6 +289,7 @@ private:
     void trackHeldAttachments();
     void noteHeldAttachments(const QVariantMap& userInfo, const QString& key);
     void removeUnreferencedAttachmentFiles();
+    void removeSupersededTransactionFiles();
     void setCapabilities(QSet<QString> capabilities);
 
     class LongOperation;
@@ -302,7 +304,11 @@ private:
     QSet<QString> tails_;
     QSet<QString> transactionIds_;
     QHash<QString, QString> fileNames_; // transaction identifier → file path
+    QSet<QString> supersededFiles_;     // files in the package a compaction replaced, still to be removed
     QHash<QString, QStringList> parents_; // transaction identifier → its parents
+    // transaction identifier → what its file held when this store wrote or read
+    // it: the cache records these, so a file damaged since is noticed.
+    QHash<QString, VLMFileChecksum> transactionChecksums_;
     // Every data identifier an attachment of the current context has had (deleted
     // ones stay allocated for undo), and the bytes this store wrote: never swept.
     QSet<QString> heldDataIdentifiers_;

@@ -1,11 +1,17 @@
 #include "Platform/PropertyList.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -71,6 +77,32 @@ QByteArray deeplyNestedBinary(quint32 depth)
     be64(0);
     be64(table);
     return out;
+}
+
+// A binary property list of hand-written objects (hex, one byte per offset
+// and reference), as another writer or a damaged file may hold them.
+QByteArray binaryPlist(const QList<QByteArray>& hexObjects, quint8 top = 0)
+{
+    QByteArray out("bplist00");
+    QByteArray table;
+    for (const QByteArray& hex : hexObjects) {
+        table.append(char(out.size()));
+        out.append(QByteArray::fromHex(hex));
+    }
+    const quint64 tableOffset = quint64(out.size());
+    out.append(table);
+    out.append(QByteArray(6, '\0'));
+    out.append(char(1)); // offset size
+    out.append(char(1)); // reference size
+    for (quint64 v : {quint64(hexObjects.size()), quint64(top), tableOffset})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.append(char((v >> shift) & 0xff));
+    return out;
+}
+
+QByteArray xmlPlist(const QByteArray& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
 }
 
 class PropertyListFormats : public ::testing::TestWithParam<PropertyListFormat> {};
@@ -257,7 +289,9 @@ TEST(PropertyList, MalformedInputGivesCorruptErrorNotACrash)
     }
     // These must be refused outright.
     for (const char* name : {"empty", "garbage", "binary magic only", "truncated binary", "truncated xml", "too deep",
-                             "too deep binary", "not a plist document"}) {
+                             "too deep binary", "not a plist document", "random bytes", "binary without trailer",
+                             "corrupted binary", "unclosed dict", "bad nesting", "key without value", "value without key",
+                             "unknown element", "bad integer"}) {
         const auto it = std::find_if(cases.begin(), cases.end(), [&](const auto& c) { return std::strcmp(c.first, name) == 0; });
         EXPECT_FALSE(PropertyList::read(it->second)) << name;
     }
@@ -285,4 +319,269 @@ TEST(PropertyList, FilesAreWrittenAtomicallyAndErrorsNameThePath)
     EXPECT_FALSE(PropertyList::readFile(garbage.fileName(), nullptr, &error));
     EXPECT_TRUE(error.is(CocoaErrorDomain, PropertyListReadCorruptError));
     EXPECT_EQ(error.userInfoValue(FilePathErrorKey).toString(), garbage.fileName());
+}
+
+// libplist 2.2 stops the process, reads different values than the file holds,
+// or runs out of memory on these; each must be refused as malformed instead.
+TEST(PropertyList, BinaryInputLibplistCannotHoldIsRefused)
+{
+    QList<QByteArray> laughs; // 40 arrays, each holding the next twice: 2^40 nodes once copied
+    for (int i = 0; i < 40; ++i)
+        laughs.append("a2" + QByteArray::number(i + 1, 16).rightJustified(2, '0').repeated(2));
+    laughs.append("08");
+    QByteArray badOffsetSize = binaryPlist({"08"});
+    badOffsetSize[badOffsetSize.size() - 26] = 0;
+    QByteArray topBeyondCount = binaryPlist({"08"});
+    topBeyondCount[topBeyondCount.size() - 9] = 5;
+    QByteArray offsetIntoTrailer = binaryPlist({"08"});
+    offsetIntoTrailer[9] = char(offsetIntoTrailer.size() - 4);
+
+    const QList<std::pair<const char*, QByteArray>> cases = {
+        {"UTF-16 key holding U+0000", binaryPlist({"d10102", "610000", "08"})}, // aborted the process
+        {"UTF-16 string holding U+0000", binaryPlist({"6200410000"})},
+        {"ASCII string holding NUL", binaryPlist({"526100"})},
+        {"ASCII string holding a byte above 0x7F", binaryPlist({"51ff"})},
+        {"unpaired high surrogate", binaryPlist({"d10102", "61d800", "08"})},
+        {"unpaired low surrogate", binaryPlist({"61dc00"})},
+        {"empty UTF-16 string", binaryPlist({"60"})},
+        {"integer beyond 64 bits", binaryPlist({"14" "0000000000000001" "0000000000000000"})},
+        {"integer beyond 63 bits", binaryPlist({"14" "0000000000000000" "8000000000000000"})},
+        {"date that is not a number", binaryPlist({"33" "7ff8000000000000"})},
+        {"date beyond 32-bit seconds", binaryPlist({"33" "41e0000000000000"})},
+        {"archived object reference", binaryPlist({"8001"})},
+        {"set", binaryPlist({"c101", "08"})},
+        {"null", binaryPlist({"00"})},
+        {"key that is not a string", binaryPlist({"d10102", "1005", "08"})},
+        {"dictionary holding itself", binaryPlist({"d10100", "516b"})},
+        {"reference to no object", binaryPlist({"a105"})},
+        {"string running into the offset table", binaryPlist({"5f100561"})},
+        {"damaged length", binaryPlist({"5f200161"})},
+        {"shared arrays expanding to 2^40 nodes", binaryPlist(laughs)},
+        {"offset size 0", badOffsetSize},
+        {"top object beyond the count", topBeyondCount},
+        {"object inside the trailer", offsetIntoTrailer},
+    };
+    for (const auto& [name, bytes] : cases) {
+        Error error;
+        EXPECT_FALSE(PropertyList::read(bytes, nullptr, &error)) << name;
+        EXPECT_TRUE(error.is(CocoaErrorDomain, PropertyListReadCorruptError)) << name;
+        EXPECT_FALSE(error.localizedFailureReason().isEmpty()) << name;
+    }
+}
+
+// What other writers produce (shared objects, 16-byte and 4-byte numbers,
+// UTF-16 text) passes the checks and reads exactly.
+TEST(PropertyList, BinaryFromOtherWritersIsReadExactly)
+{
+    const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    const QString smile = QString(QChar(0xFEFF)) + QString::fromUtf8("😀");
+    const QList<std::tuple<const char*, QByteArray, QVariant>> cases = {
+        {"one string as key and value", binaryPlist({"a20102", "516b", "d10101"}),
+         QVariantList{QStringLiteral("k"), QVariantMap{{QStringLiteral("k"), QStringLiteral("k")}}}},
+        {"one dictionary twice", binaryPlist({"a20101", "d10203", "516b", "09"}),
+         QVariantList{QVariantMap{{QStringLiteral("k"), true}}, QVariantMap{{QStringLiteral("k"), true}}}},
+        {"16-byte -1", binaryPlist({"14" "ffffffffffffffff" "ffffffffffffffff"}), QVariant(qint64(-1))},
+        {"16-byte 5", binaryPlist({"14" "0000000000000000" "0000000000000005"}), QVariant(qint64(5))},
+        {"8-byte minimum", binaryPlist({"13" "8000000000000000"}), QVariant(std::numeric_limits<qint64>::min())},
+        {"4-byte real", binaryPlist({"2240200000"}), QVariant(2.5)},
+        {"UTF-16 with a byte-order mark and a surrogate pair", binaryPlist({"63feffd83dde00"}), QVariant(smile)},
+        {"date a quarter second before the reference", binaryPlist({"33" "bfd0000000000000"}), QVariant(reference.addMSecs(-250))},
+        {"date one and a half seconds before", binaryPlist({"33" "bff8000000000000"}), QVariant(reference.addMSecs(-1500))},
+    };
+    for (const auto& [name, bytes, expected] : cases) {
+        Error error;
+        const auto value = PropertyList::read(bytes, nullptr, &error);
+        ASSERT_TRUE(value) << name << ": " << error.localizedFailureReason().toStdString();
+        EXPECT_EQ(*value, expected) << name;
+        EXPECT_EQ(value->metaType(), expected.metaType()) << name;
+    }
+}
+
+TEST(PropertyList, XmlInputLibplistWouldMisreadIsRefused)
+{
+    QByteArray hiddenDepth = "<plist version=\"<!--\">"; // a naive scan skips to the "-->" at the end
+    for (int i = 0; i < 300000; ++i)
+        hiddenDepth += "<array>";
+    for (int i = 0; i < 300000; ++i)
+        hiddenDepth += "</array>";
+    hiddenDepth += "</plist>-->";
+
+    const QList<std::pair<const char*, QByteArray>> cases = {
+        {"key without a value", xmlPlist("<dict><key>a</key></dict>")},
+        {"two keys in a row", xmlPlist("<dict><key>a</key><key>b</key><string>x</string></dict>")},
+        {"empty key element", xmlPlist("<dict><key/><string>x</string></dict>")},
+        {"key outside a dictionary", xmlPlist("<array><key>a</key></array>")},
+        {"integer beyond 64 bits", xmlPlist("<integer>99999999999999999999</integer>")},
+        {"negative integer beyond 64 bits", xmlPlist("<integer>-99999999999999999999</integer>")},
+        {"integer one beyond the largest", xmlPlist("<integer>9223372036854775808</integer>")},
+        {"integer one below the smallest", xmlPlist("<integer>-9223372036854775809</integer>")},
+        {"integer with a leading zero", xmlPlist("<integer>010</integer>")},
+        {"integer with text after it", xmlPlist("<integer>12abc</integer>")},
+        {"empty integer", xmlPlist("<integer></integer>")},
+        {"integer split by a comment", xmlPlist("<integer>1<!-- x -->2</integer>")},
+        {"real that is not a number", xmlPlist("<real>2,5</real>")},
+        {"date beyond 32-bit seconds", xmlPlist("<date>9999-01-01T00:00:00Z</date>")},
+        {"date libplist cannot parse", xmlPlist("<date>yesterday at noon</date>")},
+        {"date with a fraction", xmlPlist("<date>2001-01-01T00:00:00.5Z</date>")},
+        {"base64 without its padding", xmlPlist("<data>AAE</data>")},
+        {"text that is not base64", xmlPlist("<data>!!!!</data>")},
+        {"NUL byte in a key", xmlPlist(QByteArray("<dict><key>a\0b</key><true/></dict>", 34))},
+        {"character reference to NUL", xmlPlist("<dict><key>&#0;</key><true/></dict>")},
+        {"character reference to a surrogate", xmlPlist("<string>&#xD800;</string>")},
+        {"invalid UTF-8 in a string", xmlPlist("<string>\xff\xfe</string>")},
+        {"invalid UTF-8 in a key", xmlPlist("<dict><key>\xc0\x80</key><true/></dict>")},
+        {"unknown entity", xmlPlist("<string>&nbsp;</string>")},
+        {"text in a boolean", xmlPlist("<true>yes</true>")},
+        {"document type declaring entities", "<!DOCTYPE plist [<!ENTITY a \"b\">]><plist><string>&a;</string></plist>"},
+        {"nesting hidden in a quoted attribute", hiddenDepth},
+        {"text after the property list", xmlPlist("<string>a</string>") + "trailing"},
+        {"second value", xmlPlist("<string>a</string><string>b</string>")},
+        {"unclosed plist element", "<plist version=\"1.0\"><string>a</string>"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        Error error;
+        EXPECT_FALSE(PropertyList::read(bytes, nullptr, &error)) << name;
+        EXPECT_TRUE(error.is(CocoaErrorDomain, PropertyListReadCorruptError)) << name;
+        EXPECT_FALSE(error.localizedFailureReason().isEmpty()) << name;
+    }
+}
+
+TEST(PropertyList, XmlThatIsWellFormedButUnusualReadsExactly)
+{
+    const QList<std::tuple<const char*, QByteArray, QVariant>> cases = {
+        {"hexadecimal integer", xmlPlist("<integer>0x1F</integer>"), QVariant(qint64(31))},
+        {"smallest integer", xmlPlist("<integer>-9223372036854775808</integer>"), QVariant(std::numeric_limits<qint64>::min())},
+        {"signed and spaced integer", xmlPlist("<integer>\n +7 \n</integer>"), QVariant(qint64(7))},
+        {"negative infinity", xmlPlist("<real>-infinity</real>"), QVariant(-std::numeric_limits<double>::infinity())},
+        {"exponent", xmlPlist("<real>-1.5e+300</real>"), QVariant(-1.5e300)},
+        {"text in parts", xmlPlist("<string>a<!-- note --><![CDATA[<b>]]>&#x1F600;&lt;</string>"),
+         QVariant(QString::fromUtf8("a<b>😀<"))},
+        {"leading byte-order mark kept", xmlPlist("<dict><key>&#xFEFF;k</key><string>&#xFEFF;</string></dict>"),
+         QVariant(QVariantMap{{QString(QChar(0xFEFF)) + QStringLiteral("k"), QString(QChar(0xFEFF))}})},
+        {"wrapped base64", xmlPlist("<data>\n\tAA\n\tEC\n</data>"), QVariant(QByteArray("\x00\x01\x02", 3))},
+        {"empty data", xmlPlist("<data/>"), QVariant(QByteArray())},
+        {"earliest date", xmlPlist("<date>1932-12-13T20:45:52Z</date>"),
+         QVariant(QDateTime(QDate(1932, 12, 13), QTime(20, 45, 52), Qt::UTC))},
+        {"no plist element", "<dict><key>a</key><false/></dict>", QVariant(QVariantMap{{QStringLiteral("a"), false}})},
+        {"quoted '>' in declarations", "<?xml version=\"1.0\" x=\"?>\"?><!DOCTYPE plist \"a>b\"><plist a=\">\"><true/></plist>",
+         QVariant(true)},
+    };
+    for (const auto& [name, bytes, expected] : cases) {
+        Error error;
+        const auto value = PropertyList::read(bytes, nullptr, &error);
+        ASSERT_TRUE(value) << name << ": " << error.localizedFailureReason().toStdString();
+        EXPECT_EQ(*value, expected) << name;
+        EXPECT_EQ(value->metaType(), expected.metaType()) << name;
+    }
+    const auto nan = PropertyList::read(xmlPlist("<real>nan</real>"));
+    ASSERT_TRUE(nan);
+    EXPECT_TRUE(std::isnan(nan->toDouble()));
+}
+
+// libplist gives dates as seconds truncated toward zero with an unsigned
+// fraction; every date keeps its milliseconds, before the reference date too.
+TEST(PropertyList, BinaryDatesKeepTheirMillisecondsOnBothSidesOfTheReferenceDate)
+{
+    const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    for (qint64 ms : {qint64(-1), qint64(-250), qint64(-999), qint64(-1000), qint64(-1500), qint64(-100750), qint64(1),
+                      qint64(100), qint64(756000000100), qint64(-31536000123), qint64(2147483647000), qint64(-2147483648000)}) {
+        const QDateTime date = reference.addMSecs(ms);
+        const auto bytes = PropertyList::write(QVariantList{date}, PropertyListFormat::Binary);
+        ASSERT_TRUE(bytes) << ms;
+        const auto back = PropertyList::read(*bytes);
+        ASSERT_TRUE(back) << ms;
+        EXPECT_EQ(back->toList().value(0).toDateTime(), date) << ms;
+    }
+}
+
+// libplist reads numbers with the C library, which follows the locale Qt sets
+// from the environment; where the decimal separator is a comma "2.5" read as 2.
+TEST(PropertyList, RealsReadTheSameWhateverTheLocale)
+{
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "nl_NL.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = name;
+            break;
+        }
+    if (!comma)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const auto read = PropertyList::read(xmlPlist("<real>2.5</real>"));
+    const auto written = PropertyList::write(QVariantList{0.1, -1.5e300}, PropertyListFormat::XML);
+    const auto back = written ? PropertyList::read(*written) : std::nullopt;
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->toDouble(), 2.5) << comma;
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, QVariant(QVariantList{0.1, -1.5e300})) << comma;
+}
+
+TEST(PropertyList, ReadFileReadsOnlyRegularFilesWithinTheLimit)
+{
+    QTemporaryDir dir;
+    const QString plist = dir.filePath(QStringLiteral("real.plist"));
+    ASSERT_TRUE(PropertyList::writeFile(plist, sampleDocument(), PropertyListFormat::XML));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.plist"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link.plist"));
+    ASSERT_TRUE(QFile::link(plist, link));
+    const QString directory = dir.filePath(QStringLiteral("directory.plist"));
+    ASSERT_TRUE(QDir().mkdir(directory));
+
+    const QList<std::tuple<const char*, QString, qint64>> cases = {
+        {"FIFO (never waited on)", fifo, PropertyList::DefaultFileSizeLimit},
+        {"symbolic link", link, PropertyList::DefaultFileSizeLimit},
+        {"directory", directory, PropertyList::DefaultFileSizeLimit},
+        {"larger than the limit", plist, 64},
+    };
+    for (const auto& [name, path, limit] : cases) {
+        Error error;
+        EXPECT_FALSE(PropertyList::readFile(path, nullptr, &error, limit)) << name;
+        EXPECT_TRUE(error.is(CocoaErrorDomain, FileReadCorruptFileError)) << name << " " << error.debugDescription().toStdString();
+        EXPECT_EQ(error.userInfoValue(FilePathErrorKey).toString(), path) << name;
+    }
+    EXPECT_TRUE(PropertyList::readFile(plist));
+}
+
+TEST(PropertyList, MoveFileAsideKeepsEveryDamagedFileUnderItsOwnName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("State.plist"));
+    auto put = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto contents = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    };
+    put("first");
+    const auto first = PropertyList::moveFileAside(path);
+    ASSERT_TRUE(first);
+    put("second"); // within the same second: a new name, the first kept
+    const auto second = PropertyList::moveFileAside(path);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*first, *second);
+    EXPECT_TRUE(first->startsWith(path + QStringLiteral(".corrupt-")));
+    EXPECT_EQ(contents(*first), "first");
+    EXPECT_EQ(contents(*second), "second");
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // Whatever stands there moves as it is: a FIFO stays a FIFO, a dangling link a link.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const auto fifo = PropertyList::moveFileAside(path);
+    ASSERT_TRUE(fifo);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(*fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), path));
+    const auto link = PropertyList::moveFileAside(path);
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(QFileInfo(*link).isSymLink());
+
+    Error error;
+    EXPECT_FALSE(PropertyList::moveFileAside(path, &error));
+    EXPECT_FALSE(error.isNull());
 }

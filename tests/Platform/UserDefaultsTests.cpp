@@ -9,7 +9,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -93,6 +101,11 @@ TEST_F(UserDefaultsTest, DamagedFileIsMovedAsideAndDefaultsApply)
         {"truncated", PropertyList::write(QVariantMap{{QStringLiteral("Name"), QStringLiteral("x")}}, PropertyListFormat::XML)->left(40)},
         {"wrong root", *PropertyList::write(QVariantList{1, 2}, PropertyListFormat::XML)},
         {"empty", QByteArray()},
+        {"key without a value", QByteArray("<plist version=\"1.0\"><dict><key>a</key></dict></plist>")},
+        {"integer beyond 64 bits", QByteArray("<plist version=\"1.0\"><dict><key>Name</key><integer>99999999999999999999</integer></dict></plist>")},
+        // A UTF-16 key holding U+0000: libplist stopped the process on it, at every launch.
+        {"NUL in a binary key", QByteArray::fromHex("62706c6973743030d1010261000008080b0e00000000000001010000000000000003"
+                                                    "0000000000000000000000000000000f")},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -113,11 +126,131 @@ TEST_F(UserDefaultsTest, DamagedFileIsMovedAsideAndDefaultsApply)
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
         EXPECT_EQ(aside.readAll(), bytes);
 
-        // New values are saved normally afterwards.
+        // The loader's rules, as a fuzz target reaches them.
+        EXPECT_FALSE(UserDefaults::domainFromData(bytes));
+
+        // New values are saved normally afterwards, beside the damaged file, never over it.
         defaults.setObjectForKey(QStringLiteral("fresh"), QStringLiteral("Name"));
         EXPECT_TRUE(defaults.synchronize());
         EXPECT_EQ(UserDefaults(path()).stringForKey(QStringLiteral("Name")), QStringLiteral("fresh"));
+        aside.seek(0);
+        EXPECT_EQ(aside.readAll(), bytes);
     }
+}
+
+// What stands at the path may not be a file to read at all: it is moved aside
+// as it is, without being waited on or read, and the defaults apply. Moved
+// rather than left: the next save renames a new file over the path, which
+// would silently replace it (a link, say), and a directory would block every save.
+TEST_F(UserDefaultsTest, FifoOrHugeFileIsMovedAsideUnread)
+{
+    const qint64 huge = 2'200'000'000; // sparse: no disk space taken
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<void(const QString& aside)> check;
+    };
+    const QList<Case> cases = {
+        {"FIFO",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0); },
+         [](const QString& aside) {
+             struct stat st {};
+             ASSERT_EQ(::lstat(QFile::encodeName(aside).constData(), &st), 0);
+             EXPECT_TRUE(S_ISFIFO(st.st_mode));
+         }},
+        {"2.2 GB file",
+         [&] {
+             QFile file(path());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(huge));
+         },
+         [&](const QString& aside) { EXPECT_EQ(QFileInfo(aside).size(), huge); }},
+        {"directory", [&] { ASSERT_TRUE(QDir().mkdir(path())); }, [](const QString& aside) { EXPECT_TRUE(QFileInfo(aside).isDir()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QFileInfo(path()).absolutePath()).removeRecursively();
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        c.make();
+
+        // Should the loader open the FIFO for reading after all, it waits for a
+        // writer: one comes along, so that the test fails instead of hanging.
+        // Opening for writing without blocking succeeds only while a reader waits.
+        std::atomic<bool> loaded {false}, rescued {false};
+        std::thread rescuer([&] {
+            for (int i = 0; i < 200 && !loaded; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            struct stat st {};
+            const QByteArray native = QFile::encodeName(path());
+            if (!loaded && ::lstat(native.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+                const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    rescued = true;
+                    ::close(fd);
+                }
+            }
+        });
+        struct rusage before {}, after {};
+        ::getrusage(RUSAGE_SELF, &before);
+        UserDefaults defaults(path());
+        loaded = true;
+        rescuer.join();
+        ::getrusage(RUSAGE_SELF, &after);
+        EXPECT_FALSE(rescued) << "the loader waited for a writer of the FIFO";
+        // Read whole, the file would have taken its 2.2 GB into memory.
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512 * 1024) << "kilobytes more at the peak";
+
+        defaults.registerDefaults({{QStringLiteral("Name"), QStringLiteral("default")}});
+        EXPECT_EQ(defaults.stringForKey(QStringLiteral("Name")), QStringLiteral("default"));
+        const QStringList aside = QDir(QFileInfo(path()).absolutePath()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        ASSERT_EQ(aside.size(), 1);
+        ASSERT_TRUE(aside.first().startsWith(QStringLiteral("UserDefaults.plist.corrupt-")));
+        c.check(QFileInfo(path()).absolutePath() + QLatin1Char('/') + aside.first());
+
+        defaults.setObjectForKey(QStringLiteral("saved"), QStringLiteral("Name"));
+        ASSERT_TRUE(defaults.synchronize());
+        EXPECT_TRUE(QFileInfo(path()).isFile());
+        EXPECT_EQ(UserDefaults(path()).stringForKey(QStringLiteral("Name")), QStringLiteral("saved"));
+    }
+}
+
+TEST_F(UserDefaultsTest, DamagedFileWrittenByAnotherProcessIsMovedAsideAndTheValuesWrittenBack)
+{
+    UserDefaults defaults(path());
+    defaults.setObjectForKey(QStringLiteral("mine"), QStringLiteral("Name"));
+    ASSERT_TRUE(defaults.synchronize());
+
+    const QByteArray damaged("<plist version=\"1.0\"><dict><key>Name</key></dict></plist>");
+    writeFileDirectly(damaged);
+    defaults.reloadFromDisk();
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("Name")), QStringLiteral("mine"));
+    ASSERT_TRUE(defaults.synchronize());
+
+    QStringList files = filesBesideDefaults();
+    files.removeOne(QStringLiteral("UserDefaults.plist"));
+    ASSERT_EQ(files.size(), 1);
+    QFile aside(QFileInfo(path()).absolutePath() + QLatin1Char('/') + files.first());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    EXPECT_EQ(PropertyList::readFile(path())->toMap().value(QStringLiteral("Name")).toString(), QStringLiteral("mine"));
+}
+
+TEST_F(UserDefaultsTest, SettingsTooLargeToReadBackAreNotWritten)
+{
+    UserDefaults defaults(path());
+    defaults.setObjectForKey(QStringLiteral("kept"), QStringLiteral("Name"));
+    ASSERT_TRUE(defaults.synchronize());
+    const QByteArray before = PropertyList::write(QVariantMap{{QStringLiteral("Name"), QStringLiteral("kept")}}, PropertyListFormat::XML).value();
+
+    // Base64 makes these 13 MB more than the file may hold.
+    defaults.setObjectForKey(QByteArray(13 * 1024 * 1024, 'x'), QStringLiteral("Blob"));
+    Error error;
+    EXPECT_FALSE(defaults.synchronize(&error));
+    EXPECT_FALSE(error.isNull());
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(defaults.hasPersistentValue(QStringLiteral("Blob"))); // still pending, not lost
 }
 
 TEST_F(UserDefaultsTest, WrongTypedStoredValuesFallBackToTheRegisteredDefault)

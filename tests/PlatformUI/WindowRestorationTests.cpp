@@ -7,8 +7,11 @@
 #include "PlatformUI/TestSupport.h"
 #include "PlatformUI/WindowController.h"
 #include "PlatformUI/WindowRestoration.h"
+#include "Platform/PropertyList.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -138,6 +141,53 @@ TEST(WindowRestorationTest, UnreadableOrMissingStateRestoresNothing)
     restoration.restore([&] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_EQ(Application::shared()->windows().size(), windowsBefore);
+}
+
+// A damaged state file is moved aside, so the next launch does not meet it
+// again, and kept as it was: the next save writes a new file beside it.
+TEST(WindowRestorationTest, DamagedStateIsMovedAsideAndNotOverwritten)
+{
+    const QList<std::pair<const char*, QByteArray>> cases = {
+        {"truncated", "<plist><dict><key>windows</key><array><dict><key>documentURL</key>"},
+        // A UTF-16 key holding U+0000: libplist stopped the process on it, at every launch.
+        {"NUL in a binary key", QByteArray::fromHex("62706c6973743030d1010261000008080b0e00000000000001010000000000000003"
+                                                    "0000000000000000000000000000000f")},
+        {"not a list of windows", "<plist version=\"1.0\"><dict><key>windows</key><string>x</string></dict></plist>"},
+        {"not a dictionary", "<plist version=\"1.0\"><array/></plist>"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Saved Window State.plist"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+
+        WindowRestoration restoration(path);
+        const int windowsBefore = int(Application::shared()->windows().size());
+        bool done = false;
+        restoration.restore([&] { done = true; });
+        EXPECT_TRUE(done);
+        EXPECT_EQ(Application::shared()->windows().size(), windowsBefore);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        const QStringList aside = QDir(dir.path()).entryList(QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(aside.first().startsWith(QStringLiteral("Saved Window State.plist.corrupt-")));
+
+        Error error;
+        ASSERT_TRUE(restoration.save(&error)) << qPrintable(error.debugDescription());
+        EXPECT_TRUE(PropertyList::readFile(path)) << "a fresh state file";
+        QFile kept(dir.filePath(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+
+        // The next launch reads the fresh file and moves nothing.
+        done = false;
+        restoration.restore([&] { done = true; });
+        EXPECT_TRUE(done);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    }
 }
 
 } // namespace

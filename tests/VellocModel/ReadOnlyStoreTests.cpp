@@ -106,4 +106,43 @@ TEST(ReadOnlyStore, ReadsConsistentStatesWhileTheWriterSaves)
     EXPECT_EQ(finalCount, 40u);
 }
 
+
+// Compactions remove the files a reader just listed; many in a row must not
+// make a read fail.
+TEST(ReadOnlyStore, ReadsWhileTheWriterCompactsAgainAndAgain)
+{
+    Package pkg;
+    auto writer = pkg.create();
+    auto reader = VLMReadOnlyDataStore::open(pkg.path);
+    ASSERT_TRUE(reader);
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0}, reads{0};
+    std::string firstFailure;
+    std::thread thread([&] {
+        while (!done) {
+            platform::Error error;
+            if (!reader->synchronouslyAccessDataStore([&](VLMReadOnlyDataStore&) { ++reads; }, &error)) {
+                if (failures++ == 0)
+                    firstFailure = error.debugDescription().toStdString();
+            }
+        }
+    });
+    VLMEditingContext* c = writer->editingContext();
+    for (int i = 0; i < 40; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            VLMTask::createInboxInEditingContext(c, true)->setName(QString::number(i));
+            ASSERT_TRUE(writer->saveTransaction(nullptr));
+        }
+        ASSERT_TRUE(writer->performCleanupWithOptions(VLMDataStoreCleanupUserRequested, nullptr));
+    }
+    while (reads < 3)
+        std::this_thread::yield();
+    done = true;
+    thread.join();
+    EXPECT_EQ(failures, 0) << firstFailure;
+    size_t finalCount = 0;
+    ASSERT_TRUE(reader->synchronouslyAccessDataStore([&](VLMReadOnlyDataStore& s) { finalCount = s.editingContext()->inboxTasks().size(); }));
+    EXPECT_EQ(finalCount, 120u);
+}
+
 } // namespace

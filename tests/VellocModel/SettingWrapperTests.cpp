@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace modeltest;
 
 namespace {
@@ -102,6 +104,37 @@ TEST(SettingWrapper, ValuesOfTheWrongKindReadAsTheDefault)
     const QDateTime when = at("2026-05-01T08:00:00.000");
     s->setObjectForKey(when, VLMSettingRemoteNotificationGroupIDLastRegenerationDate);
     EXPECT_EQ(s->remoteNotificationGroupIDLastRegenerationDate(), when);
+}
+
+// Settings come from transaction files: a number the program cannot use reads
+// as the default, and the due-soon arithmetic never overflows on it.
+TEST(SettingWrapper, NumbersOutOfRangeReadAsTheDefault)
+{
+    struct Case {
+        QString key;
+        QVariant stored;
+        qint64 expected;
+    };
+    const qint64 day = 86400;
+    for (const Case& k : {Case{VLMSettingDueSoonInterval, QVariant::fromValue<qint64>(std::numeric_limits<qint64>::max()), 2 * day},
+                          Case{VLMSettingDueSoonInterval, QVariant::fromValue<qint64>(std::numeric_limits<qint64>::min()), 2 * day},
+                          Case{VLMSettingDueSoonInterval, QVariant::fromValue<qint64>(0), 2 * day},
+                          Case{VLMSettingDueSoonInterval, QVariant(1e300), 2 * day},
+                          Case{VLMSettingDueSoonInterval, QVariant(std::numeric_limits<double>::quiet_NaN()), 2 * day},
+                          Case{VLMSettingDueSoonInterval, QVariant::fromValue<qint64>(367 * day), 2 * day},
+                          Case{VLMSettingDueSoonInterval, QVariant::fromValue<qint64>(7 * day), 7 * day},
+                          Case{VLMSettingDueSoonGranularity, QVariant::fromValue<qint64>(7), 1},
+                          Case{VLMSettingDueSoonGranularity, QVariant::fromValue<qint64>(0), 0}}) {
+        Fixture f;
+        VLMSettingWrapper* s = settings(f);
+        s->setPersistentObjectForKey(k.stored, k.key);
+        EXPECT_EQ(s->integerForKey(k.key), k.expected) << k.key.toStdString() << " " << k.stored.toString().toStdString();
+        // The summaries multiply the interval: computing them must stay defined (the sanitizer build checks).
+        VLMTask* t = f.inbox(QStringLiteral("due"));
+        t->setDateDue(f.clock.now.addDays(1));
+        f.settle();
+        EXPECT_EQ(f.context.dueSoonInterval(), k.key == VLMSettingDueSoonInterval ? k.expected : 2 * day);
+    }
 }
 
 TEST(SettingWrapper, TimesOfDayAreStoredAsADateIn2001)

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace modeltest;
@@ -660,6 +661,82 @@ const BadInput badInputs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Model, StoreBadInput, ::testing::ValuesIn(badInputs),
                          [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+// A package may come from elsewhere: special files and links in it never block
+// an open, are never followed out of the package, and are never read whole.
+TEST(Store, SpecialFilesInAPackageAreRefusedWithoutBlocking)
+{
+    struct Case {
+        const char* name;
+        int code;                  // of the open (0: opens, rebuilding what it needed)
+        std::function<void(Package&, const QString& outside)> damage;
+    };
+    auto fifo = [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0) << path.toStdString(); };
+    auto link = [](const QString& target, const QString& path) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0) << path.toStdString();
+    };
+    const QString tname = QStringLiteral("/20990101000000000=Xfifo000000.vltx");
+    const Case cases[] = {
+        {"FifoNamedLikeATransaction", VLMErrorCorruptTransaction,
+         [&](Package& p, const QString&) { fifo(VLMPackage::transactionsDirectory(p.path) + tname); }},
+        {"FifoInPlaceOfTheMarker", VLMErrorNotAPackage,
+         [&](Package& p, const QString&) { QFile::remove(VLMPackage::markerPath(p.path)); fifo(VLMPackage::markerPath(p.path)); }},
+        {"FifoInPlaceOfTheCache", 0,
+         [&](Package& p, const QString&) {
+             const QString cache = VLMPackage::cacheDirectory(p.path) + QStringLiteral("/snapshot.vlcache");
+             QFile::remove(cache);
+             fifo(cache);
+         }},
+        {"TransactionLinkedToADevice", VLMErrorCorruptTransaction,
+         [&](Package& p, const QString&) { link(QStringLiteral("/dev/urandom"), VLMPackage::transactionsDirectory(p.path) + tname); }},
+        {"TransactionLinkedOutOfThePackage", VLMErrorCorruptTransaction,
+         [&](Package& p, const QString& outside) {
+             const QString last = lastFile(p.path);
+             ASSERT_TRUE(QFile::rename(last, outside + QStringLiteral("/moved.vltx")));
+             link(outside + QStringLiteral("/moved.vltx"), last);
+         }},
+        {"MarkerLinkedToADevice", VLMErrorNotAPackage,
+         [&](Package& p, const QString&) { QFile::remove(VLMPackage::markerPath(p.path)); link(QStringLiteral("/dev/zero"), VLMPackage::markerPath(p.path)); }},
+        {"TransactionsFolderLinkedOutOfThePackage", VLMErrorNotAPackage,
+         [&](Package& p, const QString& outside) {
+             ASSERT_TRUE(QDir().rename(VLMPackage::transactionsDirectory(p.path), outside + QStringLiteral("/transactions")));
+             link(outside + QStringLiteral("/transactions"), VLMPackage::transactionsDirectory(p.path));
+         }},
+        {"HugeSparseTransaction", VLMErrorCorruptTransaction,
+         [&](Package& p, const QString&) {
+             QFile f(VLMPackage::transactionsDirectory(p.path) + tname);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(qint64(5) << 30)); // sparse: takes no room, would take seconds to read
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool readOnly : {false, true}) {
+            for (bool usingCache : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (readOnly ? " read-only" : " writable") + (usingCache ? " with the cache" : ""));
+                QTemporaryDir outside;
+                Package pkg;
+                {
+                    auto store = pkg.create();
+                    VLMTask::createInboxInEditingContext(store->editingContext(), true)->setName("keep me");
+                    ASSERT_TRUE(store->saveTransaction(nullptr));
+                    store->documentClosed();
+                }
+                c.damage(pkg, outside.path());
+                platform::Error error;
+                auto store = readOnly ? pkg.openReadOnly(usingCache, &error) : pkg.open(usingCache, &error);
+                if (c.code == 0) {
+                    ASSERT_TRUE(store) << error.debugDescription().toStdString();
+                    ASSERT_EQ(store->editingContext()->inboxTasks().size(), 1u);
+                    continue;
+                }
+                EXPECT_FALSE(store);
+                EXPECT_EQ(error.domain(), VLMErrorDomain);
+                EXPECT_EQ(error.code(), c.code) << error.debugDescription().toStdString();
+                EXPECT_FALSE(error.userInfoValue(VLMErrorFilePathKey).toString().isEmpty());
+            }
+        }
+    }
+}
 
 TEST(Store, AmongManyTransactionsTheFirstDamagedOneIsNamed)
 {

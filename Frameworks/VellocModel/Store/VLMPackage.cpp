@@ -1,5 +1,6 @@
 #include "VellocModel/Store/VLMPackage.h"
 
+#include "Platform/RegularFile.h"
 #include "TesselFoundation/VLXMLIdentifier.h"
 #include "VellocModel/VLMErrors.h"
 
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -30,7 +32,16 @@ platform::Error fileError(int code, const QString& description, const QString& p
 }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+std::atomic<VLMPackage::StepObserver> stepObserver{nullptr};
+void step(const char* name, const QString& path)
+{
+    if (VLMPackage::StepObserver observer = stepObserver.load(std::memory_order_relaxed))
+        observer(name, path);
+}
 } // namespace
+
+void VLMPackage::setStepObserver(StepObserver observer) { stepObserver.store(observer); }
 
 QString VLMPackage::transactionsDirectory(const QString& p) { return p + QStringLiteral("/transactions"); }
 QString VLMPackage::attachmentsDirectory(const QString& p) { return p + QStringLiteral("/attachments"); }
@@ -68,7 +79,8 @@ bool VLMPackage::checkPackage(const QString& package, platform::Error* outError)
     }
     struct stat ts{};
     const QString tdir = transactionsDirectory(package);
-    if (::stat(native(tdir).constData(), &ts) != 0 || !S_ISDIR(ts.st_mode))
+    // lstat: a link would lead out of the package.
+    if (::lstat(native(tdir).constData(), &ts) != 0 || !S_ISDIR(ts.st_mode))
         return platform::setError(outError, fileError(VLMErrorNotAPackage,
                                                       QStringLiteral("The database “%1” has no transactions folder “%2”.").arg(package, tdir), tdir));
     return true;
@@ -147,47 +159,30 @@ void VLMPackage::removeStaleTemporaryFiles(const QString& directory)
 
 bool VLMPackage::readFile(const QString& path, qint64 limit, QByteArray* out, platform::Error* outError)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        return platform::setError(outError, fileError(VLMErrorUnreadable,
-                                                      QStringLiteral("“%1” cannot be read: %2.")
-                                                          .arg(path, QString::fromLocal8Bit(std::strerror(err))),
-                                                      path, err));
+    // Only regular files inside the package are read: a package may come from
+    // elsewhere, and a FIFO or a link to a device must not block or flood us.
+    platform::Error underlying;
+    platform::RegularFile::Failure failure = platform::RegularFile::Failure::None;
+    if (platform::RegularFile::read(path, limit, out, &underlying, &failure))
+        return true;
+    QString description;
+    int code = VLMErrorUnreadable;
+    switch (failure) {
+    case platform::RegularFile::Failure::NotRegular:
+        code = VLMErrorCorruptTransaction;
+        description = QStringLiteral("The database is damaged: “%1” is not a regular file.").arg(path);
+        break;
+    case platform::RegularFile::Failure::TooLarge:
+        code = VLMErrorCorruptTransaction;
+        description = QStringLiteral("“%1” is too large to be a database file.").arg(path);
+        break;
+    default:
+        description = QStringLiteral("“%1” cannot be read: %2.")
+                          .arg(path, underlying.userInfo().value(platform::LocalizedFailureReasonErrorKey).toString());
+        break;
     }
-    // Read straight into a buffer of the file's size: a cache is tens of megabytes.
-    struct stat st{};
-    const qint64 expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
-    QByteArray data;
-    data.resize(qsizetype(std::min<qint64>(std::max<qint64>(expected + 1, 65536), limit + 1)));
-    qsizetype used = 0;
-    for (;;) {
-        if (used == data.size())
-            data.resize(qsizetype(std::min<qint64>(qint64(data.size()) * 2, limit + 1)));
-        const ssize_t n = ::read(fd, data.data() + used, size_t(data.size() - used));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return platform::setError(outError, fileError(VLMErrorUnreadable,
-                                                          QStringLiteral("“%1” cannot be read: %2.")
-                                                              .arg(path, QString::fromLocal8Bit(std::strerror(err))),
-                                                          path, err));
-        }
-        if (n == 0)
-            break;
-        used += n;
-        if (used > limit) {
-            ::close(fd);
-            return platform::setError(outError, fileError(VLMErrorCorruptTransaction,
-                                                          QStringLiteral("“%1” is too large to be a database file.").arg(path), path));
-        }
-    }
-    data.truncate(used);
-    ::close(fd);
-    *out = std::move(data);
-    return true;
+    QVariantMap info{{platform::LocalizedDescriptionKey, description}, {VLMErrorFilePathKey, path}};
+    return platform::setError(outError, platform::Error(VLMErrorDomain, code, info).withUnderlyingError(underlying));
 }
 
 bool VLMPackage::syncDirectory(const QString& path)
@@ -197,6 +192,7 @@ bool VLMPackage::syncDirectory(const QString& path)
         return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
+    step("sync directory", path);
     return ok;
 }
 
@@ -233,6 +229,7 @@ bool VLMPackage::writeFileAtomically(const QString& directory, const QString& fi
         }
         p += n;
         left -= n;
+        step("write", tempPath);
     }
     if (::fsync(fd) != 0) {
         const int err = errno;
@@ -241,8 +238,10 @@ bool VLMPackage::writeFileAtomically(const QString& directory, const QString& fi
     }
     if (::close(fd) != 0)
         return failure(errno, QStringLiteral("closing"));
+    step("flush", tempPath);
     if (::rename(native(tempPath).constData(), native(finalPath).constData()) != 0)
         return failure(errno, QStringLiteral("renaming"));
+    step("rename", finalPath);
     // The rename is only durable once the directory itself is on disk.
     syncDirectory(directory);
     return true;
@@ -250,7 +249,10 @@ bool VLMPackage::writeFileAtomically(const QString& directory, const QString& fi
 
 bool VLMPackage::removeFile(const QString& path, platform::Error* outError)
 {
-    if (::unlink(native(path).constData()) != 0 && errno != ENOENT) {
+    const int removed = ::unlink(native(path).constData());
+    if (removed == 0)
+        step("remove", path);
+    if (removed != 0 && errno != ENOENT) {
         const int err = errno;
         return platform::setError(outError, fileError(VLMErrorWriteFailed,
                                                       QStringLiteral("“%1” could not be removed: %2.")
@@ -268,7 +270,8 @@ bool VLMPackage::ensureDirectory(const QString& path, platform::Error* outError)
     }
     const int err = errno;
     struct stat st{};
-    if (err == EEXIST && ::stat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+    // A link in place of one of the package's folders would make us write outside it.
+    if (err == EEXIST && ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return true;
     return platform::setError(outError, fileError(VLMErrorWriteFailed,
                                                   QStringLiteral("The folder “%1” could not be made: %2.")

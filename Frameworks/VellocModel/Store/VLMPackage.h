@@ -43,4 +43,11 @@ public:
     static bool syncDirectory(const QString& path);
 
     static inline const QString temporaryPrefix = QStringLiteral(".tmp-");
+
+    // Called after each step that changes the package on disk (a temporary
+    // file written, flushed, renamed into place, a directory flushed, a file
+    // removed), with the step's name and the file's path. The crash tests kill
+    // a process at each of these points; nothing else sets it.
+    using StepObserver = void (*)(const char* step, const QString& path);
+    static void setStepObserver(StepObserver observer);
 };

@@ -1,5 +1,6 @@
 #include "VellocModel/Store/VLMSnapshotCache.h"
 
+#include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/VLMContext.h"
 #include "VellocModel/VLMEditingContext.h"
 #include "VellocModel/VLMFolder.h"
@@ -7,24 +8,37 @@
 #include "VellocModel/VLMProjectInfo.h"
 #include "VellocModel/VLMTask.h"
 
-#include <QBuffer>
-#include <QDataStream>
-#include <QFile>
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QTimeZone>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <zlib.h>
 
 namespace {
 const char magic[8] = {'V', 'L', 'M', 'C', 'A', 'C', 'H', 'E'};
-constexpr quint32 formatVersion = 2;
+// 3: a checksum of each covered file instead of its modification time, and
+// property lists in our own bounded encoding.
+constexpr quint32 formatVersion = 3;
 constexpr quint32 noObject = 0xFFFFFFFFu;
+
+// The dates a transaction can hold (years 1 to 9999, UTC); derived times may
+// lie a little beyond (a due-soon boundary is the start of a following day).
+const qint64 earliestDate = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+const qint64 latestDate = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch();
+constexpr qint64 derivedTimeMargin = qint64(2) * 86400 * 1000;
+
+bool isStoredDate(qint64 ms) { return ms >= earliestDate && ms <= latestDate; }
+bool isDerivedTime(qint64 ms)
+{
+    return ms == VLMNoTime || (ms >= earliestDate - derivedTimeMargin && ms <= latestDate + derivedTimeMargin);
+}
+
+// As deep as a transaction's property list may nest.
+constexpr int maximumPlistDepth = 64;
 
 class Writer {
 public:
@@ -45,11 +59,15 @@ public:
     QByteArray bytes;
 };
 
+// Every read is checked against the bytes left: a length or count that does
+// not fit makes the reader fail (and read nothing more) instead of reading or
+// allocating beyond them.
 class Reader {
 public:
     explicit Reader(const QByteArray& b) : p_(b.constData()), end_(b.constData() + b.size()) {}
     Reader(const char* from, const char* to) : p_(from), end_(to) {}
     const char* position() const { return p_; }
+    qsizetype remaining() const { return end_ - p_; }
     bool ok() const { return ok_; }
     bool has(qsizetype n)
     {
@@ -61,6 +79,21 @@ public:
     quint32 u32() { quint32 v = 0; if (has(4)) { std::memcpy(&v, p_, 4); p_ += 4; } return v; }
     qint64 i64() { qint64 v = 0; if (has(8)) { std::memcpy(&v, p_, 8); p_ += 8; } return v; }
     double f64() { double v = 0; if (has(8)) { std::memcpy(&v, p_, 8); p_ += 8; } return v; }
+    bool boolean()
+    {
+        const quint8 v = u8();
+        if (v > 1)
+            ok_ = false;
+        return v == 1;
+    }
+    // A count of items each taking at least `minimumBytes`: more than the rest could hold fails.
+    quint32 count(qsizetype minimumBytes)
+    {
+        const quint32 n = u32();
+        if (ok_ && qsizetype(n) > remaining() / minimumBytes)
+            ok_ = false;
+        return ok_ ? n : 0;
+    }
     QString str()
     {
         const quint32 n = u32();
@@ -75,6 +108,16 @@ public:
         const quint32 n = u32();
         if (has(qsizetype(n) * 2))
             p_ += qsizetype(n) * 2;
+    }
+    // The bytes of a length-prefixed block, as a reader of their own.
+    Reader block()
+    {
+        const quint32 n = u32();
+        if (!has(n))
+            return Reader(end_, end_, false);
+        Reader inner(p_, p_ + n);
+        p_ += n;
+        return inner;
     }
     void skipBlob()
     {
@@ -95,25 +138,26 @@ public:
     void fail() { ok_ = false; }
 
 private:
+    Reader(const char* from, const char* to, bool ok) : p_(from), end_(to), ok_(ok) {}
     const char* p_;
     const char* end_;
     bool ok_ = true;
 };
 
-// CRC-32 of the bytes; a large cache is summed in pieces on a few threads and
+// CRC-32 of the bytes; a large block is summed in pieces on a few threads and
 // the pieces combined (the same value as one pass).
 quint32 checksum(const char* bytes, qsizetype size)
 {
     constexpr qsizetype piece = qsizetype(4) << 20;
     const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), size_t(size / piece) + 1});
     if (threads < 2)
-        return quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes), uInt(size)));
+        return quint32(crc32_z(0, reinterpret_cast<const Bytef*>(bytes), size_t(size)));
     const qsizetype step = size / qsizetype(threads);
     std::vector<uLong> crcs(threads, 0);
     std::vector<std::thread> pool;
     auto sum = [&](size_t k) {
         const qsizetype from = qsizetype(k) * step, to = k + 1 == threads ? size : from + step;
-        crcs[k] = crc32(0, reinterpret_cast<const Bytef*>(bytes + from), uInt(to - from));
+        crcs[k] = crc32_z(0, reinterpret_cast<const Bytef*>(bytes + from), size_t(to - from));
     };
     for (size_t k = 1; k < threads; ++k)
         pool.emplace_back(sum, k);
@@ -128,15 +172,127 @@ quint32 checksum(const char* bytes, qsizetype size)
     return quint32(crc);
 }
 
-QByteArray plistBytes(const QVariant& v)
+// ---- property-list values ----
+// Written as a transaction writes them (a hash as a dictionary, string lists
+// as arrays, every integer as 64 bits, anything else as its text), so a value
+// read from the cache is the one a rebuild reads from the transaction.
+enum PlistTag : quint8 { PlistDict = 1, PlistArray, PlistFalse, PlistTrue, PlistInteger, PlistReal, PlistDate, PlistData, PlistString };
+
+void writePlist(Writer& w, const QVariant& v)
 {
-    QByteArray b;
-    QDataStream s(&b, QIODevice::WriteOnly);
-    s.setVersion(QDataStream::Qt_6_4);
-    s << v;
-    return b;
+    switch (v.metaType().id()) {
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        QVariantMap m;
+        if (v.metaType().id() == QMetaType::QVariantHash) {
+            const QVariantHash h = v.toHash();
+            for (auto it = h.begin(); it != h.end(); ++it)
+                m.insert(it.key(), *it);
+        } else {
+            m = v.toMap();
+        }
+        w.u8(PlistDict);
+        w.u32(quint32(m.size()));
+        for (auto it = m.begin(); it != m.end(); ++it) {
+            w.str(it.key());
+            writePlist(w, *it);
+        }
+        break;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList l = v.toList();
+        w.u8(PlistArray);
+        w.u32(quint32(l.size()));
+        for (const QVariant& e : l)
+            writePlist(w, e);
+        break;
+    }
+    case QMetaType::Bool:
+        w.u8(v.toBool() ? PlistTrue : PlistFalse);
+        break;
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULongLong: case QMetaType::ULong:
+        w.u8(PlistInteger);
+        w.i64(v.toLongLong());
+        break;
+    case QMetaType::Double: case QMetaType::Float:
+        w.u8(PlistReal);
+        w.f64(v.toDouble());
+        break;
+    case QMetaType::QDateTime: {
+        // A date no transaction can hold is written out of range: reading it refuses the cache.
+        const QDateTime d = v.toDateTime();
+        w.u8(PlistDate);
+        w.i64(d.isValid() ? d.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
+        break;
+    }
+    case QMetaType::QByteArray:
+        w.u8(PlistData);
+        w.blob(v.toByteArray());
+        break;
+    default:
+        w.u8(PlistString);
+        w.str(v.toString());
+        break;
+    }
+}
+
+bool readPlist(Reader& r, QVariant* out, int depth = 0)
+{
+    if (depth > maximumPlistDepth)
+        return false;
+    switch (r.u8()) {
+    case PlistDict: {
+        // Each entry: a key's length, a tag.
+        const quint32 n = r.count(5);
+        QVariantMap m;
+        for (quint32 i = 0; i < n && r.ok(); ++i) {
+            const QString key = r.str();
+            QVariant v;
+            if (!readPlist(r, &v, depth + 1))
+                return false;
+            m.insert(key, v);
+        }
+        *out = m;
+        break;
+    }
+    case PlistArray: {
+        const quint32 n = r.count(1);
+        QVariantList l;
+        l.reserve(qsizetype(n));
+        for (quint32 i = 0; i < n && r.ok(); ++i) {
+            QVariant v;
+            if (!readPlist(r, &v, depth + 1))
+                return false;
+            l.append(std::move(v));
+        }
+        *out = l;
+        break;
+    }
+    case PlistFalse: *out = false; break;
+    case PlistTrue: *out = true; break;
+    case PlistInteger: *out = QVariant::fromValue(r.i64()); break;
+    case PlistReal: *out = r.f64(); break;
+    case PlistDate: {
+        const qint64 ms = r.i64();
+        if (!isStoredDate(ms))
+            return false;
+        *out = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        break;
+    }
+    case PlistData: *out = r.blob(); break;
+    case PlistString: *out = r.str(); break;
+    default: return false;
+    }
+    return r.ok();
 }
 } // namespace
+
+VLMFileChecksum VLMChecksumOfFileBytes(const QByteArray& bytes)
+{
+    return VLMFileChecksum{qint64(bytes.size()), checksum(bytes.constData(), bytes.size())};
+}
 
 // The derived values as of the snapshot, so that opening need not compute
 // them all again. They hold only together with the time they were computed
@@ -196,18 +352,23 @@ struct VLMSnapshotSummaries {
 
     // False when the snapshot is damaged; `*usable` false when its values do
     // not hold now (another time zone, a clock set back): they are then computed.
+    // Every value is checked whether or not it is used: times within the
+    // dates a database can hold, counts no larger than the objects, statuses
+    // in range and agreeing with what the computation makes of the dates.
     static bool read(Reader& r, VLMEditingContext* context, const std::vector<TDOObject*>& objects, bool* usable)
     {
         const qint64 computedAt = r.i64();
         const QByteArray zone = r.blob();
-        *usable = r.ok() && zone == QTimeZone::systemTimeZoneId() && context->now().toMSecsSinceEpoch() >= computedAt;
+        if (!r.ok() || computedAt == VLMNoTime || !isDerivedTime(computedAt))
+            return false;
+        *usable = zone == QTimeZone::systemTimeZoneId() && context->now().toMSecsSinceEpoch() >= computedAt;
         const TDOEntity* taskEntity = context->model()->entityNamed(VLMTaskEntityName);
         const TDOEntity* projectEntity = context->model()->entityNamed(VLMProjectInfoEntityName);
         const TDOEntity* folderEntity = context->model()->entityNamed(VLMFolderEntityName);
         const TDOEntity* tagEntity = context->model()->entityNamed(VLMContextEntityName);
-        auto count = [&r] {
+        auto count = [&r, limit = objects.size()] {
             const quint32 n = r.u32();
-            if (n > quint32(std::numeric_limits<int>::max()))
+            if (n > limit)
                 r.fail();
             return int(n);
         };
@@ -217,7 +378,14 @@ struct VLMSnapshotSummaries {
                 r.fail();
             return v;
         };
+        auto time = [&r] {
+            const qint64 v = r.i64();
+            if (!isDerivedTime(v))
+                r.fail();
+            return v;
+        };
         std::vector<std::pair<VLMTask*, VLMTime>> boundaries;
+        std::vector<VLMTask*> nextTasks;
         for (TDOObject* o : objects) {
             if (!r.ok())
                 return false;
@@ -225,12 +393,12 @@ struct VLMSnapshotSummaries {
             if (entity == taskEntity) {
                 auto* t = static_cast<VLMTask*>(o);
                 VLMTask::Summary s;
-                s.effectiveDateToStart = r.i64();
-                s.effectiveDateDue = r.i64();
-                s.effectiveDatePlanned = r.i64();
-                s.effectiveDateCompleted = r.i64();
-                s.effectiveDateHidden = r.i64();
-                const VLMTime boundary = r.i64();
+                s.effectiveDateToStart = time();
+                s.effectiveDateDue = time();
+                s.effectiveDatePlanned = time();
+                s.effectiveDateCompleted = time();
+                s.effectiveDateHidden = time();
+                const VLMTime boundary = time();
                 s.childrenCount = count();
                 s.childrenCountAvailable = count();
                 s.childrenCountCompleted = count();
@@ -245,7 +413,7 @@ struct VLMSnapshotSummaries {
                 s.nextTaskOfProjectInfo = bits & 32;
                 if (bits & 64)
                     s.hierarchicalName = r.str();
-                if (bits & 128)
+                if (bits & 128 || !consistent(s))
                     return false;
                 if (*usable) {
                     t->summary_ = std::move(s);
@@ -259,18 +427,22 @@ struct VLMSnapshotSummaries {
                     if (next >= objects.size() || objects[next]->entity() != taskEntity)
                         return false;
                     s.nextTask = static_cast<VLMTask*>(objects[next]);
+                    nextTasks.push_back(s.nextTask);
                 }
                 s.numberOfAvailableTasks = count();
                 s.numberOfDueSoonTasks = count();
                 s.numberOfOverdueTasks = count();
-                s.folderEffectiveDateHidden = r.i64();
+                s.folderEffectiveDateHidden = time();
                 s.effectiveStatus = status(VLMTask::StatusDropped);
+                // A next action is one of the available ones.
+                if (s.nextTask && s.numberOfAvailableTasks == 0)
+                    return false;
                 if (*usable)
                     static_cast<VLMProjectInfo*>(o)->summary_ = s;
             } else if (entity == folderEntity) {
                 VLMFolder::Summary s;
                 s.hierarchicalName = r.str();
-                s.effectiveDateHidden = r.i64();
+                s.effectiveDateHidden = time();
                 s.childrenCount = count();
                 s.numberOfDueSoonTasks = count();
                 s.numberOfOverdueTasks = count();
@@ -290,6 +462,10 @@ struct VLMSnapshotSummaries {
         if (!r.ok())
             return false;
         if (*usable) {
+            // A project's next action knows it is one.
+            for (const VLMTask* t : nextTasks)
+                if (!t->summary_.nextTaskOfProjectInfo)
+                    return false;
             // Sorted, the boundaries go in at the end of the map one after another.
             std::sort(boundaries.begin(), boundaries.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
             for (const auto& [t, b] : boundaries) {
@@ -300,17 +476,21 @@ struct VLMSnapshotSummaries {
         }
         return true;
     }
-};
 
-bool VLMFileSignature(const QString& path, qint64* size, qint64* modified)
-{
-    struct stat st{};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    *size = qint64(st.st_size);
-    *modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
-}
+    // What the computation of an action's values always makes of its dates.
+    static bool consistent(const VLMTask::Summary& s)
+    {
+        const bool remaining = s.effectiveDateCompleted == VLMNoTime && s.effectiveDateHidden == VLMNoTime;
+        const bool statusAgrees = s.effectiveDateHidden != VLMNoTime ? s.effectiveStatus == VLMTask::StatusDropped
+                                : s.effectiveDateCompleted != VLMNoTime ? s.effectiveStatus == VLMTask::StatusDone
+                                : s.effectiveStatus == VLMTask::StatusActive || s.effectiveStatus == VLMTask::StatusOnHold;
+        return statusAgrees && !(s.dueSoon && s.overdue)
+            && ((remaining && s.effectiveDateDue != VLMNoTime) || !(s.dueSoon || s.overdue))
+            && (s.effectiveDateToStart != VLMNoTime || !s.blockedByFutureStartDate)
+            && (s.blocked || !s.blockedByFutureStartDate)
+            && s.childrenCountAvailable <= s.childrenCount && s.childrenCountCompleted <= s.childrenCount;
+    }
+};
 
 QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSnapshotTransaction>& covered)
 {
@@ -321,8 +501,8 @@ QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSn
     for (const VLMSnapshotTransaction& c : covered) {
         w.str(c.identifier);
         w.str(c.fileName);
-        w.i64(c.size);
-        w.i64(c.modified);
+        w.i64(c.file.size);
+        w.u32(c.file.crc);
         w.u32(quint32(c.parents.size()));
         for (const QString& p : c.parents)
             w.str(p);
@@ -350,6 +530,7 @@ QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSn
         w.u8(e);
         w.str(o->persistentIdentifier());
     }
+    Writer plist;
     for (const auto& [e, o] : objects) {
         const TDOEntity* entity = o->entity();
         quint8 count = 0;
@@ -368,7 +549,12 @@ QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSn
             case TDOAttributeType::Double: w.f64(v.toDouble()); break;
             case TDOAttributeType::Date: w.i64(v.toDateTime().toMSecsSinceEpoch()); break;
             case TDOAttributeType::Reference: w.u32(ordinals.value(TDOObject::objectFromVariant(v), noObject)); break;
-            case TDOAttributeType::PropertyList: w.blob(plistBytes(v)); break;
+            case TDOAttributeType::PropertyList:
+                // Length-prefixed, so that finding where each object's values begin skips it whole.
+                plist.bytes.clear();
+                writePlist(plist, v);
+                w.blob(plist.bytes);
+                break;
             }
         }
     }
@@ -381,23 +567,64 @@ QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSn
 }
 
 namespace {
+// An identifier goes into an XML attribute when the database is compacted or
+// copied: one the transaction format cannot carry exactly (a control
+// character, which ends or is normalised in an attribute, a lone surrogate,
+// a non-character) would change or vanish there, so the cache cannot hold it.
+bool isCarriedIdentifier(const QString& id)
+{
+    if (id.isEmpty() || id.size() > 1024)
+        return false;
+    const QChar* c = id.constData();
+    const qsizetype n = id.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(c[i + 1].unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(u)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool readHeader(Reader& r, std::vector<VLMSnapshotTransaction>* covered)
 {
     if (r.u32() != formatVersion)
         return false;
-    const quint32 coveredCount = r.u32();
+    // Each: two string lengths, the size, the checksum and the count of parents.
+    const quint32 coveredCount = r.count(24);
+    QSet<QString> ids;
+    ids.reserve(qsizetype(coveredCount));
+    covered->reserve(coveredCount);
     for (quint32 i = 0; i < coveredCount && r.ok(); ++i) {
         VLMSnapshotTransaction t;
         t.identifier = r.str();
         t.fileName = r.str();
-        t.size = r.i64();
-        t.modified = r.i64();
-        const quint32 parents = r.u32();
+        t.file.size = r.i64();
+        t.file.crc = r.u32();
+        const quint32 parents = r.count(4);
         for (quint32 k = 0; k < parents && r.ok(); ++k)
             t.parents << r.str();
+        if (!r.ok() || !isCarriedIdentifier(t.identifier) || !isCarriedIdentifier(t.fileName) || t.file.size < 0
+            || ids.contains(t.identifier))
+            return false;
+        ids.insert(t.identifier);
         covered->push_back(std::move(t));
     }
-    return r.ok();
+    if (!r.ok())
+        return false;
+    // A cache covers a whole graph of transactions: each parent is covered,
+    // named once, and not the transaction itself.
+    for (const VLMSnapshotTransaction& t : *covered)
+        for (qsizetype k = 0; k < t.parents.size(); ++k)
+            if (t.parents[k] == t.identifier || !ids.contains(t.parents[k]) || t.parents.indexOf(t.parents[k]) != k)
+                return false;
+    return true;
 }
 
 bool intact(const QByteArray& data)
@@ -436,8 +663,10 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
             if (r.str() != a.name || r.u8() != quint8(a.type))
                 return false;
     }
-    const quint32 count = r.u32();
-    if (!r.ok() || count > quint32(data.size()))
+    // Each object: its entity, its identifier (a length and at least one
+    // character) and, further on, the count of its values.
+    const quint32 count = r.count(8);
+    if (!r.ok())
         return false;
     std::vector<TDOObject*> objects;
     objects.reserve(count);
@@ -448,9 +677,12 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
         for (quint32 i = 0; i < count && scan.ok(); ++i) {
             const quint8 e = scan.u8();
             scan.skipString();
-            if (e < perEntity.size())
-                ++perEntity[e];
+            if (e >= perEntity.size())
+                return false;
+            ++perEntity[e];
         }
+        if (!scan.ok())
+            return false;
         for (size_t e = 0; e < entities.size(); ++e)
             if (perEntity[e])
                 context->reserveObjects(entities[e].get(), perEntity[e]);
@@ -458,7 +690,7 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
     for (quint32 i = 0; i < count; ++i) {
         const quint8 e = r.u8();
         const QString id = r.str();
-        if (!r.ok() || e >= entities.size() || id.isEmpty())
+        if (!r.ok() || e >= entities.size() || !isCarriedIdentifier(id))
             return false;
         TDOObject* o = context->loadNewObject(entities[e].get(), id);
         if (!o)
@@ -475,16 +707,22 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
 
     // Where each object's values begin: one quick pass over their sizes, so
     // that disjoint ranges of objects can be decoded on a few threads (making
-    // the values, strings above all, is most of an open).
+    // the values, strings above all, is most of an open). The pass also
+    // checks the layout: values in ascending attribute order, each within the
+    // bytes left.
     std::vector<const char*> starts(objects.size() + 1, nullptr);
     for (size_t i = 0; i < objects.size(); ++i) {
         starts[i] = r.position();
         const TDOEntity* entity = objects[i]->entity();
         const quint8 n = r.u8();
+        if (n > entity->attributes().size())
+            return false;
+        int previous = -1;
         for (quint8 k = 0; k < n && r.ok(); ++k) {
             const quint8 index = r.u8();
-            if (index >= entity->attributes().size())
+            if (index >= entity->attributes().size() || int(index) <= previous)
                 return false;
+            previous = index;
             switch (entity->attribute(index).type) {
             case TDOAttributeType::String: r.skipString(); break;
             case TDOAttributeType::Boolean: r.u8(); break;
@@ -501,6 +739,7 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
     // Each range fills its own objects only; references are collected and their
     // inverse lists (which objects of other ranges own) are filled afterwards,
     // in order, with the checks that walk other objects (no parent cycles).
+    // A value passes the same checks as one read from a transaction.
     struct Range {
         size_t from = 0, to = 0;
         std::vector<std::pair<TDOObject*, int>> references;
@@ -519,10 +758,18 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
                 QVariant v;
                 switch (a.type) {
                 case TDOAttributeType::String: v = QVariant::fromValue(values.str()); break;
-                case TDOAttributeType::Boolean: v = bool(values.u8()); break;
+                case TDOAttributeType::Boolean: v = values.boolean(); break;
                 case TDOAttributeType::Integer: v = QVariant::fromValue(values.i64()); break;
                 case TDOAttributeType::Double: v = values.f64(); break;
-                case TDOAttributeType::Date: v = QDateTime::fromMSecsSinceEpoch(values.i64(), Qt::UTC); break;
+                case TDOAttributeType::Date: {
+                    const qint64 ms = values.i64();
+                    if (!isStoredDate(ms)) {
+                        range.ok = false;
+                        return;
+                    }
+                    v = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+                    break;
+                }
                 case TDOAttributeType::Reference: {
                     const quint32 ordinal = values.u32();
                     if (ordinal >= objects.size()) {
@@ -539,11 +786,9 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
                     break;
                 }
                 case TDOAttributeType::PropertyList: {
-                    QByteArray b = values.blob();
-                    QDataStream s(&b, QIODevice::ReadOnly);
-                    s.setVersion(QDataStream::Qt_6_4);
-                    s >> v;
-                    if (s.status() != QDataStream::Ok) {
+                    // Its own bytes exactly: a value that ends early or runs on is damage.
+                    Reader plist = values.block();
+                    if (!readPlist(plist, &v) || !plist.atEnd()) {
                         range.ok = false;
                         return;
                     }
@@ -589,4 +834,57 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
     }
     bool usable = false;
     return VLMSnapshotSummaries::read(r, context, objects, &usable) && r.atEnd();
+}
+
+// ---- the covered files ----
+
+VLMCoveredFileCheck::VLMCoveredFileCheck(const std::vector<VLMSnapshotTransaction>& covered, const QStringList& paths,
+                                         qint64 limit)
+    : limit_(limit)
+{
+    files_.reserve(covered.size());
+    for (size_t i = 0; i < covered.size(); ++i)
+        files_.push_back(File{i < size_t(paths.size()) ? paths[qsizetype(i)] : QString(), covered[i].file});
+    results_.assign(files_.size(), Unchecked);
+    // Reading is most of it: a few threads, fewer for a few files.
+    const size_t threads = std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), files_.size()});
+    for (size_t k = 0; k < threads; ++k)
+        workers_.emplace_back([this] { work(); });
+}
+
+VLMCoveredFileCheck::~VLMCoveredFileCheck()
+{
+    stop_ = true;
+    wait();
+}
+
+void VLMCoveredFileCheck::work()
+{
+    for (size_t i = next_++; i < files_.size() && !stop_; i = next_++) {
+        const File& f = files_[i];
+        QByteArray bytes;
+        // No more than the size it should have: a larger file is refused unread.
+        const bool same = !f.path.isEmpty() && VLMPackage::readFile(f.path, std::min(limit_, f.expected.size), &bytes, nullptr)
+                       && VLMChecksumOfFileBytes(bytes) == f.expected;
+        results_[i] = same ? Matched : Changed;
+        if (!same)
+            stop_ = true; // the cache is not used: the rest need not be read
+    }
+}
+
+bool VLMCoveredFileCheck::wait(QStringList* mismatched)
+{
+    if (!joined_) {
+        for (std::thread& t : workers_)
+            t.join();
+        joined_ = true;
+    }
+    bool all = true;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        // A file the workers stopped before is unchecked, not matched.
+        all = all && results_[i] == Matched;
+        if (mismatched && results_[i] == Changed)
+            *mismatched << files_[i].path;
+    }
+    return all;
 }

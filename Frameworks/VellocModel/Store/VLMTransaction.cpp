@@ -3,11 +3,14 @@
 #include "TesselFoundation/VLXMLDate.h"
 #include "VellocModel/VLMErrors.h"
 
+#include <QLocale>
+
 #include <pugixml.hpp>
 #include <zlib.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
-#include <sstream>
 
 namespace {
 
@@ -45,23 +48,6 @@ void setText(pugi::xml_node node, const QString& s)
     } else {
         node.text().set(s.toUtf8().constData());
     }
-}
-
-bool readText(pugi::xml_node node, QString* out)
-{
-    const char* text = node.text().get();
-    const char* encoding = node.attribute("encoding").value();
-    if (!*encoding) {
-        *out = QString::fromUtf8(text);
-        return true;
-    }
-    if (std::strcmp(encoding, "utf16-base64") != 0)
-        return false;
-    auto decoded = QByteArray::fromBase64Encoding(QByteArray(text), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() % 2 != 0)
-        return false;
-    *out = QString(reinterpret_cast<const QChar*>(decoded.decoded.constData()), decoded.decoded.size() / 2);
-    return true;
 }
 
 // ---- property-list values inside a value element ----
@@ -120,9 +106,50 @@ void writePlist(pugi::xml_node parent, const QVariant& v)
     }
 }
 
+QString count(qint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
+
+QString sizeText(qint64 bytes)
+{
+    return bytes % (1 << 20) == 0 ? QStringLiteral("%1 MB").arg(bytes >> 20) : QStringLiteral("%1 bytes").arg(count(bytes));
+}
+
+// Outside text quoted in an error message: the start of it.
+QString excerpt(const char* text)
+{
+    constexpr size_t shown = 64;
+    const size_t n = strnlen(text, shown + 1);
+    const QString s = QString::fromUtf8(text, qsizetype(std::min(n, shown)));
+    return n > shown ? s + QChar(0x2026) : s;
+}
+
+// The text of an element that holds nothing else: a second piece of text (one
+// split by a comment) or an element inside would otherwise be dropped unseen.
+bool textOf(pugi::xml_node node, const char** out)
+{
+    const pugi::xml_node child = node.first_child();
+    if (child && (child.next_sibling() || (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata)))
+        return false;
+    *out = child ? child.value() : "";
+    return true;
+}
+
 struct Reader {
     QString fileName;
+    VLMTransactionLimits limits;
     platform::Error error;
+    // The value being read, named in errors (only then: formatting it for every value would cost more than reading it).
+    const QString* valueKey = nullptr;
+    const VLMTransactionOperation* valueOperation = nullptr;
+
+    QString where() const
+    {
+        return valueKey && valueOperation
+                 ? QStringLiteral("“%1” of %2 “%3”").arg(*valueKey, valueOperation->entityName, valueOperation->identifier)
+                 : QStringLiteral("a value");
+    }
 
     bool fail(int code, const QString& detail)
     {
@@ -133,18 +160,86 @@ struct Reader {
         return false;
     }
 
+    bool tooLong(const char* what, const char* unit)
+    {
+        return fail(VLMErrorCorruptTransaction, QStringLiteral("%1 holds %2 of more than %3 %4, the most a value may hold.")
+                                                    .arg(where(), QLatin1String(what), count(limits.maximumValueLength),
+                                                         QLatin1String(unit)));
+    }
+
+    // An identifier or a name (entity, attribute), from an attribute's text.
+    bool readIdentifier(const char* text, QString* out)
+    {
+        // UTF-8 takes at most three bytes per UTF-16 code unit: a longer text is too long unconverted.
+        const qint64 limit = limits.maximumIdentifierLength;
+        const size_t n = strnlen(text, size_t(3 * limit + 1));
+        if (qint64(n) <= 3 * limit)
+            *out = QString::fromUtf8(text, qsizetype(n));
+        if (qint64(n) > 3 * limit || out->size() > limit)
+            return fail(VLMErrorCorruptTransaction,
+                        QStringLiteral("it holds an identifier or name of more than %1 characters (“%2”).").arg(count(limit), excerpt(text)));
+        return true;
+    }
+
+    // A string value, a property-list string or key: UTF-8 text, or base64 of
+    // UTF-16 for what XML cannot carry.
+    bool readString(pugi::xml_node node, QString* out)
+    {
+        const char* text = nullptr;
+        if (!textOf(node, &text))
+            return fail(VLMErrorCorruptTransaction, QStringLiteral("%1 holds more than text.").arg(where()));
+        const char* encoding = node.attribute("encoding").value();
+        const qint64 limit = limits.maximumValueLength;
+        const size_t n = std::strlen(text);
+        if (!*encoding) {
+            if (qint64(n) > 3 * limit)
+                return tooLong("a string", "characters");
+            *out = QString::fromUtf8(text, qsizetype(n));
+            if (out->size() > limit) {
+                *out = QString();
+                return tooLong("a string", "characters");
+            }
+            return true;
+        }
+        if (std::strcmp(encoding, "utf16-base64") != 0)
+            return fail(VLMErrorCorruptTransaction, QStringLiteral("a string is malformed."));
+        // Four characters make three bytes (less up to two of padding), two bytes a code unit.
+        if (qint64(n / 4) * 3 - 2 > 2 * limit)
+            return tooLong("a string", "characters");
+        auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text, qsizetype(n)),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || decoded.decoded.size() % 2 != 0)
+            return fail(VLMErrorCorruptTransaction, QStringLiteral("a string is malformed."));
+        if (decoded.decoded.size() / 2 > limit)
+            return tooLong("a string", "characters");
+        *out = QString(reinterpret_cast<const QChar*>(decoded.decoded.constData()), decoded.decoded.size() / 2);
+        return true;
+    }
+
+    // The text of a value that is not a string (a number, a date, a boolean, an identifier).
+    bool readScalar(pugi::xml_node node, const char** out)
+    {
+        if (!textOf(node, out))
+            return fail(VLMErrorCorruptTransaction, QStringLiteral("%1 holds more than text.").arg(where()));
+        return true;
+    }
+
     bool readPlist(pugi::xml_node node, QVariant* out, int depth = 0)
     {
-        if (depth > 64)
-            return fail(VLMErrorCorruptTransaction, QStringLiteral("a property list is nested too deeply."));
+        if (depth > limits.maximumPropertyListDepth)
+            return fail(VLMErrorCorruptTransaction, QStringLiteral("%1 holds a property list nested more than %2 levels deep.")
+                                                        .arg(where(), count(limits.maximumPropertyListDepth)));
         const char* name = node.name();
+        const char* text = nullptr;
         if (!std::strcmp(name, "dict")) {
             QVariantMap m;
             for (pugi::xml_node k = node.first_child(); k; k = k.next_sibling()) {
                 QString key;
                 pugi::xml_node value = k.next_sibling();
-                if (std::strcmp(k.name(), "key") != 0 || !value || !readText(k, &key))
+                if (std::strcmp(k.name(), "key") != 0 || !value)
                     return fail(VLMErrorCorruptTransaction, QStringLiteral("a dictionary is malformed."));
+                if (!readString(k, &key))
+                    return false;
                 QVariant v;
                 if (!readPlist(value, &v, depth + 1))
                     return false;
@@ -169,9 +264,13 @@ struct Reader {
             *out = !std::strcmp(name, "true");
             return true;
         }
+        const bool scalar = !std::strcmp(name, "integer") || !std::strcmp(name, "real") || !std::strcmp(name, "date")
+                         || !std::strcmp(name, "data");
+        if (scalar && !readScalar(node, &text))
+            return false;
         if (!std::strcmp(name, "integer")) {
             bool ok = false;
-            const qint64 v = QByteArray(node.text().get()).trimmed().toLongLong(&ok);
+            const qint64 v = QByteArray(text).trimmed().toLongLong(&ok);
             if (!ok)
                 return fail(VLMErrorCorruptTransaction, QStringLiteral("an integer is malformed."));
             *out = QVariant::fromValue(v);
@@ -179,52 +278,79 @@ struct Reader {
         }
         if (!std::strcmp(name, "real")) {
             bool ok = false;
-            const double v = QByteArray(node.text().get()).trimmed().toDouble(&ok);
+            const double v = QByteArray(text).trimmed().toDouble(&ok);
             if (!ok)
                 return fail(VLMErrorCorruptTransaction, QStringLiteral("a number is malformed."));
             *out = v;
             return true;
         }
         if (!std::strcmp(name, "date")) {
-            auto d = VLXMLDateFromString(QString::fromUtf8(node.text().get()));
+            auto d = VLXMLDateFromString(QString::fromUtf8(text));
             if (!d)
                 return fail(VLMErrorCorruptTransaction, QStringLiteral("a date is malformed."));
             *out = d->toUTC();
             return true;
         }
         if (!std::strcmp(name, "data")) {
-            auto decoded = QByteArray::fromBase64Encoding(QByteArray(node.text().get()), QByteArray::AbortOnBase64DecodingErrors);
+            const size_t n = std::strlen(text);
+            if (qint64(n / 4) * 3 - 2 > limits.maximumValueLength)
+                return tooLong("data", "bytes");
+            auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text, qsizetype(n)),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 return fail(VLMErrorCorruptTransaction, QStringLiteral("data is malformed."));
+            if (decoded.decoded.size() > limits.maximumValueLength)
+                return tooLong("data", "bytes");
             *out = decoded.decoded;
             return true;
         }
         if (!std::strcmp(name, "string")) {
             QString s;
-            if (!readText(node, &s))
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("a string is malformed."));
+            if (!readString(node, &s))
+                return false;
             *out = s;
             return true;
         }
-        return fail(VLMErrorUnknownElement, QStringLiteral("it holds an unknown property-list element “%1”.").arg(QString::fromUtf8(name)));
+        return fail(VLMErrorUnknownElement, QStringLiteral("it holds an unknown property-list element “%1”.").arg(excerpt(name)));
     }
 
     bool readValue(pugi::xml_node node, QVariant* out)
     {
         const char* type = node.attribute("type").value();
-        QString text;
-        if (!std::strcmp(type, "null")) {
+        enum { Null, String, Bool, Int, Real, Date, Ref, Plist, Unknown } kind = Unknown;
+        for (const auto& [name, k] : {std::pair{"string", String}, {"date", Date}, {"ref", Ref}, {"bool", Bool}, {"int", Int},
+                                      {"real", Real}, {"null", Null}, {"plist", Plist}})
+            if (!std::strcmp(type, name)) {
+                kind = k;
+                break;
+            }
+        const char* t = nullptr;
+        switch (kind) {
+        case Unknown:
+            return fail(VLMErrorUnknownElement, QStringLiteral("it holds a value of unknown type “%1”.").arg(excerpt(type)));
+        case Null:
             *out = QVariant();
             return true;
-        }
-        if (!std::strcmp(type, "string")) {
-            if (!readText(node, &text))
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("a string is malformed."));
-            *out = text;
+        case String: {
+            QString text;
+            if (!readString(node, &text))
+                return false;
+            *out = std::move(text);
             return true;
         }
-        if (!std::strcmp(type, "bool")) {
-            const char* t = node.text().get();
+        case Plist: {
+            pugi::xml_node child = node.first_child();
+            if (!child || child.next_sibling() || child.type() != pugi::node_element)
+                return fail(VLMErrorCorruptTransaction, QStringLiteral("a property list is malformed."));
+            return readPlist(child, out);
+        }
+        default:
+            if (!readScalar(node, &t))
+                return false;
+            break;
+        }
+        switch (kind) {
+        case Bool:
             if (!std::strcmp(t, "true"))
                 *out = true;
             else if (!std::strcmp(t, "false"))
@@ -232,44 +358,76 @@ struct Reader {
             else
                 return fail(VLMErrorCorruptTransaction, QStringLiteral("a boolean is malformed."));
             return true;
-        }
-        if (!std::strcmp(type, "int")) {
+        case Int: {
             bool ok = false;
-            const qint64 v = QByteArray(node.text().get()).toLongLong(&ok);
+            const qint64 v = QByteArray(t).toLongLong(&ok);
             if (!ok)
                 return fail(VLMErrorCorruptTransaction, QStringLiteral("an integer is malformed."));
             *out = QVariant::fromValue(v);
             return true;
         }
-        if (!std::strcmp(type, "real")) {
+        case Real: {
             bool ok = false;
-            const double v = QByteArray(node.text().get()).toDouble(&ok);
+            const double v = QByteArray(t).toDouble(&ok);
             if (!ok)
                 return fail(VLMErrorCorruptTransaction, QStringLiteral("a number is malformed."));
             *out = v;
             return true;
         }
-        if (!std::strcmp(type, "date")) {
-            auto d = VLXMLDateFromString(QString::fromUtf8(node.text().get()));
+        case Date: {
+            auto d = VLXMLDateFromString(QString::fromUtf8(t));
             if (!d)
                 return fail(VLMErrorCorruptTransaction, QStringLiteral("a date is malformed."));
             *out = d->toUTC();
             return true;
         }
-        if (!std::strcmp(type, "ref")) {
-            VLMTransactionReference r{QString::fromUtf8(node.attribute("entity").value()), QString::fromUtf8(node.text().get())};
+        default: {
+            VLMTransactionReference r;
+            if (!readIdentifier(node.attribute("entity").value(), &r.entityName) || !readIdentifier(t, &r.identifier))
+                return false;
             if (r.entityName.isEmpty() || r.identifier.isEmpty())
                 return fail(VLMErrorCorruptTransaction, QStringLiteral("a reference is malformed."));
             *out = QVariant::fromValue(r);
             return true;
         }
-        if (!std::strcmp(type, "plist")) {
-            pugi::xml_node child = node.first_child();
-            if (!child || child.next_sibling() || child.type() != pugi::node_element)
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("a property list is malformed."));
-            return readPlist(child, out);
         }
-        return fail(VLMErrorUnknownElement, QStringLiteral("it holds a value of unknown type “%1”.").arg(QString::fromUtf8(type)));
+    }
+
+    // Before anything is parsed, in one pass: no document type (it could
+    // declare entities; ours never have one), and no more markup than a
+    // transaction may hold. Blocks of a fixed size become vector code (ten
+    // times faster than a plain loop, and than searching for "<!").
+    bool scan(QByteArrayView data)
+    {
+        const char* const begin = data.data();
+        const char* const end = begin + data.size();
+        qint64 markup = 0;
+        auto declaresType = [&](const char* block, const char* blockEnd) {
+            for (const char* p = block; p < blockEnd; ++p)
+                if (*p == '<' && (QByteArrayView(p, end - p).startsWith("<!DOCTYPE") || QByteArrayView(p, end - p).startsWith("<!ENTITY")))
+                    return true;
+            return false;
+        };
+        const char* p = begin;
+        for (; end - p > 64; p += 64) { // a block looks at the byte after it
+            unsigned char inBlock = 0, bang = 0;
+            for (int i = 0; i < 64; ++i) {
+                inBlock += (p[i] == '<') | (p[i] == '=');
+                bang |= (p[i] == '<') & (p[i + 1] == '!');
+            }
+            markup += inBlock;
+            if (bang && declaresType(p, p + 64))
+                return fail(VLMErrorCorruptTransaction, QStringLiteral("it is not a Velloc transaction (it declares a document type)."));
+        }
+        for (const char* q = p; q < end; ++q)
+            markup += (*q == '<') | (*q == '=');
+        if (declaresType(p, end))
+            return fail(VLMErrorCorruptTransaction, QStringLiteral("it is not a Velloc transaction (it declares a document type)."));
+        if (markup > limits.maximumMarkupCount)
+            return fail(VLMErrorCorruptTransaction,
+                        QStringLiteral("it holds more elements and attributes than a transaction may (more than %1 ‘<’ and ‘=’).")
+                            .arg(count(limits.maximumMarkupCount)));
+        return true;
     }
 };
 
@@ -355,66 +513,73 @@ QByteArray VLMTransactionCoding::encode(const VLMTransaction& t, bool compressed
     return compressed ? gzip(xml) : xml;
 }
 
-bool VLMTransactionCoding::decode(const QByteArray& input, const QString& fileName, VLMTransaction* out,
-                                  platform::Error* outError)
+bool VLMTransactionCoding::decode(const QByteArray& data, const QString& fileName, VLMTransaction* out,
+                                  platform::Error* outError, const VLMTransactionLimits& limits)
 {
-    Reader r{fileName, {}};
-    QByteArray data = input;
-    if (isGzip(input)) {
-        if (!gunzip(input, qint64(1) << 30, &data)) {
-            r.fail(VLMErrorCorruptTransaction, QStringLiteral("its compressed data is damaged or truncated."));
-            return platform::setError(outError, r.error);
-        }
-    }
-    // A document type declaration could declare entities; ours never have one.
-    if (data.contains("<!DOCTYPE") || data.contains("<!ENTITY")) {
-        r.fail(VLMErrorCorruptTransaction, QStringLiteral("it is not a Velloc transaction (it declares a document type)."));
+    // Shared with the caller, so parsed from a copy.
+    return decode(QByteArray(data), fileName, out, outError, limits);
+}
+
+bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, VLMTransaction* out,
+                                  platform::Error* outError, const VLMTransactionLimits& limits)
+{
+    Reader r{fileName, limits, {}, nullptr, nullptr};
+    auto failure = [&](int code, const QString& detail) {
+        r.fail(code, detail);
         return platform::setError(outError, r.error);
+    };
+    QByteArray data = std::move(input);
+    if (isGzip(data)) {
+        bool tooLarge = false;
+        QByteArray inflated;
+        if (!gunzip(data, limits.maximumSize, &inflated, &tooLarge))
+            return failure(VLMErrorCorruptTransaction,
+                           tooLarge ? QStringLiteral("it inflates to more than the %1 a transaction may hold.").arg(sizeText(limits.maximumSize))
+                                    : QStringLiteral("its compressed data is damaged or truncated."));
+        data = std::move(inflated);
+    } else if (data.size() > limits.maximumSize) {
+        return failure(VLMErrorCorruptTransaction,
+                       QStringLiteral("it is larger than the %1 a transaction may hold.").arg(sizeText(limits.maximumSize)));
     }
+    if (!r.scan(data))
+        return platform::setError(outError, r.error);
     pugi::xml_document doc;
     // No entity expansion beyond the predefined ones, no DOCTYPE processing.
     const unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata;
-    const pugi::xml_parse_result parsed = doc.load_buffer(data.constData(), size_t(data.size()), flags, pugi::encoding_utf8);
-    if (!parsed) {
-        r.fail(VLMErrorCorruptTransaction, QStringLiteral("it is not well-formed XML (%1 at byte %2).")
-                                               .arg(QString::fromUtf8(parsed.description())).arg(parsed.offset));
-        return platform::setError(outError, r.error);
-    }
+    // Bytes nobody else holds are parsed where they are (a copy less of the whole file).
+    const pugi::xml_parse_result parsed = data.isDetached()
+        ? doc.load_buffer_inplace(data.data(), size_t(data.size()), flags, pugi::encoding_utf8)
+        : doc.load_buffer(data.constData(), size_t(data.size()), flags, pugi::encoding_utf8);
+    if (!parsed)
+        return failure(VLMErrorCorruptTransaction, QStringLiteral("it is not well-formed XML (%1 at byte %2).")
+                                                       .arg(QString::fromUtf8(parsed.description())).arg(parsed.offset));
     pugi::xml_node root = doc.document_element();
-    if (std::strcmp(root.name(), "transaction") != 0 || VLMTransactionNamespace != QString::fromUtf8(root.attribute("xmlns").value())) {
-        r.fail(VLMErrorCorruptTransaction, QStringLiteral("it is not a Velloc transaction."));
-        return platform::setError(outError, r.error);
-    }
-    if (root.attribute("version").as_int(0) != VLMTransactionFormatVersion) {
-        r.fail(VLMErrorUnknownElement, QStringLiteral("it was written in format version %1, which this version of Velloc does not read.")
-                                           .arg(QString::fromUtf8(root.attribute("version").value())));
-        return platform::setError(outError, r.error);
-    }
+    if (std::strcmp(root.name(), "transaction") != 0 || VLMTransactionNamespace != QString::fromUtf8(root.attribute("xmlns").value()))
+        return failure(VLMErrorCorruptTransaction, QStringLiteral("it is not a Velloc transaction."));
+    if (root.attribute("version").as_int(0) != VLMTransactionFormatVersion)
+        return failure(VLMErrorUnknownElement, QStringLiteral("it was written in format version %1, which this version of Velloc does not read.")
+                                                   .arg(excerpt(root.attribute("version").value())));
     VLMTransaction t;
-    t.identifier = QString::fromUtf8(root.attribute("id").value());
-    t.client = QString::fromUtf8(root.attribute("client").value());
-    auto date = VLXMLDateFromString(QString::fromUtf8(root.attribute("date").value()));
-    if (t.identifier.isEmpty() || !date) {
-        r.fail(VLMErrorCorruptTransaction, QStringLiteral("its identifier or date is missing."));
+    if (!r.readIdentifier(root.attribute("id").value(), &t.identifier) || !r.readIdentifier(root.attribute("client").value(), &t.client))
         return platform::setError(outError, r.error);
-    }
+    auto date = VLXMLDateFromString(QString::fromUtf8(root.attribute("date").value()));
+    if (t.identifier.isEmpty() || !date)
+        return failure(VLMErrorCorruptTransaction, QStringLiteral("its identifier or date is missing."));
     t.date = date->toUTC();
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_pcdata && QByteArray(node.value()).trimmed().isEmpty())
+        if (node.type() == pugi::node_pcdata && QByteArrayView(node.value()).trimmed().isEmpty())
             continue;
         if (node.type() == pugi::node_comment)
             continue;
-        if (node.type() != pugi::node_element) {
-            r.fail(VLMErrorCorruptTransaction, QStringLiteral("it holds unexpected text."));
-            return platform::setError(outError, r.error);
-        }
+        if (node.type() != pugi::node_element)
+            return failure(VLMErrorCorruptTransaction, QStringLiteral("it holds unexpected text."));
         const char* name = node.name();
         if (!std::strcmp(name, "parent") || !std::strcmp(name, "compacts")) {
-            const QString id = QString::fromUtf8(node.attribute("id").value());
-            if (id.isEmpty()) {
-                r.fail(VLMErrorCorruptTransaction, QStringLiteral("a parent has no identifier."));
+            QString id;
+            if (!r.readIdentifier(node.attribute("id").value(), &id))
                 return platform::setError(outError, r.error);
-            }
+            if (id.isEmpty())
+                return failure(VLMErrorCorruptTransaction, QStringLiteral("a parent has no identifier."));
             (!std::strcmp(name, "parent") ? t.parents : t.compacts).append(id);
             continue;
         }
@@ -425,37 +590,84 @@ bool VLMTransactionCoding::decode(const QByteArray& input, const QString& fileNa
             op.kind = VLMTransactionOperation::Kind::Update;
         else if (!std::strcmp(name, "delete"))
             op.kind = VLMTransactionOperation::Kind::Delete;
-        else {
-            r.fail(VLMErrorUnknownElement, QStringLiteral("it holds an unknown element “%1”.").arg(QString::fromUtf8(name)));
+        else
+            return failure(VLMErrorUnknownElement, QStringLiteral("it holds an unknown element “%1”.").arg(excerpt(name)));
+        if (!r.readIdentifier(node.attribute("entity").value(), &op.entityName)
+            || !r.readIdentifier(node.attribute("id").value(), &op.identifier))
             return platform::setError(outError, r.error);
-        }
-        op.entityName = QString::fromUtf8(node.attribute("entity").value());
-        op.identifier = QString::fromUtf8(node.attribute("id").value());
-        if (op.entityName.isEmpty() || op.identifier.isEmpty()) {
-            r.fail(VLMErrorCorruptTransaction, QStringLiteral("a change names no object."));
-            return platform::setError(outError, r.error);
-        }
+        if (op.entityName.isEmpty() || op.identifier.isEmpty())
+            return failure(VLMErrorCorruptTransaction, QStringLiteral("a change names no object."));
         for (pugi::xml_node v = node.first_child(); v; v = v.next_sibling()) {
-            if (v.type() == pugi::node_pcdata && QByteArray(v.value()).trimmed().isEmpty())
+            if (v.type() == pugi::node_pcdata && QByteArrayView(v.value()).trimmed().isEmpty())
                 continue;
-            if (v.type() != pugi::node_element || std::strcmp(v.name(), "value") != 0) {
-                r.fail(VLMErrorUnknownElement, QStringLiteral("it holds an unknown element “%1”.").arg(QString::fromUtf8(v.name())));
+            if (v.type() != pugi::node_element || std::strcmp(v.name(), "value") != 0)
+                return failure(VLMErrorUnknownElement, QStringLiteral("it holds an unknown element “%1”.").arg(excerpt(v.name())));
+            QString key;
+            if (!r.readIdentifier(v.attribute("key").value(), &key))
                 return platform::setError(outError, r.error);
-            }
-            const QString key = QString::fromUtf8(v.attribute("key").value());
-            if (key.isEmpty()) {
-                r.fail(VLMErrorCorruptTransaction, QStringLiteral("a value has no key."));
-                return platform::setError(outError, r.error);
-            }
+            if (key.isEmpty())
+                return failure(VLMErrorCorruptTransaction, QStringLiteral("a value has no key."));
+            r.valueKey = &key;
+            r.valueOperation = &op;
             QVariant value;
             if (!r.readValue(v, &value))
                 return platform::setError(outError, r.error);
-            op.values.emplace_back(key, value);
+            r.valueKey = nullptr;
+            op.values.emplace_back(std::move(key), std::move(value));
         }
         t.operations.push_back(std::move(op));
     }
     *out = std::move(t);
     return true;
+}
+
+namespace {
+// As the reader counts: the outermost element at depth 0, strings and keys by UTF-16 code units.
+bool fits(const QVariant& v, const VLMTransactionLimits& limits, int depth)
+{
+    if (depth > limits.maximumPropertyListDepth)
+        return false;
+    switch (v.metaType().id()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap m = v.toMap();
+        for (auto it = m.begin(); it != m.end(); ++it)
+            if (it.key().size() > limits.maximumValueLength || !fits(*it, limits, depth + 1))
+                return false;
+        return true;
+    }
+    case QMetaType::QVariantHash: {
+        const QVariantHash h = v.toHash();
+        for (auto it = h.begin(); it != h.end(); ++it)
+            if (it.key().size() > limits.maximumValueLength || !fits(*it, limits, depth + 1))
+                return false;
+        return true;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        for (const QVariant& e : v.toList())
+            if (!fits(e, limits, depth + 1))
+                return false;
+        return true;
+    }
+    case QMetaType::QString:
+        return v.toString().size() <= limits.maximumValueLength;
+    case QMetaType::QByteArray:
+        return v.toByteArray().size() <= limits.maximumValueLength;
+    case QMetaType::Bool: case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULongLong: case QMetaType::ULong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::QDateTime:
+        return true;
+    default:
+        // References; anything else is written as its text.
+        return !v.isValid() || v.metaType() == QMetaType::fromType<VLMTransactionReference>()
+            || v.toString().size() <= limits.maximumValueLength;
+    }
+}
+} // namespace
+
+bool VLMTransactionCoding::valueFitsLimits(const QVariant& value, const VLMTransactionLimits& limits)
+{
+    return fits(value, limits, 0);
 }
 
 bool VLMTransactionCoding::isGzip(const QByteArray& data)
@@ -479,36 +691,65 @@ QByteArray VLMTransactionCoding::gzip(const QByteArray& data)
     return out;
 }
 
-bool VLMTransactionCoding::gunzip(const QByteArray& data, qint64 limit, QByteArray* out)
+bool VLMTransactionCoding::gunzip(const QByteArray& data, qint64 limit, QByteArray* out, bool* outTooLarge)
 {
+    if (outTooLarge)
+        *outTooLarge = false;
+    auto tooLarge = [&] {
+        if (outTooLarge)
+            *outTooLarge = true;
+        return false;
+    };
+    if (!isGzip(data) || data.size() > qsizetype(UINT_MAX))
+        return false;
+    // The trailer ends with the size of the data (modulo 4 GB): one claiming more
+    // than the limit is too large, or damaged. One claiming less may still lie,
+    // so inflating stops at the limit all the same.
+    qint64 claimed = -1;
+    if (data.size() >= 18) {
+        const auto* end = reinterpret_cast<const uchar*>(data.constData()) + data.size();
+        claimed = qint64(end[-4]) | qint64(end[-3]) << 8 | qint64(end[-2]) << 16 | qint64(end[-1]) << 24;
+        if (claimed > limit)
+            return tooLarge();
+    }
     z_stream zs{};
     if (inflateInit2(&zs, 15 + 16) != Z_OK)
         return false;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     zs.avail_in = uInt(data.size());
+    // Inflated straight into the result, sized as claimed where that is
+    // believable (deflate makes at most about 1,032 bytes of one).
     QByteArray result;
-    char buffer[65536];
+    result.resize(qsizetype(std::clamp<qint64>(claimed, 0, std::min<qint64>(qint64(data.size()) * 1032, limit)) + 1));
+    qsizetype used = 0;
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
-        zs.next_out = reinterpret_cast<Bytef*>(buffer);
-        zs.avail_out = sizeof buffer;
+        if (used == result.size()) {
+            if (used > limit)
+                break;
+            result.resize(qsizetype(std::min<qint64>(std::max<qint64>(qint64(used) * 2, 65536), limit + 1)));
+        }
+        const qsizetype room = std::min<qsizetype>(result.size() - used, qsizetype(UINT_MAX));
+        zs.next_out = reinterpret_cast<Bytef*>(result.data() + used);
+        zs.avail_out = uInt(room);
         rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&zs);
-            return false;
-        }
-        result.append(buffer, qsizetype(sizeof buffer - zs.avail_out));
-        if (result.size() > limit || (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)) {
-            // Over the limit, or the input ended before the stream did (truncated).
-            inflateEnd(&zs);
-            return false;
-        }
+        used += room - qsizetype(zs.avail_out);
+        if (used > limit)
+            break;
+        // Z_BUF_ERROR: no progress; with input left that means no room, which the loop makes.
+        if (rc == Z_BUF_ERROR && zs.avail_in != 0 && zs.avail_out == 0)
+            continue;
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break; // damaged, or the input ended before the stream did (truncated)
     }
     // Anything after the stream is not ours.
-    const bool trailing = zs.avail_in != 0;
+    const bool complete = rc == Z_STREAM_END && zs.avail_in == 0;
     inflateEnd(&zs);
-    if (trailing)
+    if (used > limit)
+        return tooLarge();
+    if (!complete)
         return false;
+    result.resize(used);
     *out = std::move(result);
     return true;
 }
