@@ -99,7 +99,7 @@ public:
     qint64 nextRankInTag();
 
     struct Summary {
-        QString hierarchicalName;
+        VLMHierarchicalName hierarchicalName;
         uint8_t effectiveStatus = 0; // VLMTask::Status (done is not used)
         int childrenCount = 0;
         int availableTaskCount = 0;
@@ -111,7 +111,7 @@ public:
         bool operator==(const Summary&) const = default;
     };
     const Summary& summary() const { return summary_; }
-    QString hierarchicalName() const override { return summary_.hierarchicalName; }
+    QString hierarchicalName() const override { return summary_.hierarchicalName.toString(); }
     QString effectiveStatus() const;
     bool isEffectiveActive() const { return summary_.effectiveStatus == 0; }
     bool isEffectiveOnHold() const { return summary_.effectiveStatus == 1; }

@@ -2,6 +2,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UndoManager.h"
+#include "VellocModel/Store/VLMTransaction.h"
 #include "VellocModel/VLMAlarm.h"
 #include "VellocModel/VLMAttachment.h"
 #include "VellocModel/VLMContext.h"
@@ -19,7 +20,6 @@
 #include <cmath>
 
 namespace {
-const QString hierarchySeparator = QStringLiteral(" : ");
 constexpr qint64 dayMs = 86400LL * 1000;
 
 template <typename T>
@@ -386,6 +386,14 @@ bool VLMEditingContext::validateStoredValue(const TDOObject* object, int index, 
     static const TDOEntity* const folder = VLMModel().entityNamed(VLMFolderEntityName);
     static const TDOEntity* const tag = VLMModel().entityNamed(VLMContextEntityName);
     const TDOEntity* entity = object->entity();
+    // A save that could not be read back would lock the database. What a file
+    // holds was read within the same limits, so loads are not looked at again.
+    if (!loading_ && value.isValid()) {
+        const TDOAttributeType type = entity->attribute(index).type;
+        if ((type == TDOAttributeType::String || type == TDOAttributeType::PropertyList)
+            && !VLMTransactionCoding::valueFitsLimits(value))
+            return false;
+    }
     if (entity == attachment && value.isValid()) {
         if (index == VLMAttachment::NameIndex)
             return VLMAttachment::isSafeFileName(value.toString());
@@ -1031,7 +1039,7 @@ void VLMEditingContext::recomputeFolderTree(VLMFolder* folder)
 {
     VLMFolder::Summary next = folder->summary_;
     VLMFolder* parent = folder->parent();
-    next.hierarchicalName = parent ? parent->summary_.hierarchicalName + hierarchySeparator + folder->name() : folder->name();
+    next.hierarchicalName = parent ? parent->summary_.hierarchicalName.appending(folder->name()) : VLMHierarchicalName{{folder->name()}};
     const VLMTime own = folder->timeValue(VLMFolder::DateHiddenIndex);
     next.effectiveDateHidden = own != VLMNoTime ? own : (parent ? parent->summary_.effectiveDateHidden : VLMNoTime);
     const bool changed = !(next == folder->summary_);
@@ -1052,7 +1060,7 @@ void VLMEditingContext::recomputeTagTree(VLMContext* tag)
 {
     VLMContext::Summary next = tag->summary_;
     VLMContext* parent = tag->parent();
-    next.hierarchicalName = parent ? parent->summary_.hierarchicalName + hierarchySeparator + tag->name() : tag->name();
+    next.hierarchicalName = parent ? parent->summary_.hierarchicalName.appending(tag->name()) : VLMHierarchicalName{{tag->name()}};
     uint8_t own = VLMTask::StatusActive;
     if (tag->status() == VLMStatusDropped)
         own = VLMTask::StatusDropped;
@@ -1096,7 +1104,7 @@ void VLMEditingContext::computeTask(VLMTask* task, const Thresholds& t, bool con
         next.effectiveInInbox = own.inInbox || ps.effectiveInInbox;
         onHold = ps.effectiveStatus == VLMTask::StatusOnHold;
         parentBlocked = ps.blocked;
-        next.hierarchicalName = QString();
+        next.hierarchicalName = {};
     } else {
         next.effectiveDateToStart = ownStart;
         next.effectiveDateDue = ownDue;
@@ -1105,7 +1113,7 @@ void VLMEditingContext::computeTask(VLMTask* task, const Thresholds& t, bool con
         next.effectiveDateHidden = ownHidden;
         next.flaggedState = own.flagged ? 1 : 0;
         next.effectiveInInbox = own.inInbox && !info;
-        next.hierarchicalName = QString();
+        next.hierarchicalName = {};
         if (info) {
             VLMFolder* folder = info->folder();
             // The status and the root action's dates are kept in step; a status
@@ -1119,7 +1127,7 @@ void VLMEditingContext::computeTask(VLMTask* task, const Thresholds& t, bool con
             if (next.effectiveDateHidden == VLMNoTime && folder)
                 next.effectiveDateHidden = folder->summary_.effectiveDateHidden;
             onHold = info->status() == VLMStatusInactive;
-            next.hierarchicalName = folder ? folder->summary_.hierarchicalName + hierarchySeparator + task->name() : task->name();
+            next.hierarchicalName = folder ? folder->summary_.hierarchicalName.appending(task->name()) : VLMHierarchicalName{{task->name()}};
         }
     }
     bool tagOnHold = false;

@@ -21,7 +21,7 @@ public:
     bool isActive() const { return !dateHidden().isValid(); }
 
     struct Summary {
-        QString hierarchicalName;
+        VLMHierarchicalName hierarchicalName;
         VLMTime effectiveDateHidden = VLMNoTime;
         int childrenCount = 0;
         int numberOfDueSoonTasks = 0;
@@ -31,7 +31,7 @@ public:
     const Summary& summary() const { return summary_; }
     bool isEffectiveActive() const { return summary_.effectiveDateHidden == VLMNoTime; }
     QDateTime effectiveDateHidden() const { return VLMDateFromTime(summary_.effectiveDateHidden); }
-    QString hierarchicalName() const override { return summary_.hierarchicalName; }
+    QString hierarchicalName() const override { return summary_.hierarchicalName.toString(); }
     int numberOfDueSoonTasks() const { return summary_.numberOfDueSoonTasks; }
     int numberOfOverdueTasks() const { return summary_.numberOfOverdueTasks; }
 

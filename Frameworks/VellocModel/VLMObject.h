@@ -8,11 +8,31 @@
 #include "VellocModel/VLMNoteText.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 class VLMEditingContext;
+
+// A hierarchical name ("Home : Garden : Beds") kept as its components, outermost
+// first, each sharing the text of the name it is: a long name is held once
+// however many folders, tags and projects below it carry it, and only a caller
+// asking for the text pays for joining it.
+struct VLMHierarchicalName {
+    QStringList components; // none: no hierarchical name of its own
+
+    bool isNull() const { return components.isEmpty(); }
+    QString toString() const { return components.join(QStringLiteral(" : ")); }
+    VLMHierarchicalName appending(const QString& name) const
+    {
+        VLMHierarchicalName longer = *this;
+        longer.components.append(name);
+        return longer;
+    }
+    // Component by component: names that share their text compare at once.
+    bool operator==(const VLMHierarchicalName&) const = default;
+};
 
 // Dates inside derived-value computations: milliseconds since the epoch (UTC).
 using VLMTime = qint64;

@@ -145,7 +145,7 @@ bool VLMTask::isDerivedKey(const QString& key) const
 
 QString VLMTask::hierarchicalName() const
 {
-    return summary_.hierarchicalName.isNull() ? name() : summary_.hierarchicalName;
+    return summary_.hierarchicalName.isNull() ? name() : summary_.hierarchicalName.toString();
 }
 
 void VLMTask::storedValueDidChange(int index, const QVariant& value)

@@ -24,7 +24,7 @@ const VLMDerivedKeyTable<VLMFolder>& VLMFolderDerivedKeys()
 {
     using K = VLMDerivedKey<VLMFolder>;
     static const VLMDerivedKeyTable<VLMFolder> table({
-        K{VLMNamedObjectHierarchicalName, [](const VLMFolder* f) { return QVariant(f->summary().hierarchicalName); }},
+        K{VLMNamedObjectHierarchicalName, [](const VLMFolder* f) { return QVariant(f->hierarchicalName()); }},
         K{VLMActiveObjectEffectiveDateHidden, [](const VLMFolder* f) { return dateVariant(f->summary().effectiveDateHidden); }},
         K{VLMActiveObjectEffectiveActive, [](const VLMFolder* f) { return QVariant(f->isEffectiveActive()); }},
         K{VLMActiveObjectEffectiveHidden, [](const VLMFolder* f) { return QVariant(!f->isEffectiveActive()); }},
@@ -109,7 +109,7 @@ const VLMDerivedKeyTable<VLMContext>& VLMContextDerivedKeys()
 {
     using K = VLMDerivedKey<VLMContext>;
     static const VLMDerivedKeyTable<VLMContext> table({
-        K{VLMNamedObjectHierarchicalName, [](const VLMContext* c) { return QVariant(c->summary().hierarchicalName); }},
+        K{VLMNamedObjectHierarchicalName, [](const VLMContext* c) { return QVariant(c->hierarchicalName()); }},
         K{VLMEffectiveStatusKey, [](const VLMContext* c) { return QVariant(c->effectiveStatus()); }},
         K{VLMActiveObjectEffectiveActive, [](const VLMContext* c) { return QVariant(c->isEffectiveActive()); }},
         K{VLMTreeObjectChildrenCount, [](const VLMContext* c) { return QVariant(c->summary().childrenCount); }},

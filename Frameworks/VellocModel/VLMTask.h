@@ -165,7 +165,7 @@ public:
         VLMTime effectiveDatePlanned = VLMNoTime;
         VLMTime effectiveDateCompleted = VLMNoTime;
         VLMTime effectiveDateHidden = VLMNoTime;
-        QString hierarchicalName; // projects only: the folder path and the name
+        VLMHierarchicalName hierarchicalName; // projects only: the folder path and the name
         int childrenCount = 0;
         int childrenCountAvailable = 0;
         int childrenCountCompleted = 0;

@@ -256,10 +256,11 @@ bool VLMXMLDataStore::readTransactions(const QString& path, std::vector<VLMTrans
     for (const auto& f : files) {
         QByteArray data;
         const QString filePath = dir + QLatin1Char('/') + f.fileName;
-        if (!VLMPackage::readFile(filePath, maximumFileSize, &data, outError))
+        // No larger than a transaction may be (a compressed one is smaller still).
+        if (!VLMPackage::readFile(filePath, VLMTransactionLimits{}.maximumSize, &data, outError))
             return false;
         VLMTransaction t;
-        if (!VLMTransactionCoding::decode(data, filePath, &t, outError))
+        if (!VLMTransactionCoding::decode(std::move(data), filePath, &t, outError))
             return false;
         if (t.identifier != f.identifier)
             return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
@@ -277,11 +278,14 @@ bool readTransactionFile(const QString& filePath, const QString& id, VLMTransact
                          VLMFileChecksum* checksum = nullptr)
 {
     QByteArray data;
-    if (!VLMPackage::readFile(filePath, maximumFileSize, &data, outError)
-        || !VLMTransactionCoding::decode(data, filePath, t, outError))
+    // No larger than a transaction may be (a compressed one is smaller still).
+    if (!VLMPackage::readFile(filePath, VLMTransactionLimits{}.maximumSize, &data, outError))
         return false;
     if (checksum)
         *checksum = VLMChecksumOfFileBytes(data);
+    // Handed over, the bytes are parsed where they are.
+    if (!VLMTransactionCoding::decode(std::move(data), filePath, t, outError))
+        return false;
     if (t->identifier != id)
         return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
                                                        QStringLiteral("The transaction “%1” names itself “%2”.").arg(filePath, t->identifier),

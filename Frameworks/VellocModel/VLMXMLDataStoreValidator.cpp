@@ -11,9 +11,6 @@
 #include <QSet>
 
 namespace {
-// The limit the store reads transactions with.
-constexpr qint64 maximumFileSize = qint64(2) << 30;
-
 platform::Error problem(int code, const QString& path, const QString& detail)
 {
     return platform::Error(VLMErrorDomain, code,
@@ -66,10 +63,10 @@ bool checkValue(const QVariant& value, const QString& path, const QString& where
 bool checkCorruptTransaction(const QString& path, platform::Error* outError)
 {
     QByteArray data;
-    if (!VLMPackage::readFile(path, maximumFileSize, &data, outError))
+    if (!VLMPackage::readFile(path, VLMTransactionLimits{}.maximumSize, &data, outError))
         return false;
     VLMTransaction t;
-    if (!VLMTransactionCoding::decode(data, path, &t, outError))
+    if (!VLMTransactionCoding::decode(std::move(data), path, &t, outError))
         return false;
     if (!VLMAttachment::isSafeDataIdentifier(t.identifier))
         return platform::setError(outError, problem(VLMErrorCorruptTransaction, path,

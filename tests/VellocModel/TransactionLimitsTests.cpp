@@ -291,6 +291,29 @@ TEST(TransactionLimits, TextValuesHoldOnlyText)
     EXPECT_EQ(read.operations.at(0).values.at(0).second, QStringLiteral("a<b"));
 }
 
+// Identifiers are written back into attributes by a compaction: one that would
+// not read back the same is refused, whichever attribute holds it.
+TEST(TransactionLimits, IdentifiersHoldOnlyWhatAnAttributeCarries)
+{
+    const auto [prefix, suffix] = aroundValue();
+    const QByteArray xml = prefix + "x" + suffix;
+    for (const char* bad : {"o&#9;1", "o&#10;1", "o&#1;1"}) {
+        SCOPED_TRACE(bad);
+        QByteArray damaged = xml;
+        damaged.replace("id=\"o1\"", QByteArray("id=\"") + bad + "\"");
+        ASSERT_NE(damaged, xml);
+        platform::Error error;
+        VLMTransaction read;
+        EXPECT_FALSE(VLMTransactionCoding::decode(damaged, QStringLiteral("/p/t.vltx"), &read, &error));
+        EXPECT_EQ(error.code(), VLMErrorCorruptTransaction) << describe(error);
+    }
+    for (const QString& id : {QStringLiteral("o1"), QStringLiteral("caf\u00e9"), QString::fromUtf16(u"\U0001F600")})
+        EXPECT_TRUE(VLMTransactionCoding::isCarriedIdentifier(id)) << id.toStdString();
+    for (const QString& id : {QString(), QStringLiteral("a\tb"), QString(QChar(0xD800)), QString(QChar(0xDC00)) + QLatin1Char('x'),
+                              QString(QChar(0xFFFE)), QString(1025, QLatin1Char('i'))})
+        EXPECT_FALSE(VLMTransactionCoding::isCarriedIdentifier(id)) << id.toStdString();
+}
+
 TEST(TransactionLimits, AStoreRefusesHostileFilesWithTheirNames)
 {
     struct Case {
@@ -355,5 +378,66 @@ TEST(TransactionLimits, AStoreRefusesHostileFilesWithTheirNames)
         EXPECT_TRUE(error.localizedDescription().contains(path)) << describe(error);
         EXPECT_TRUE(error.localizedDescription().contains(QLatin1String(c.mentions))) << describe(error);
         EXPECT_EQ(packageFingerprint(pkg.path), before);
+    }
+}
+
+TEST(TransactionLimits, EditsBeyondTheLimitsAreRefusedSoTheDatabaseOpensAgain)
+{
+    const VLMTransactionLimits limits;
+    Package pkg;
+    {
+        auto store = pkg.create();
+        VLMEditingContext* c = store->editingContext();
+        VLMTask* t = VLMTask::createInboxInEditingContext(c, true);
+        t->setName(QStringLiteral("kept"));
+        EXPECT_FALSE(t->setValueForKey(QString(limits.maximumValueLength + 1, QLatin1Char('x')), VLMNamedObjectNote));
+        EXPECT_TRUE(t->setValueForKey(QStringLiteral("a note"), VLMNamedObjectNote));
+        TDOObject* p = c->insertNewObjectForEntityForName(VLMPerspectiveEntityName);
+        EXPECT_FALSE(p->setValueForKey(nestedList(limits.maximumPropertyListDepth + 2), VLMPerspectiveSettings));
+        EXPECT_TRUE(p->setValueForKey(nestedList(limits.maximumPropertyListDepth), VLMPerspectiveSettings));
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+    }
+    platform::Error error;
+    auto reopened = pkg.openReadOnly(false, &error);
+    ASSERT_TRUE(reopened) << describe(error);
+    const auto tasks = reopened->editingContext()->registeredObjects(VLMTaskEntityName);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(static_cast<VLMTask*>(tasks.front())->note(), QStringLiteral("a note"));
+    const auto perspectives = reopened->editingContext()->registeredObjects(VLMPerspectiveEntityName);
+    ASSERT_EQ(perspectives.size(), 1u);
+    EXPECT_EQ(perspectives.front()->valueForKey(VLMPerspectiveSettings), nestedList(limits.maximumPropertyListDepth));
+}
+
+TEST(TransactionLimits, ALongFolderNameIsHeldOnceHoweverManyObjectsAreBelowIt)
+{
+    // Each hierarchical name below a folder begins with the folder's name; kept
+    // as text each would copy it, in memory and in the cache.
+    const QString longName(1 << 20, QLatin1Char('f'));
+    Package pkg;
+    {
+        auto store = pkg.create();
+        VLMEditingContext* c = store->editingContext();
+        auto* folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+        folder->setName(longName);
+        for (int i = 0; i < 40; ++i) {
+            auto* sub = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+            sub->setName(QStringLiteral("sub %1").arg(i));
+            sub->setParent(folder);
+            VLMProjectInfo::addProjectAtEndOfFolder(sub, c)->task()->setName(QStringLiteral("project %1").arg(i));
+        }
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+    }
+    for (bool cache : {false, true}) {
+        platform::Error error;
+        auto reopened = pkg.open(cache, &error);
+        ASSERT_TRUE(reopened) << describe(error);
+        for (TDOObject* o : reopened->editingContext()->registeredObjects(VLMProjectInfoEntityName)) {
+            auto* p = static_cast<VLMProjectInfo*>(o);
+            EXPECT_EQ(p->task()->hierarchicalName(), longName + QStringLiteral(" : ") + p->folder()->name() + QStringLiteral(" : ")
+                                                         + p->task()->name());
+        }
+        reopened->documentClosed();
+        // The name once (as UTF-16), not once for each of the 81 objects that carry it.
+        EXPECT_LT(QFileInfo(VLMPackage::cacheDirectory(pkg.path) + QStringLiteral("/snapshot.vlcache")).size(), 3 * 2 * longName.size());
     }
 }

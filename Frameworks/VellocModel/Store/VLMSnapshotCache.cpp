@@ -1,6 +1,7 @@
 #include "VellocModel/Store/VLMSnapshotCache.h"
 
 #include "VellocModel/Store/VLMPackage.h"
+#include "VellocModel/Store/VLMTransaction.h"
 #include "VellocModel/VLMContext.h"
 #include "VellocModel/VLMEditingContext.h"
 #include "VellocModel/VLMFolder.h"
@@ -21,8 +22,9 @@
 namespace {
 const char magic[8] = {'V', 'L', 'M', 'C', 'A', 'C', 'H', 'E'};
 // 3: a checksum of each covered file instead of its modification time, and
-// property lists in our own bounded encoding.
-constexpr quint32 formatVersion = 3;
+// property lists in our own bounded encoding. 4: hierarchical names rebuilt
+// from the names, no longer stored.
+constexpr quint32 formatVersion = 4;
 constexpr quint32 noObject = 0xFFFFFFFFu;
 
 // The dates a transaction can hold (years 1 to 9999, UTC); derived times may
@@ -38,7 +40,7 @@ bool isDerivedTime(qint64 ms)
 }
 
 // As deep as a transaction's property list may nest.
-constexpr int maximumPlistDepth = 64;
+const int maximumPlistDepth = VLMTransactionLimits{}.maximumPropertyListDepth;
 
 class Writer {
 public:
@@ -298,6 +300,9 @@ VLMFileChecksum VLMChecksumOfFileBytes(const QByteArray& bytes)
 // them all again. They hold only together with the time they were computed
 // at, the local time zone (due soon counts whole local days) and each action's
 // next time boundary; endLoading() recomputes what time has changed since.
+// Hierarchical names are not written: each would repeat the names of all its
+// ancestors (a long folder name once for every folder and project below it);
+// they are rebuilt from the names, sharing their text.
 struct VLMSnapshotSummaries {
     static void write(Writer& w, VLMEditingContext* context, const std::vector<std::pair<quint8, TDOObject*>>& objects,
                       const QHash<const TDOObject*, quint32>& ordinals)
@@ -322,8 +327,6 @@ struct VLMSnapshotSummaries {
                 w.u8(s.flaggedState);
                 w.u8(quint8(s.effectiveInInbox | s.blocked << 1 | s.blockedByFutureStartDate << 2 | s.dueSoon << 3
                             | s.overdue << 4 | s.nextTaskOfProjectInfo << 5 | !s.hierarchicalName.isNull() << 6));
-                if (!s.hierarchicalName.isNull())
-                    w.str(s.hierarchicalName);
             } else if (entity == VLMProjectInfoEntityName) {
                 const VLMProjectInfo::Summary& s = static_cast<const VLMProjectInfo*>(o)->summary_;
                 w.u32(s.nextTask ? ordinals.value(s.nextTask, noObject) : noObject);
@@ -334,14 +337,12 @@ struct VLMSnapshotSummaries {
                 w.u8(s.effectiveStatus);
             } else if (entity == VLMFolderEntityName) {
                 const VLMFolder::Summary& s = static_cast<const VLMFolder*>(o)->summary_;
-                w.str(s.hierarchicalName);
                 w.i64(s.effectiveDateHidden);
                 w.u32(quint32(s.childrenCount));
                 w.u32(quint32(s.numberOfDueSoonTasks));
                 w.u32(quint32(s.numberOfOverdueTasks));
             } else if (entity == VLMContextEntityName) {
                 const VLMContext::Summary& s = static_cast<const VLMContext*>(o)->summary_;
-                w.str(s.hierarchicalName);
                 w.u8(s.effectiveStatus);
                 for (int n : {s.childrenCount, s.availableTaskCount, s.remainingTaskCount, s.localNumberOfDueSoonTasks,
                               s.localNumberOfOverdueTasks, s.totalNumberOfDueSoonTasks, s.totalNumberOfOverdueTasks})
@@ -411,9 +412,8 @@ struct VLMSnapshotSummaries {
                 s.dueSoon = bits & 8;
                 s.overdue = bits & 16;
                 s.nextTaskOfProjectInfo = bits & 32;
-                if (bits & 64)
-                    s.hierarchicalName = r.str();
-                if (bits & 128 || !consistent(s))
+                // Only a project's root action has a hierarchical name of its own.
+                if (bool(bits & 64) != (!t->parent() && t->projectInfo()) || bits & 128 || !consistent(s))
                     return false;
                 if (*usable) {
                     t->summary_ = std::move(s);
@@ -441,7 +441,6 @@ struct VLMSnapshotSummaries {
                     static_cast<VLMProjectInfo*>(o)->summary_ = s;
             } else if (entity == folderEntity) {
                 VLMFolder::Summary s;
-                s.hierarchicalName = r.str();
                 s.effectiveDateHidden = time();
                 s.childrenCount = count();
                 s.numberOfDueSoonTasks = count();
@@ -450,7 +449,6 @@ struct VLMSnapshotSummaries {
                     static_cast<VLMFolder*>(o)->summary_ = std::move(s);
             } else if (entity == tagEntity) {
                 VLMContext::Summary s;
-                s.hierarchicalName = r.str();
                 s.effectiveStatus = status(VLMTask::StatusDropped);
                 for (int* n : {&s.childrenCount, &s.availableTaskCount, &s.remainingTaskCount, &s.localNumberOfDueSoonTasks,
                                &s.localNumberOfOverdueTasks, &s.totalNumberOfDueSoonTasks, &s.totalNumberOfOverdueTasks})
@@ -472,9 +470,43 @@ struct VLMSnapshotSummaries {
                 t->timeBoundary_ = b;
                 context->timeBoundaries_.emplace_hint(context->timeBoundaries_.end(), b, t);
             }
+            restoreHierarchicalNames(objects, taskEntity, folderEntity, tagEntity);
             context->summariesRestored_ = true;
         }
         return true;
+    }
+
+    // Parents before children (the references are known to have no cycles).
+    template <typename T>
+    static void restoreHierarchicalName(T* object)
+    {
+        std::vector<T*> chain;
+        for (T* o = object; o && o->summary_.hierarchicalName.isNull(); o = o->parent())
+            chain.push_back(o);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            T* parent = (*it)->parent();
+            (*it)->summary_.hierarchicalName = parent ? parent->summary_.hierarchicalName.appending((*it)->name())
+                                                      : VLMHierarchicalName{{(*it)->name()}};
+        }
+    }
+
+    static void restoreHierarchicalNames(const std::vector<TDOObject*>& objects, const TDOEntity* taskEntity,
+                                         const TDOEntity* folderEntity, const TDOEntity* tagEntity)
+    {
+        for (TDOObject* o : objects) {
+            if (o->entity() == folderEntity)
+                restoreHierarchicalName(static_cast<VLMFolder*>(o));
+            else if (o->entity() == tagEntity)
+                restoreHierarchicalName(static_cast<VLMContext*>(o));
+        }
+        for (TDOObject* o : objects) {
+            auto* t = static_cast<VLMTask*>(o);
+            if (o->entity() != taskEntity || t->parent() || !t->projectInfo())
+                continue;
+            const VLMFolder* folder = t->projectInfo()->folder();
+            t->summary_.hierarchicalName = folder ? folder->summary_.hierarchicalName.appending(t->name())
+                                                  : VLMHierarchicalName{{t->name()}};
+        }
     }
 
     // What the computation of an action's values always makes of its dates.
@@ -567,30 +599,9 @@ QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSn
 }
 
 namespace {
-// An identifier goes into an XML attribute when the database is compacted or
-// copied: one the transaction format cannot carry exactly (a control
-// character, which ends or is normalised in an attribute, a lone surrogate,
-// a non-character) would change or vanish there, so the cache cannot hold it.
-bool isCarriedIdentifier(const QString& id)
-{
-    if (id.isEmpty() || id.size() > 1024)
-        return false;
-    const QChar* c = id.constData();
-    const qsizetype n = id.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = c[i].unicode();
-        if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
-            return false;
-        if (QChar::isHighSurrogate(u)) {
-            if (i + 1 >= n || !QChar::isLowSurrogate(c[i + 1].unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(u)) {
-            return false;
-        }
-    }
-    return true;
-}
+// Identifiers go into XML attributes when the database is compacted or
+// copied: the cache holds only those the transaction format carries exactly.
+bool isCarriedIdentifier(const QString& id) { return VLMTransactionCoding::isCarriedIdentifier(id); }
 
 bool readHeader(Reader& r, std::vector<VLMSnapshotTransaction>* covered)
 {

@@ -178,6 +178,11 @@ struct Reader {
         if (qint64(n) > 3 * limit || out->size() > limit)
             return fail(VLMErrorCorruptTransaction,
                         QStringLiteral("it holds an identifier or name of more than %1 characters (“%2”).").arg(count(limit), excerpt(text)));
+        // Character references can put a control character into an attribute;
+        // written back it would be normalised, and the object's name would change.
+        if (!out->isEmpty() && !VLMTransactionCoding::isCarriedIdentifier(*out, limits))
+            return fail(VLMErrorCorruptTransaction, QStringLiteral("it holds an identifier or name with a control character (“%1”).")
+                                                        .arg(excerpt(text)));
         return true;
     }
 
@@ -664,6 +669,26 @@ bool fits(const QVariant& v, const VLMTransactionLimits& limits, int depth)
     }
 }
 } // namespace
+
+bool VLMTransactionCoding::isCarriedIdentifier(QStringView id, const VLMTransactionLimits& limits)
+{
+    if (id.isEmpty() || id.size() > limits.maximumIdentifierLength)
+        return false;
+    const qsizetype n = id.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = id[i].unicode();
+        if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(id[i + 1].unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(u)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool VLMTransactionCoding::valueFitsLimits(const QVariant& value, const VLMTransactionLimits& limits)
 {

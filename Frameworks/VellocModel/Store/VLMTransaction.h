@@ -90,6 +90,12 @@ public:
     // the database could not be opened again.
     static bool valueFitsLimits(const QVariant& value, const VLMTransactionLimits& limits = {});
 
+    // Whether an identifier (or entity or attribute name) is one the format
+    // carries exactly in an XML attribute: not empty, within the limit, no
+    // control character (ended or normalised in an attribute), no lone
+    // surrogate or non-character. Both readers refuse anything else.
+    static bool isCarriedIdentifier(QStringView identifier, const VLMTransactionLimits& limits = {});
+
     static QByteArray gzip(const QByteArray& data);
     // Fails on corrupt or truncated data and on output beyond `limit` bytes
     // (then `outTooLarge` is set). A stream whose trailer gives a larger size is
