@@ -500,8 +500,10 @@ struct VLMSnapshotSummaries {
                 restoreHierarchicalName(static_cast<VLMContext*>(o));
         }
         for (TDOObject* o : objects) {
+            if (o->entity() != taskEntity)
+                continue;
             auto* t = static_cast<VLMTask*>(o);
-            if (o->entity() != taskEntity || t->parent() || !t->projectInfo())
+            if (t->parent() || !t->projectInfo())
                 continue;
             const VLMFolder* folder = t->projectInfo()->folder();
             t->summary_.hierarchicalName = folder ? folder->summary_.hierarchicalName.appending(t->name())
