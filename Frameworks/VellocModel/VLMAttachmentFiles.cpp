@@ -2,22 +2,18 @@
 // them to a folder, detaching, and files that sync moved into the package.
 #include "VellocModel/VLMAttachment.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UndoManager.h"
-#include "TesselFoundation/VLXMLIdentifier.h"
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/TesselDataObjects/TDOEditingContext.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMXMLDataStore.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -57,24 +53,6 @@ QString truncatedToUtf8Bytes(const QString& text, qsizetype bytes)
             result.chop(1);
     }
     return result;
-}
-
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-// Moves `from` to `to` unless something is at `to` already (then EEXIST).
-int renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
-{
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-#endif
-    // File systems without the flag: a hard link is just as exclusive.
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
-    ::unlink(from.constData());
-    return 0;
 }
 
 } // namespace
@@ -184,47 +162,32 @@ std::optional<QString> VLMAttachment::exportContentsToDirectoryAtURL(const QStri
     const QString extension = dot > 0 ? fileName.mid(dot) : QString();
     const QString base = dot > 0 ? fileName.left(dot) : fileName;
 
-    // The bytes go to a temporary file first, so the named file appears whole.
-    const QString tempPath = dir + QLatin1Char('/') + VLMPackage::temporaryPrefix + VLXMLCreateID();
     auto writeFailure = [&](int err) {
-        ::unlink(native(tempPath).constData());
         platform::setError(outError, attachmentError(VLMErrorAttachmentExportFailed,
                                                      QStringLiteral("%1 could not be exported to “%2”: %3.")
                                                          .arg(describe(this), dir, QString::fromLocal8Bit(std::strerror(err))),
                                                      dir));
         return std::nullopt;
     };
-    const int fd = ::open(native(tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return writeFailure(errno);
-    const char* p = data->constData();
-    qint64 left = data->size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : EIO;
-            ::close(fd);
-            return writeFailure(err);
-        }
-        p += n;
-        left -= n;
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0)
-        return writeFailure(errno);
-
+    // Written whole under the first free name: nothing already in the folder is replaced.
+    platform::AtomicFile::Options options;
+    options.mode = 0644;
+    options.temporaryPrefix = VLMPackage::temporaryPrefix;
+    options.replaceExisting = false;
     for (int number = 1; number < 10000; ++number) {
         const QString suffix = number == 1 ? QString() : QStringLiteral(" %1").arg(number);
         const QString stem = truncatedToUtf8Bytes(base, 255 - (suffix + extension).toUtf8().size());
         const QString candidate = dir + QLatin1Char('/') + stem + suffix + extension;
-        const int err = renameWithoutReplacing(native(tempPath), native(candidate));
-        if (err == 0) {
-            VLMPackage::syncDirectory(dir);
+        if (QFileInfo::exists(candidate))
+            continue;
+        platform::Error error;
+        platform::AtomicFile::Step failed = platform::AtomicFile::Step::Create;
+        if (platform::AtomicFile::write(candidate, *data, options, &error, &failed))
             return candidate;
-        }
-        if (err != EEXIST)
+        const int err = error.underlyingError() ? int(error.underlyingError()->code()) : EIO;
+        if (failed != platform::AtomicFile::Step::Rename || err != EEXIST)
             return writeFailure(err);
+        // Taken since it was checked (or a dangling link): the next name.
     }
     return writeFailure(EEXIST);
 }

@@ -1,7 +1,7 @@
 #include "VellocModel/Store/VLMPackage.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/RegularFile.h"
-#include "TesselFoundation/VLXMLIdentifier.h"
 #include "VellocModel/VLMErrors.h"
 
 #include <QDir>
@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +31,16 @@ platform::Error fileError(int code, const QString& description, const QString& p
 }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+QString failedStepName(platform::AtomicFile::Step step)
+{
+    switch (step) {
+    case platform::AtomicFile::Step::Write: return QStringLiteral("writing");
+    case platform::AtomicFile::Step::Flush: return QStringLiteral("flushing");
+    case platform::AtomicFile::Step::Close: return QStringLiteral("closing");
+    default: return QStringLiteral("renaming");
+    }
+}
 
 std::atomic<VLMPackage::StepObserver> stepObserver{nullptr};
 void step(const char* name, const QString& path)
@@ -187,64 +196,42 @@ bool VLMPackage::readFile(const QString& path, qint64 limit, QByteArray* out, pl
 
 bool VLMPackage::syncDirectory(const QString& path)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    step("sync directory", path);
+    const bool ok = platform::AtomicFile::syncDirectory(path);
+    if (ok)
+        step("sync directory", path);
     return ok;
 }
 
 bool VLMPackage::writeFileAtomically(const QString& directory, const QString& fileName, const QByteArray& data,
                                      platform::Error* outError)
 {
+    using Step = platform::AtomicFile::Step;
     const QString finalPath = directory + QLatin1Char('/') + fileName;
-    const QString tempPath = directory + QLatin1Char('/') + temporaryPrefix + VLXMLCreateID();
-    auto failure = [&](int err, const QString& what) {
-        ::unlink(native(tempPath).constData());
-        return platform::setError(outError, fileError(VLMErrorWriteFailed,
-                                                      QStringLiteral("“%1” could not be saved (%2: %3). Nothing was changed.")
-                                                          .arg(finalPath, what, QString::fromLocal8Bit(std::strerror(err))),
-                                                      finalPath, err));
-    };
-    const int fd = ::open(native(tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int err = errno;
-        return platform::setError(outError, fileError(VLMErrorWriteFailed,
-                                                      QStringLiteral("“%1” could not be saved: %2. Nothing was changed.")
-                                                          .arg(finalPath, QString::fromLocal8Bit(std::strerror(err))),
-                                                      finalPath, err));
-    }
-    const char* p = data.constData();
-    qint64 left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return failure(err, QStringLiteral("writing"));
-        }
-        p += n;
-        left -= n;
-        step("write", tempPath);
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return failure(err, QStringLiteral("flushing"));
-    }
-    if (::close(fd) != 0)
-        return failure(errno, QStringLiteral("closing"));
-    step("flush", tempPath);
-    if (::rename(native(tempPath).constData(), native(finalPath).constData()) != 0)
-        return failure(errno, QStringLiteral("renaming"));
-    step("rename", finalPath);
-    // The rename is only durable once the directory itself is on disk.
-    syncDirectory(directory);
-    return true;
+    platform::AtomicFile::Options options;
+    options.mode = 0644;
+    options.temporaryPrefix = temporaryPrefix; // what removeStaleTemporaryFiles looks for
+    if (stepObserver.load(std::memory_order_relaxed))
+        options.observer = [](Step taken, const QString& path) {
+            switch (taken) {
+            case Step::Write: step("write", path); break;
+            case Step::Flush: step("flush", path); break;
+            case Step::Rename: step("rename", path); break;
+            case Step::SyncDirectory: step("sync directory", path); break;
+            case Step::Create:
+            case Step::Close: break;
+            }
+        };
+    platform::Error error;
+    Step failed = Step::Create;
+    if (platform::AtomicFile::write(finalPath, data, options, &error, &failed))
+        return true;
+    const int err = error.underlyingError() ? int(error.underlyingError()->code()) : EIO;
+    const QString reason = QString::fromLocal8Bit(std::strerror(err));
+    const QString description =
+        failed == Step::Create
+            ? QStringLiteral("“%1” could not be saved: %2. Nothing was changed.").arg(finalPath, reason)
+            : QStringLiteral("“%1” could not be saved (%2: %3). Nothing was changed.").arg(finalPath, failedStepName(failed), reason);
+    return platform::setError(outError, fileError(VLMErrorWriteFailed, description, finalPath, err));
 }
 
 bool VLMPackage::removeFile(const QString& path, platform::Error* outError)

@@ -35,7 +35,9 @@ public:
     static void removeStaleTemporaryFiles(const QString& directory);
 
     static bool readFile(const QString& path, qint64 limit, QByteArray* out, platform::Error* outError);
-    // Writes `data` as `directory/fileName`: temporary file, fsync, rename, fsync of the directory.
+    // Writes `data` as `directory/fileName` (mode 0644) through platform::AtomicFile,
+    // the temporary file named with `temporaryPrefix`. Errors are VLMErrorWriteFailed
+    // naming the file and the step that failed.
     static bool writeFileAtomically(const QString& directory, const QString& fileName, const QByteArray& data,
                                     platform::Error* outError);
     static bool removeFile(const QString& path, platform::Error* outError);
