@@ -8,19 +8,22 @@
 #include <QLoggingCategory>
 #include <QWidget>
 
+namespace velloc {
+
 using platform::Error;
 
 Q_LOGGING_CATEGORY(lcVellocApplication, "velloc.application")
 
 namespace {
 QString mostRecentLog;
+constexpr QChar EscapeKey(0x1b);
+} // namespace
 
 QString errorLogText(const Error& error)
 {
     const auto xml = platform::PropertyList::write(error.toPropertyList(), platform::PropertyListFormat::XML);
     return xml ? QString::fromUtf8(*xml) : error.debugDescription();
 }
-} // namespace
 
 QString Application::buildNumber() { return QCoreApplication::applicationVersion(); }
 
@@ -49,7 +52,7 @@ bool Application::handleLockUnavailableError(const Error& error)
         button->setDefault(false);
         button->setAutoDefault(false);
         if (button->title() == QStringLiteral("Cancel"))
-            button->setKeyEquivalent(QString(QChar(27)));
+            button->setKeyEquivalent(QString(EscapeKey));
     }
     const int index = alert->runModal() - platform::AlertFirstButtonReturn;
     const platform::RecoveryAttempter attempter = error.recoveryAttempter();
@@ -71,3 +74,5 @@ QString Application::copyAndClearMostRecentLog()
 {
     return mostRecentLog;
 }
+
+} // namespace velloc

@@ -11,6 +11,11 @@
 
 class QWidget;
 
+namespace velloc {
+
+// An error as the log shows it: its whole property list, else its description.
+QString errorLogText(const platform::Error& error);
+
 class Application {
 public:
     // The program's build number.
@@ -28,3 +33,5 @@ public:
     static void handleLogEvent(const QString& text);
     static QString copyAndClearMostRecentLog();
 };
+
+} // namespace velloc

@@ -1,9 +1,6 @@
 #include "ApplicationMain.h"
 
-#include "App/Controller.h"
-#include "App/DocumentController.h"
-#include "App/MainMenu.h"
-#include "PlatformUI/Application.h"
+#include "App/CompositionRoot.h"
 #include "PlatformUI/DisplayHook.h"
 #include "TesselBase/TBLoadAction.h"
 
@@ -21,12 +18,8 @@ int applicationMain(int argc, char** argv)
     TBInvokeRegisteredLoadActions();
     // Work queued for "before the next display" runs ahead of any paint.
     platform::installDisplayHook();
-    // The first document controller made is the shared one.
-    DocumentController documents;
-    Controller controller;
-    installMainMenu();
-    controller.install();
-    return platform::Application::shared()->run();
+    CompositionRoot parts;
+    return parts.run();
 }
 
 } // namespace velloc

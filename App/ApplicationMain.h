@@ -3,7 +3,7 @@
 namespace velloc {
 
 // The process entry point's body: runs the registered load actions, makes the
-// document controller and the application delegate, and runs the application
+// application's parts (CompositionRoot), and runs the application
 // (launch, the default database or the welcome window, the event loop, quit).
 int applicationMain(int argc, char** argv);
 

@@ -5,9 +5,6 @@
 #include "App/DocumentController.h"
 #include "App/DocumentWindow/DocumentWindowController.h"
 #include "App/FirstRunController.h"
-#include "App/Intents/WidgetCenterConfigurationsCoordinator.h"
-#include "App/Notifications/UserNotificationCenterCoordinator.h"
-#include "App/Perspectives/PerspectiveController.h"
 #include "App/QuiescenceSensor.h"
 #include "App/VLUIDatabaseManagerPlatformAPI.h"
 #include "App/Sync/QuitDuringSync.h"
@@ -30,6 +27,8 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+namespace velloc {
+
 using platform::Error;
 
 Q_LOGGING_CATEGORY(lcController, "velloc.controller")
@@ -38,7 +37,6 @@ namespace {
 
 Controller* theController = nullptr;
 double postLaunchFallbackDelay = 2.0;
-QString resourceDirectoryOverride;
 
 // ---- opening the default database ----
 bool openingInProgress = false;
@@ -109,13 +107,27 @@ void ObservableController::setDefaultDocumentIfOpen(Document* document)
 
 // ---- life ----
 
-Controller::Controller()
+Controller::Controller(ControllerCollaborators collaborators)
+    : collaborators_(collaborators)
 {
     theController = this;
     addStatusObserver(this);
-    velloc::installDatabaseManagerPlatformAPI();
+    installDatabaseManagerPlatformAPI();
     // Opening a database whose lock could be taken over asks the user.
     VLMLockFile::setDefaultLockUnavailableHandler(Document::lockUnavailableAlertHandler());
+    // The default document announces itself; the controller follows it.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    defaultDocumentObservations_.push_back(center.addObserver(DefaultDocumentOpeningNotification, nullptr, [this](const platform::Notification& n) {
+        if (auto* document = static_cast<Document*>(n.object))
+            didOpenDefaultDocument(document);
+    }));
+    defaultDocumentObservations_.push_back(center.addObserver(DefaultDocumentClosingNotification, nullptr, [this](const platform::Notification& n) {
+        if (auto* document = static_cast<Document*>(n.object))
+            willCloseDefaultDocument(document);
+    }));
+    defaultDocumentObservations_.push_back(center.addObserver(FirstRunSetupDidCompleteNotification, nullptr, [](const platform::Notification&) {
+        openDefaultDocumentAsIfLaunchingResetWindowPosition(true);
+    }));
 }
 
 Controller::~Controller()
@@ -137,8 +149,8 @@ void Controller::applicationWillFinishLaunching(const platform::Notification& no
 {
     TUIController::applicationWillFinishLaunching(notification);
     SyncManager::initializeSharedFileManagerDelegate();
-    UserNotificationCenterCoordinator::sharedCoordinator()->applicationWillFinishLaunching();
-    WidgetCenterConfigurationsCoordinator::sharedCoordinator()->applicationWillFinishLaunching();
+    collaborators_.notifications->applicationWillFinishLaunching();
+    collaborators_.widgets->applicationWillFinishLaunching();
     restoringWindowsObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
         platform::ApplicationDidFinishRestoringWindowsNotification, nullptr,
         [this](const platform::Notification&) { applicationDidFinishRestoringWindows(); });
@@ -183,7 +195,7 @@ void Controller::performDidFinishLaunchingOperations()
         SyncManager* manager = document->syncManager();
         if (VLPreference::preferenceForKey(SyncAutomaticallyOnLaunchPreferenceKey)->boolValue() && manager && !manager->isSyncingNow()) {
             Error error;
-            if (!manager->syncNowWithType(0, 15, &error))
+            if (!manager->syncNowWithType(SyncManager::SyncTypeStandard, SyncManager::SyncTriggerLaunch, &error))
                 platform::Application::shared()->presentError(error);
         }
     }
@@ -192,8 +204,8 @@ void Controller::performDidFinishLaunchingOperations()
 
 void Controller::clearStateForRemovedDefaultDocument()
 {
-    UserNotificationCenterCoordinator::sharedCoordinator()->willPerformFirstRunForMissingDefaultDocument();
-    WidgetCenterConfigurationsCoordinator::sharedCoordinator()->willPerformFirstRunForMissingDefaultDocument();
+    collaborators_.notifications->willPerformFirstRunForMissingDefaultDocument();
+    collaborators_.widgets->willPerformFirstRunForMissingDefaultDocument();
 }
 
 bool Controller::applicationShouldHandleReopen(platform::Application* application, bool hasVisibleWindows)
@@ -219,7 +231,7 @@ void Controller::controllerRequestsTerminate(TAController*)
         for (platform::Document* d : documents->documents())
             if (auto* document = qobject_cast<Document*>(d))
                 document->endEditingInAllWindowControllersExcept(nullptr);
-    PerspectiveController::sharedPerspectiveController()->commitEditing();
+    collaborators_.perspectives->commitEditing();
     // Closing the open groups saves the last edit.
     platform::UndoManager::endAnyOpenUndoGroups();
     if (!confirmQuitWithUnsavedChanges()) {
@@ -232,10 +244,11 @@ void Controller::controllerRequestsTerminate(TAController*)
     if (!document)
         return;
     SyncManager* manager = document->syncManager();
-    const bool forcedSync = wasNextSyncPrecededBySyncSetupChange() && false; // encrypted sync addresses come with sync
-    if ((VLPreference::preferenceForKey(SyncAutomaticallyOnQuitPreferenceKey)->boolValue() || forcedSync) && manager
-        && !manager->isSyncingNow() && (manager->hasUnsyncedEdit() || forcedSync))
-        manager->syncNowWithType(4, 8, nullptr); // a failed sync does not hold the quit back
+    // A sync forced by a change of the sync set-up comes with encrypted sync addresses.
+    if (VLPreference::preferenceForKey(SyncAutomaticallyOnQuitPreferenceKey)->boolValue() && manager && !manager->isSyncingNow()
+        && manager->hasUnsyncedEdit())
+        // A failed sync does not hold the quit back.
+        manager->syncNowWithType(SyncManager::SyncTypeBeforeQuit, SyncManager::SyncTriggerQuit, nullptr);
     if (manager && manager->isSyncingNow())
         QuitDuringSync::runModalWithSyncManager(manager);
     else
@@ -307,83 +320,7 @@ QUrl Controller::previousVersionDefaultDocumentURL(Error*) { return DefaultDatab
 
 bool Controller::previousVersionDefaultDocumentExists(Error*) { return DefaultDatabase::previousVersionDefaultDocumentExists(); }
 
-void Controller::setResourceDirectory(const QString& directory) { resourceDirectoryOverride = directory; }
-
-QString Controller::resourceDirectory()
-{
-    if (!resourceDirectoryOverride.isEmpty())
-        return resourceDirectoryOverride;
-    const QString appDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {appDir + QStringLiteral("/../share/velloc"), appDir + QStringLiteral("/Resources")})
-        if (QFileInfo(candidate).isDir())
-            return QDir::cleanPath(candidate);
-#ifdef VELLOC_BUILD_RESOURCES_DIR
-    return QStringLiteral(VELLOC_BUILD_RESOURCES_DIR);
-#else
-    return appDir + QStringLiteral("/Resources");
-#endif
-}
-
-QString Controller::defaultDataPath()
-{
-    const QString path = resourceDirectory() + QStringLiteral("/Default.") + VLMDocumentType;
-    return QFileInfo(path).isDir() ? path : QString();
-}
-
-bool Controller::createDefaultDatabase(Error* outError)
-{
-    const QUrl url = defaultDocumentURL();
-    const QString path = url.toLocalFile();
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-        return platform::setError(outError, Error(platform::CocoaErrorDomain, platform::FileWriteFileExistsError,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("A database already exists at “%1”.").arg(path)},
-                                                   {platform::FilePathErrorKey, path}}));
-    Error folderError;
-    DefaultDatabase::applicationSupportFolder(&folderError);
-    if (!folderError.isNull())
-        return platform::setError(outError, folderError);
-    platform::DocumentController& documents = platform::DocumentController::shared();
-    std::unique_ptr<platform::Document> made(documents.makeUntitledDocumentOfType(VLMDocumentType, outError));
-    auto* document = qobject_cast<Document*>(made.get());
-    if (!document)
-        return made ? platform::setError(outError, Error::make(platform::CocoaErrorDomain, platform::FileWriteUnknownError,
-                                                               QStringLiteral("The database could not be made.")))
-                    : false;
-    Error saveError;
-    if (!document->saveToURL(url, VLMDocumentType, platform::SaveOperation::Save, &saveError)) {
-        document->close();
-        return platform::setError(outError, saveError);
-    }
-    const QString seed = defaultDataPath();
-    if (!seed.isEmpty()) {
-        Error importError;
-        if (document->importContentsOfURL(QUrl::fromLocalFile(seed), &importError)) {
-            // One transaction, and not something the user can undo.
-            platform::UndoManager::endAnyOpenUndoGroups();
-            document->saveTransactionIfNeeded();
-            if (platform::UndoManager* undo = document->undoManager())
-                undo->removeAllActions();
-        } else {
-            // The new database is still valid, only empty.
-            qCWarning(lcController).noquote() << "Problem importing default data:" << importError.debugDescription();
-        }
-    } else {
-        qCWarning(lcController).noquote() << "Problem importing default data: the seed database is missing from" << resourceDirectory();
-    }
-    document->close();
-    return true;
-}
-
-Document* Controller::defaultDocumentIfOpen()
-{
-    auto* documents = platform::DocumentController::sharedIfExists();
-    if (!documents)
-        return nullptr;
-    for (platform::Document* d : documents->documents())
-        if (auto* document = qobject_cast<Document*>(d); document && !document->isClosed() && document->isDefaultDocument())
-            return document;
-    return nullptr;
-}
+Document* Controller::defaultDocumentIfOpen() { return Document::defaultDocumentIfOpen(); }
 
 Document* Controller::defaultDocument(Error* outError)
 {
@@ -601,3 +538,5 @@ void Controller::performDelayedIntegrationImmediatelyIfNecessaryForDocument(Docu
     if (SyncManager* manager = document->syncManager())
         manager->performDelayedIntegrationImmediatelyIfNecessary();
 }
+
+} // namespace velloc

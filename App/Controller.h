@@ -3,6 +3,9 @@
 // is, creating it, opening it exactly once, showing it), and the gate that
 // holds synced changes back while the user is busy.
 
+#include "App/Intents/WidgetCenterConfigurationsCoordinator.h"
+#include "App/Notifications/UserNotificationCenterCoordinator.h"
+#include "App/Perspectives/PerspectiveController.h"
 #include "Platform/Error.h"
 #include "Platform/ObservationToken.h"
 #include "Platform/RunLoop.h"
@@ -11,6 +14,9 @@
 #include <QPointer>
 #include <QUrl>
 #include <functional>
+#include <vector>
+
+namespace velloc {
 
 class Document;
 
@@ -28,10 +34,18 @@ private:
     QPointer<QObject> document_;
 };
 
+// What the delegate talks to at launch and quit. By default the shared ones,
+// which are the ones the composition root made.
+struct ControllerCollaborators {
+    UserNotificationCenterCoordinator* notifications = UserNotificationCenterCoordinator::sharedCoordinator();
+    WidgetCenterConfigurationsCoordinator* widgets = WidgetCenterConfigurationsCoordinator::sharedCoordinator();
+    PerspectiveController* perspectives = PerspectiveController::sharedPerspectiveController();
+};
+
 class Controller : public TUIController, public VLControllerStatusObserver {
     Q_OBJECT
 public:
-    Controller();
+    explicit Controller(ControllerCollaborators collaborators = {});
     ~Controller() override;
     static Controller* sharedIfExists();
 
@@ -50,9 +64,6 @@ public:
     // ---- quit ----
     void controllerRequestsTerminate(TAController* controller) override;
     void applicationWillTerminate(const platform::Notification& notification) override;
-    // The next sync follows a change of the sync set-up (forces a sync on quit
-    // when the new address is encrypted).
-    bool wasNextSyncPrecededBySyncSetupChange() const { return false; }
 
     platform::Error applicationWillPresentError(platform::Application* application, const platform::Error& error) override;
 
@@ -66,13 +77,6 @@ public:
     static bool defaultDocumentExists(platform::Error* outError = nullptr);
     static QUrl previousVersionDefaultDocumentURL(platform::Error* outError = nullptr);
     static bool previousVersionDefaultDocumentExists(platform::Error* outError = nullptr);
-    // Makes "Velloc.vldb" seeded from the "Default" database, as one
-    // transaction that cannot be undone. Never overwrites anything.
-    static bool createDefaultDatabase(platform::Error* outError = nullptr);
-    // The seed database ("Default.vldb" among the resources); empty when missing.
-    static QString defaultDataPath();
-    static QString resourceDirectory();
-    static void setResourceDirectory(const QString& directory); // tests
 
     // Opens the default database once: callers that ask while it is being
     // opened or replaced get the user-cancelled error (show nothing).
@@ -89,7 +93,8 @@ public:
     // Forgets the last presented opening error and lock failure (tests).
     static void resetOpeningStateForTesting();
 
-    // Hooks the default document calls.
+    // What follows the default document's announcements (DefaultDocumentOpeningNotification,
+    // DefaultDocumentClosingNotification).
     void didOpenDefaultDocument(Document* document);
     void willCloseDefaultDocument(Document* document);
     void handleDefaultDocumentOpenWithDocument(Document* document);
@@ -101,16 +106,20 @@ public:
 
 private:
     static Document* nonreentrantDefaultDocument(platform::Error* outError);
-    static void clearStateForRemovedDefaultDocument();
+    void clearStateForRemovedDefaultDocument();
     bool confirmQuitWithUnsavedChanges();
 
+    ControllerCollaborators collaborators_;
     bool hasReceivedApplicationDidFinishRestoringWindows_ = false;
     bool startValidationWasInitiated_ = false;
     platform::Error lastSynchronizationError_;
     platform::ObservationToken restoringWindowsObservation_;
+    std::vector<platform::ObservationToken> defaultDocumentObservations_;
     platform::DelayedPerform postLaunchFallback_;
 };
 
 inline const QString SyncAutomaticallyOnLaunchPreferenceKey = QStringLiteral("SyncAutomaticallyOnLaunch");
 inline const QString SyncAutomaticallyOnQuitPreferenceKey = QStringLiteral("SyncAutomaticallyOnQuit");
 inline const QString LastWindowPositionPreferenceKey = QStringLiteral("LastWindowPosition");
+
+} // namespace velloc

@@ -1,12 +1,32 @@
 #include "App/DefaultDatabase.h"
 
+#include "App/ErrorCodes.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+
+namespace velloc {
+
+Q_LOGGING_CATEGORY(lcDefaultDatabase, "velloc.document")
+
+namespace {
+QString resolvedStandardPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // Not there (yet): resolve what exists of it, so links in the parents still count.
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QDir::cleanPath((parent.isEmpty() ? info.absolutePath() : parent) + QLatin1Char('/') + info.fileName());
+}
+} // namespace
 
 using platform::Error;
 
@@ -40,7 +60,7 @@ QString DefaultDatabase::applicationSupportFolder(Error* outError)
                 const Error underlying(platform::POSIXErrorDomain, err,
                                        {{platform::LocalizedDescriptionKey, QString::fromLocal8Bit(std::strerror(err))},
                                         {platform::FilePathErrorKey, path}});
-                supportFolderError = Error(platform::VellocErrorDomain, 2112,
+                supportFolderError = Error(platform::VellocErrorDomain, DocumentErrorSupportFolderUnavailable,
                                            {{platform::LocalizedDescriptionKey, QStringLiteral("Unable to create application support directory.")},
                                             {platform::LocalizedFailureReasonErrorKey, QStringLiteral("Failed to create \"%1\"").arg(path)},
                                             {platform::FilePathErrorKey, path}})
@@ -139,3 +159,17 @@ void DefaultDatabase::resetForTesting()
     supportFolderSeen = false;
     supportFolderError = {};
 }
+
+bool DefaultDatabase::isDefaultDocumentURL(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return false;
+    const QUrl defaultURL = defaultDocumentURL();
+    if (defaultURL.isEmpty()) {
+        qCWarning(lcDefaultDatabase).noquote() << "Unable to determine location of default document; still it isn't this URL!" << url.toString();
+        return false;
+    }
+    return resolvedStandardPath(url.toLocalFile()) == resolvedStandardPath(defaultURL.toLocalFile());
+}
+
+} // namespace velloc

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUrl>
 
+namespace velloc {
+
 class DefaultDatabase {
 public:
     // $XDG_DATA_HOME/Velloc (~/.local/share/Velloc by default). Made on first
@@ -23,6 +25,9 @@ public:
     // Yes when a directory (the package) is there. Nothing there: Cocoa 4;
     // something that is not a directory: Cocoa 259; both name the path.
     static bool defaultDocumentExists(platform::Error* outError = nullptr);
+    // Resolved, standardised paths compared exactly: file names on this
+    // system are case-sensitive, so "velloc.vldb" is another database.
+    static bool isDefaultDocumentURL(const QUrl& url);
 
     // Databases of earlier major versions, in the order they are tried.
     static QStringList previousVersionBundleIdentifiers();
@@ -41,3 +46,5 @@ public:
     // The support folder is checked once per process; tests start over.
     static void resetForTesting();
 };
+
+} // namespace velloc

@@ -1,14 +1,12 @@
 #include "App/Document.h"
 
 #include "App/Application.h"
-#include "App/Controller.h"
 #include "App/DefaultDatabase.h"
-#include "App/DocumentController.h"
 #include "App/DocumentWindow/DocumentWindowController.h"
 #include "App/Perspectives/PerspectiveController.h"
 #include "App/QuiescenceSensor.h"
+#include "App/UndoDrivenSaver.h"
 #include "App/Sync/SyncManager.h"
-#include "Platform/PropertyList.h"
 #include "Platform/UndoManager.h"
 #include "PlatformUI/Alert.h"
 #include "PlatformUI/Application.h"
@@ -16,9 +14,7 @@
 #include "PlatformUI/Window.h"
 #include "TesselAppKit/TAController.h"
 #include "TesselBase/TBAssertions.h"
-#include "TesselBase/TBLogger.h"
 #include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMLockFile.h"
 #include "VellocModel/Store/VLMPackage.h"
 
@@ -31,6 +27,8 @@
 
 #include <sys/stat.h>
 
+namespace velloc {
+
 using platform::Error;
 using platform::UndoManager;
 
@@ -39,50 +37,10 @@ Q_LOGGING_CATEGORY(lcDocument, "velloc.document")
 namespace {
 
 unsigned cacheSuppression = 0;
-double pendingChangesCheckDelay = 0.2;
-
-TBLogger& undoLogger()
-{
-    // The undo lifecycle lines are written unless someone turned the logger down.
-    static TBLogger logger("UndoManagerLifecycleLogger", 1);
-    return logger;
-}
-
-QString errorLogText(const Error& error)
-{
-    const auto xml = platform::PropertyList::write(error.toPropertyList(), platform::PropertyListFormat::XML);
-    return xml ? QString::fromUtf8(*xml) : error.debugDescription();
-}
-
-void undoLog(const char* line) { TB_LOG(undoLogger(), 1, QString::fromUtf8(line)); }
-
-QHash<QString, Error>& shownOpeningErrors()
-{
-    static QHash<QString, Error> errors;
-    return errors;
-}
-
-QString openingErrorKey(const QUrl& url)
-{
-    const QString path = url.toLocalFile();
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
-}
 
 bool isDatabaseType(const QString& type)
 {
     return type == VLMDocumentType || type == VLMBackupDocumentType || type == VLMArchiveDocumentType;
-}
-
-QString resolvedStandardPath(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    // Not there (yet): resolve what exists of it, so links in the parents still count.
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return QDir::cleanPath((parent.isEmpty() ? info.absolutePath() : parent) + QLatin1Char('/') + info.fileName());
 }
 
 bool copyDirectory(const QString& from, const QString& to)
@@ -114,19 +72,17 @@ Document::Document()
 {
     dataStore_ = std::make_unique<VLMXMLDataStore>(this);
     dataStore_->setUndoManager(undoManager());
-    observeUndoManager();
+    saver_ = std::make_unique<UndoDrivenSaver>(*this, *dataStore_, [this] { return syncManager_.get(); });
+    saver_->observeUndoManager();
     quiescenceSensor_ = std::make_unique<QuiescenceSensor>();
     setDefaultDocument(false);
 }
 
 Document::~Document()
 {
-    platform::RunLoop::cancelQueued(this, QStringLiteral("autosave"));
-    pendingChangesCheck_.cancel();
+    saver_.reset();
     if (syncManager_)
         syncManager_->invalidate();
-    undoObservations_.clear();
-    storeObservations_.clear();
     if (dataStore_) {
         dataStore_->setUndoManager(nullptr);
         closeDataStore();
@@ -147,41 +103,23 @@ void Document::setSyncManager(std::unique_ptr<SyncManager> manager)
         platform::NotificationCenter::defaultCenter().postNotification(DocumentChangedSyncManagerNotification, this);
 }
 
-void Document::observeUndoManager()
-{
-    UndoManager* undo = undoManager();
-    if (!undo)
-        return;
-    auto& center = platform::NotificationCenter::defaultCenter();
-    auto add = [&](const QString& name, void (Document::*handler)()) {
-        undoObservations_.push_back(center.addObserver(name, undo, [this, handler](const platform::Notification&) { (this->*handler)(); }));
-    };
-    add(platform::UndoManagerDidOpenUndoGroupNotification, &Document::undoGroupDidOpen);
-    add(platform::UndoManagerWillCloseUndoGroupNotification, &Document::undoGroupWillClose);
-    add(platform::UndoManagerDidCloseUndoGroupNotification, &Document::undoGroupDidClose);
-    add(platform::UndoManagerCheckpointNotification, &Document::undoCheckpoint);
-    add(platform::UndoManagerDidUndoChangeNotification, &Document::undoOrRedoDidChange);
-    add(platform::UndoManagerDidRedoChangeNotification, &Document::undoOrRedoDidChange);
-}
-
 // ---- the default database ----
 
-bool Document::isDefaultDocumentURL(const QUrl& url)
+Document* Document::defaultDocumentIfOpen()
 {
-    if (!url.isLocalFile())
-        return false;
-    const QUrl defaultURL = DefaultDatabase::defaultDocumentURL();
-    if (defaultURL.isEmpty()) {
-        qCWarning(lcDocument).noquote() << "Unable to determine location of default document; still it isn't this URL!" << url.toString();
-        return false;
-    }
-    return resolvedStandardPath(url.toLocalFile()) == resolvedStandardPath(defaultURL.toLocalFile());
+    auto* documents = platform::DocumentController::sharedIfExists();
+    if (!documents)
+        return nullptr;
+    for (platform::Document* d : documents->documents())
+        if (auto* document = qobject_cast<Document*>(d); document && !document->isClosed() && document->isDefaultDocument())
+            return document;
+    return nullptr;
 }
 
 bool Document::isDefaultDocument()
 {
     if (!knowsWhetherIsDefaultDocument_)
-        setDefaultDocument(!fileURL().isEmpty() && isDefaultDocumentURL(fileURL()));
+        setDefaultDocument(!fileURL().isEmpty() && DefaultDatabase::isDefaultDocumentURL(fileURL()));
     return isDefaultDocument_;
 }
 
@@ -231,7 +169,7 @@ bool Document::readFromURL(const QUrl& url, const QString& type, Error* outError
     const QDir capabilities(VLMPackage::capabilitiesDirectory(url.toLocalFile()));
     QStringList unknown;
     for (const QString& file : capabilities.entryList({QStringLiteral("*.capability")}, QDir::Files))
-        if (const QString name = file.chopped(int(QStringLiteral(".capability").size())); !knownCapabilityNames().contains(name))
+        if (const QString name = file.chopped(int(QStringLiteral(".capability").size())); !DatabaseErrors::knownCapabilityNames().contains(name))
             unknown.append(name);
     if (!unknown.isEmpty())
         return platform::setError(outError, Error(SyncLedgerErrorDomain, SyncLedgerMissingCapabilitiesError,
@@ -252,9 +190,7 @@ void Document::dataStoreDidConnect(VLMXMLDataStore* store)
     if (store != dataStore_.get())
         return;
     store->postDidOpenNotification();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    storeObservations_.push_back(center.addObserver(VLMXMLDataStoreIncorporatedTransactionsNotification, store,
-                                                    [this](const platform::Notification& n) { storeIncorporatedTransactions(n); }));
+    saver_->observeStore();
     // A new database is being written to its first place: the document that
     // makes it is not the one the application opens.
     if (fileURL().isEmpty())
@@ -265,9 +201,7 @@ void Document::dataStoreDidConnect(VLMXMLDataStore* store)
     if (!isDefaultDocument())
         return;
     announcedAsDefault_ = true;
-    if (Controller* controller = Controller::sharedIfExists())
-        controller->didOpenDefaultDocument(this);
-    center.postNotification(DefaultDocumentOpeningNotification, this);
+    platform::NotificationCenter::defaultCenter().postNotification(DefaultDocumentOpeningNotification, this);
     PerspectiveController::sharedPerspectiveController()->initializePerspectivesWithDataStore(store);
     setSyncManager(SyncManager::makeForDocument(this));
 }
@@ -286,263 +220,7 @@ QList<DocumentWindowController*> Document::documentWindowControllers() const
     return windowControllersOfClass<DocumentWindowController>();
 }
 
-// ---- undo-driven saving ----
-
-void Document::undoGroupDidOpen() { undoLog("UNDO: did open"); }
-
-void Document::undoGroupWillClose()
-{
-    undoLog("UNDO: will close");
-    UndoManager* undo = undoManager();
-    if (!undo || undo->groupingLevel() != 1) {
-        undoLog("UNDO: will close -- bail; grouping level is not 1");
-        return;
-    }
-    if (fileURL().isEmpty()) {
-        undoLog("UNDO: will close -- bail; no file URL");
-        return;
-    }
-    if (editingContext()->hasChanges() && !isBreakingUndoCoalescing_) {
-        undoLog("UNDO: will close -- saving changes");
-        saveForEndOfOperation();
-        return;
-    }
-    undoLog("UNDO: will close -- no changes; clearing change count");
-    // Changes a failed save left pending keep the document edited.
-    if (!editingContext()->hasChanges())
-        updateChangeCount(platform::DocumentChangeType::Cleared);
-}
-
-void Document::undoGroupDidClose()
-{
-    undoLog("UNDO: did close");
-    UndoManager* undo = undoManager();
-    const bool outermost = !undo || undo->groupingLevel() == 0;
-    if (needsClearUndoStackOnUndoGroupClose_ && outermost) {
-        qCInfo(lcDocument, "Clearing undo stack for incorporation after local action completed.");
-        if (undo)
-            undo->removeAllActions();
-        needsClearUndoStackOnUndoGroupClose_ = false;
-    }
-    if (blocksToPerformUponUndoGroupClose_.empty())
-        return;
-    // Blocks that wait for the user's whole action stay until the outermost group closes.
-    std::vector<QueuedBlock> due;
-    std::vector<QueuedBlock> waiting;
-    for (QueuedBlock& queued : blocksToPerformUponUndoGroupClose_)
-        (queued.which == UndoGroupClose::Any || outermost ? due : waiting).push_back(std::move(queued));
-    blocksToPerformUponUndoGroupClose_ = std::move(waiting);
-    QPointer<Document> self(this);
-    for (QueuedBlock& queued : due) {
-        queued.block();
-        if (!self)
-            return;
-    }
-}
-
-void Document::undoCheckpoint()
-{
-    UndoManager* undo = undoManager();
-    if (fileURL().isEmpty() || !undo)
-        return; // "UNDO: checkpoint -- bail; no file URL" (not logged: every registration checkpoints)
-    if (undo->groupingLevel() != 1 || !undo->isUndoingOrRedoing())
-        return;
-    undoLog("UNDO: checkpoint");
-    if (editingContext()->hasChanges()) {
-        undoLog("UNDO: checkpoint -- saving changes");
-        saveForEndOfOperation();
-    } else {
-        undoLog("UNDO: checkpoint -- no changes");
-    }
-}
-
-void Document::undoOrRedoDidChange()
-{
-    const bool changes = editingContext() && editingContext()->hasChanges();
-    if (TADocument::isDocumentEdited() != changes)
-        updateChangeCount(changes ? platform::DocumentChangeType::Done : platform::DocumentChangeType::Cleared);
-}
-
-void Document::storeIncorporatedTransactions(const platform::Notification& notification)
-{
-    if (notification.userInfo.value(VLMXMLDataStoreIncorporatedTransactionsKey).toList().isEmpty())
-        return;
-    editingContext()->processPendingChanges();
-    UndoManager* undo = undoManager();
-    if (undo && undo->groupingLevel() > 0) {
-        qCInfo(lcDocument, "Scheduling delayed clearing of undo stack for in-progress local action.");
-        needsClearUndoStackOnUndoGroupClose_ = true;
-    } else {
-        qCInfo(lcDocument, "Clearing undo stack for incorporation.");
-        if (undo)
-            undo->removeAllActions();
-    }
-}
-
-bool Document::saveTransactionInPlace(Error* outError)
-{
-    if (!dataStore_->saveTransaction(outError))
-        return false;
-    if (syncManager_)
-        syncManager_->editAvailableInSource(3, 0);
-    performSynchronousFileAccess([this] { setFileModificationDate(QDateTime::currentDateTimeUtc()); });
-    return true;
-}
-
-void Document::saveForEndOfOperation()
-{
-    if (autosaveDisabled_ || fileURL().isEmpty() || !dataStore_ || !dataStore_->isConnected())
-        return;
-    if (isSavingDueToEndOfOperation_) {
-        TB_NOTREACHED("a save at the end of an operation started inside another");
-        return;
-    }
-    isSavingDueToEndOfOperation_ = true;
-    Error error;
-    bool saved = false;
-    try {
-        saved = saveTransactionInPlace(&error);
-    } catch (const std::exception& exception) {
-        qCWarning(lcDocument, "Exception raised while trying to save document at end of operation: %s", exception.what());
-        error = Error::make(platform::VellocErrorDomain, 0, QStringLiteral("The database could not be saved."),
-                            QString::fromUtf8(exception.what()));
-    } catch (...) {
-        isSavingDueToEndOfOperation_ = false;
-        throw;
-    }
-    isSavingDueToEndOfOperation_ = false;
-    if (saved) {
-        lastSaveError_ = {};
-        updateChangeCount(platform::DocumentChangeType::Cleared);
-    } else {
-        // The changes stay pending and the document edited: the next save
-        // point tries again, and closing asks before anything is dropped.
-        handleSaveError(error);
-        if (!TADocument::isDocumentEdited())
-            updateChangeCount(platform::DocumentChangeType::Done);
-    }
-}
-
-void Document::handleSaveError(const Error& error)
-{
-    qCWarning(lcDocument).noquote() << "Error saving at end of operation"
-                                    << errorLogText(error);
-    const bool alreadyReported = !lastSaveError_.isNull();
-    lastSaveError_ = error;
-    // One alert per run of failures, not one per keystroke.
-    if (alreadyReported || error.isUserCancelled())
-        return;
-    auto* alert = new platform::Alert;
-    alert->setMessageText(error.localizedDescription());
-    const QString reason = error.localizedFailureReason();
-    alert->setInformativeText(!reason.isEmpty() ? reason : error.localizedRecoverySuggestion());
-    alert->addButtonWithTitle(QStringLiteral("OK"));
-    platform::Window* window = windowForSheet();
-    alert->beginSheetModalForWindow(window, [alert](int) { alert->deleteLater(); });
-}
-
-void Document::saveTransactionIfNeeded()
-{
-    if (editingContext() && editingContext()->hasChanges())
-        saveForEndOfOperation();
-}
-
-void Document::setAutosaveEnabled(bool enabled)
-{
-    if (!enabled) {
-        autosaveDisabled_ = true;
-        return;
-    }
-    autosaveDisabled_ = false;
-    UndoManager* undo = undoManager();
-    if (undo && undo->groupingLevel() > 0) {
-        QPointer<Document> self(this);
-        platform::RunLoop::queueOnce(this, QStringLiteral("autosave"), [self] {
-            if (self && self->dataStore_)
-                self->saveTransactionIfNeeded();
-        });
-    } else if (editingContext() && editingContext()->hasChanges()) {
-        saveForEndOfOperation();
-    }
-}
-
-void Document::performWhenUndoGroupCloses(std::function<void()> block, UndoGroupClose which)
-{
-    if (!block)
-        return;
-    UndoManager* undo = undoManager();
-    if (!undo || undo->groupingLevel() == 0) {
-        block();
-        return;
-    }
-    blocksToPerformUponUndoGroupClose_.push_back({std::move(block), which});
-}
-
-// ---- breaking undo coalescing ----
-
-void Document::setPendingChangesCheckDelay(double seconds) { pendingChangesCheckDelay = seconds; }
-
-bool Document::canBreakUndoCoalescingForWindowController(platform::WindowController* controller)
-{
-    UndoManager* undo = undoManager();
-    if (!undo || !undo->groupsByEvent())
-        return false;
-    if (auto* dwc = dynamic_cast<DocumentWindowController*>(controller))
-        dwc->pushPartialEdits();
-    VLMEditingContext* context = editingContext();
-    context->processPendingChanges();
-    // An object that would not pass its save keeps the user's action open
-    // (the check is only the answer; the error is shown when it is saved).
-    for (const TDOUnsavedChange& change : context->unsavedChanges()) {
-        if (change.kind == TDOUnsavedChange::Kind::Delete)
-            continue;
-        const bool valid = change.kind == TDOUnsavedChange::Kind::Insert ? change.object->validateForInsert(nullptr)
-                                                                         : change.object->validateForUpdate(nullptr);
-        if (!valid)
-            return false;
-    }
-    return true;
-}
-
-void Document::breakUndoCoalescingForWindowController(platform::WindowController* controller)
-{
-    if (!canBreakUndoCoalescingForWindowController(controller)) {
-        TB_NOTREACHED("undo coalescing cannot be broken now");
-        return;
-    }
-    UndoManager* undo = undoManager();
-    if (auto* dwc = dynamic_cast<DocumentWindowController*>(controller))
-        dwc->pushPartialEdits();
-    if (!editingContext()->hasChanges())
-        return;
-    isBreakingUndoCoalescing_ = true;
-    for (int i = 0; i < 100 && editingContext()->processPendingChanges(); ++i) {
-    }
-    UndoManager::endAnyOpenUndoGroups();
-    isBreakingUndoCoalescing_ = false;
-    Q_UNUSED(undo);
-    if (autosaveEnabled()) {
-        pendingChangesCheck_.cancel();
-        QPointer<Document> self(this);
-        pendingChangesCheck_ = platform::RunLoop::performAfterDelay(pendingChangesCheckDelay, [self] {
-            if (self)
-                self->checkPendingChanges();
-        }, this);
-    }
-}
-
-void Document::breakUndoCoalescingIfPossibleForWindowController(platform::WindowController* controller)
-{
-    if (canBreakUndoCoalescingForWindowController(controller))
-        breakUndoCoalescingForWindowController(controller);
-}
-
-void Document::checkPendingChanges()
-{
-    UndoManager* undo = undoManager();
-    if (editingContext() && editingContext()->hasChanges() && (!undo || undo->groupingLevel() == 0))
-        saveTransactionIfNeeded();
-}
+// ---- window controllers ----
 
 void Document::pushPartialEditsForSaving()
 {
@@ -577,7 +255,7 @@ bool Document::writeSafelyToURL(const QUrl& url, const QString& type, platform::
     if (!fileURL().isEmpty() && platform::fileURLsAreEquivalent(url, fileURL())) {
         // The package is never rewritten whole: it is saved in place.
         TB_NOTREACHED("writing the document over its own package");
-        return saveTransactionInPlace(outError);
+        return saver_->saveTransactionInPlace(outError);
     }
     const QString path = url.toLocalFile();
     if ((QFileInfo::exists(path) || QFileInfo(path).isSymLink()) && isDatabaseType(type))
@@ -586,7 +264,7 @@ bool Document::writeSafelyToURL(const QUrl& url, const QString& type, platform::
                                                    {platform::LocalizedFailureReasonErrorKey,
                                                     QStringLiteral("A file already exists at \"%1\", but archive documents can only be written to new locations.").arg(path)},
                                                    {platform::FilePathErrorKey, path}}));
-    if (isDefaultDocumentURL(url))
+    if (DefaultDatabase::isDefaultDocumentURL(url))
         setDefaultDocument(true);
     const bool wasConnected = dataStore_->isConnected();
     if (!TADocument::writeSafelyToURL(url, type, operation, outError))
@@ -731,8 +409,6 @@ void Document::close()
         announcedAsDefault_ = false;
         platform::NotificationCenter::defaultCenter().postNotification(DefaultDocumentClosingNotification, this);
         PerspectiveController::sharedPerspectiveController()->willCloseDefaultDataStore(dataStore_.get());
-        if (Controller* controller = Controller::sharedIfExists())
-            controller->willCloseDefaultDocument(this);
         if (auto* app = platform::Application::sharedIfExists())
             app->setBadgeLabel({});
     }
@@ -741,11 +417,10 @@ void Document::close()
         undo->removeAllActions();
         undo->disableUndoRegistration();
     }
-    undoObservations_.clear();
+    saver_->stopObservingUndoManager();
     dataStore_->setUndoManager(nullptr);
     releaseUndoManager();
-    blocksToPerformUponUndoGroupClose_.clear();
-    storeObservations_.clear();
+    saver_->stop();
     closeDataStore();
     TADocument::close();
 }
@@ -764,37 +439,8 @@ void Document::deleteDataStoreCacheOnClose() { dataStore_->deleteCacheOnClose();
 
 Error Document::willPresentError(const Error& error)
 {
-    if (error.domain() == VLMErrorDomain
-        && (error.code() == VLMErrorRevertChange || error.code() == VLMErrorRevertChangeAlternate || error.code() == VLMErrorReloadDocument)) {
-        const QString option = error.code() == VLMErrorReloadDocument ? QStringLiteral("Reload Document") : QStringLiteral("Revert This Change");
-        QPointer<Document> self(this);
-        return error.withRecovery({option, QStringLiteral("Cancel")}, [self](const Error&, int index) {
-            if (index != 0 || !self)
-                return false;
-            const QUrl url = self->fileURL();
-            self->updateChangeCount(platform::DocumentChangeType::Cleared);
-            self->close();
-            bool reopened = false;
-            platform::DocumentController::shared().openDocumentWithContentsOfURL(url, true, [&](platform::Document* d, bool, const Error& e) {
-                reopened = d != nullptr;
-                if (!d)
-                    platform::Application::shared()->presentError(e);
-            });
-            return reopened;
-        });
-    }
-    if (error.domain() == platform::CocoaErrorDomain && error.code() >= platform::ValidationErrorMinimum
-        && error.code() <= platform::ValidationErrorMaximum) {
-        const QVariantList detailed = error.userInfoValue(QStringLiteral("TDODetailedErrors")).toList();
-        if (!detailed.isEmpty()) {
-            QString text = QStringLiteral("%1 validation errors have occurred").arg(detailed.size());
-            const int listed = detailed.size() >= 4 ? 3 : int(detailed.size());
-            text += detailed.size() >= 4 ? QStringLiteral(".\nThe first three are:\n") : QStringLiteral(":\n");
-            for (int i = 0; i < listed; ++i)
-                text += detailed.at(i).value<Error>().localizedDescription() + QLatin1Char('\n');
-            return error.withUserInfoValue(platform::LocalizedDescriptionKey, text);
-        }
-    }
+    if (std::optional<Error> repairable = DatabaseErrors::withRecoveryOptions(*this, error))
+        return *repairable;
     return TADocument::willPresentError(error);
 }
 
@@ -814,54 +460,7 @@ void Document::presentError(const Error& error, QWidget* window, std::function<v
     TADocument::presentError(error, window, std::move(completion));
 }
 
-Error Document::errorForFailedOpen(const QUrl& url, const Error& error)
-{
-    // A lock the user was asked about and declined is not shown again.
-    for (std::optional<Error> e = error; e && !e->isNull(); e = e->underlyingError())
-        if (e->is(VLMFoundationErrorDomain, VLMFoundationLockUnavailableError) && e->userInfo().contains(VLLockLockUnavailableHandlerKey))
-            return Error::userCancelled().withUnderlyingError(error);
-    const QString key = openingErrorKey(url);
-    if (error.hasUnderlyingErrorDomain(SyncLedgerErrorDomain, SyncLedgerMissingCapabilitiesError))
-        return unrecognizedCapabilityErrorForDefaultDocument(isDefaultDocumentURL(url), error, {}, {});
-    const auto shown = shownOpeningErrors().constFind(key);
-    if (shown != shownOpeningErrors().constEnd() && shown->domain() == error.domain() && shown->code() == error.code())
-        return Error::userCancelled().withUnderlyingError(error);
-    Error outgoing = error;
-    if (isDefaultDocumentURL(url) && error.hasUnderlyingErrorDomain(VLMErrorDomain, VLMErrorCorruptTransaction)) {
-        // The damaged package is left as it is; only a replacement from the server repairs it.
-        Error replaceError;
-        promptToReplaceCorruptDefaultDocument(&replaceError);
-        outgoing = replaceError.isNull() ? Error::userCancelled() : replaceError;
-    }
-    if (outgoing.isUserCancelled() || outgoing.hasUnderlyingErrorDomain(platform::VellocErrorDomain, DocumentErrorDeferredOpening))
-        return outgoing;
-    shownOpeningErrors().insert(key, error);
-    return outgoing;
-}
-
-void Document::forgetShownOpeningError(const QUrl& url) { shownOpeningErrors().remove(openingErrorKey(url)); }
-bool Document::hasShownOpeningError(const QUrl& url) { return shownOpeningErrors().contains(openingErrorKey(url)); }
-
-// ---- damaged databases ----
-
-bool Document::promptToReplaceCorruptDefaultDocument(Error* outError)
-{
-    if (SyncManager::syncURI().isEmpty())
-        return platform::setError(outError, Error(platform::VellocErrorDomain, DocumentErrorSyncNotConfigured,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("Sync not configured.")},
-                                                   {platform::LocalizedFailureReasonErrorKey,
-                                                    QStringLiteral("Unable to replace this computer's database without a server database to download.")}}));
-    platform::Alert alert;
-    alert.setMessageText(QStringLiteral("Replace local database?"));
-    alert.setInformativeText(QStringLiteral("Velloc detected a corrupt file in the database on your computer. You can redownload your sync "
-                                            "database to try to correct this. Replace local database and try again?"));
-    alert.addButtonWithTitle(QStringLiteral("Sync and Replace Database"));
-    alert.addButtonWithTitle(QStringLiteral("Cancel"));
-    if (alert.runModal() != platform::AlertFirstButtonReturn)
-        return platform::setError(outError, Error::userCancelled());
-    // Replacing from the server comes with sync.
-    return platform::setError(outError, Error::userCancelled());
-}
+// ---- rebuilding ----
 
 void Document::rebuildAndReopen(QObject*)
 {
@@ -878,11 +477,10 @@ void Document::rebuildAndReopen(QObject*)
         alert->deleteLater();
         if (!self || response != platform::AlertFirstButtonReturn)
             return;
-        auto* documents = qobject_cast<DocumentController*>(platform::DocumentController::sharedIfExists());
-        if (!documents)
+        if (!platform::DocumentController::sharedIfExists())
             return;
         const bool wasDefault = self->isDefaultDocument();
-        documents->rebuildAndReopenDocument(self, [wasDefault](Document* reopened, const Error& error) {
+        reopenRebuildingCache(self, [wasDefault](Document* reopened, const Error& error) {
             if (!reopened) {
                 if (!error.hasUnderlyingErrorDomain(platform::VellocErrorDomain, DocumentErrorDeferredOpening))
                     platform::Application::shared()->presentError(error);
@@ -895,76 +493,19 @@ void Document::rebuildAndReopen(QObject*)
     });
 }
 
-// ---- databases of newer versions ----
-
-namespace {
-Document::CapabilityRecoveryHandler& capabilityRecoveryHandler()
+void Document::reopenRebuildingCache(Document* document, std::function<void(Document*, const Error&)> completion)
 {
-    static Document::CapabilityRecoveryHandler handler;
-    return handler;
-}
-const QString IsSyncDatabaseKey = QStringLiteral("databaseMissingCapabilitiesIsSyncDatabase");
-const QString AppStorePathKey = QStringLiteral("databaseMissingCapabilitiesAppStorePath");
-const QString RequiredVersionKey = QStringLiteral("SyncLedgerCapabilityErrorRequiredVersion");
-const QString AppStoreURLPathKey = QStringLiteral("SyncLedgerCapabilityErrorAppStoreURLPath");
-} // namespace
-
-QSet<QString> Document::knownCapabilityNames()
-{
-    return {XMLCapabilityActiveObjectHiddenDates, XMLCapabilityExclusiveTagsExpandedRepeatsPlannedDate, XMLCapabilityExternalAttachments};
-}
-
-void Document::setCapabilityRecoveryHandler(CapabilityRecoveryHandler handler) { capabilityRecoveryHandler() = std::move(handler); }
-
-Error Document::unrecognizedCapabilityErrorForDefaultDocument(bool isDefaultDocument, const Error& underlying,
-                                                              const QString& minimumVersion, const QString& newVersionPath)
-{
-    const bool isSync = isDefaultDocument && SyncManager::isSyncConfigured();
-    const QString title = isSync ? QStringLiteral("Cannot Read Sync Database") : QStringLiteral("Cannot Read Database");
-    QString version = minimumVersion;
-    if (version.isEmpty())
-        version = underlying.userInfoValue(RequiredVersionKey).toString();
-    QString suggestion;
-    if (!version.isEmpty())
-        suggestion = (isSync ? QStringLiteral("The database you are attempting to sync with requires %1 or newer.")
-                             : QStringLiteral("The database you are attempting to open requires %1 or newer."))
-                         .arg(version);
-    else
-        suggestion = isSync ? QStringLiteral("Upgrade this copy of Velloc to the latest version to continue syncing.")
-                            : QStringLiteral("Upgrade this copy of Velloc to the latest version to open this file.");
-    QVariantMap info{{platform::LocalizedDescriptionKey, title},
-                     {platform::LocalizedRecoverySuggestionErrorKey, suggestion},
-                     {IsSyncDatabaseKey, isSync}};
-    QString path = newVersionPath;
-    if (path.isEmpty())
-        path = underlying.userInfoValue(AppStoreURLPathKey).toString();
-    if (!path.isEmpty())
-        info.insert(AppStorePathKey, path);
-    const QStringList options{isSync ? QStringLiteral("Turn Off Sync") : QStringLiteral("OK"), QStringLiteral("Contact Support"),
-                              QStringLiteral("Check for Updates")};
-    return Error(SyncLedgerErrorDomain, SyncLedgerMissingCapabilitiesError, info)
-        .withUnderlyingError(underlying)
-        .withRecovery(options, &Document::attemptRecoveryFromCapabilityError);
-}
-
-bool Document::attemptRecoveryFromCapabilityError(const Error& error, int optionIndex)
-{
-    switch (optionIndex) {
-    case 0:
-        // Turning sync off comes with sync; for a local database "OK" only closes the alert.
-        return true;
-    case 1:
-    case 2: {
-        const QString body = error.localizedDescription() + QLatin1Char('\n') + error.localizedRecoverySuggestion();
-        if (capabilityRecoveryHandler())
-            capabilityRecoveryHandler()(optionIndex, body);
-        else
-            qCInfo(lcDocument, "%s is not available in this version", optionIndex == 1 ? "Contact Support" : "Check for Updates");
-        return true;
-    }
-    default:
-        return false;
-    }
+    if (!document)
+        return;
+    const QUrl url = document->fileURL();
+    document->deleteDataStoreCacheOnClose();
+    document->close();
+    // The user asked for this: an earlier failure of the package may be shown again.
+    DatabaseErrors::forgetShownOpeningError(url);
+    platform::DocumentController::shared().openDocumentWithContentsOfURL(url, false, [completion](platform::Document* d, bool, const Error& e) {
+        if (completion)
+            completion(qobject_cast<Document*>(d), e);
+    });
 }
 
 // ---- the store's questions ----
@@ -1047,3 +588,5 @@ VLMLockUnavailableHandler* Document::lockUnavailableAlertHandler()
     static LockUnavailableAlertHandler handler;
     return &handler;
 }
+
+} // namespace velloc

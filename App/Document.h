@@ -2,51 +2,36 @@
 // The database document. Its content is the transaction store attached to the
 // database package; the platform's reading and writing are never used for the
 // content. Every change is written as one transaction as soon as the
-// outermost undo group that made it closes, so the document is never left
-// unsaved for longer than one user action.
+// outermost undo group that made it closes (its UndoDrivenSaver does that),
+// so the document is never left unsaved for longer than one user action.
+// What goes wrong is explained by DatabaseErrors. The document calls nothing
+// above it: it announces that it opened as the default database and that it
+// is closing (DefaultDocumentOpeningNotification, DefaultDocumentClosingNotification).
 
-#include "PlatformUI/Document.h"
+#include "App/DatabaseErrors.h"
+#include "App/UndoDrivenSaver.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/ObservationToken.h"
-#include "Platform/RunLoop.h"
+#include "PlatformUI/Document.h"
 #include "TesselAppKit/TADocument.h"
 #include "VellocModel/VLMXMLDataStore.h"
 
-#include <QHash>
 #include <QSet>
 #include <functional>
 #include <memory>
-#include <vector>
+
+class VLMEditingContext;
+class VLMLockUnavailableHandler;
+
+namespace velloc {
 
 class QuiescenceSensor;
 class SyncManager;
-class VLMEditingContext;
-class VLMLockUnavailableHandler;
 class DocumentWindowController;
 
 inline const QString DefaultDocumentChangedNotification = QStringLiteral("DefaultDocumentChangedNotification");
 inline const QString DefaultDocumentOpeningNotification = QStringLiteral("DefaultDocumentOpeningNotification");
 inline const QString DefaultDocumentClosingNotification = QStringLiteral("DefaultDocumentClosingNotification");
-inline const QString SyncLedgerErrorDomain = QStringLiteral("SyncLedgerErrorDomain");
-inline constexpr int SyncLedgerMissingCapabilitiesError = 800;
-
 inline const QString DocumentChangedSyncManagerNotification = QStringLiteral("DocumentChangedSyncManagerNotification");
-
-// Codes of the application's error domain raised by the document.
-enum DocumentErrorCode : int {
-    DocumentErrorCannotOverwrite = 2118,
-    DocumentErrorNoWindowForCapabilityPrompt = 2155, // no document window to ask in, or it shows a sheet
-    DocumentErrorCapabilityPromptTooLate = 2156,     // the application is quitting
-    DocumentErrorSyncNotConfigured = 2136,
-    DocumentErrorUnknownFileType = 2142,
-    DocumentErrorDeferredOpening = 2158,
-};
-
-// Which undo group a block queued with performWhenUndoGroupCloses waits for.
-enum class UndoGroupClose {
-    Any,       // the next group of any level that closes
-    Outermost, // the outermost group: the user's whole action is over
-};
 
 class Document : public TADocument, public VLMDataStoreDelegate {
     Q_OBJECT
@@ -62,11 +47,10 @@ public:
     void setSyncManager(std::unique_ptr<SyncManager> manager);
 
     // ---- the default database ----
+    // The open default document, if any (among the shared document controller's documents).
+    static Document* defaultDocumentIfOpen();
     bool isDefaultDocument();
     void setDefaultDocument(bool isDefault);
-    // Resolved, standardised paths compared exactly: file names on this
-    // system are case-sensitive, so "velloc.vldb" is another database.
-    static bool isDefaultDocumentURL(const QUrl& url);
     bool isArchiveDocument() const;
 
     // While above 0, reading rebuilds the store's cache instead of using it.
@@ -85,25 +69,33 @@ public:
     void setFileURL(const QUrl& url) override;
     void makeWindowControllers() override;
 
-    // ---- saving ----
-    // Saves what is pending now (changes made outside an undo group).
-    void saveTransactionIfNeeded();
-    bool autosaveEnabled() const { return !autosaveDisabled_; }
-    // Disabling suspends saving; enabling saves what is pending.
-    void setAutosaveEnabled(bool enabled);
-    // Runs `block` now when no undo group is open, else when the chosen group closes.
-    void performWhenUndoGroupCloses(std::function<void()> block, UndoGroupClose which = UndoGroupClose::Any);
-    bool needsClearUndoStackOnUndoGroupClose() const { return needsClearUndoStackOnUndoGroupClose_; }
+    // ---- saving (by the document's UndoDrivenSaver) ----
+    UndoDrivenSaver* saver() const { return saver_.get(); }
+    void saveTransactionIfNeeded() { saver_->saveTransactionIfNeeded(); }
+    bool autosaveEnabled() const { return saver_->autosaveEnabled(); }
+    void setAutosaveEnabled(bool enabled) { saver_->setAutosaveEnabled(enabled); }
+    void performWhenUndoGroupCloses(std::function<void()> block, UndoGroupClose which = UndoGroupClose::Any)
+    {
+        saver_->performWhenUndoGroupCloses(std::move(block), which);
+    }
+    bool needsClearUndoStackOnUndoGroupClose() const { return saver_->needsClearUndoStackOnUndoGroupClose(); }
     // The last save failed: the changes are still pending and will be saved
     // at the next save point.
-    bool hasFailedSave() const { return !lastSaveError_.isNull(); }
-    platform::Error lastSaveError() const { return lastSaveError_; }
+    bool hasFailedSave() const { return !saver_->lastSaveError().isNull(); }
+    platform::Error lastSaveError() const { return saver_->lastSaveError(); }
 
-    bool canBreakUndoCoalescingForWindowController(platform::WindowController* controller);
-    void breakUndoCoalescingForWindowController(platform::WindowController* controller);
-    void breakUndoCoalescingIfPossibleForWindowController(platform::WindowController* controller);
-    // The delay after a break before pending changes are checked (seconds).
-    static void setPendingChangesCheckDelay(double seconds);
+    bool canBreakUndoCoalescingForWindowController(platform::WindowController* controller)
+    {
+        return saver_->canBreakUndoCoalescingForWindowController(controller);
+    }
+    void breakUndoCoalescingForWindowController(platform::WindowController* controller)
+    {
+        saver_->breakUndoCoalescingForWindowController(controller);
+    }
+    void breakUndoCoalescingIfPossibleForWindowController(platform::WindowController* controller)
+    {
+        saver_->breakUndoCoalescingIfPossibleForWindowController(controller);
+    }
 
     void pushPartialEditsForSaving();
     void endEditingInAllWindowControllersExcept(platform::WindowController* except);
@@ -123,36 +115,16 @@ public:
     void close() override;
     void deleteDataStoreCacheOnClose();
 
-    // ---- errors ----
+    // ---- errors (explained by DatabaseErrors) ----
     platform::Error willPresentError(const platform::Error& error) override;
     bool presentError(const platform::Error& error) override;
     void presentError(const platform::Error& error, QWidget* window, std::function<void(bool)> completion) override;
-    // A failed open of `url` with `error`: what the caller gets (Part of the
-    // opening road). Returns the error to report; a repeat of the failure last
-    // shown for the URL becomes a cancellation (shown once, not twice).
-    static platform::Error errorForFailedOpen(const QUrl& url, const platform::Error& error);
-    // The record of shown failures for a URL is cleared when it opens or
-    // when the user explicitly asks to open it again.
-    static void forgetShownOpeningError(const QUrl& url);
-    static bool hasShownOpeningError(const QUrl& url);
-
-    // A database that needs features this version does not know (written by
-    // a newer version): the error explains it and offers what can be done.
-    static QSet<QString> knownCapabilityNames();
-    static platform::Error unrecognizedCapabilityErrorForDefaultDocument(bool isDefaultDocument, const platform::Error& underlying,
-                                                                         const QString& minimumVersion, const QString& newVersionPath);
-    static bool attemptRecoveryFromCapabilityError(const platform::Error& error, int optionIndex);
-    // The default database has a damaged transaction: it can only be replaced
-    // by the sync server's copy. Without sync this fails with 2136.
-    static bool promptToReplaceCorruptDefaultDocument(platform::Error* outError);
 
     // The user's rebuild command: asks, then closes the database without its
     // cache and opens it again.
     void rebuildAndReopen(QObject* sender);
-    // Where "Contact Support" and "Check for Updates" go (the feedback mail
-    // and the update check); by default they only log.
-    using CapabilityRecoveryHandler = std::function<void(int optionIndex, const QString& body)>;
-    static void setCapabilityRecoveryHandler(CapabilityRecoveryHandler handler);
+    // Closes `document` without its cache and opens it again (not shown).
+    static void reopenRebuildingCache(Document* document, std::function<void(Document*, const platform::Error&)> completion);
 
     // The handler of locks that could be taken over: the application's lock
     // alert (Application::handleLockUnavailableError). The document controller
@@ -180,39 +152,18 @@ public:
     void dataStorePromptToEnableCapabilitiesNamed(VLMXMLDataStore* store, const QSet<XMLCapabilityName>& names) override;
 
 private:
-    void observeUndoManager();
-    void undoGroupDidOpen();
-    void undoGroupWillClose();
-    void undoGroupDidClose();
-    void undoCheckpoint();
-    void undoOrRedoDidChange();
-    void storeIncorporatedTransactions(const platform::Notification& notification);
-    void saveForEndOfOperation();
-    bool saveTransactionInPlace(platform::Error* outError);
-    void handleSaveError(const platform::Error& error);
-    void checkPendingChanges();
     void closeDataStore();
 
     std::unique_ptr<VLMXMLDataStore> dataStore_;
     std::unique_ptr<QuiescenceSensor> quiescenceSensor_;
     std::unique_ptr<SyncManager> syncManager_;
-    bool isSavingDueToEndOfOperation_ = false;
-    bool autosaveDisabled_ = false;
+    std::unique_ptr<UndoDrivenSaver> saver_; // after the store it saves, so it goes first
     bool isDefaultDocument_ = false;
     bool knowsWhetherIsDefaultDocument_ = false;
     bool inPreparationForClosing_ = false;
-    bool isBreakingUndoCoalescing_ = false;
-    bool needsClearUndoStackOnUndoGroupClose_ = false;
     bool closing_ = false;
-    bool announcedAsDefault_ = false; // the application was told this default document opened
+    bool announcedAsDefault_ = false; // DefaultDocumentOpeningNotification was posted for it
     platform::WindowController* windowControllerBeingClosed_ = nullptr;
-    struct QueuedBlock {
-        std::function<void()> block;
-        UndoGroupClose which;
-    };
-    std::vector<QueuedBlock> blocksToPerformUponUndoGroupClose_;
-    platform::Error lastSaveError_;
-    platform::DelayedPerform pendingChangesCheck_;
-    std::vector<platform::ObservationToken> undoObservations_;
-    std::vector<platform::ObservationToken> storeObservations_;
 };
+
+} // namespace velloc

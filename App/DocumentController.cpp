@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <sys/stat.h>
 
+namespace velloc {
+
 using platform::Error;
 
 namespace {
@@ -123,24 +125,16 @@ platform::Document* DocumentController::makeDocumentWithContentsOfURL(const QUrl
     Error error;
     platform::Document* document = platform::DocumentController::makeDocumentWithContentsOfURL(url, type, &error);
     if (document) {
-        Document::forgetShownOpeningError(url);
+        DatabaseErrors::forgetShownOpeningError(url);
         return document;
     }
-    platform::setError(outError, Document::errorForFailedOpen(url, error));
+    platform::setError(outError, DatabaseErrors::errorForFailedOpen(url, error));
     return nullptr;
 }
 
 void DocumentController::rebuildAndReopenDocument(Document* document, std::function<void(Document*, const Error&)> completion)
 {
-    if (!document)
-        return;
-    const QUrl url = document->fileURL();
-    document->deleteDataStoreCacheOnClose();
-    document->close();
-    // The user asked for this: an earlier failure of the package may be shown again.
-    Document::forgetShownOpeningError(url);
-    openDocumentWithContentsOfURL(url, false, [completion](platform::Document* d, bool, const Error& e) {
-        if (completion)
-            completion(qobject_cast<Document*>(d), e);
-    });
+    Document::reopenRebuildingCache(document, std::move(completion));
 }
+
+} // namespace velloc

@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QList>
 
+namespace velloc {
+
 class Document;
 
 class DocumentController : public platform::DocumentController {
@@ -46,3 +48,5 @@ private:
 };
 
 inline const QString DatabaseLockFileType = platform::ReverseDomainPrefix + QStringLiteral(".velloc.filetype.vldb-lock");
+
+} // namespace velloc

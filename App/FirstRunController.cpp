@@ -1,8 +1,9 @@
 #include "App/FirstRunController.h"
 
 #include "App/Application.h"
-#include "App/Controller.h"
 #include "App/DefaultDatabase.h"
+#include "App/SeedDatabase.h"
+#include "Platform/NotificationCenter.h"
 #include "PlatformUI/Alert.h"
 #include "PlatformUI/Application.h"
 #include "PlatformUI/Window.h"
@@ -14,6 +15,8 @@
 #include <QLoggingCategory>
 #include <QPalette>
 #include <QPropertyAnimation>
+
+namespace velloc {
 
 using platform::Error;
 
@@ -80,26 +83,23 @@ FirstRunController::~FirstRunController()
 }
 
 FirstRunController* FirstRunController::sharedFirstRunController() { return shared; }
-void FirstRunController::setSharedFirstRunController(FirstRunController* controller) { shared = controller; }
 void FirstRunController::setFadeDuration(int ms) { fadeDuration = ms; }
 
-bool FirstRunController::hasDefaultDocument() { return Controller::defaultDocumentExists(); }
+bool FirstRunController::hasDefaultDocument() { return DefaultDatabase::defaultDocumentExists(); }
 
 bool FirstRunController::shouldShowFirstRun()
 {
     const bool showing = shared && shared->windowIsShowing_;
-    return !showing && !Controller::defaultDocumentExists();
+    return !showing && !DefaultDatabase::defaultDocumentExists();
 }
 
 bool FirstRunController::isPerformingFirstRunSetup() { return shared && shared->windowIsShowing_; }
 
 void FirstRunController::showFirstRunWindow()
 {
-    const bool made = !shared;
-    if (made)
+    if (!shared)
         shared = new FirstRunController;
     shared->showWindow(nullptr);
-    Q_UNUSED(made);
 }
 
 void FirstRunController::showDatabaseSetup()
@@ -157,11 +157,11 @@ void FirstRunController::close()
 
 void FirstRunController::windowShouldClose(platform::Window*, std::function<void(bool)> reply) { reply(closing_); }
 
-bool FirstRunController::canImportPreviousVersionDatabase() const { return Controller::previousVersionDefaultDocumentExists(); }
+bool FirstRunController::canImportPreviousVersionDatabase() const { return DefaultDatabase::previousVersionDefaultDocumentExists(); }
 
 bool FirstRunController::importPreviousVersionDatabase(Error* outError)
 {
-    const QUrl previous = Controller::previousVersionDefaultDocumentURL();
+    const QUrl previous = DefaultDatabase::previousVersionDefaultDocumentURL();
     if (previous.isEmpty())
         return platform::setError(outError, Error(platform::CocoaErrorDomain, platform::FileNoSuchFileError,
                                                   {{platform::LocalizedDescriptionKey, QStringLiteral("No database of a previous version was found.")}}));
@@ -169,12 +169,12 @@ bool FirstRunController::importPreviousVersionDatabase(Error* outError)
     DefaultDatabase::applicationSupportFolder(&folderError);
     if (!folderError.isNull())
         return platform::setError(outError, folderError);
-    return copyPackage(previous.toLocalFile(), Controller::defaultDocumentURL().toLocalFile(), outError);
+    return copyPackage(previous.toLocalFile(), DefaultDatabase::defaultDocumentURL().toLocalFile(), outError);
 }
 
 bool FirstRunController::createEmptyDatabase(Error* outError)
 {
-    if (!Controller::createDefaultDatabase(outError))
+    if (!SeedDatabase::createDefaultDatabase(outError))
         return false;
     didCreateEmptyDatabase_ = true;
     return true;
@@ -232,13 +232,16 @@ void FirstRunController::completeFirstRunSetupWithCompletionHandler(std::functio
 
 void FirstRunController::performCompletionPhase()
 {
-    const QUrl url = Controller::defaultDocumentURL();
+    const QUrl url = DefaultDatabase::defaultDocumentURL();
     if (!QFileInfo::exists(url.toLocalFile()))
         platform::Application::shared()->presentError(
             Error(platform::CocoaErrorDomain, platform::FileNoSuchFileError,
                   {{platform::LocalizedDescriptionKey, QStringLiteral("The database “%1” does not exist.").arg(url.fileName())},
                    {platform::FilePathErrorKey, url.toLocalFile()}}));
-    Controller::openDefaultDocumentAsIfLaunchingResetWindowPosition(true);
+    // The application opens the new database in a centred window.
+    platform::NotificationCenter::defaultCenter().postNotification(FirstRunSetupDidCompleteNotification, this);
     if (importTutorialItemsDuringCompletionPhase())
         qCInfo(lcFirstRun, "Tutorial items were asked for; the tutorial import is not available yet.");
 }
+
+} // namespace velloc

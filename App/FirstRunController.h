@@ -1,8 +1,8 @@
 #pragma once
 // The welcome window shown when there is no default database: the user sets
 // one up there (a new one seeded with the default contents, or a copy of a
-// previous version's database); then the window fades out and the database
-// opens in a centred window.
+// previous version's database); then the window fades out and it announces
+// that the database is there (the application opens it in a centred window).
 
 #include "Platform/Error.h"
 #include "PlatformUI/WindowController.h"
@@ -13,6 +13,12 @@
 
 #include "VellocUI/WelcomeView.h"
 
+namespace velloc {
+
+// Posted when set-up is done and the window has gone; the default database
+// is there to open (object: the controller).
+inline const QString FirstRunSetupDidCompleteNotification = QStringLiteral("FirstRunSetupDidCompleteNotification");
+
 class FirstRunController : public platform::WindowController {
     Q_OBJECT
 public:
@@ -20,7 +26,6 @@ public:
     ~FirstRunController() override;
 
     static FirstRunController* sharedFirstRunController();
-    static void setSharedFirstRunController(FirstRunController* controller);
 
     static bool shouldShowFirstRun();
     static bool isPerformingFirstRunSetup();
@@ -61,3 +66,5 @@ private:
     bool closing_ = false;
     QPointer<WelcomeView> welcomeView_;
 };
+
+} // namespace velloc

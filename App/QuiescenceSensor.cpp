@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace velloc {
+
 namespace {
 TBLogger& integrationLogger()
 {
@@ -113,3 +115,5 @@ void QuiescenceSensor::postQuiesenceBreakingEventDidOccurNotificationFromObject(
 {
     platform::NotificationCenter::defaultCenter().postNotification(QuiescenceBreakingEventDidOccurNotification, sender);
 }
+
+} // namespace velloc

@@ -13,6 +13,8 @@
 
 class QTimer;
 
+namespace velloc {
+
 inline const QString QuiescenceBreakingEventDidOccurNotification = QStringLiteral("QuiescenceBreakingEventDidOccurNotification");
 inline const QString QuiescenceTimerDurationPreferenceKey = QStringLiteral("QuiescenceTimerDuration");
 
@@ -53,3 +55,5 @@ private:
     std::function<void()> didBecomeQuiescentCallback_;
     platform::ObservationToken observation_;
 };
+
+} // namespace velloc

@@ -1,6 +1,5 @@
 #include "App/VLUIDatabaseManagerPlatformAPI.h"
 
-#include "App/Controller.h"
 #include "App/Document.h"
 #include "App/DocumentWindow/DocumentWindowController.h"
 #include "PlatformUI/Window.h"
@@ -8,17 +7,19 @@
 
 #include <QWidget>
 
+namespace velloc {
+
 namespace {
 VLMXMLDataStore* connectedDefaultStore()
 {
-    Document* document = Controller::defaultDocumentIfOpen();
+    Document* document = Document::defaultDocumentIfOpen();
     if (!document || document->isPreparingForClosing() || document->isClosed() || !document->dataStore())
         return nullptr;
     return document->dataStore()->isConnected() ? document->dataStore() : nullptr;
 }
 } // namespace
 
-void velloc::installDatabaseManagerPlatformAPI()
+void installDatabaseManagerPlatformAPI()
 {
     VLUIDatabaseManager::installPlatformAPI({
         [] { return connectedDefaultStore(); },
@@ -31,3 +32,5 @@ void velloc::installDatabaseManagerPlatformAPI()
         },
     });
 }
+
+} // namespace velloc

@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+namespace velloc {
+
 DocumentWindowController::DocumentWindowController(QObject* parent)
     : WindowController(nullptr, parent)
 {
@@ -45,3 +47,5 @@ platform::Window* DocumentWindowController::makeWindow()
     window->setContentView(placeholder);
     return window;
 }
+
+} // namespace velloc

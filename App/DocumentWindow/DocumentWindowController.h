@@ -4,6 +4,8 @@
 
 #include "PlatformUI/WindowController.h"
 
+namespace velloc {
+
 class DocumentWindowController : public platform::WindowController {
     Q_OBJECT
 public:
@@ -25,3 +27,5 @@ protected:
 private:
     bool hasShownWindow_ = false;
 };
+
+} // namespace velloc

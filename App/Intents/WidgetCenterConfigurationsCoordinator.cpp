@@ -1,5 +1,7 @@
 #include "App/Intents/WidgetCenterConfigurationsCoordinator.h"
 
+namespace velloc {
+
 namespace {
 WidgetCenterConfigurationsCoordinator* installed = nullptr;
 }
@@ -16,3 +18,5 @@ void WidgetCenterConfigurationsCoordinator::setSharedCoordinator(WidgetCenterCon
 {
     installed = coordinator;
 }
+
+} // namespace velloc

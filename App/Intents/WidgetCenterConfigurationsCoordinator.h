@@ -3,8 +3,12 @@
 
 #include "VellocUI/VLUIWidgetCenterConfigurationsCoordinatorBase.h"
 
+namespace velloc {
+
 class WidgetCenterConfigurationsCoordinator : public VLUIWidgetCenterConfigurationsCoordinatorBase {
 public:
     static WidgetCenterConfigurationsCoordinator* sharedCoordinator();
     static void setSharedCoordinator(WidgetCenterConfigurationsCoordinator* coordinator); // tests
 };
+
+} // namespace velloc

@@ -1,5 +1,7 @@
 #include "App/Notifications/UserNotificationCenterCoordinator.h"
 
+namespace velloc {
+
 namespace {
 UserNotificationCenterCoordinator* installed = nullptr;
 }
@@ -16,3 +18,5 @@ void UserNotificationCenterCoordinator::setSharedCoordinator(UserNotificationCen
 {
     installed = coordinator;
 }
+
+} // namespace velloc

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+namespace velloc {
+
 class UserNotificationCenterCoordinator {
 public:
     virtual ~UserNotificationCenterCoordinator() = default;
@@ -23,3 +25,5 @@ private:
     bool launched_ = false;
     QSet<QString> pendingRequestIdentifiers_;
 };
+
+} // namespace velloc

@@ -1,5 +1,7 @@
 #include "App/Perspectives/PerspectiveController.h"
 
+namespace velloc {
+
 namespace {
 PerspectiveController* installed = nullptr;
 }
@@ -13,3 +15,5 @@ PerspectiveController* PerspectiveController::sharedPerspectiveController()
 }
 
 void PerspectiveController::setSharedPerspectiveController(PerspectiveController* controller) { installed = controller; }
+
+} // namespace velloc

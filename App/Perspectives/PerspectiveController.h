@@ -5,6 +5,8 @@
 
 class VLMXMLDataStore;
 
+namespace velloc {
+
 class PerspectiveController {
 public:
     virtual ~PerspectiveController() = default;
@@ -25,3 +27,5 @@ public:
 private:
     VLMXMLDataStore* dataStore_ = nullptr;
 };
+
+} // namespace velloc

@@ -3,6 +3,8 @@
 #include "App/Sync/SyncManager.h"
 #include "Platform/RunLoop.h"
 
+namespace velloc {
+
 namespace {
 QuitDuringSync* running = nullptr;
 int pollInterval = 100;
@@ -44,3 +46,5 @@ void QuitDuringSync::check()
         controller->continuePostponedTermination(this);
     deleteLater();
 }
+
+} // namespace velloc

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace velloc {
+
 class SyncManager;
 
 class QuitDuringSync : public QObject, public VLControllerStatusObserver {
@@ -27,3 +29,5 @@ private:
     QPointer<SyncManager> manager_;
     QTimer timer_;
 };
+
+} // namespace velloc

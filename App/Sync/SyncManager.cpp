@@ -1,6 +1,10 @@
 #include "App/Sync/SyncManager.h"
 
+#include "App/ErrorCodes.h"
+
 #include <QPointer>
+
+namespace velloc {
 
 namespace {
 bool replacingLocalDatabase = false;
@@ -36,13 +40,15 @@ std::unique_ptr<SyncManager> SyncManager::makeForDocument(Document* document)
     return nullptr;
 }
 
-bool SyncManager::syncNowWithType(int, int, platform::Error* outError)
+bool SyncManager::syncNowWithType(SyncType, SyncTrigger, platform::Error* outError)
 {
-    return platform::setError(outError, platform::Error::make(platform::VellocErrorDomain, 2136,
+    return platform::setError(outError, platform::Error::make(platform::VellocErrorDomain, DocumentErrorSyncNotConfigured,
                                                               QStringLiteral("Sync not configured."),
                                                               QStringLiteral("No sync server is set up.")));
 }
 
-void SyncManager::editAvailableInSource(int, qint64) { unsyncedEdit_ = true; }
+void SyncManager::editAvailableInSource(EditSource, qint64) { unsyncedEdit_ = true; }
 
 void SyncManager::performDelayedIntegrationImmediatelyIfNecessary() { needsDelayedIntegration_ = false; }
+
+} // namespace velloc

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+namespace velloc {
+
 class Document;
 
 class SyncManager : public QObject {
@@ -34,13 +36,28 @@ public:
     static void setFactory(Factory factory);
     static std::unique_ptr<SyncManager> makeForDocument(Document* document);
 
+    // What kind of sync is asked for, and what asked for it.
+    enum SyncType : int {
+        SyncTypeStandard = 0,
+        SyncTypeBeforeQuit = 4,
+    };
+    enum SyncTrigger : int {
+        SyncTriggerQuit = 8,
+        SyncTriggerLaunch = 15,
+    };
+    // Where an edit waiting for the next sync comes from, and how soon it should go.
+    enum EditSource : int {
+        EditSourceLocalTransaction = 3, // a transaction the document saved
+    };
+    static constexpr qint64 DefaultSyncPriority = 0;
+
     // ---- one manager ----
     virtual bool isSyncingNow() const { return syncing_; }
     virtual bool hasUnsyncedEdit() const { return unsyncedEdit_; }
     // Starts a sync; without a configured server this fails.
-    virtual bool syncNowWithType(int type, int trigger, platform::Error* outError);
+    virtual bool syncNowWithType(SyncType type, SyncTrigger trigger, platform::Error* outError);
     // A saved transaction is waiting for the next sync.
-    virtual void editAvailableInSource(int source, qint64 syncPriority);
+    virtual void editAvailableInSource(EditSource source, qint64 syncPriority);
     // Integrates pulled changes now, without the quiet gate, when some wait.
     virtual void performDelayedIntegrationImmediatelyIfNecessary();
     bool needsDelayedIntegration() const { return needsDelayedIntegration_; }
@@ -54,3 +71,5 @@ protected:
     bool needsDelayedIntegration_ = false;
     bool invalidated_ = false;
 };
+
+} // namespace velloc

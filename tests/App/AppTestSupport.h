@@ -5,6 +5,7 @@
 
 #include "App/Controller.h"
 #include "App/DefaultDatabase.h"
+#include "App/SeedDatabase.h"
 #include "App/Document.h"
 #include "App/DocumentController.h"
 #include "App/DocumentWindow/DocumentWindowController.h"
@@ -24,6 +25,8 @@
 #include <memory>
 
 namespace apptest {
+
+using namespace velloc;
 
 // Each test case gets its own home and data home, so cases do not see each
 // other's files also when the whole suite runs in one process.

@@ -1,9 +1,11 @@
-// The application object's error presentation and lock alert, and the
-// answers the product UI framework gets about the database.
+// The application object's error presentation and lock alert, the answers
+// the product UI framework gets about the database, and the composition root
+// that makes the application's parts.
 
 #include "AppTestSupport.h"
 
 #include "App/Application.h"
+#include "App/CompositionRoot.h"
 #include "MessageCapture.h"
 #include "PlatformUI/Application.h"
 #include "PlatformUI/TestSupport.h"
@@ -128,6 +130,38 @@ TEST_F(DatabaseManagerAnswers, TheStoreIsAnsweredOnlyWhileTheDefaultDatabaseIsOp
     document->close();
     EXPECT_EQ(VLUIDatabaseManager::primaryDataStore(), nullptr);
     EXPECT_FALSE(VLUIDatabaseManager::attemptMainThreadDatabaseAccess());
+}
+
+using CompositionRootParts = IsolatedTest;
+
+TEST_F(CompositionRootParts, TheRootsPartsAreTheSharedOnesAndTheDelegateFollowsTheDefaultDocument)
+{
+    {
+        CompositionRoot parts;
+        EXPECT_EQ(DocumentController::sharedDocumentController(), &parts.documents());
+        EXPECT_EQ(Controller::sharedIfExists(), &parts.controller());
+        EXPECT_EQ(UserNotificationCenterCoordinator::sharedCoordinator(), &parts.notifications());
+        EXPECT_EQ(WidgetCenterConfigurationsCoordinator::sharedCoordinator(), &parts.widgets());
+        EXPECT_EQ(PerspectiveController::sharedPerspectiveController(), &parts.perspectives());
+        EXPECT_TRUE(platform::Application::shared()->mainMenu()) << "the main menu is installed";
+
+        // Launching reaches the coordinators the root handed the delegate.
+        parts.controller().applicationWillFinishLaunching({platform::ApplicationWillFinishLaunchingNotification, platform::Application::shared(), {}});
+        EXPECT_TRUE(parts.notifications().hasLaunched());
+
+        // The default document announces itself; the delegate and the perspectives follow it.
+        makeDatabase(defaultPath());
+        Document* document = Controller::showDefaultDocumentRebuildingCache(false);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(parts.perspectives().dataStore(), document->dataStore());
+        ASSERT_TRUE(platform::test::runUntil([&] { return ObservableController::shared()->defaultDocumentIfOpen() == document; }));
+        document->close();
+        EXPECT_EQ(ObservableController::shared()->defaultDocumentIfOpen(), nullptr);
+        EXPECT_EQ(parts.perspectives().dataStore(), nullptr);
+        platform::Application::shared()->setMainMenu(nullptr);
+    }
+    EXPECT_EQ(Controller::sharedIfExists(), nullptr);
+    EXPECT_EQ(DocumentController::sharedDocumentController(), nullptr);
 }
 
 } // namespace

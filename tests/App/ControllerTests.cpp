@@ -54,7 +54,7 @@ struct RecordingSync : SyncManager {
     bool unsynced = false;
     bool isSyncingNow() const override { return syncing; }
     bool hasUnsyncedEdit() const override { return unsynced; }
-    bool syncNowWithType(int type, int trigger, Error* outError) override
+    bool syncNowWithType(SyncType type, SyncTrigger trigger, Error* outError) override
     {
         note(QStringLiteral("sync: %1 trigger %2").arg(type).arg(trigger));
         return platform::setError(outError, Error::make(platform::VellocErrorDomain, 1, QStringLiteral("offline")));
@@ -222,7 +222,7 @@ TEST_F(Launching, APlainFileAtTheDatabasePathCountsAsNoDatabaseAndIsMovedAsideWh
     Error error;
     EXPECT_FALSE(Controller::defaultDocumentExists(&error));
     EXPECT_TRUE(error.is(platform::CocoaErrorDomain, 259));
-    EXPECT_FALSE(Controller::createDefaultDatabase(&error));
+    EXPECT_FALSE(SeedDatabase::createDefaultDatabase(&error));
     EXPECT_TRUE(error.is(platform::CocoaErrorDomain, 516));
 
     platform::test::AlertResponder alerts;
@@ -282,15 +282,15 @@ TEST_F(Launching, CreatingTheDatabaseNeverOverwritesAndWorksWithoutTheSeed)
 {
     const QString empty = scratch() + QStringLiteral("/no-resources");
     QDir().mkpath(empty);
-    Controller::setResourceDirectory(empty);
+    SeedDatabase::setResourceDirectory(empty);
     Error error;
-    ASSERT_TRUE(Controller::createDefaultDatabase(&error)) << error.debugDescription().toStdString();
+    ASSERT_TRUE(SeedDatabase::createDefaultDatabase(&error)) << error.debugDescription().toStdString();
     EXPECT_EQ(transactionFileCount(defaultPath()), 1) << "a valid, empty database";
-    EXPECT_FALSE(Controller::createDefaultDatabase(&error));
+    EXPECT_FALSE(SeedDatabase::createDefaultDatabase(&error));
     EXPECT_TRUE(error.is(platform::CocoaErrorDomain, 516));
     EXPECT_EQ(transactionFileCount(defaultPath()), 1);
     EXPECT_TRUE(documents_->documents().isEmpty()) << "the document that made it is closed";
-    Controller::setResourceDirectory({});
+    SeedDatabase::setResourceDirectory({});
 }
 
 TEST_F(Launching, ThePreviousVersionsDatabaseCanBeCopiedInsteadAndOpens)
@@ -455,16 +455,16 @@ using CapabilityError = IsolatedTest;
 TEST_F(CapabilityError, TextsAndChoicesFollowWhatIsKnownOfTheNewerVersion)
 {
     const platform::Error underlying = platform::Error::make(SyncLedgerErrorDomain, 800, QStringLiteral("missing"));
-    const platform::Error withVersion = Document::unrecognizedCapabilityErrorForDefaultDocument(false, underlying, QStringLiteral("Velloc 5.2"), {});
+    const platform::Error withVersion = DatabaseErrors::unrecognizedCapabilityErrorForDefaultDocument(false, underlying, QStringLiteral("Velloc 5.2"), {});
     EXPECT_EQ(withVersion.localizedRecoverySuggestion(), QStringLiteral("The database you are attempting to open requires Velloc 5.2 or newer."));
     EXPECT_FALSE(withVersion.userInfo().contains(QStringLiteral("databaseMissingCapabilitiesAppStorePath")));
-    const platform::Error withPath = Document::unrecognizedCapabilityErrorForDefaultDocument(true, underlying, {}, QStringLiteral("/app/velloc"));
+    const platform::Error withPath = DatabaseErrors::unrecognizedCapabilityErrorForDefaultDocument(true, underlying, {}, QStringLiteral("/app/velloc"));
     EXPECT_EQ(withPath.userInfoValue(QStringLiteral("databaseMissingCapabilitiesAppStorePath")).toString(), QStringLiteral("/app/velloc"));
     EXPECT_FALSE(withPath.userInfoValue(QStringLiteral("databaseMissingCapabilitiesIsSyncDatabase")).toBool()) << "no sync is configured";
     EXPECT_EQ(withPath.underlyingError()->code(), 800);
 
     QList<int> asked;
-    Document::setCapabilityRecoveryHandler([&](int option, const QString& body) {
+    DatabaseErrors::setCapabilityRecoveryHandler([&](int option, const QString& body) {
         asked << option;
         EXPECT_TRUE(body.startsWith(QStringLiteral("Cannot Read Database\n")));
     });
@@ -472,7 +472,7 @@ TEST_F(CapabilityError, TextsAndChoicesFollowWhatIsKnownOfTheNewerVersion)
         EXPECT_TRUE(withPath.recoveryAttempter()(withPath, option));
     EXPECT_FALSE(withPath.recoveryAttempter()(withPath, 3));
     EXPECT_EQ(asked, (QList<int>{1, 2}));
-    Document::setCapabilityRecoveryHandler({});
+    DatabaseErrors::setCapabilityRecoveryHandler({});
 }
 
 // ---- quitting ----

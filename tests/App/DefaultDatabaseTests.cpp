@@ -74,7 +74,7 @@ TEST_F(DefaultDatabaseLocation, ASupportFolderThatCannotBeMadeIsReportedToEveryC
     // Creating the database reports it instead of failing somewhere later.
     DocumentController documents;
     Error error;
-    EXPECT_FALSE(Controller::createDefaultDatabase(&error));
+    EXPECT_FALSE(SeedDatabase::createDefaultDatabase(&error));
     EXPECT_TRUE(error.is(platform::VellocErrorDomain, 2112));
     EXPECT_EQ(readFile(blocker), QByteArray("not a folder"));
     qputenv("XDG_DATA_HOME", saved);

@@ -55,7 +55,7 @@ TEST_F(ApplicationDocumentController, AnyDatabaseOpensFromAPathAndTheEmptyPathIs
     Document* fromEmpty = nullptr;
     Controller::openDocumentFromPath({}, [&](Document* d, const platform::Error&) { fromEmpty = d; });
     ASSERT_TRUE(fromEmpty);
-    EXPECT_TRUE(Document::isDefaultDocumentURL(fromEmpty->fileURL()));
+    EXPECT_TRUE(DefaultDatabase::isDefaultDocumentURL(fromEmpty->fileURL()));
     Document* again = nullptr;
     Controller::openDocumentFromPath(defaultPath(), [&](Document* d, const platform::Error&) { again = d; });
     EXPECT_EQ(again, fromEmpty) << "an open document is given back, not opened twice";
@@ -77,7 +77,7 @@ TEST_F(ApplicationDocumentController, BreakingUndoCoalescingClosesTheGroupAndSav
     makeDatabase(path);
     Document* document = open(path);
     ASSERT_TRUE(document);
-    Document::setPendingChangesCheckDelay(0.02);
+    UndoDrivenSaver::setPendingChangesCheckDelay(0.02);
     addInboxAction(document, QStringLiteral("Typed"));
     ASSERT_EQ(document->undoManager()->groupingLevel(), 1) << "the automatic group of this event";
     ASSERT_TRUE(document->canBreakUndoCoalescingForWindowController(nullptr));
@@ -87,7 +87,7 @@ TEST_F(ApplicationDocumentController, BreakingUndoCoalescingClosesTheGroupAndSav
     EXPECT_TRUE(document->undoManager()->canUndo());
     ASSERT_TRUE(platform::test::runUntil([&] { return transactionFileCount(path) == 2; }, 1000));
     EXPECT_EQ(inboxNamesOnDisk(path), QStringList{QStringLiteral("Typed")});
-    Document::setPendingChangesCheckDelay(0.2);
+    UndoDrivenSaver::setPendingChangesCheckDelay(0.2);
 }
 
 using ReopenRequests = IsolatedTest;

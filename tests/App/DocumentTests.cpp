@@ -272,7 +272,7 @@ TEST_F(DocumentFiles, TheDefaultDocumentPathIsComparedExactlyAfterResolvingLinks
         {scratch() + QStringLiteral("/Velloc.vldb"), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Document::isDefaultDocumentURL(QUrl::fromLocalFile(c.path)), c.isDefault) << c.path.toStdString();
+        EXPECT_EQ(DefaultDatabase::isDefaultDocumentURL(QUrl::fromLocalFile(c.path)), c.isDefault) << c.path.toStdString();
 }
 
 TEST_F(DocumentFiles, ADamagedPackageIsReportedOnceUntilItOpensOrTheFailureChanges)
@@ -313,7 +313,7 @@ TEST_F(DocumentFiles, ADamagedPackageIsReportedOnceUntilItOpensOrTheFailureChang
     }
     Document* document = open(path);
     ASSERT_TRUE(document);
-    EXPECT_FALSE(Document::hasShownOpeningError(QUrl::fromLocalFile(path)));
+    EXPECT_FALSE(DatabaseErrors::hasShownOpeningError(QUrl::fromLocalFile(path)));
     document->close();
     platform::RunLoop::runFor(0);
     damage();

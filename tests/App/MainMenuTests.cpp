@@ -20,7 +20,7 @@ class MainMenuOnDatabaseWindow : public AppFixture {
 protected:
     void TearDown() override
     {
-        Application::shared()->setMainMenu(nullptr);
+        platform::Application::shared()->setMainMenu(nullptr);
         AppFixture::TearDown();
     }
 };
@@ -38,13 +38,13 @@ TEST_F(MainMenuOnDatabaseWindow, UndoIsValidatedByTheDocumentAndUndoesTheSavedEd
     const QString path = scratch() + QStringLiteral("/Menu.vldb");
     makeDatabase(path);
     Menu* mainMenu = velloc::installMainMenu();
-    ::Document* document = open(path);
+    velloc::Document* document = open(path);
     ASSERT_TRUE(document);
     document->makeWindowControllers();
     document->showWindows();
     ASSERT_FALSE(document->windowControllers().isEmpty());
     Window* window = document->windowControllers().first()->window();
-    ASSERT_TRUE(test::makeKey(window));
+    ASSERT_TRUE(platform::test::makeKey(window));
 
     QStringList titles;
     for (QAction* a : window->menuBar()->actions())
@@ -53,7 +53,7 @@ TEST_F(MainMenuOnDatabaseWindow, UndoIsValidatedByTheDocumentAndUndoesTheSavedEd
 
     Menu* edit = submenuTitled(mainMenu, QStringLiteral("Edit"));
     ASSERT_TRUE(edit);
-    EXPECT_FALSE(test::findState(test::openMenu(edit), "undo:")->enabled);
+    EXPECT_FALSE(platform::test::findState(platform::test::openMenu(edit), "undo:")->enabled);
 
     const int before = transactionFileCount(path);
     UndoManager* undo = document->undoManager();
@@ -63,12 +63,12 @@ TEST_F(MainMenuOnDatabaseWindow, UndoIsValidatedByTheDocumentAndUndoesTheSavedEd
     undo->endUndoGrouping();
     EXPECT_EQ(transactionFileCount(path), before + 1);
 
-    const QList<test::MenuItemState> states = test::openMenu(edit);
-    ASSERT_TRUE(test::findState(states, "undo:"));
-    EXPECT_TRUE(test::findState(states, "undo:")->enabled);
-    EXPECT_EQ(test::findState(states, "undo:")->title, QStringLiteral("Undo New Action"));
+    const QList<platform::test::MenuItemState> states = platform::test::openMenu(edit);
+    ASSERT_TRUE(platform::test::findState(states, "undo:"));
+    EXPECT_TRUE(platform::test::findState(states, "undo:")->enabled);
+    EXPECT_EQ(platform::test::findState(states, "undo:")->title, QStringLiteral("Undo New Action"));
 
-    ASSERT_TRUE(test::sendAction(QStringLiteral("undo:")));
+    ASSERT_TRUE(platform::test::sendAction(QStringLiteral("undo:")));
     EXPECT_TRUE(document->editingContext()->inboxTasks().empty());
     EXPECT_EQ(transactionFileCount(path), before + 2);
     EXPECT_TRUE(inboxNamesOnDisk(path).isEmpty());

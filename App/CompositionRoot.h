@@ -1,0 +1,45 @@
+#pragma once
+// The one place that makes the application's parts and hands each its
+// collaborators: the document controller (the shared one), the notification
+// and widget coordinators and the perspectives controller (installed as the
+// shared ones, so the shared accessors return these), the application
+// delegate, which is given them, and the main menu. Parts announce what
+// happens to them (the default document opening and closing, the first run
+// completing) and the delegate, which observes, acts; none reaches up.
+
+#include "App/Controller.h"
+#include "App/DocumentController.h"
+#include "App/Intents/WidgetCenterConfigurationsCoordinator.h"
+#include "App/Notifications/UserNotificationCenterCoordinator.h"
+#include "App/Perspectives/PerspectiveController.h"
+
+#include <memory>
+
+namespace velloc {
+
+class CompositionRoot {
+public:
+    CompositionRoot();
+    ~CompositionRoot();
+    CompositionRoot(const CompositionRoot&) = delete;
+    CompositionRoot& operator=(const CompositionRoot&) = delete;
+
+    DocumentController& documents() { return documents_; }
+    Controller& controller() { return *controller_; }
+    UserNotificationCenterCoordinator& notifications() { return notifications_; }
+    WidgetCenterConfigurationsCoordinator& widgets() { return widgets_; }
+    PerspectiveController& perspectives() { return perspectives_; }
+
+    // Installs the delegate and runs the application (launch, the default
+    // database or the welcome window, the event loop, quit).
+    int run();
+
+private:
+    DocumentController documents_; // made first: the first one made is the shared one
+    UserNotificationCenterCoordinator notifications_;
+    WidgetCenterConfigurationsCoordinator widgets_;
+    PerspectiveController perspectives_;
+    std::unique_ptr<Controller> controller_;
+};
+
+} // namespace velloc

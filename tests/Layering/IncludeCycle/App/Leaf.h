@@ -1,0 +1,2 @@
+#pragma once
+// Fixture of the layering check: included from the cycle, not on it.

@@ -1,0 +1,2 @@
+#include "App/Left.h"
+#include "App/Right.h"

@@ -1,0 +1,2 @@
+#include "App/Right.h"
+#include "App/Left.h"

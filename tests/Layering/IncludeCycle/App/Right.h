@@ -1,0 +1,2 @@
+#pragma once
+// Fixture of the layering check: on the cycle with Left.
