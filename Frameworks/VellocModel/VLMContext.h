@@ -125,6 +125,12 @@ public:
     }
 
 protected:
+    void willBeInserted(VLMObjectChanges& changes) override;
+    void wasInserted(VLMObjectChanges& changes) override;
+    void willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& newValue) override;
+    void didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue) override;
+    void willBeRemoved(VLMObjectChanges& changes) override;
+    void wasRemoved(VLMObjectChanges& changes) override;
     QVariant derivedValueForKey(const QString& key) const override;
     bool isDerivedKey(const QString& key) const override;
     QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override;
@@ -133,6 +139,8 @@ private:
     std::optional<double> optionalDouble(int index) const;
     bool setOptionalDouble(int index, std::optional<double> value, double minimum, double maximum);
     friend class VLMEditingContext;
+    friend class VLMDerivedValues;
+    friend class VLMTaskToTag; // keeps lastRankInTag_ up as its links change
     friend struct VLMSnapshotSummaries;
     Summary summary_;
     std::optional<qint64> lastRankInTag_; // unknown until first needed

@@ -1,20 +1,15 @@
 #pragma once
-// The model's editing context: typed lookups, creation helpers, and the
-// derived values. Derived values are kept up to date incrementally: a change
-// marks what it can affect (an action's subtree, its siblings in a sequential
-// group, its project, folders and tags), and updateSummaries() recomputes
-// only that, announcing each derived key that changed.
+// The model's editing context: typed lookups, creation helpers, values of the
+// database, loading, and the change hooks that tell the derived values
+// (VLMDerivedValues, owned here) what each change can affect.
 
-#include "Platform/RunLoop.h"
 #include "VellocModel/TesselDataObjects/TDOEditingContext.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMKeys.h"
 #include "VellocModel/VLMObject.h"
 
 #include <QHash>
-#include <QSet>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -29,6 +24,7 @@ class VLMPerspective;
 class VLMSetting;
 class VLMAlarm;
 class VLMAttachment;
+class VLMDerivedValues;
 
 // Posted (object: the editing context) when views that keep completed or
 // dropped items visible for a while should filter them out now.
@@ -111,7 +107,7 @@ public:
     // A rank after every child of the container (top level when none).
     qint64 rankAfterLastChild(const TDOObject* container, const QString& entityName) const;
 
-    // ---- derived values ----
+    // ---- derived values (see VLMDerivedValues) ----
     // Recomputes what changed since the last call; cheap when nothing did.
     void updateSummaries();
     // Recomputes the values that depend on the time (blocked by a future
@@ -121,11 +117,11 @@ public:
     QDateTime nextTimeBoundary() const;
     // Off for contexts used away from the GUI thread: time is then brought up to
     // date only by calling noteTimeChanged().
-    void setSchedulesTimeBoundaries(bool on) { schedulesTimeBoundaries_ = on; }
+    void setSchedulesTimeBoundaries(bool on);
     qint64 dueSoonInterval() const;   // seconds
     int dueSoonGranularity() const;   // 1 = whole days
     // Counts for the tests and benchmarks: how many actions the last update recomputed.
-    size_t lastRecomputedTaskCount() const { return lastRecomputedTaskCount_; }
+    size_t lastRecomputedTaskCount() const;
 
     VLMSettingWrapper* settingWrapper() const { return settingWrapper_.get(); }
 
@@ -182,33 +178,12 @@ protected:
 
 private:
     friend class VLMTask;
+    friend class VLMDerivedValues;
+    friend class VLMObjectChanges;
     friend struct VLMSnapshotSummaries;
-    struct Thresholds;
 
-    void markTask(VLMTask* task, bool siblingsToo);
-    void markTaskMembership(VLMTask* task, VLMTask* parent);
-    void markTagsOfTask(VLMTask* task);
-    void markProjectOf(VLMTask* task);
     void childrenWillChange(TDOObject* container);
     void childrenDidChange(TDOObject* container);
-    template <typename T>
-    void noteTreeObjectChange(T* object, bool parentChanged, bool rankChanged, bool affectsTree, const QVariant& oldValue,
-                              QSet<T*>& dirty, QSet<T*>& dirtyTrees);
-
-    void recomputeFolderTree(VLMFolder* folder);
-    void recomputeTagTree(VLMContext* tag);
-    void recomputeTaskTree(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining);
-    void computeTask(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining);
-    void recomputeTaskAggregate(VLMTask* task);
-    void recomputeProject(VLMProjectInfo* project);
-    void recomputeFolderAggregate(VLMFolder* folder);
-    void recomputeTagAggregate(VLMContext* tag);
-    void setNextTaskFlag(VLMTask* task, bool on);
-    void setTimeBoundary(VLMTask* task, VLMTime boundary);
-    void scheduleTimeBoundary();
-
-    template <typename T, typename S>
-    void applySummary(T* object, S& current, const S& next);
 
     bool loading_ = false;
     // The derived values came with the loaded snapshot and nothing changed
@@ -220,20 +195,7 @@ private:
     // only leaves a gap. Unknown again after a load.
     mutable std::optional<qint64> lastInboxRank_;
     void noteInboxRank(VLMTask* task);
-    bool schedulesTimeBoundaries_ = true;
-    bool allDirty_ = false;
-    bool fullRecompute_ = false;
-    QSet<VLMTask*> dirtyTaskRoots_;
-    QSet<VLMTask*> dirtyTaskAggregates_;
-    QSet<VLMProjectInfo*> dirtyProjects_;
-    QSet<VLMFolder*> dirtyFolderTrees_;
-    QSet<VLMFolder*> dirtyFolders_;
-    QSet<VLMContext*> dirtyTagTrees_;
-    QSet<VLMContext*> dirtyTags_;
-    std::multimap<VLMTime, VLMTask*> timeBoundaries_;
-    platform::DelayedPerform boundaryTimer_;
-    VLMTime scheduledBoundary_ = VLMNoTime;
-    size_t lastRecomputedTaskCount_ = 0;
+    std::unique_ptr<VLMDerivedValues> derivedValues_;
     std::unique_ptr<VLMSettingWrapper> settingWrapper_;
     int syncPriorityForLastSaveOperation_ = 0;
     std::function<bool(const platform::Error&)> faultFulfillmentErrorHandler_;
@@ -268,4 +230,30 @@ public:
 
 private:
     std::vector<std::pair<QString, std::shared_ptr<void>>> extensions_;
+};
+
+// What an object's change hooks (VLMObject::didChangeStoredValue, ...) may do
+// with the editing context that follows them.
+class VLMObjectChanges {
+public:
+    VLMDerivedValues& derivedValues() const { return *context_.derivedValues_; }
+    // While loading, containers' children and settings are not announced.
+    bool isLoading() const { return context_.loading_; }
+    void childrenWillChange(TDOObject* container) const { context_.childrenWillChange(container); }
+    void childrenDidChange(TDOObject* container) const { context_.childrenDidChange(container); }
+    // An action's, folder's or tag's move (the attribute at `parentIndex`) or
+    // reorder changes the children of its old and new containers.
+    void treeObjectWillChange(TDOObject* object, TDOObject* parent, int parentIndex, int index,
+                              const QVariant& newValue) const;
+    // The last rank of the top-level inbox actions: raised by the action, or unknown again.
+    void noteInboxRank(VLMTask* task) const { context_.noteInboxRank(task); }
+    void forgetInboxRank() const { context_.lastInboxRank_.reset(); }
+    VLMSettingWrapper& settingWrapper() const { return *context_.settingWrapper_; }
+    // The forecast tag is gone while its tag is, and comes back with it.
+    void noteBlessedTagPresence(TDOObject* tag, bool will) const { context_.noteBlessedTagPresence(tag, will); }
+
+private:
+    friend class VLMEditingContext;
+    explicit VLMObjectChanges(VLMEditingContext& context) : context_(context) {}
+    VLMEditingContext& context_;
 };

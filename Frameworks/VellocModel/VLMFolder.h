@@ -48,11 +48,17 @@ public:
     }
 
 protected:
+    void wasInserted(VLMObjectChanges& changes) override;
+    void willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& newValue) override;
+    void didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue) override;
+    void willBeRemoved(VLMObjectChanges& changes) override;
+    void wasRemoved(VLMObjectChanges& changes) override;
     QVariant derivedValueForKey(const QString& key) const override;
     bool isDerivedKey(const QString& key) const override;
 
 private:
     friend class VLMEditingContext;
+    friend class VLMDerivedValues;
     friend struct VLMSnapshotSummaries;
     Summary summary_;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 class VLMEditingContext;
+class VLMObjectChanges;
 
 // A hierarchical name ("Home : Garden : Beds") kept as its components, outermost
 // first, each sharing the text of the name it is: a long name is held once
@@ -53,6 +54,11 @@ public:
     // Stored attribute indexes every entity shares.
     enum : int { DateAddedIndex = 0, DateModifiedIndex = 1 };
 
+    // Whether a save that changed the object should reach other devices soon
+    // (VLMEditingContext::syncPriorityForLastSaveOperation): all but
+    // settings and perspectives.
+    virtual bool isSyncedUrgently() const { return true; }
+
     // Only tree objects and projects move among siblings; see their classes.
     bool canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const override;
 
@@ -79,6 +85,20 @@ protected:
     qint64 integerValue(int index) const { return storedValue(index).toLongLong(); }
     QDateTime dateValue(int index) const { return storedValue(index).toDateTime(); }
     VLMTime timeValue(int index) const;
+
+    // How the editing context follows a change of this object: the derived
+    // values it marks and the keys of other objects it announces. Each class
+    // answers for its own entity, so the context's hooks ask no entity names;
+    // the defaults do nothing. Not called while a load computes everything at
+    // its end (see VLMEditingContext::endLoading).
+    friend class VLMEditingContext;
+    virtual void willBeInserted(VLMObjectChanges&) {}
+    // Also for an object a load inserted once its values are in.
+    virtual void wasInserted(VLMObjectChanges&) {}
+    virtual void willChangeStoredValue(VLMObjectChanges&, int /*index*/, const QVariant& /*newValue*/) {}
+    virtual void didChangeStoredValue(VLMObjectChanges&, int /*index*/, const QVariant& /*oldValue*/) {}
+    virtual void willBeRemoved(VLMObjectChanges&) {}
+    virtual void wasRemoved(VLMObjectChanges&) {}
 };
 
 class VLMNamedObject : public VLMObject {

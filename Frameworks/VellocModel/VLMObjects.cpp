@@ -3,11 +3,14 @@
 #include "VellocModel/VLMAttachment.h"
 #include "VellocModel/VLMContext.h"
 #include "VellocModel/VLMDerivedKeys.h"
+#include "VellocModel/VLMDerivedValues.h"
 #include "VellocModel/VLMEditingContext.h"
 #include "VellocModel/VLMFolder.h"
 #include "VellocModel/VLMModel.h"
 #include "VellocModel/VLMPerspective.h"
 #include "VellocModel/VLMProjectInfo.h"
+#include "VellocModel/VLMSetting.h"
+#include "VellocModel/VLMSettingWrapper.h"
 #include "VellocModel/VLMTask.h"
 #include "VellocModel/VLMTaskToTag.h"
 
@@ -573,3 +576,201 @@ void VLMProjectInfo::setIntegerValueForSortKey(qint64 value, const QString& key)
 }
 
 bool VLMObject::canMoveToContainer(const TDOObject*, const QString&) const { return false; }
+
+// ---- how the editing context follows changes of actions, projects and settings ----
+
+void VLMTask::wasInserted(VLMObjectChanges& changes)
+{
+    VLMDerivedValues& derived = changes.derivedValues();
+    changes.noteInboxRank(this);
+    derived.markTask(this, true);
+    derived.markTaskMembership(parent());
+    if (!changes.isLoading())
+        changes.childrenDidChange(parent());
+}
+
+void VLMTask::willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& newValue)
+{
+    changes.treeObjectWillChange(this, parent(), ParentIndex, index, newValue);
+}
+
+void VLMTask::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue)
+{
+    VLMDerivedValues& derived = changes.derivedValues();
+    const bool announce = !changes.isLoading();
+    if (index == ParentIndex || index == InInboxIndex || index == RankIndex)
+        changes.noteInboxRank(this);
+    switch (index) {
+    case ParentIndex:
+        if (auto* oldParent = static_cast<VLMTask*>(TDOObject::objectFromVariant(oldValue))) {
+            derived.markTaskMembership(oldParent);
+            if (announce)
+                changes.childrenDidChange(oldParent);
+        }
+        derived.markTaskMembership(parent());
+        if (announce)
+            changes.childrenDidChange(parent());
+        derived.markTask(this, true);
+        break;
+    case RankIndex:
+        derived.markTask(this, true);
+        if (announce)
+            changes.childrenDidChange(parent());
+        break;
+    case DateCompletedIndex:
+    case DateHiddenIndex:
+        derived.markTask(this, true);
+        break;
+    case NameIndex:
+        if (projectInfo())
+            derived.markTaskSubtree(this);
+        break;
+    case SequentialIndex:
+        derived.markTaskSubtree(this);
+        break;
+    case InInboxIndex: case FlaggedIndex: case DateToStartIndex: case DatePlannedIndex: case DateDueIndex:
+        derived.markTask(this, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void VLMTask::willBeRemoved(VLMObjectChanges& changes)
+{
+    // Forgotten in every pending set: the action may be freed once removed.
+    VLMDerivedValues& derived = changes.derivedValues();
+    derived.forget(this);
+    derived.setTimeBoundary(this, VLMNoTime);
+    if (VLMTask* p = parent()) {
+        derived.markTaskMembership(p);
+        if (!changes.isLoading())
+            changes.childrenWillChange(p);
+    }
+    derived.markProjectOf(this);
+    derived.markTagsOfTask(this);
+    derived.forgetNextTask(this);
+}
+
+void VLMTask::wasRemoved(VLMObjectChanges& changes)
+{
+    if (VLMTask* p = parent(); p && !changes.isLoading())
+        changes.childrenDidChange(p);
+    // The hooks of the removal may have marked the action again.
+    changes.derivedValues().forget(this);
+}
+
+namespace {
+// A project that comes into, leaves or stays in a folder changes the folder's
+// sums, and its children when it comes or goes.
+void noteProjectInFolder(VLMObjectChanges& changes, VLMFolder* folder, bool will)
+{
+    if (!folder)
+        return;
+    changes.derivedValues().markAggregate(folder);
+    if (changes.isLoading())
+        return;
+    if (will)
+        changes.childrenWillChange(folder);
+    else
+        changes.childrenDidChange(folder);
+}
+} // namespace
+
+void VLMProjectInfo::wasInserted(VLMObjectChanges& changes)
+{
+    VLMDerivedValues& derived = changes.derivedValues();
+    derived.markProject(this);
+    if (task())
+        derived.markTaskSubtree(task());
+    noteProjectInFolder(changes, folder(), false);
+}
+
+void VLMProjectInfo::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue)
+{
+    VLMDerivedValues& derived = changes.derivedValues();
+    if (index == TaskIndex)
+        changes.forgetInboxRank(); // an action that stops being a project may be an inbox item
+    if (index == FolderIndex) {
+        noteProjectInFolder(changes, static_cast<VLMFolder*>(TDOObject::objectFromVariant(oldValue)), false);
+        noteProjectInFolder(changes, folder(), false);
+    }
+    if (index == TaskIndex)
+        if (auto* oldTask = static_cast<VLMTask*>(TDOObject::objectFromVariant(oldValue)))
+            derived.markTaskSubtree(oldTask);
+    if (VLMTask* root = task())
+        derived.markTaskSubtree(root);
+    derived.markProject(this);
+}
+
+void VLMProjectInfo::willBeRemoved(VLMObjectChanges& changes)
+{
+    VLMDerivedValues& derived = changes.derivedValues();
+    changes.forgetInboxRank();
+    derived.forget(this);
+    if (task())
+        derived.markTaskSubtree(task());
+    noteProjectInFolder(changes, folder(), true);
+}
+
+void VLMProjectInfo::wasRemoved(VLMObjectChanges& changes)
+{
+    if (VLMFolder* f = folder(); f && !changes.isLoading())
+        changes.childrenDidChange(f);
+}
+
+namespace {
+// The due-soon settings change every action's derived values.
+void noteSettingValueChange(VLMObjectChanges& changes, const QString& key)
+{
+    if (key == VLMSettingDueSoonInterval || key == VLMSettingDueSoonGranularity)
+        changes.derivedValues().markAll();
+}
+
+// A setting object that comes or goes (insert, delete, undo of either).
+void noteSettingPresence(VLMObjectChanges& changes, const VLMSetting* setting)
+{
+    const QString& key = setting->key();
+    noteSettingValueChange(changes, key);
+    // An empty setting object reads as the default: nothing changed.
+    if (!changes.isLoading() && setting->hasStoredValue(VLMSetting::ValueIndex))
+        changes.settingWrapper().settingDidChange(key);
+}
+} // namespace
+
+void VLMSetting::willBeInserted(VLMObjectChanges& changes)
+{
+    if (hasStoredValue(ValueIndex))
+        changes.settingWrapper().settingWillChange(key());
+}
+
+void VLMSetting::wasInserted(VLMObjectChanges& changes)
+{
+    noteSettingPresence(changes, this);
+}
+
+void VLMSetting::willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant&)
+{
+    if (index == ValueIndex)
+        changes.settingWrapper().settingWillChange(key());
+}
+
+void VLMSetting::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant&)
+{
+    if (index != ValueIndex)
+        return;
+    noteSettingValueChange(changes, key());
+    if (!changes.isLoading())
+        changes.settingWrapper().settingDidChange(key());
+}
+
+void VLMSetting::willBeRemoved(VLMObjectChanges& changes)
+{
+    if (!changes.isLoading() && hasStoredValue(ValueIndex))
+        changes.settingWrapper().settingWillChange(key());
+}
+
+void VLMSetting::wasRemoved(VLMObjectChanges& changes)
+{
+    noteSettingPresence(changes, this);
+}

@@ -19,4 +19,5 @@ public:
     QString nameOrEmptyFallback() const { return name().isEmpty() ? displayStringForEmptyName() : name(); }
     QVariantMap settings() const { return storedValue(SettingsIndex).toMap(); }
     void setSettings(const QVariantMap& settings) { setStoredValue(SettingsIndex, settings.isEmpty() ? QVariant() : QVariant(settings)); }
+    bool isSyncedUrgently() const override { return false; }
 };

@@ -98,11 +98,16 @@ public:
     QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override;
 
 protected:
+    void wasInserted(VLMObjectChanges& changes) override;
+    void didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue) override;
+    void willBeRemoved(VLMObjectChanges& changes) override;
+    void wasRemoved(VLMObjectChanges& changes) override;
     QVariant derivedValueForKey(const QString& key) const override;
     bool isDerivedKey(const QString& key) const override;
 
 private:
     friend class VLMEditingContext;
+    friend class VLMDerivedValues;
     friend struct VLMSnapshotSummaries;
     Summary summary_;
 };

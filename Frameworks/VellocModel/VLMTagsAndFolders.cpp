@@ -3,6 +3,7 @@
 #include "VellocModel/VLMAttachment.h"
 #include "VellocModel/VLMContext.h"
 #include "VellocModel/VLMDerivedKeys.h"
+#include "VellocModel/VLMDerivedValues.h"
 #include "VellocModel/VLMEditingContext.h"
 #include "VellocModel/VLMFolder.h"
 #include "VellocModel/VLMModel.h"
@@ -390,3 +391,158 @@ void VLMTaskToTag::moveTagsInTask(const std::vector<VLMContext*>& tags, VLMTask*
     task->setOrderedTags(order);
 }
 
+
+// ---- how the editing context follows changes of folders, tags and their links ----
+
+namespace {
+template <typename T>
+void noteTreeObjectInserted(VLMObjectChanges& changes, T* object)
+{
+    changes.derivedValues().markTree(object);
+    if (!changes.isLoading())
+        changes.childrenDidChange(object->parent());
+}
+
+// Folders and tags are trees of their own kind: a move or a rank change reorders
+// the old and new parents' children; a change that shows in the tree (name,
+// parent, status) dirties the object and its subtree's derived values.
+template <typename T>
+void noteTreeObjectChange(VLMObjectChanges& changes, T* object, int index, bool affectsTree, const QVariant& oldValue)
+{
+    VLMDerivedValues& derived = changes.derivedValues();
+    const bool announce = !changes.isLoading();
+    if (index == T::ParentIndex) {
+        if (auto* oldParent = static_cast<T*>(TDOObject::objectFromVariant(oldValue))) {
+            derived.markAggregate(oldParent);
+            if (announce)
+                changes.childrenDidChange(oldParent);
+        }
+        if (announce)
+            changes.childrenDidChange(object->parent());
+    } else if (index == VLMNamedObject::RankIndex && announce) {
+        changes.childrenDidChange(object->parent());
+    }
+    if (affectsTree)
+        derived.markTree(object);
+}
+
+template <typename T>
+void noteTreeObjectWillBeRemoved(VLMObjectChanges& changes, T* object)
+{
+    VLMDerivedValues& derived = changes.derivedValues();
+    derived.forget(object);
+    if (T* parent = object->parent()) {
+        derived.markAggregate(parent);
+        if (!changes.isLoading())
+            changes.childrenWillChange(parent);
+    }
+}
+
+template <typename T>
+void noteTreeObjectWasRemoved(VLMObjectChanges& changes, T* object)
+{
+    if (T* parent = object->parent(); parent && !changes.isLoading())
+        changes.childrenDidChange(parent);
+}
+} // namespace
+
+void VLMFolder::wasInserted(VLMObjectChanges& changes)
+{
+    noteTreeObjectInserted(changes, this);
+}
+
+void VLMFolder::willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& newValue)
+{
+    changes.treeObjectWillChange(this, parent(), ParentIndex, index, newValue);
+}
+
+void VLMFolder::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue)
+{
+    noteTreeObjectChange(changes, this, index, index == ParentIndex || index == DateHiddenIndex || index == NameIndex,
+                         oldValue);
+}
+
+void VLMFolder::willBeRemoved(VLMObjectChanges& changes)
+{
+    noteTreeObjectWillBeRemoved(changes, this);
+}
+
+void VLMFolder::wasRemoved(VLMObjectChanges& changes)
+{
+    noteTreeObjectWasRemoved(changes, this);
+}
+
+void VLMContext::willBeInserted(VLMObjectChanges& changes)
+{
+    changes.noteBlessedTagPresence(this, true);
+}
+
+void VLMContext::wasInserted(VLMObjectChanges& changes)
+{
+    noteTreeObjectInserted(changes, this);
+    if (!changes.isLoading())
+        changes.noteBlessedTagPresence(this, false);
+}
+
+void VLMContext::willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& newValue)
+{
+    changes.treeObjectWillChange(this, parent(), ParentIndex, index, newValue);
+}
+
+void VLMContext::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue)
+{
+    noteTreeObjectChange(changes, this, index, index == ParentIndex || index == StatusIndex || index == NameIndex,
+                         oldValue);
+}
+
+void VLMContext::willBeRemoved(VLMObjectChanges& changes)
+{
+    if (!changes.isLoading())
+        changes.noteBlessedTagPresence(this, true);
+    noteTreeObjectWillBeRemoved(changes, this);
+}
+
+void VLMContext::wasRemoved(VLMObjectChanges& changes)
+{
+    noteTreeObjectWasRemoved(changes, this);
+    if (!changes.isLoading())
+        changes.noteBlessedTagPresence(this, false);
+}
+
+void VLMTaskToTag::wasInserted(VLMObjectChanges& changes)
+{
+    VLMDerivedValues& derived = changes.derivedValues();
+    if (task())
+        derived.markTask(task(), false);
+    if (tag())
+        derived.markAggregate(tag());
+}
+
+void VLMTaskToTag::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue)
+{
+    VLMDerivedValues& derived = changes.derivedValues();
+    if (index == TaskIndex || index == TagIndex) {
+        if (TDOObject* old = TDOObject::objectFromVariant(oldValue)) {
+            if (isTask(old))
+                derived.markTask(static_cast<VLMTask*>(old), false);
+            else
+                derived.markAggregate(static_cast<VLMContext*>(old));
+        }
+    }
+    if (task())
+        derived.markTask(task(), false);
+    if (VLMContext* t = tag()) {
+        derived.markAggregate(t);
+        if (t->lastRankInTag_ && rankInTag() > *t->lastRankInTag_)
+            t->lastRankInTag_ = rankInTag();
+    }
+}
+
+void VLMTaskToTag::willBeRemoved(VLMObjectChanges& changes)
+{
+    VLMDerivedValues& derived = changes.derivedValues();
+    if (task() && !task()->hasBeenDeletedOrInvalidated())
+        derived.markTask(task(), false);
+    if (tag() && !tag()->hasBeenDeletedOrInvalidated())
+        derived.markAggregate(tag());
+}

@@ -226,12 +226,18 @@ public:
     QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override;
 
 protected:
+    void wasInserted(VLMObjectChanges& changes) override;
+    void willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& newValue) override;
+    void didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue) override;
+    void willBeRemoved(VLMObjectChanges& changes) override;
+    void wasRemoved(VLMObjectChanges& changes) override;
     QVariant derivedValueForKey(const QString& key) const override;
     bool isDerivedKey(const QString& key) const override;
     void storedValueDidChange(int index, const QVariant& value) override;
 
 private:
     friend class VLMEditingContext;
+    friend class VLMDerivedValues;
     friend class VLMProjectInfo;
     void postResolution(const QString& notification, const QString& resolution);
     void applyOrderedTags(const std::vector<VLMContext*>& tags);

@@ -36,6 +36,9 @@ public:
     static std::vector<VLMContext*> tagsExcludedBy(const VLMContext* tag, const VLMTask* task);
 
 protected:
+    void wasInserted(VLMObjectChanges& changes) override;
+    void didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue) override;
+    void willBeRemoved(VLMObjectChanges& changes) override;
     void storedValueDidChange(int index, const QVariant& value) override;
 
 private:

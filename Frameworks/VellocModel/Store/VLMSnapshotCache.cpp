@@ -3,6 +3,7 @@
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Store/VLMTransaction.h"
 #include "VellocModel/VLMContext.h"
+#include "VellocModel/VLMDerivedValues.h"
 #include "VellocModel/VLMEditingContext.h"
 #include "VellocModel/VLMFolder.h"
 #include "VellocModel/VLMKeys.h"
@@ -466,9 +467,10 @@ struct VLMSnapshotSummaries {
                     return false;
             // Sorted, the boundaries go in at the end of the map one after another.
             std::sort(boundaries.begin(), boundaries.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            auto& boundaryMap = context->derivedValues_->timeBoundaries_;
             for (const auto& [t, b] : boundaries) {
                 t->timeBoundary_ = b;
-                context->timeBoundaries_.emplace_hint(context->timeBoundaries_.end(), b, t);
+                boundaryMap.emplace_hint(boundaryMap.end(), b, t);
             }
             restoreHierarchicalNames(objects, taskEntity, folderEntity, tagEntity);
             context->summariesRestored_ = true;
