@@ -1,108 +1,22 @@
-// Accessors and edits of folders, tags and the links between actions and tags.
-#include "VellocModel/VLMAlarm.h"
-#include "VellocModel/VLMAttachment.h"
+// Tags: derived keys, location, child tags, their actions and ranks, and how the
+// editing context follows their changes.
 #include "VellocModel/VLMContext.h"
+
 #include "VellocModel/VLMDerivedKeys.h"
 #include "VellocModel/VLMDerivedValues.h"
 #include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMFolder.h"
 #include "VellocModel/VLMModel.h"
-#include "VellocModel/VLMPerspective.h"
-#include "VellocModel/VLMProjectInfo.h"
 #include "VellocModel/VLMTask.h"
 #include "VellocModel/VLMTaskToTag.h"
-#include "VellocModel/VLMObjectSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "VellocModel/VLMObjectSupport.h"
+#include "VellocModel/VLMTreeObjectSupport.h"
+
 using namespace vlm_detail;
-
-// ---- folders ----
-
-const VLMDerivedKeyTable<VLMFolder>& VLMFolderDerivedKeys()
-{
-    using K = VLMDerivedKey<VLMFolder>;
-    static const VLMDerivedKeyTable<VLMFolder> table({
-        K{VLMNamedObjectHierarchicalName, [](const VLMFolder* f) { return QVariant(f->hierarchicalName()); }},
-        K{VLMActiveObjectEffectiveDateHidden, [](const VLMFolder* f) { return dateVariant(f->summary().effectiveDateHidden); }},
-        K{VLMActiveObjectEffectiveActive, [](const VLMFolder* f) { return QVariant(f->isEffectiveActive()); }},
-        K{VLMActiveObjectEffectiveHidden, [](const VLMFolder* f) { return QVariant(!f->isEffectiveActive()); }},
-        K{VLMTreeObjectChildrenCount, [](const VLMFolder* f) { return QVariant(f->summary().childrenCount); }},
-        K{VLMFolderNumberOfDueSoonTasks, [](const VLMFolder* f) { return QVariant(f->summary().numberOfDueSoonTasks); }},
-        K{VLMFolderNumberOfOverdueTasks, [](const VLMFolder* f) { return QVariant(f->summary().numberOfOverdueTasks); }},
-    });
-    return table;
-}
-
-QVariant VLMFolder::derivedValueForKey(const QString& key) const
-{
-    if (VLMFolderDerivedKeys().contains(key))
-        return VLMFolderDerivedKeys().value(this, key);
-    if (key == VLMActiveObjectActive)
-        return isActive();
-    return VLMNamedObject::derivedValueForKey(key);
-}
-
-bool VLMFolder::isDerivedKey(const QString& key) const
-{
-    return VLMFolderDerivedKeys().contains(key) || key == VLMActiveObjectActive || VLMNamedObject::isDerivedKey(key);
-}
-
-VLMFolder* VLMFolder::parent() const { return static_cast<VLMFolder*>(referenceValue(ParentIndex)); }
-void VLMFolder::setParent(VLMFolder* parent) { setStoredValue(ParentIndex, referenceVariant(parent)); }
-
-std::vector<VLMFolder*> VLMFolder::childFolders() const
-{
-    std::vector<VLMFolder*> out = castAll<VLMFolder>(objectsReferencing(entity(), ParentIndex));
-    VLMSortByRank(out);
-    return out;
-}
-
-std::vector<VLMProjectInfo*> VLMFolder::childProjects() const
-{
-    static const TDOEntity* const pe = VLMModel().entityNamed(VLMProjectInfoEntityName);
-    std::vector<VLMProjectInfo*> out = castAll<VLMProjectInfo>(objectsReferencing(pe, VLMProjectInfo::FolderIndex));
-    std::sort(out.begin(), out.end(), [](const VLMProjectInfo* a, const VLMProjectInfo* b) {
-        const qint64 ra = a->task() ? a->task()->rank() : 0, rb = b->task() ? b->task()->rank() : 0;
-        return ra != rb ? ra < rb : a->persistentIdentifier() < b->persistentIdentifier();
-    });
-    return out;
-}
-
-std::vector<TDOObject*> VLMFolder::topSectionsForSections(const std::vector<TDOObject*>& sections)
-{
-    // A project counts as listed by either of its two objects.
-    QSet<const TDOObject*> listed;
-    for (const TDOObject* o : sections) {
-        if (!o)
-            continue;
-        listed.insert(o);
-        if (isProjectInfoTask(o))
-            listed.insert(static_cast<const VLMTask*>(o)->projectInfo());
-    }
-    auto containingFolder = [](const TDOObject* o) -> const VLMFolder* {
-        if (isFolder(o))
-            return static_cast<const VLMFolder*>(o)->parent();
-        if (o->entityName() == VLMProjectInfoEntityName)
-            return static_cast<const VLMProjectInfo*>(o)->folder();
-        if (isProjectInfoTask(o))
-            return static_cast<const VLMTask*>(o)->projectInfo()->folder();
-        return nullptr;
-    };
-    std::vector<TDOObject*> out;
-    for (TDOObject* o : sections) {
-        if (!o)
-            continue;
-        bool covered = false;
-        for (const VLMFolder* f = containingFolder(o); f && !covered; f = f->parent())
-            covered = listed.contains(f);
-        if (!covered && std::find(out.begin(), out.end(), o) == out.end())
-            out.push_back(o);
-    }
-    return out;
-}
 
 // ---- tags ----
 
@@ -342,135 +256,11 @@ std::vector<VLMTask*> VLMContext::orderedTasks() const
     return out;
 }
 
-// ---- links ----
+// ---- display names ----
 
-void VLMTaskToTag::storedValueDidChange(int index, const QVariant& value)
-{
-    if (index == TaskIndex)
-        task_ = static_cast<VLMTask*>(objectFromVariant(value));
-    else if (index == TagIndex)
-        tag_ = static_cast<VLMContext*>(objectFromVariant(value));
-}
+QString VLMContext::displayStringForEmptyName() { return QStringLiteral("Untitled Tag"); }
 
-void VLMTaskToTag::addTagsToTask(const std::vector<VLMContext*>& tags, VLMTask* task)
-{
-    if (!task || !task->editingContext() || task->hasBeenDeletedOrInvalidated())
-        return;
-    // One tag at a time through the tag's side, so mutual exclusion holds the
-    // same way (a later sibling of the list replaces an earlier one).
-    for (VLMContext* tag : tags)
-        addTasksToTag({task}, tag);
-}
-
-void VLMTaskToTag::removeTagsFromTask(const std::vector<VLMContext*>& tags, VLMTask* task)
-{
-    TDOEditingContext* context = task->editingContext();
-    if (!context)
-        return;
-    std::vector<TDOObject*> doomed;
-    for (VLMTaskToTag* l : task->tagLinks())
-        if (std::find(tags.begin(), tags.end(), l->tag()) != tags.end())
-            doomed.push_back(l);
-    if (!doomed.empty())
-        context->deleteObjects(doomed);
-}
-
-void VLMTaskToTag::moveTagsInTask(const std::vector<VLMContext*>& tags, VLMTask* task, VLMContext* afterTag)
-{
-    std::vector<VLMContext*> order = task->orderedTags();
-    std::vector<VLMContext*> moving;
-    for (VLMContext* t : order)
-        if (std::find(tags.begin(), tags.end(), t) != tags.end())
-            moving.push_back(t);
-    order.erase(std::remove_if(order.begin(), order.end(),
-                               [&](VLMContext* t) { return std::find(moving.begin(), moving.end(), t) != moving.end(); }),
-                order.end());
-    auto at = afterTag ? std::find(order.begin(), order.end(), afterTag) : order.end();
-    auto insertAt = afterTag && at != order.end() ? at + 1 : (afterTag ? order.end() : order.begin());
-    order.insert(insertAt, moving.begin(), moving.end());
-    task->setOrderedTags(order);
-}
-
-
-// ---- how the editing context follows changes of folders, tags and their links ----
-
-namespace {
-template <typename T>
-void noteTreeObjectInserted(VLMObjectChanges& changes, T* object)
-{
-    changes.derivedValues().markTree(object);
-    if (!changes.isLoading())
-        changes.childrenDidChange(object->parent());
-}
-
-// Folders and tags are trees of their own kind: a move or a rank change reorders
-// the old and new parents' children; a change that shows in the tree (name,
-// parent, status) dirties the object and its subtree's derived values.
-template <typename T>
-void noteTreeObjectChange(VLMObjectChanges& changes, T* object, int index, bool affectsTree, const QVariant& oldValue)
-{
-    VLMDerivedValues& derived = changes.derivedValues();
-    const bool announce = !changes.isLoading();
-    if (index == T::ParentIndex) {
-        if (auto* oldParent = static_cast<T*>(TDOObject::objectFromVariant(oldValue))) {
-            derived.markAggregate(oldParent);
-            if (announce)
-                changes.childrenDidChange(oldParent);
-        }
-        if (announce)
-            changes.childrenDidChange(object->parent());
-    } else if (index == VLMNamedObject::RankIndex && announce) {
-        changes.childrenDidChange(object->parent());
-    }
-    if (affectsTree)
-        derived.markTree(object);
-}
-
-template <typename T>
-void noteTreeObjectWillBeRemoved(VLMObjectChanges& changes, T* object)
-{
-    VLMDerivedValues& derived = changes.derivedValues();
-    derived.forget(object);
-    if (T* parent = object->parent()) {
-        derived.markAggregate(parent);
-        if (!changes.isLoading())
-            changes.childrenWillChange(parent);
-    }
-}
-
-template <typename T>
-void noteTreeObjectWasRemoved(VLMObjectChanges& changes, T* object)
-{
-    if (T* parent = object->parent(); parent && !changes.isLoading())
-        changes.childrenDidChange(parent);
-}
-} // namespace
-
-void VLMFolder::wasInserted(VLMObjectChanges& changes)
-{
-    noteTreeObjectInserted(changes, this);
-}
-
-void VLMFolder::willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& newValue)
-{
-    changes.treeObjectWillChange(this, parent(), ParentIndex, index, newValue);
-}
-
-void VLMFolder::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue)
-{
-    noteTreeObjectChange(changes, this, index, index == ParentIndex || index == DateHiddenIndex || index == NameIndex,
-                         oldValue);
-}
-
-void VLMFolder::willBeRemoved(VLMObjectChanges& changes)
-{
-    noteTreeObjectWillBeRemoved(changes, this);
-}
-
-void VLMFolder::wasRemoved(VLMObjectChanges& changes)
-{
-    noteTreeObjectWasRemoved(changes, this);
-}
+// ---- how the editing context follows changes of tags ----
 
 void VLMContext::willBeInserted(VLMObjectChanges& changes)
 {
@@ -507,42 +297,4 @@ void VLMContext::wasRemoved(VLMObjectChanges& changes)
     noteTreeObjectWasRemoved(changes, this);
     if (!changes.isLoading())
         changes.noteBlessedTagPresence(this, false);
-}
-
-void VLMTaskToTag::wasInserted(VLMObjectChanges& changes)
-{
-    VLMDerivedValues& derived = changes.derivedValues();
-    if (task())
-        derived.markTask(task(), false);
-    if (tag())
-        derived.markAggregate(tag());
-}
-
-void VLMTaskToTag::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue)
-{
-    VLMDerivedValues& derived = changes.derivedValues();
-    if (index == TaskIndex || index == TagIndex) {
-        if (TDOObject* old = TDOObject::objectFromVariant(oldValue)) {
-            if (isTask(old))
-                derived.markTask(static_cast<VLMTask*>(old), false);
-            else
-                derived.markAggregate(static_cast<VLMContext*>(old));
-        }
-    }
-    if (task())
-        derived.markTask(task(), false);
-    if (VLMContext* t = tag()) {
-        derived.markAggregate(t);
-        if (t->lastRankInTag_ && rankInTag() > *t->lastRankInTag_)
-            t->lastRankInTag_ = rankInTag();
-    }
-}
-
-void VLMTaskToTag::willBeRemoved(VLMObjectChanges& changes)
-{
-    VLMDerivedValues& derived = changes.derivedValues();
-    if (task() && !task()->hasBeenDeletedOrInvalidated())
-        derived.markTask(task(), false);
-    if (tag() && !tag()->hasBeenDeletedOrInvalidated())
-        derived.markAggregate(tag());
 }

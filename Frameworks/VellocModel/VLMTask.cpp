@@ -1,20 +1,17 @@
-// Accessors and edits of the model classes.
+// Actions: derived keys, children and tags, completion, selections and moves,
+// and how the editing context follows their changes.
+#include "VellocModel/VLMTask.h"
+
 #include "VellocModel/VLMAlarm.h"
 #include "VellocModel/VLMAttachment.h"
 #include "VellocModel/VLMContext.h"
 #include "VellocModel/VLMDerivedKeys.h"
 #include "VellocModel/VLMDerivedValues.h"
 #include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMFolder.h"
 #include "VellocModel/VLMModel.h"
-#include "VellocModel/VLMPerspective.h"
 #include "VellocModel/VLMProjectInfo.h"
-#include "VellocModel/VLMSetting.h"
-#include "VellocModel/VLMSettingWrapper.h"
-#include "VellocModel/VLMTask.h"
 #include "VellocModel/VLMTaskToTag.h"
 
-#include <QTimeZone>
 #include <algorithm>
 
 #include "VellocModel/VLMObjectSupport.h"
@@ -22,27 +19,6 @@
 
 using namespace vlm_detail;
 using vlm_task_detail::changeAnnounced;
-
-VLMTime VLMTimeFromDate(const QDateTime& date)
-{
-    return date.isValid() ? date.toMSecsSinceEpoch() : VLMNoTime;
-}
-
-QDateTime VLMDateFromTime(VLMTime time)
-{
-    return time == VLMNoTime ? QDateTime() : QDateTime::fromMSecsSinceEpoch(time, Qt::UTC);
-}
-
-VLMEditingContext* VLMObject::vlmEditingContext() const
-{
-    return static_cast<VLMEditingContext*>(editingContext());
-}
-
-VLMTime VLMObject::timeValue(int index) const
-{
-    const QVariant& v = storedValue(index);
-    return v.isValid() ? v.toDateTime().toMSecsSinceEpoch() : VLMNoTime;
-}
 
 // ---- actions ----
 
@@ -363,132 +339,11 @@ bool isFolder(const TDOObject* o) { return o && o->entityName() == VLMFolderEnti
 bool isContext(const TDOObject* o) { return o && o->entityName() == VLMContextEntityName; }
 bool inInbox(const TDOObject* o) { return isTask(o) && static_cast<const VLMTask*>(o)->isEffectiveInInbox(); }
 
-// ---- projects ----
-
-const VLMDerivedKeyTable<VLMProjectInfo>& VLMProjectInfoDerivedKeys()
-{
-    using K = VLMDerivedKey<VLMProjectInfo>;
-    static const VLMDerivedKeyTable<VLMProjectInfo> table({
-        K{VLMProjectInfoNextTask, [](const VLMProjectInfo* p) { return objectVariant(p->summary().nextTask); }},
-        K{VLMProjectInfoNumberOfAvailableTasks, [](const VLMProjectInfo* p) { return QVariant(p->summary().numberOfAvailableTasks); }},
-        K{VLMProjectInfoNumberOfDueSoonTasks, [](const VLMProjectInfo* p) { return QVariant(p->summary().numberOfDueSoonTasks); }},
-        K{VLMProjectInfoNumberOfOverdueTasks, [](const VLMProjectInfo* p) { return QVariant(p->summary().numberOfOverdueTasks); }},
-        K{VLMProjectInfoFolderEffectiveDateHidden, [](const VLMProjectInfo* p) { return dateVariant(p->summary().folderEffectiveDateHidden); }},
-        K{VLMProjectInfoEffectiveStatus, [](const VLMProjectInfo* p) { return QVariant(statusName(p->summary().effectiveStatus)); }},
-    });
-    return table;
-}
-
-QVariant VLMProjectInfo::derivedValueForKey(const QString& key) const
-{
-    if (VLMProjectInfoDerivedKeys().contains(key))
-        return VLMProjectInfoDerivedKeys().value(this, key);
-    if (key == VLMProjectInfoContainsSingletonActions)
-        return containsSingletonActions();
-    if (key == VLMProjectInfoTaskBlockedByFutureStartDate)
-        return task() ? task()->isBlockedByFutureStartDate() : false;
-    return {};
-}
-
-bool VLMProjectInfo::isDerivedKey(const QString& key) const
-{
-    return VLMProjectInfoDerivedKeys().contains(key) || key == VLMProjectInfoContainsSingletonActions
-        || key == VLMProjectInfoTaskBlockedByFutureStartDate;
-}
-
-QString VLMProjectInfo::effectiveStatus() const { return statusName(summary_.effectiveStatus); }
-
-QStringList VLMProjectInfo::allowedStatuses()
-{
-    return {VLMStatusActive, VLMStatusInactive, VLMStatusDone, VLMStatusDropped};
-}
-
-VLMTask* VLMProjectInfo::task() const { return static_cast<VLMTask*>(referenceValue(TaskIndex)); }
-VLMFolder* VLMProjectInfo::folder() const { return static_cast<VLMFolder*>(referenceValue(FolderIndex)); }
-void VLMProjectInfo::setFolder(VLMFolder* folder) { setStoredValue(FolderIndex, referenceVariant(folder)); }
-
-void VLMProjectInfo::setProjectType(int type)
-{
-    // Undefined keeps the model's default.
-    if (type < VLMProjectTypeParallel || type > VLMProjectTypeSingleActions)
-        return;
-    setStoredValue(TypeIndex, QVariant::fromValue<qint64>(type));
-}
-
-void VLMProjectInfo::setStatus(const QString& status)
-{
-    if (!allowedStatuses().contains(status))
-        return;
-    setStoredValue(StatusIndex, status);
-    VLMTask* root = task();
-    if (!root)
-        return;
-    const QDateTime now = editingContext() ? editingContext()->now() : QDateTime::currentDateTimeUtc();
-    // The root action's dates carry the status into the derived values.
-    if (status == VLMStatusDone && !root->dateCompleted().isValid())
-        root->setStoredValue(VLMTask::DateCompletedIndex, now);
-    else if (status != VLMStatusDone && root->dateCompleted().isValid())
-        root->setStoredValue(VLMTask::DateCompletedIndex, QVariant());
-    if (status == VLMStatusDropped && !root->dateHidden().isValid())
-        root->setStoredValue(VLMTask::DateHiddenIndex, now);
-    else if (status != VLMStatusDropped && root->dateHidden().isValid())
-        root->setStoredValue(VLMTask::DateHiddenIndex, QVariant());
-}
-
-VLMProjectInfo* VLMProjectInfo::addProjectAtEndOfFolder(VLMFolder* folder, VLMEditingContext* context)
-{
-    const qint64 rank = context->rankAfterLastChild(folder, VLMProjectInfoEntityName);
-    auto* task = static_cast<VLMTask*>(context->insertNewObjectForEntityForName(VLMTaskEntityName));
-    task->setRank(rank);
-    // The information shares its action's identifier: one primary key names the project.
-    auto* info = static_cast<VLMProjectInfo*>(
-        context->insertNewObjectForEntityForName(VLMProjectInfoEntityName, task->persistentIdentifier()));
-    info->setStoredValue(TaskIndex, referenceVariant(task));
-    info->setFolder(folder);
-    return info;
-}
-
-// ---- alarms and attachments ----
-
-VLMTask* VLMAlarm::task() const { return static_cast<VLMTask*>(referenceValue(TaskIndex)); }
-
-bool VLMAttachment::isSafeFileName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
-        return false;
-    return name.toUtf8().size() <= 255;
-}
-
-bool VLMAttachment::isSafeDataIdentifier(const QString& identifier)
-{
-    if (identifier.isEmpty() || identifier.size() > 64)
-        return false;
-    for (QChar c : identifier)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
-            return false;
-    return true;
-}
-
-bool VLMAttachment::setName(const QString& name, platform::Error* outError)
-{
-    if (!isSafeFileName(name))
-        return platform::setError(outError, platform::Error::make(VLMErrorDomain, VLMErrorUnsafeFileName,
-                                                                  QStringLiteral("“%1” cannot be used as an attachment name.").arg(name)));
-    setStoredValue(NameIndex, name);
-    return true;
-}
-
 // ---- display names ----
 
 QString VLMTask::displayStringForEmptyName() { return displayStringForEmptyAction(); }
 QString VLMTask::displayStringForEmptyInboxItem() { return QStringLiteral("Untitled Inbox Item"); }
 QString VLMTask::displayStringForEmptyAction() { return QStringLiteral("Untitled Action"); }
-QString VLMProjectInfo::displayStringForEmptyName() { return QStringLiteral("Untitled Project"); }
-QString VLMFolder::displayStringForEmptyName() { return QStringLiteral("Untitled Folder"); }
-QString VLMContext::displayStringForEmptyName() { return QStringLiteral("Untitled Tag"); }
-QString VLMPerspective::displayStringForEmptyName() { return QStringLiteral("Untitled Perspective"); }
 
 QString VLMTask::displayStringForEmptyNameOfObject() const
 {
@@ -497,13 +352,6 @@ QString VLMTask::displayStringForEmptyNameOfObject() const
     if (isInInbox() || isEffectiveInInbox())
         return displayStringForEmptyInboxItem();
     return displayStringForEmptyAction();
-}
-
-QString VLMProjectInfo::displayName() const
-{
-    if (VLMTask* t = task())
-        return t->nameOrEmptyFallback();
-    return displayStringForEmptyName();
 }
 
 // ---- selections ----
@@ -558,26 +406,7 @@ void VLMTask::moveToContainer(TDOObject* container, const QString& containerEnti
         setInInbox(inbox);
 }
 
-qint64 VLMProjectInfo::integerValueForSortKey(const QString& key) const
-{
-    if (key == VLMNamedObjectRank)
-        return task() ? task()->rank() : 0;
-    return TDOObject::integerValueForSortKey(key);
-}
-
-void VLMProjectInfo::setIntegerValueForSortKey(qint64 value, const QString& key)
-{
-    if (key != VLMNamedObjectRank) {
-        TDOObject::setIntegerValueForSortKey(value, key);
-        return;
-    }
-    if (VLMTask* t = task(); t && t->rank() != value)
-        t->setRank(value);
-}
-
-bool VLMObject::canMoveToContainer(const TDOObject*, const QString&) const { return false; }
-
-// ---- how the editing context follows changes of actions, projects and settings ----
+// ---- how the editing context follows changes of actions ----
 
 void VLMTask::wasInserted(VLMObjectChanges& changes)
 {
@@ -658,119 +487,4 @@ void VLMTask::wasRemoved(VLMObjectChanges& changes)
         changes.childrenDidChange(p);
     // The hooks of the removal may have marked the action again.
     changes.derivedValues().forget(this);
-}
-
-namespace {
-// A project that comes into, leaves or stays in a folder changes the folder's
-// sums, and its children when it comes or goes.
-void noteProjectInFolder(VLMObjectChanges& changes, VLMFolder* folder, bool will)
-{
-    if (!folder)
-        return;
-    changes.derivedValues().markAggregate(folder);
-    if (changes.isLoading())
-        return;
-    if (will)
-        changes.childrenWillChange(folder);
-    else
-        changes.childrenDidChange(folder);
-}
-} // namespace
-
-void VLMProjectInfo::wasInserted(VLMObjectChanges& changes)
-{
-    VLMDerivedValues& derived = changes.derivedValues();
-    derived.markProject(this);
-    if (task())
-        derived.markTaskSubtree(task());
-    noteProjectInFolder(changes, folder(), false);
-}
-
-void VLMProjectInfo::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue)
-{
-    VLMDerivedValues& derived = changes.derivedValues();
-    if (index == TaskIndex)
-        changes.forgetInboxRank(); // an action that stops being a project may be an inbox item
-    if (index == FolderIndex) {
-        noteProjectInFolder(changes, static_cast<VLMFolder*>(TDOObject::objectFromVariant(oldValue)), false);
-        noteProjectInFolder(changes, folder(), false);
-    }
-    if (index == TaskIndex)
-        if (auto* oldTask = static_cast<VLMTask*>(TDOObject::objectFromVariant(oldValue)))
-            derived.markTaskSubtree(oldTask);
-    if (VLMTask* root = task())
-        derived.markTaskSubtree(root);
-    derived.markProject(this);
-}
-
-void VLMProjectInfo::willBeRemoved(VLMObjectChanges& changes)
-{
-    VLMDerivedValues& derived = changes.derivedValues();
-    changes.forgetInboxRank();
-    derived.forget(this);
-    if (task())
-        derived.markTaskSubtree(task());
-    noteProjectInFolder(changes, folder(), true);
-}
-
-void VLMProjectInfo::wasRemoved(VLMObjectChanges& changes)
-{
-    if (VLMFolder* f = folder(); f && !changes.isLoading())
-        changes.childrenDidChange(f);
-}
-
-namespace {
-// The due-soon settings change every action's derived values.
-void noteSettingValueChange(VLMObjectChanges& changes, const QString& key)
-{
-    if (key == VLMSettingDueSoonInterval || key == VLMSettingDueSoonGranularity)
-        changes.derivedValues().markAll();
-}
-
-// A setting object that comes or goes (insert, delete, undo of either).
-void noteSettingPresence(VLMObjectChanges& changes, const VLMSetting* setting)
-{
-    const QString& key = setting->key();
-    noteSettingValueChange(changes, key);
-    // An empty setting object reads as the default: nothing changed.
-    if (!changes.isLoading() && setting->hasStoredValue(VLMSetting::ValueIndex))
-        changes.settingWrapper().settingDidChange(key);
-}
-} // namespace
-
-void VLMSetting::willBeInserted(VLMObjectChanges& changes)
-{
-    if (hasStoredValue(ValueIndex))
-        changes.settingWrapper().settingWillChange(key());
-}
-
-void VLMSetting::wasInserted(VLMObjectChanges& changes)
-{
-    noteSettingPresence(changes, this);
-}
-
-void VLMSetting::willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant&)
-{
-    if (index == ValueIndex)
-        changes.settingWrapper().settingWillChange(key());
-}
-
-void VLMSetting::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant&)
-{
-    if (index != ValueIndex)
-        return;
-    noteSettingValueChange(changes, key());
-    if (!changes.isLoading())
-        changes.settingWrapper().settingDidChange(key());
-}
-
-void VLMSetting::willBeRemoved(VLMObjectChanges& changes)
-{
-    if (!changes.isLoading() && hasStoredValue(ValueIndex))
-        changes.settingWrapper().settingWillChange(key());
-}
-
-void VLMSetting::wasRemoved(VLMObjectChanges& changes)
-{
-    noteSettingPresence(changes, this);
 }
