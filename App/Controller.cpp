@@ -18,7 +18,7 @@
 #include "TesselBase/TBAssertions.h"
 #include "TesselBase/TBLogger.h"
 #include "TesselFoundation/VLPreference.h"
-#include "VellocModel/VLMLockFile.h"
+#include "VellocModel/Store/VLMLockFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -7,8 +7,8 @@
 #include "PlatformUI/Document.h"
 #include "PlatformUI/DocumentController.h"
 #include "VellocModel/VLMErrors.h"
-#include "VellocModel/VLMLockFile.h"
-#include "VellocModel/VLMXMLDataStore.h"
+#include "VellocModel/Store/VLMLockFile.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QDir>
 #include <QFileInfo>

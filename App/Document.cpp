@@ -14,8 +14,8 @@
 #include "PlatformUI/Window.h"
 #include "TesselAppKit/TAController.h"
 #include "TesselBase/TBAssertions.h"
-#include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMLockFile.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Store/VLMLockFile.h"
 #include "VellocModel/Store/VLMPackage.h"
 
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "Platform/NotificationCenter.h"
 #include "PlatformUI/Document.h"
 #include "TesselAppKit/TADocument.h"
-#include "VellocModel/VLMXMLDataStore.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QSet>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "App/Document.h"
 #include "TesselBase/TBAssertions.h"
-#include "VellocModel/VLMXMLDataStore.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -11,8 +11,8 @@
 #include "PlatformUI/Window.h"
 #include "TesselBase/TBAssertions.h"
 #include "TesselBase/TBLogger.h"
-#include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMXMLDataStore.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

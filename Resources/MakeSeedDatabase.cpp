@@ -3,11 +3,11 @@
 //
 //   velloc-make-seed <path of the package to write>
 
-#include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMKeys.h"
-#include "VellocModel/VLMProjectInfo.h"
-#include "VellocModel/VLMTask.h"
-#include "VellocModel/VLMXMLDataStore.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

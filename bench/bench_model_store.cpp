@@ -5,12 +5,12 @@
 // Databases are generated once per size in a temporary directory.
 #include "Platform/UndoManager.h"
 #include "VellocModel/Store/VLMPackage.h"
-#include "VellocModel/VLMContext.h"
-#include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMFolder.h"
-#include "VellocModel/VLMProjectInfo.h"
-#include "VellocModel/VLMTask.h"
-#include "VellocModel/VLMXMLDataStore.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a library includes a header of a library above it (or of the
-# application), or when the application's files include each other in a circle.
+# application), when a file of the model includes one of a model folder above
+# its own, or when the application's files include each other in a circle.
 # Run as: cmake -DSOURCE_DIR=<tree> -P CheckLayering.cmake
 #
 # Each entry: a directory and the libraries its code may include (itself included).
@@ -36,6 +37,72 @@ foreach(layer IN LISTS layers)
 endforeach()
 if(failures)
     message(FATAL_ERROR "Upward includes:\n${failures}")
+endif()
+
+# Inside the model its folders are layered too. The objects, their notes, the
+# editing context with its derived values and the settings are one layer (their
+# units include one another); the store, attachments, outline order and row
+# support build on it, and TesselDataObjects (like the top-level VLMErrors.h,
+# folder ".") on nothing else of the model. A header, which everyone who
+# includes it sees, stays within its folder's list; a source may reach the
+# further folders named after the second colon (the editing context writes
+# transactions, the task operations and markers ask the store).
+set(model_core ".,TesselDataObjects,Objects,Notes,EditingContext,Settings")
+set(model_folders
+    ".:.:"
+    "TesselDataObjects:TesselDataObjects:"
+    "Objects:${model_core}:Store"
+    "Notes:${model_core}:"
+    "EditingContext:${model_core}:Store"
+    "Settings:${model_core}:"
+    "Store:${model_core},Store:Attachments"
+    "Attachments:${model_core},Store,Attachments:"
+    "OutlineOrder:${model_core},OutlineOrder:Store"
+    "RowSupport:${model_core},RowSupport:Store"
+)
+set(model_dir "${SOURCE_DIR}/Frameworks/VellocModel")
+set(model_known "")
+foreach(entry IN LISTS model_folders)
+    string(REGEX MATCH "^[^:]*" folder "${entry}")
+    list(APPEND model_known "${folder}")
+endforeach()
+file(GLOB_RECURSE model_files "${model_dir}/*.h" "${model_dir}/*.cpp")
+set(failures "")
+foreach(file IN LISTS model_files)
+    file(RELATIVE_PATH rel "${model_dir}" "${file}")
+    if(rel MATCHES "/")
+        string(REGEX REPLACE "/.*" "" folder "${rel}")
+    else()
+        set(folder ".")
+    endif()
+    if(NOT folder IN_LIST model_known)
+        string(APPEND failures "  Frameworks/VellocModel/${rel}: its folder ${folder} has no entry\n")
+        continue()
+    endif()
+    foreach(entry IN LISTS model_folders)
+        if(entry MATCHES "^([^:]*):([^:]*):(.*)$" AND CMAKE_MATCH_1 STREQUAL folder)
+            string(REPLACE "," ";" allowed "${CMAKE_MATCH_2}")
+            string(REPLACE "," ";" more "${CMAKE_MATCH_3}")
+            if(file MATCHES "\\.cpp$")
+                list(APPEND allowed ${more})
+            endif()
+        endif()
+    endforeach()
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]VellocModel/")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]VellocModel/([^\">]+)[\">].*" "\\1" included "${line}")
+        if(included MATCHES "/")
+            string(REGEX REPLACE "/.*" "" target "${included}")
+        else()
+            set(target ".")
+        endif()
+        if(NOT target IN_LIST allowed)
+            string(APPEND failures "  Frameworks/VellocModel/${rel}: includes ${included}\n")
+        endif()
+    endforeach()
+endforeach()
+if(failures)
+    message(FATAL_ERROR "Includes across the model's folders against their layers:\n${failures}")
 endif()
 
 # The application (App/) is the top layer; inside it no file may depend on

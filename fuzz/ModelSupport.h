@@ -9,7 +9,7 @@
 #include "VellocModel/Store/VLMTransaction.h"
 #include "VellocModel/Store/VLMTransactionReplay.h"
 #include "VellocModel/TesselDataObjects/TDOEntity.h"
-#include "VellocModel/VLMEditingContext.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
 
 #include <QDateTime>
 

@@ -10,14 +10,14 @@
 #include "FuzzSupport.h"
 
 #include "Platform/PropertyList.h"
-#include "VellocModel/VLMContext.h"
-#include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMFolder.h"
-#include "VellocModel/VLMKeys.h"
-#include "VellocModel/VLMProjectInfo.h"
-#include "VellocModel/VLMSettingWrapper.h"
-#include "VellocModel/VLMTask.h"
-#include "VellocModel/VLMXMLDataStore.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Settings/VLMSettingWrapper.h"
+#include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QDateTime>
 #include <QDir>

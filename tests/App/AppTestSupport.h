@@ -13,9 +13,9 @@
 #include "Platform/RunLoop.h"
 #include "Platform/UndoManager.h"
 #include "VellocModel/Store/VLMPackage.h"
-#include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMTask.h"
-#include "VellocModel/VLMXMLDataStore.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "MessageCapture.h"
 #include "PlatformUI/Application.h"
 #include "PlatformUI/TestSupport.h"
-#include "VellocModel/VLMLockFile.h"
+#include "VellocModel/Store/VLMLockFile.h"
 #include "VellocUI/VLUIDatabaseManager.h"
 
 #include <QLabel>

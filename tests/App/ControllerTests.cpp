@@ -14,8 +14,8 @@
 #include "PlatformUI/Application.h"
 #include "PlatformUI/TestSupport.h"
 #include "TesselFoundation/VLPreference.h"
-#include "VellocModel/VLMContext.h"
-#include "VellocModel/VLMKeys.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMKeys.h"
 #include "VellocUI/WelcomeView.h"
 
 #include <QFile>

@@ -7,8 +7,8 @@
 
 #include "Platform/NotificationCenter.h"
 #include "PlatformUI/TestSupport.h"
-#include "VellocModel/VLMLockFile.h"
-#include "VellocModel/VLMProjectInfo.h"
+#include "VellocModel/Store/VLMLockFile.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
 
 #include <QSysInfo>
 

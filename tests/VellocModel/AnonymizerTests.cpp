@@ -1,8 +1,8 @@
 // The anonymized copy: same structure, no text of the owner's, source untouched.
 #include "AttachmentTestSupport.h"
 
-#include "VellocModel/VLMAnonymizer.h"
-#include "VellocModel/VLMNoteXML.h"
+#include "VellocModel/Attachments/VLMAnonymizer.h"
+#include "VellocModel/Notes/VLMNoteXML.h"
 
 #include <QDirIterator>
 

@@ -4,7 +4,7 @@
 // data file of the storage stay.
 #include "AttachmentTestSupport.h"
 
-#include "VellocModel/VLMAttachment.h"
+#include "VellocModel/Objects/VLMAttachment.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // every transaction computes.
 #include "StoreTestSupport.h"
 
-#include "VellocModel/VLMContext.h"
-#include "VellocModel/VLMDerivedKeys.h"
-#include "VellocModel/VLMFolder.h"
-#include "VellocModel/VLMKeys.h"
-#include "VellocModel/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMDerivedKeys.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 // hierarchical name with the lookup options.
 #include "StoreTestSupport.h"
 
-#include "VellocModel/VLMContainerDescription.h"
-#include "VellocModel/VLMNameLookup.h"
-#include "VellocModel/VLMTaskToTag.h"
+#include "VellocModel/OutlineOrder/VLMContainerDescription.h"
+#include "VellocModel/OutlineOrder/VLMNameLookup.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 

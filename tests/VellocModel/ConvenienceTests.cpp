@@ -2,7 +2,7 @@
 // splitting a selection, where new inbox items go, and lookups of several objects.
 #include "ModelTestSupport.h"
 
-#include "VellocModel/VLMPerspective.h"
+#include "VellocModel/Objects/VLMPerspective.h"
 
 #include <gtest/gtest.h>
 

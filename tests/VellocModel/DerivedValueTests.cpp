@@ -1,8 +1,8 @@
 // The derived-value rules, as a table of small databases.
 #include "ModelTestSupport.h"
 
-#include "VellocModel/VLMSettingWrapper.h"
-#include "VellocModel/VLMTaskToTag.h"
+#include "VellocModel/Settings/VLMSettingWrapper.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Change tracking, notifications, cascades, lookups and undo of the editing context.
 #include "ModelTestSupport.h"
 
-#include "VellocModel/VLMAttachment.h"
-#include "VellocModel/VLMTaskToTag.h"
+#include "VellocModel/Objects/VLMAttachment.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 

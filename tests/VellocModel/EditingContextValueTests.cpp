@@ -4,10 +4,10 @@
 // housekeeping, and the save, deletion and reset notifications.
 #include "StoreTestSupport.h"
 
-#include "VellocModel/VLMPerspective.h"
-#include "VellocModel/VLMSetting.h"
-#include "VellocModel/VLMSettingWrapper.h"
-#include "VellocModel/VLMTaskToTag.h"
+#include "VellocModel/Objects/VLMPerspective.h"
+#include "VellocModel/Objects/VLMSetting.h"
+#include "VellocModel/Settings/VLMSettingWrapper.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Every failure the model reports in its own domain has a code of its own, so
 // callers (and the document's error presentation) can tell them apart.
-#include "VellocModel/VLMAnonymizer.h"
-#include "VellocModel/VLMAttachment.h"
-#include "VellocModel/VLMDatabaseImport.h"
+#include "VellocModel/Attachments/VLMAnonymizer.h"
+#include "VellocModel/Objects/VLMAttachment.h"
+#include "VellocModel/Attachments/VLMDatabaseImport.h"
 #include "VellocModel/VLMErrors.h"
-#include "VellocModel/VLMFolderFunctions.h"
-#include "VellocModel/VLMNoteText.h"
+#include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
+#include "VellocModel/Notes/VLMNoteText.h"
 
 #include <gtest/gtest.h>
 #include <map>

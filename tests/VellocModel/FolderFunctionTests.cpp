@@ -4,7 +4,7 @@
 #include "ModelTestSupport.h"
 
 #include "VellocModel/VLMErrors.h"
-#include "VellocModel/VLMFolderFunctions.h"
+#include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
 
 #include <gtest/gtest.h>
 

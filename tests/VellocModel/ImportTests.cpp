@@ -2,7 +2,7 @@
 // tags, attachment bytes, undo, observation, damaged sources and the repair report.
 #include "AttachmentTestSupport.h"
 
-#include "VellocModel/VLMDatabaseImport.h"
+#include "VellocModel/Attachments/VLMDatabaseImport.h"
 
 using namespace attachmenttest;
 

@@ -3,7 +3,7 @@
 // declined lock error says it was shown already.
 #include "StoreTestSupport.h"
 
-#include "VellocModel/VLMLockFile.h"
+#include "VellocModel/Store/VLMLockFile.h"
 
 #include <QSysInfo>
 

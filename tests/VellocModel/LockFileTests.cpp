@@ -3,7 +3,7 @@
 // database locked.
 #include "StoreTestSupport.h"
 
-#include "VellocModel/VLMLockFile.h"
+#include "VellocModel/Store/VLMLockFile.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -3,8 +3,8 @@
 // undo, the passing of time), observable; and the collation marker.
 #include "StoreTestSupport.h"
 
-#include "VellocModel/VLMMarkers.h"
-#include "VellocModel/VLMTaskToTag.h"
+#include "VellocModel/RowSupport/VLMMarkers.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 

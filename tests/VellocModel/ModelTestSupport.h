@@ -4,11 +4,11 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/UndoManager.h"
-#include "VellocModel/VLMContext.h"
-#include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMFolder.h"
-#include "VellocModel/VLMProjectInfo.h"
-#include "VellocModel/VLMTask.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -4,8 +4,8 @@
 #include "StoreTestSupport.h"
 
 #include "VellocModel/VLMErrors.h"
-#include "VellocModel/VLMModel.h"
-#include "VellocModel/VLMNoteXML.h"
+#include "VellocModel/Objects/VLMModel.h"
+#include "VellocModel/Notes/VLMNoteXML.h"
 
 #include <gtest/gtest.h>
 

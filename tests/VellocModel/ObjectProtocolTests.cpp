@@ -2,8 +2,8 @@
 // managed keys, state names, search terms, "interesting" changes and descriptions.
 #include "ModelTestSupport.h"
 
-#include "VellocModel/VLMAttachment.h"
-#include "VellocModel/VLMTaskToTag.h"
+#include "VellocModel/Objects/VLMAttachment.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 

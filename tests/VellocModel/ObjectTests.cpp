@@ -1,8 +1,8 @@
 // Tag order on actions, database settings, and key-value access through relationships.
 #include "ModelTestSupport.h"
 
-#include "VellocModel/VLMSettingWrapper.h"
-#include "VellocModel/VLMTaskToTag.h"
+#include "VellocModel/Settings/VLMSettingWrapper.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Outline metadata items: raw values, model keys both ways, observed key paths.
-#include "VellocModel/VLMKeys.h"
-#include "VellocModel/VLMNoteText.h"
-#include "VellocModel/VLMOutlineMetadataItem.h"
+#include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Notes/VLMNoteText.h"
+#include "VellocModel/RowSupport/VLMOutlineMetadataItem.h"
 
 #include <gtest/gtest.h>
 

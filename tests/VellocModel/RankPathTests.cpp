@@ -2,7 +2,7 @@
 // order they give with and without containers first.
 #include "ModelTestSupport.h"
 
-#include "VellocModel/VLMRankPath.h"
+#include "VellocModel/OutlineOrder/VLMRankPath.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // consistent state while the writer saves from another thread.
 #include "StoreTestSupport.h"
 
-#include "VellocModel/VLMReadOnlyDataStore.h"
+#include "VellocModel/Store/VLMReadOnlyDataStore.h"
 
 #include <gtest/gtest.h>
 

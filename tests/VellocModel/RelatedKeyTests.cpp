@@ -3,10 +3,10 @@
 // it when those objects change, also by undo and redo.
 #include "ModelTestSupport.h"
 
-#include "VellocModel/VLMAlarm.h"
-#include "VellocModel/VLMAttachment.h"
-#include "VellocModel/VLMPerspective.h"
-#include "VellocModel/VLMTaskToTag.h"
+#include "VellocModel/Objects/VLMAlarm.h"
+#include "VellocModel/Objects/VLMAttachment.h"
+#include "VellocModel/Objects/VLMPerspective.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 #include <functional>

@@ -3,7 +3,7 @@
 // of questions through the application's sheet hook.
 #include "ModelTestSupport.h"
 
-#include "VellocModel/VLMResolution.h"
+#include "VellocModel/RowSupport/VLMResolution.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // typed properties, and the due-soon choices with their effect on actions.
 #include "StoreTestSupport.h"
 
-#include "VellocModel/VLMKeys.h"
-#include "VellocModel/VLMSetting.h"
-#include "VellocModel/VLMSettingWrapper.h"
+#include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Objects/VLMSetting.h"
+#include "VellocModel/Settings/VLMSettingWrapper.h"
 
 #include <gtest/gtest.h>
 

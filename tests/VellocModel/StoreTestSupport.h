@@ -6,14 +6,14 @@
 
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Store/VLMTransaction.h"
-#include "VellocModel/VLMAlarm.h"
-#include "VellocModel/VLMAttachment.h"
-#include "VellocModel/VLMDerivedKeys.h"
-#include "VellocModel/VLMPerspective.h"
-#include "VellocModel/VLMSetting.h"
-#include "VellocModel/VLMSettingWrapper.h"
-#include "VellocModel/VLMTaskToTag.h"
-#include "VellocModel/VLMXMLDataStore.h"
+#include "VellocModel/Objects/VLMAlarm.h"
+#include "VellocModel/Objects/VLMAttachment.h"
+#include "VellocModel/Objects/VLMDerivedKeys.h"
+#include "VellocModel/Objects/VLMPerspective.h"
+#include "VellocModel/Objects/VLMSetting.h"
+#include "VellocModel/Settings/VLMSettingWrapper.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include "TesselFoundation/VLXMLIdentifier.h"
 

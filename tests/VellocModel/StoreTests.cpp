@@ -4,7 +4,7 @@
 
 #include "MessageCapture.h"
 
-#include "VellocModel/VLMDerivedKeys.h"
+#include "VellocModel/Objects/VLMDerivedKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "VellocModel/Store/VLMTransactionReplay.h"
 #include "VellocModel/VLMErrors.h"
-#include "VellocModel/VLMTaskToTag.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 

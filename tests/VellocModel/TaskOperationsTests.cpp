@@ -4,11 +4,11 @@
 #include "StoreTestSupport.h"
 
 #include "Platform/NotificationCenter.h"
-#include "VellocModel/VLMAlarm.h"
-#include "VellocModel/VLMAttachment.h"
-#include "VellocModel/VLMSettingWrapper.h"
-#include "VellocModel/VLMTaskToTag.h"
-#include "VellocModel/VLMXMLDataStore.h"
+#include "VellocModel/Objects/VLMAlarm.h"
+#include "VellocModel/Objects/VLMAttachment.h"
+#include "VellocModel/Settings/VLMSettingWrapper.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // edited from the tag's side, and mutually exclusive tags.
 #include "ModelTestSupport.h"
 
-#include "VellocModel/VLMTaskToTag.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Counting the distinct objects of rows and the words for it.
 #include "ModelTestSupport.h"
 
-#include "VellocModel/VLMPerspective.h"
-#include "VellocModel/VLMTreeObjectCount.h"
+#include "VellocModel/Objects/VLMPerspective.h"
+#include "VellocModel/RowSupport/VLMTreeObjectCount.h"
 
 #include <gtest/gtest.h>
 

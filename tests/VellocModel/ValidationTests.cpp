@@ -3,10 +3,10 @@
 #include "ModelTestSupport.h"
 
 #include "VellocModel/TesselDataObjects/TDONotifications.h"
-#include "VellocModel/VLMContext.h"
-#include "VellocModel/VLMProjectInfo.h"
-#include "VellocModel/VLMTask.h"
-#include "VellocModel/VLMTaskToTag.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // kind of damage is named, with the file, by the first problem found.
 #include "StoreTestSupport.h"
 
-#include "VellocModel/VLMXMLDataStoreValidator.h"
+#include "VellocModel/Store/VLMXMLDataStoreValidator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Store/VLMTransaction.h"
-#include "VellocModel/VLMContext.h"
-#include "VellocModel/VLMDerivedValues.h"
-#include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMFolder.h"
-#include "VellocModel/VLMKeys.h"
-#include "VellocModel/VLMProjectInfo.h"
-#include "VellocModel/VLMTask.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/EditingContext/VLMDerivedValues.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "VellocModel/Store/VLMTransactionReplay.h"
 
-#include "VellocModel/VLMEditingContext.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/VLMErrors.h"
-#include "VellocModel/VLMModel.h"
+#include "VellocModel/Objects/VLMModel.h"
 
 #include <algorithm>
 #include <queue>

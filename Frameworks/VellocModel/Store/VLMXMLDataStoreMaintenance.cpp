@@ -4,8 +4,8 @@
 #include "TesselFoundation/VLXMLIdentifier.h"
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Store/VLMTransactionReplay.h"
-#include "VellocModel/VLMEditingContext.h"
-#include "VellocModel/VLMLockFile.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Store/VLMLockFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,9 +6,9 @@
 
 #include "VellocModel/Store/VLMSnapshotCache.h"
 #include "VellocModel/Store/VLMTransaction.h"
-#include "VellocModel/VLMAttachment.h"
+#include "VellocModel/Objects/VLMAttachment.h"
 #include "VellocModel/VLMErrors.h"
-#include "VellocModel/VLMXMLDataStore.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QDir>
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "TesselFoundation/VLXMLIdentifier.h"
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Store/VLMTransactionReplay.h"
-#include "VellocModel/VLMEditingContext.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
 
 using namespace vlm_store_detail;
 

@@ -1,0 +1,687 @@
+#include "VellocModel/EditingContext/VLMDerivedValues.h"
+
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMDerivedKeys.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMModel.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
+
+#include <algorithm>
+
+namespace {
+constexpr qint64 dayMs = 86400LL * 1000;
+
+VLMTime startOfLocalDay(VLMTime t)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(t).toLocalTime();
+    return local.date().startOfDay().toMSecsSinceEpoch();
+}
+
+VLMTime startOfNextLocalDay(VLMTime t)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(t).toLocalTime();
+    return local.date().addDays(1).startOfDay().toMSecsSinceEpoch();
+}
+
+bool isSequentialContainer(const VLMTask* task)
+{
+    if (VLMProjectInfo* info = task->projectInfo())
+        return info->isSequential();
+    return task->isSequential();
+}
+
+int depthOf(const VLMFolder* f)
+{
+    int d = 0;
+    for (VLMFolder* p = f->parent(); p; p = p->parent())
+        ++d;
+    return d;
+}
+
+int depthOf(const VLMContext* c)
+{
+    int d = 0;
+    for (VLMContext* p = c->parent(); p; p = p->parent())
+        ++d;
+    return d;
+}
+} // namespace
+
+// Everything a task's computation needs to know about the time.
+struct VLMDerivedValues::Thresholds {
+    VLMTime now = 0;
+    VLMTime dueSoonBefore = 0; // due before this (and not overdue) = due soon
+    qint64 intervalMs = 0;
+    bool wholeDays = true;
+};
+
+VLMDerivedValues::VLMDerivedValues(VLMEditingContext& context) : context_(context) {}
+
+VLMDerivedValues::~VLMDerivedValues()
+{
+    boundaryTimer_.cancel();
+}
+
+// ---- what a change marks ----
+
+void VLMDerivedValues::markTree(VLMFolder* folder)
+{
+    dirtyFolderTrees_.insert(folder);
+    dirtyFolders_.insert(folder);
+}
+
+void VLMDerivedValues::markTree(VLMContext* tag)
+{
+    dirtyTagTrees_.insert(tag);
+    dirtyTags_.insert(tag);
+}
+
+void VLMDerivedValues::forget(VLMTask* task)
+{
+    dirtyTaskRoots_.remove(task);
+    dirtyTaskAggregates_.remove(task);
+}
+
+void VLMDerivedValues::forgetNextTask(VLMTask* task)
+{
+    // The project's next action may be this one.
+    if (VLMProjectInfo* info = task->containingProjectInfo(); info && info->summary_.nextTask == task)
+        info->summary_.nextTask = nullptr;
+}
+
+void VLMDerivedValues::forget(VLMFolder* folder)
+{
+    dirtyFolderTrees_.remove(folder);
+    dirtyFolders_.remove(folder);
+}
+
+void VLMDerivedValues::forget(VLMContext* tag)
+{
+    dirtyTagTrees_.remove(tag);
+    dirtyTags_.remove(tag);
+}
+
+void VLMDerivedValues::markTagsOfTask(VLMTask* task)
+{
+    for (VLMTaskToTag* link : task->tagLinks())
+        if (VLMContext* tag = link->tag())
+            dirtyTags_.insert(tag);
+}
+
+void VLMDerivedValues::markProjectOf(VLMTask* task)
+{
+    if (VLMProjectInfo* info = task->containingProjectInfo())
+        dirtyProjects_.insert(info);
+}
+
+void VLMDerivedValues::markTask(VLMTask* task, bool siblingsToo)
+{
+    VLMTask* parent = task->parent();
+    // In a sequential group a change of one action can block or free the later ones.
+    if (siblingsToo && parent && isSequentialContainer(parent))
+        dirtyTaskRoots_.insert(parent);
+    else
+        dirtyTaskRoots_.insert(task);
+    if (parent)
+        dirtyTaskAggregates_.insert(parent);
+    dirtyTaskAggregates_.insert(task);
+    markProjectOf(task);
+    markTagsOfTask(task);
+}
+
+void VLMDerivedValues::markTaskMembership(VLMTask* parent)
+{
+    if (!parent)
+        return;
+    dirtyTaskAggregates_.insert(parent);
+    if (isSequentialContainer(parent))
+        dirtyTaskRoots_.insert(parent);
+    if (VLMProjectInfo* info = parent->containingProjectInfo())
+        dirtyProjects_.insert(info);
+}
+
+
+// ---- recomputing ----
+
+// ---- derived values ----
+
+template <typename T, typename S>
+void VLMDerivedValues::applySummary(T* object, S& current, const S& next)
+{
+    if (current == next)
+        return;
+    if (context_.isLoading()) {
+        current = next;
+        return;
+    }
+    const auto& table = [] {
+        if constexpr (std::is_same_v<T, VLMTask>) return &VLMTaskDerivedKeys();
+        else if constexpr (std::is_same_v<T, VLMProjectInfo>) return &VLMProjectInfoDerivedKeys();
+        else if constexpr (std::is_same_v<T, VLMFolder>) return &VLMFolderDerivedKeys();
+        else return &VLMContextDerivedKeys();
+    }()->keys();
+    // Read every derived key before and after, so each change is announced with
+    // its old and new value (and observers hear "will change" while the old holds).
+    std::vector<QVariant> before;
+    before.reserve(table.size());
+    for (const auto& k : table)
+        before.push_back(k.read(object));
+    const S saved = current;
+    current = next;
+    std::vector<int> changed;
+    std::vector<QVariant> after;
+    for (size_t i = 0; i < table.size(); ++i) {
+        QVariant v = table[i].read(object);
+        if (!(v.isValid() == before[i].isValid() && (!v.isValid() || v == before[i]))) {
+            changed.push_back(static_cast<int>(i));
+            after.push_back(std::move(v));
+        }
+    }
+    current = saved;
+    for (int i : changed)
+        object->willChangeValueForKey(table[static_cast<size_t>(i)].key);
+    current = next;
+    for (size_t j = 0; j < changed.size(); ++j) {
+        const auto& k = table[static_cast<size_t>(changed[j])];
+        object->didChangeValueForKey(k.key);
+        context_.noteDerivedValueChange(object, k.key, before[static_cast<size_t>(changed[j])], after[j]);
+    }
+}
+
+void VLMDerivedValues::recomputeFolderTree(VLMFolder* folder)
+{
+    VLMFolder::Summary next = folder->summary_;
+    VLMFolder* parent = folder->parent();
+    next.hierarchicalName = parent ? parent->summary_.hierarchicalName.appending(folder->name()) : VLMHierarchicalName{{folder->name()}};
+    const VLMTime own = folder->timeValue(VLMFolder::DateHiddenIndex);
+    next.effectiveDateHidden = own != VLMNoTime ? own : (parent ? parent->summary_.effectiveDateHidden : VLMNoTime);
+    const bool changed = !(next == folder->summary_);
+    applySummary(folder, folder->summary_, next);
+    if (changed) {
+        // Projects in the folder inherit its dropped state and carry its path in their names.
+        for (VLMProjectInfo* p : folder->childProjects()) {
+            if (p->task())
+                dirtyTaskRoots_.insert(p->task());
+            dirtyProjects_.insert(p);
+        }
+    }
+    for (VLMFolder* child : folder->childFolders())
+        recomputeFolderTree(child);
+}
+
+void VLMDerivedValues::recomputeTagTree(VLMContext* tag)
+{
+    VLMContext::Summary next = tag->summary_;
+    VLMContext* parent = tag->parent();
+    next.hierarchicalName = parent ? parent->summary_.hierarchicalName.appending(tag->name()) : VLMHierarchicalName{{tag->name()}};
+    uint8_t own = VLMTask::StatusActive;
+    if (tag->status() == VLMStatusDropped)
+        own = VLMTask::StatusDropped;
+    else if (tag->status() == VLMStatusInactive)
+        own = VLMTask::StatusOnHold;
+    const uint8_t inherited = parent ? parent->summary_.effectiveStatus : uint8_t(VLMTask::StatusActive);
+    next.effectiveStatus = std::max(own, inherited); // dropped > on hold > active
+    const bool statusChanged = next.effectiveStatus != tag->summary_.effectiveStatus;
+    applySummary(tag, tag->summary_, next);
+    if (statusChanged)
+        for (VLMTaskToTag* link : tag->taskLinks())
+            if (VLMTask* t = link->task())
+                dirtyTaskRoots_.insert(t);
+    for (VLMContext* child : tag->childTags())
+        recomputeTagTree(child);
+}
+
+void VLMDerivedValues::computeTask(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining)
+{
+    ++lastRecomputedTaskCount_;
+    VLMTask::Summary next = task->summary_;
+    VLMTask* parent = task->parent();
+    VLMProjectInfo* info = task->projectInfo();
+    const VLMTask::Hot& own = task->hot_;
+    const VLMTime ownStart = own.dateToStart;
+    const VLMTime ownDue = own.dateDue;
+    const VLMTime ownPlanned = own.datePlanned;
+    const VLMTime ownCompleted = own.dateCompleted;
+    const VLMTime ownHidden = own.dateHidden;
+    bool onHold = false;
+    bool parentBlocked = false;
+    if (parent) {
+        const VLMTask::Summary& ps = parent->summary_;
+        next.effectiveDateToStart = std::max(ownStart, ps.effectiveDateToStart); // VLMNoTime is the smallest
+        next.effectiveDateDue = ownDue == VLMNoTime ? ps.effectiveDateDue
+                              : ps.effectiveDateDue == VLMNoTime ? ownDue : std::min(ownDue, ps.effectiveDateDue);
+        next.effectiveDatePlanned = ownPlanned != VLMNoTime ? ownPlanned : ps.effectiveDatePlanned;
+        next.effectiveDateCompleted = ownCompleted != VLMNoTime ? ownCompleted : ps.effectiveDateCompleted;
+        next.effectiveDateHidden = ownHidden != VLMNoTime ? ownHidden : ps.effectiveDateHidden;
+        next.flaggedState = own.flagged ? 1 : (ps.flaggedState ? 2 : 0);
+        next.effectiveInInbox = own.inInbox || ps.effectiveInInbox;
+        onHold = ps.effectiveStatus == VLMTask::StatusOnHold;
+        parentBlocked = ps.blocked;
+        next.hierarchicalName = {};
+    } else {
+        next.effectiveDateToStart = ownStart;
+        next.effectiveDateDue = ownDue;
+        next.effectiveDatePlanned = ownPlanned;
+        next.effectiveDateCompleted = ownCompleted;
+        next.effectiveDateHidden = ownHidden;
+        next.flaggedState = own.flagged ? 1 : 0;
+        next.effectiveInInbox = own.inInbox && !info;
+        next.hierarchicalName = {};
+        if (info) {
+            VLMFolder* folder = info->folder();
+            // The status and the root action's dates are kept in step; a status
+            // without its date (from another client) still counts.
+            const VLMTime fallback = task->timeValue(VLMObject::DateModifiedIndex) != VLMNoTime
+                                   ? task->timeValue(VLMObject::DateModifiedIndex) : 0;
+            if (next.effectiveDateHidden == VLMNoTime && info->status() == VLMStatusDropped)
+                next.effectiveDateHidden = fallback;
+            if (next.effectiveDateCompleted == VLMNoTime && info->status() == VLMStatusDone)
+                next.effectiveDateCompleted = fallback;
+            if (next.effectiveDateHidden == VLMNoTime && folder)
+                next.effectiveDateHidden = folder->summary_.effectiveDateHidden;
+            onHold = info->status() == VLMStatusInactive;
+            next.hierarchicalName = folder ? folder->summary_.hierarchicalName.appending(task->name()) : VLMHierarchicalName{{task->name()}};
+        }
+    }
+    bool tagOnHold = false;
+    static const TDOEntity* const linkEntity = VLMModel().entityNamed(VLMTaskToTagEntityName);
+    for (TDOObject* o : task->objectsReferencing(linkEntity, VLMTaskToTag::TaskIndex))
+        if (VLMContext* tag = static_cast<VLMTaskToTag*>(o)->tag(); tag && tag->summary_.effectiveStatus == VLMTask::StatusOnHold)
+            tagOnHold = true;
+    onHold = onHold || tagOnHold;
+
+    if (next.effectiveDateHidden != VLMNoTime)
+        next.effectiveStatus = VLMTask::StatusDropped;
+    else if (next.effectiveDateCompleted != VLMNoTime)
+        next.effectiveStatus = VLMTask::StatusDone;
+    else if (onHold)
+        next.effectiveStatus = VLMTask::StatusOnHold;
+    else
+        next.effectiveStatus = VLMTask::StatusActive;
+
+    const bool remaining = next.effectiveDateCompleted == VLMNoTime && next.effectiveDateHidden == VLMNoTime;
+    next.blockedByFutureStartDate = next.effectiveDateToStart != VLMNoTime && next.effectiveDateToStart > t.now;
+    next.blocked = parentBlocked || onHold || next.blockedByFutureStartDate || (containerSequential && earlierSiblingRemaining);
+    const VLMTime due = next.effectiveDateDue;
+    next.overdue = remaining && due != VLMNoTime && due < t.now;
+    next.dueSoon = remaining && due != VLMNoTime && due >= t.now && due < t.dueSoonBefore;
+
+    // The next moment one of these values changes by itself.
+    VLMTime boundary = VLMNoTime;
+    auto consider = [&](VLMTime b) {
+        if (b != VLMNoTime && b > t.now && (boundary == VLMNoTime || b < boundary))
+            boundary = b;
+    };
+    consider(next.effectiveDateToStart);
+    if (remaining && due != VLMNoTime) {
+        consider(due);
+        if (!t.wholeDays) {
+            consider(due - t.intervalMs);
+        } else if (due - t.intervalMs - 2 * dayMs > t.now) {
+            // Far off: a day early is close enough (the action is looked at again
+            // then), and spares a local-time conversion per action.
+            consider(due - t.intervalMs - 2 * dayMs);
+        } else {
+            consider(startOfNextLocalDay(due - t.intervalMs));
+        }
+    }
+    setTimeBoundary(task, boundary);
+
+    if (!(next == task->summary_)) {
+        applySummary(task, task->summary_, next);
+        // A full recompute visits every aggregate anyway.
+        if (!fullRecompute_) {
+            if (parent)
+                dirtyTaskAggregates_.insert(parent);
+            markProjectOf(task);
+            markTagsOfTask(task);
+        }
+    }
+}
+
+void VLMDerivedValues::recomputeTaskTree(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining)
+{
+    computeTask(task, t, containerSequential, earlierSiblingRemaining);
+    const std::vector<TDOObject*>& unordered = task->objectsReferencing(task->entity(), VLMTask::ParentIndex);
+    if (!unordered.empty() || task->summary_.childrenCount != 0)
+        dirtyTaskAggregates_.insert(task);
+    if (unordered.empty())
+        return;
+    // Only a sequential group needs its children in order.
+    if (isSequentialContainer(task)) {
+        bool seenRemaining = false;
+        for (VLMTask* child : task->children()) {
+            recomputeTaskTree(child, t, true, seenRemaining);
+            seenRemaining = seenRemaining || child->isRemaining();
+        }
+    } else {
+        const std::vector<TDOObject*> kids = unordered; // the tree may not change underneath, but be safe
+        for (TDOObject* child : kids)
+            recomputeTaskTree(static_cast<VLMTask*>(child), t, false, false);
+    }
+}
+
+void VLMDerivedValues::recomputeTaskAggregate(VLMTask* task)
+{
+    VLMTask::Summary next = task->summary_;
+    next.childrenCount = 0;
+    next.childrenCountAvailable = 0;
+    next.childrenCountCompleted = 0;
+    for (TDOObject* o : task->objectsReferencing(task->entity(), VLMTask::ParentIndex)) {
+        auto* c = static_cast<VLMTask*>(o);
+        ++next.childrenCount;
+        if (c->isAvailable())
+            ++next.childrenCountAvailable;
+        if (c->isCompleted())
+            ++next.childrenCountCompleted;
+    }
+    applySummary(task, task->summary_, next);
+}
+
+void VLMDerivedValues::setNextTaskFlag(VLMTask* task, bool on)
+{
+    if (!task || task->hasBeenDeletedOrInvalidated())
+        return;
+    VLMTask::Summary next = task->summary_;
+    next.nextTaskOfProjectInfo = on;
+    applySummary(task, task->summary_, next);
+}
+
+namespace {
+bool hasRemainingChild(const VLMTask* t)
+{
+    for (TDOObject* o : t->objectsReferencing(t->entity(), VLMTask::ParentIndex))
+        if (static_cast<VLMTask*>(o)->isRemaining())
+            return true;
+    return false;
+}
+
+// The first available action (not a group with remaining children) in outline order.
+VLMTask* firstAvailableAction(const VLMTask* container)
+{
+    for (VLMTask* child : container->children()) {
+        if (!child->isRemaining())
+            continue;
+        if (hasRemainingChild(child)) {
+            if (VLMTask* found = firstAvailableAction(child))
+                return found;
+        } else if (child->isAvailable()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+void VLMDerivedValues::recomputeProject(VLMProjectInfo* project)
+{
+    VLMProjectInfo::Summary next;
+    VLMTask* root = project->task();
+    if (root && !root->hasBeenDeletedOrInvalidated()) {
+        next.effectiveStatus = root->summary_.effectiveStatus;
+        // Counts are of actions: groups with remaining children are not counted themselves.
+        std::vector<TDOObject*> stack(root->objectsReferencing(root->entity(), VLMTask::ParentIndex));
+        while (!stack.empty()) {
+            auto* t = static_cast<VLMTask*>(stack.back());
+            stack.pop_back();
+            const auto& kids = t->objectsReferencing(t->entity(), VLMTask::ParentIndex);
+            if (!hasRemainingChild(t)) {
+                next.numberOfAvailableTasks += t->isAvailable();
+                next.numberOfDueSoonTasks += t->isDueSoon();
+                next.numberOfOverdueTasks += t->isOverdue();
+            }
+            stack.insert(stack.end(), kids.begin(), kids.end());
+        }
+        if (next.numberOfAvailableTasks > 0)
+            next.nextTask = firstAvailableAction(root);
+    }
+    if (VLMFolder* folder = project->folder())
+        next.folderEffectiveDateHidden = folder->summary_.effectiveDateHidden;
+    VLMTask* oldNext = project->summary_.nextTask;
+    applySummary(project, project->summary_, next);
+    if (oldNext != next.nextTask) {
+        // The old next action may have moved into another project that has
+        // already made it its next one: projects are recomputed in no order.
+        if (oldNext && !oldNext->hasBeenDeletedOrInvalidated()) {
+            VLMProjectInfo* owner = oldNext->containingProjectInfo();
+            setNextTaskFlag(oldNext, owner && owner != project && owner->summary_.nextTask == oldNext);
+        }
+        setNextTaskFlag(next.nextTask, true);
+    }
+    if (VLMFolder* folder = project->folder())
+        dirtyFolders_.insert(folder);
+}
+
+void VLMDerivedValues::recomputeFolderAggregate(VLMFolder* folder)
+{
+    VLMFolder::Summary next = folder->summary_;
+    next.childrenCount = 0;
+    next.numberOfDueSoonTasks = 0;
+    next.numberOfOverdueTasks = 0;
+    for (VLMFolder* f : folder->childFolders()) {
+        ++next.childrenCount;
+        next.numberOfDueSoonTasks += f->summary_.numberOfDueSoonTasks;
+        next.numberOfOverdueTasks += f->summary_.numberOfOverdueTasks;
+    }
+    static const TDOEntity* const pe = VLMModel().entityNamed(VLMProjectInfoEntityName);
+    for (TDOObject* o : folder->objectsReferencing(pe, VLMProjectInfo::FolderIndex)) {
+        auto* p = static_cast<VLMProjectInfo*>(o);
+        ++next.childrenCount;
+        next.numberOfDueSoonTasks += p->summary_.numberOfDueSoonTasks;
+        next.numberOfOverdueTasks += p->summary_.numberOfOverdueTasks;
+    }
+    applySummary(folder, folder->summary_, next);
+}
+
+void VLMDerivedValues::recomputeTagAggregate(VLMContext* tag)
+{
+    VLMContext::Summary next = tag->summary_;
+    next.childrenCount = static_cast<int>(tag->objectsReferencing(tag->entity(), VLMContext::ParentIndex).size());
+    next.availableTaskCount = next.remainingTaskCount = 0;
+    next.localNumberOfDueSoonTasks = next.localNumberOfOverdueTasks = 0;
+    static const TDOEntity* const le = VLMModel().entityNamed(VLMTaskToTagEntityName);
+    QSet<VLMTask*> dueSoon, overdue;
+    std::vector<VLMContext*> stack{tag};
+    while (!stack.empty()) {
+        VLMContext* c = stack.back();
+        stack.pop_back();
+        for (TDOObject* o : c->objectsReferencing(le, VLMTaskToTag::TagIndex)) {
+            VLMTask* t = static_cast<VLMTaskToTag*>(o)->task();
+            if (!t)
+                continue;
+            if (c == tag) {
+                next.availableTaskCount += t->isAvailable();
+                next.remainingTaskCount += t->isRemaining();
+                next.localNumberOfDueSoonTasks += t->isDueSoon();
+                next.localNumberOfOverdueTasks += t->isOverdue();
+            }
+            // An action with a tag and its child tag counts once in the total.
+            if (t->isDueSoon())
+                dueSoon.insert(t);
+            if (t->isOverdue())
+                overdue.insert(t);
+        }
+        for (TDOObject* child : c->objectsReferencing(c->entity(), VLMContext::ParentIndex))
+            stack.push_back(static_cast<VLMContext*>(child));
+    }
+    next.totalNumberOfDueSoonTasks = static_cast<int>(dueSoon.size());
+    next.totalNumberOfOverdueTasks = static_cast<int>(overdue.size());
+    applySummary(tag, tag->summary_, next);
+}
+
+void VLMDerivedValues::setTimeBoundary(VLMTask* task, VLMTime boundary)
+{
+    if (task->timeBoundary_ == boundary)
+        return;
+    if (task->timeBoundary_ != VLMNoTime) {
+        auto range = timeBoundaries_.equal_range(task->timeBoundary_);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == task) {
+                timeBoundaries_.erase(it);
+                break;
+            }
+    }
+    task->timeBoundary_ = boundary;
+    if (boundary != VLMNoTime)
+        timeBoundaries_.emplace(boundary, task);
+}
+
+QDateTime VLMDerivedValues::nextTimeBoundary() const
+{
+    return timeBoundaries_.empty() ? QDateTime() : VLMDateFromTime(timeBoundaries_.begin()->first);
+}
+
+void VLMDerivedValues::scheduleTimeBoundary()
+{
+    if (!schedulesTimeBoundaries_)
+        return;
+    const VLMTime next = timeBoundaries_.empty() ? VLMNoTime : timeBoundaries_.begin()->first;
+    if (next == scheduledBoundary_ && boundaryTimer_.isPending())
+        return;
+    boundaryTimer_.cancel();
+    scheduledBoundary_ = next;
+    if (next == VLMNoTime)
+        return;
+    const double seconds = std::max<double>(0.0, double(next - context_.now().toMSecsSinceEpoch()) / 1000.0);
+    // Long waits are re-armed in steps so a changed clock (sleep, time zone) is noticed.
+    boundaryTimer_ = platform::RunLoop::performAfterDelay(std::min(seconds, 3600.0) + 0.001, [this] {
+        scheduledBoundary_ = VLMNoTime;
+        noteTimeChanged();
+    });
+}
+
+void VLMDerivedValues::markPassedTimeBoundaries()
+{
+    const VLMTime nowMs = context_.now().toMSecsSinceEpoch();
+    while (!timeBoundaries_.empty() && timeBoundaries_.begin()->first <= nowMs) {
+        VLMTask* task = timeBoundaries_.begin()->second;
+        timeBoundaries_.erase(timeBoundaries_.begin());
+        task->timeBoundary_ = VLMNoTime;
+        dirtyTaskRoots_.insert(task);
+    }
+}
+
+void VLMDerivedValues::noteTimeChanged()
+{
+    markPassedTimeBoundaries();
+    context_.processPendingChanges();
+    scheduleTimeBoundary();
+}
+
+void VLMDerivedValues::update()
+{
+    lastRecomputedTaskCount_ = 0;
+    Thresholds t;
+    t.now = context_.now().toMSecsSinceEpoch();
+    t.intervalMs = context_.dueSoonInterval() * 1000;
+    t.wholeDays = context_.dueSoonGranularity() == 1;
+    t.dueSoonBefore = (t.wholeDays ? startOfLocalDay(t.now) : t.now) + t.intervalMs;
+
+    fullRecompute_ = allDirty_;
+    if (allDirty_) {
+        allDirty_ = false;
+        for (TDOObject* o : context_.registeredObjects(VLMFolderEntityName)) {
+            auto* f = static_cast<VLMFolder*>(o);
+            dirtyFolders_.insert(f);
+            if (!f->parent())
+                dirtyFolderTrees_.insert(f);
+        }
+        for (TDOObject* o : context_.registeredObjects(VLMContextEntityName)) {
+            auto* c = static_cast<VLMContext*>(o);
+            dirtyTags_.insert(c);
+            if (!c->parent())
+                dirtyTagTrees_.insert(c);
+        }
+        for (TDOObject* o : context_.registeredObjects(VLMTaskEntityName))
+            if (!static_cast<VLMTask*>(o)->parent())
+                dirtyTaskRoots_.insert(static_cast<VLMTask*>(o));
+        for (TDOObject* o : context_.registeredObjects(VLMProjectInfoEntityName))
+            dirtyProjects_.insert(static_cast<VLMProjectInfo*>(o));
+    }
+    if (dirtyFolderTrees_.isEmpty() && dirtyTagTrees_.isEmpty() && dirtyTaskRoots_.isEmpty()
+        && dirtyTaskAggregates_.isEmpty() && dirtyProjects_.isEmpty() && dirtyFolders_.isEmpty() && dirtyTags_.isEmpty()) {
+        fullRecompute_ = false;
+        return;
+    }
+
+    // Folders, then tags, top-down: actions read both. A dirty tree inside
+    // another dirty tree is recomputed with it.
+    auto eachTopmost = [](auto& dirty, auto recompute) {
+        const auto roots = std::exchange(dirty, {});
+        for (auto* object : roots) {
+            if (object->hasBeenDeletedOrInvalidated())
+                continue;
+            bool covered = false;
+            for (auto* p = object->parent(); p && !covered; p = p->parent())
+                covered = roots.contains(p);
+            if (!covered)
+                recompute(object);
+        }
+    };
+    eachTopmost(dirtyFolderTrees_, [this](VLMFolder* f) { recomputeFolderTree(f); });
+    eachTopmost(dirtyTagTrees_, [this](VLMContext* c) { recomputeTagTree(c); });
+    // Actions: each dirty subtree once, from its topmost dirty action down.
+    {
+        const QSet<VLMTask*> roots = std::exchange(dirtyTaskRoots_, {});
+        for (VLMTask* task : roots) {
+            if (task->hasBeenDeletedOrInvalidated())
+                continue;
+            bool covered = false;
+            for (VLMTask* p = task->parent(); p && !covered; p = p->parent())
+                covered = roots.contains(p);
+            if (covered)
+                continue;
+            bool sequential = false;
+            bool earlierRemaining = false;
+            if (VLMTask* parent = task->parent()) {
+                sequential = isSequentialContainer(parent);
+                if (sequential) {
+                    for (VLMTask* sibling : parent->children()) {
+                        if (sibling == task)
+                            break;
+                        earlierRemaining = earlierRemaining || sibling->isRemaining();
+                    }
+                }
+            }
+            recomputeTaskTree(task, t, sequential, earlierRemaining);
+        }
+    }
+    for (VLMTask* task : std::exchange(dirtyTaskAggregates_, {}))
+        if (!task->hasBeenDeletedOrInvalidated())
+            recomputeTaskAggregate(task);
+    for (VLMProjectInfo* p : std::exchange(dirtyProjects_, {}))
+        if (!p->hasBeenDeletedOrInvalidated())
+            recomputeProject(p);
+    // Folders and tags sum their children: deepest first, each ancestor after its children.
+    {
+        QSet<VLMFolder*> all;
+        for (VLMFolder* f : std::exchange(dirtyFolders_, {}))
+            for (VLMFolder* a = f->hasBeenDeletedOrInvalidated() ? nullptr : f; a && !all.contains(a); a = a->parent())
+                all.insert(a);
+        std::vector<std::pair<int, VLMFolder*>> ordered;
+        for (VLMFolder* f : all)
+            ordered.emplace_back(depthOf(f), f);
+        std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (auto& [depth, f] : ordered)
+            recomputeFolderAggregate(f);
+    }
+    {
+        QSet<VLMContext*> all;
+        for (VLMContext* c : std::exchange(dirtyTags_, {}))
+            for (VLMContext* a = c->hasBeenDeletedOrInvalidated() ? nullptr : c; a && !all.contains(a); a = a->parent())
+                all.insert(a);
+        std::vector<std::pair<int, VLMContext*>> ordered;
+        for (VLMContext* c : all)
+            ordered.emplace_back(depthOf(c), c);
+        std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (auto& [depth, c] : ordered)
+            recomputeTagAggregate(c);
+    }
+    fullRecompute_ = false;
+    if (!context_.isLoading())
+        scheduleTimeBoundary();
+}
+

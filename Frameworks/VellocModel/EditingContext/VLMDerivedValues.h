@@ -1,0 +1,101 @@
+#pragma once
+// The derived (effective) values of one editing context, kept up to date
+// incrementally. A change marks what it can affect (an action's subtree, its
+// siblings in a sequential group, its project, folders and tags); update()
+// recomputes only that and announces each derived key that changed. The
+// passing of time is followed through each action's next time boundary.
+// The context owns it and feeds it from its change hooks; the objects'
+// summaries are written here only (and by the snapshot cache).
+
+#include "Platform/RunLoop.h"
+#include "VellocModel/Objects/VLMObject.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <map>
+
+class VLMEditingContext;
+class VLMTask;
+class VLMProjectInfo;
+class VLMFolder;
+class VLMContext;
+class VLMTaskToTag;
+
+class VLMDerivedValues {
+public:
+    explicit VLMDerivedValues(VLMEditingContext& context);
+    ~VLMDerivedValues();
+    VLMDerivedValues(const VLMDerivedValues&) = delete;
+    VLMDerivedValues& operator=(const VLMDerivedValues&) = delete;
+
+    // Recomputes what changed since the last call; cheap when nothing did.
+    void update();
+    // Recomputes the values that depend on the time for every action whose
+    // boundary has passed, then processes the context's pending changes.
+    void noteTimeChanged();
+    // Marks the actions whose boundary has passed (without recomputing).
+    void markPassedTimeBoundaries();
+    QDateTime nextTimeBoundary() const;
+    void setSchedulesTimeBoundaries(bool on) { schedulesTimeBoundaries_ = on; }
+    void scheduleTimeBoundary();
+    size_t lastRecomputedTaskCount() const { return lastRecomputedTaskCount_; }
+
+    // ---- what a change marks (from the objects' change hooks) ----
+    void markAll() { allDirty_ = true; }
+    // An action's own values: its subtree (its sequential parent's with
+    // `siblingsToo`: the change may block or free later siblings), its
+    // parent's counts, its project and its tags.
+    void markTask(VLMTask* task, bool siblingsToo);
+    // An action joined or left `parent`: its counts, its order, its project.
+    void markTaskMembership(VLMTask* parent);
+    void markTaskSubtree(VLMTask* task) { dirtyTaskRoots_.insert(task); }
+    void markProject(VLMProjectInfo* project) { dirtyProjects_.insert(project); }
+    // A folder's or tag's sums of its children; its tree: names and states down from it.
+    void markAggregate(VLMFolder* folder) { dirtyFolders_.insert(folder); }
+    void markAggregate(VLMContext* tag) { dirtyTags_.insert(tag); }
+    void markTree(VLMFolder* folder);
+    void markTree(VLMContext* tag);
+    void markProjectOf(VLMTask* task);
+    void markTagsOfTask(VLMTask* task);
+    // Forgets the object in every pending set: it may be freed once removed.
+    void forget(VLMTask* task);
+    void forget(VLMProjectInfo* project) { dirtyProjects_.remove(project); }
+    void forget(VLMFolder* folder);
+    void forget(VLMContext* tag);
+    // A project whose next action this is forgets it.
+    void forgetNextTask(VLMTask* task);
+    // An action's next time boundary (VLMNoTime: none).
+    void setTimeBoundary(VLMTask* task, VLMTime boundary);
+
+private:
+    friend struct VLMSnapshotSummaries;
+    struct Thresholds;
+
+    void recomputeFolderTree(VLMFolder* folder);
+    void recomputeTagTree(VLMContext* tag);
+    void recomputeTaskTree(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining);
+    void computeTask(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining);
+    void recomputeTaskAggregate(VLMTask* task);
+    void recomputeProject(VLMProjectInfo* project);
+    void recomputeFolderAggregate(VLMFolder* folder);
+    void recomputeTagAggregate(VLMContext* tag);
+    void setNextTaskFlag(VLMTask* task, bool on);
+    template <typename T, typename S>
+    void applySummary(T* object, S& current, const S& next);
+
+    VLMEditingContext& context_;
+    bool schedulesTimeBoundaries_ = true;
+    bool allDirty_ = false;
+    bool fullRecompute_ = false;
+    QSet<VLMTask*> dirtyTaskRoots_;
+    QSet<VLMTask*> dirtyTaskAggregates_;
+    QSet<VLMProjectInfo*> dirtyProjects_;
+    QSet<VLMFolder*> dirtyFolderTrees_;
+    QSet<VLMFolder*> dirtyFolders_;
+    QSet<VLMContext*> dirtyTagTrees_;
+    QSet<VLMContext*> dirtyTags_;
+    std::multimap<VLMTime, VLMTask*> timeBoundaries_;
+    platform::DelayedPerform boundaryTimer_;
+    VLMTime scheduledBoundary_ = VLMNoTime;
+    size_t lastRecomputedTaskCount_ = 0;
+};

@@ -1,0 +1,277 @@
+#pragma once
+// An action. A project is an action with project information; its children
+// are the project's actions. Derived (effective) values are computed by the
+// editing context and read here; they are observable like stored keys.
+
+#include "VellocModel/Objects/VLMObject.h"
+
+#include <QSet>
+#include <QStringList>
+#include <optional>
+
+class VLMProjectInfo;
+class VLMContext;
+class VLMTaskToTag;
+class VLMFolder;
+class VLMAlarm;
+class VLMAttachment;
+class VLMSettingWrapper;
+class TDOEditingContext;
+
+class VLMTask : public VLMNamedObject {
+public:
+    enum : int {
+        DateHiddenIndex = 5, ParentIndex, InInboxIndex, FlaggedIndex, DateToStartIndex, DatePlannedIndex,
+        DateDueIndex, DateCompletedIndex, EstimatedMinutesIndex, SequentialIndex, CompletedByChildrenIndex,
+        RepetitionRuleIndex, RepetitionScheduleTypeIndex, RepetitionAnchorDateKeyIndex, CatchUpAutomaticallyIndex,
+        RepetitionMethodIndex, ShouldUseFloatingTimeZoneIndex, DueDateAlarmPolicyIndex, DeferDateAlarmPolicyIndex,
+        PlannedDateAlarmPolicyIndex, LatestTimeToStartAlarmPolicyIndex, AttributeCount
+    };
+
+    explicit VLMTask(const TDOEntity* entity) : VLMNamedObject(entity) {}
+
+    // ---- creation ----
+    static VLMTask* createInboxInEditingContext(VLMEditingContext* context, bool movingToEndOfInbox);
+    // A new action at the end of `parent`'s children (a project's root task or an action group).
+    static VLMTask* createActionInParent(VLMTask* parent, VLMEditingContext* context);
+
+    // ---- structure ----
+    VLMTask* parent() const { return hot_.parent; }
+    void setParent(VLMTask* parent);
+    std::vector<VLMTask*> children() const; // rank order
+    size_t childrenCount() const;
+    VLMProjectInfo* projectInfo() const;  // set when this is a project's root task
+    bool isProjectRoot() const { return projectInfo() != nullptr; }
+    VLMProjectInfo* containingProjectInfo() const;
+    VLMTask* containingProject() const;   // the project's root task
+    // As containingProject, but none for an action in the inbox (assigned to a project or not).
+    VLMTask* containingProjectRespectingInbox(bool respectingInbox) const;
+    VLMTask* rootTask() const;
+    // Makes this action a project's root action (none: it stops being one). The
+    // information given leaves any action it had; the one this action had
+    // keeps no action and is the caller's to delete or reuse.
+    void setProjectInfo(VLMProjectInfo* info);
+    // The project field (VLMTaskAssignedProjectTask): the containing project's
+    // root action. Setting it (a project's root action or none) assigns an
+    // inbox item, which stays in the inbox, or moves any other action to the
+    // end of that project. Refused (false, nothing changed) for a project's
+    // root action, for a value that is not a project, and for none outside the inbox.
+    VLMTask* assignedProjectTask() const { return containingProject(); }
+    bool setAssignedProjectTask(VLMTask* projectTask);
+    bool containingProjectContainsSingletons() const;
+
+    // ---- stored values ----
+    bool isInInbox() const { return boolValue(InInboxIndex); }
+    void setInInbox(bool v) { setStoredValue(InInboxIndex, v); }
+    bool isFlagged() const { return boolValue(FlaggedIndex); }
+    void setFlagged(bool v) { setStoredValue(FlaggedIndex, v); }
+    QDateTime dateToStart() const { return dateValue(DateToStartIndex); }
+    void setDateToStart(const QDateTime& d) { setStoredValue(DateToStartIndex, d.isValid() ? QVariant(d) : QVariant()); }
+    QDateTime datePlanned() const { return dateValue(DatePlannedIndex); }
+    void setDatePlanned(const QDateTime& d) { setStoredValue(DatePlannedIndex, d.isValid() ? QVariant(d) : QVariant()); }
+    QDateTime dateDue() const { return dateValue(DateDueIndex); }
+    void setDateDue(const QDateTime& d) { setStoredValue(DateDueIndex, d.isValid() ? QVariant(d) : QVariant()); }
+    QDateTime dateCompleted() const { return dateValue(DateCompletedIndex); }
+    void setDateCompleted(const QDateTime& d);
+    QDateTime dateHidden() const { return dateValue(DateHiddenIndex); }
+    void setDateHidden(const QDateTime& d);
+    std::optional<qint64> estimatedMinutes() const;
+    void setEstimatedMinutes(std::optional<qint64> minutes);
+    bool isSequential() const { return boolValue(SequentialIndex); }
+    void setSequential(bool v) { setStoredValue(SequentialIndex, v); }
+    bool completeWhenChildrenComplete() const { return boolValue(CompletedByChildrenIndex); }
+    void setCompleteWhenChildrenComplete(bool v) { setStoredValue(CompletedByChildrenIndex, v); }
+    bool shouldUseFloatingTimeZone() const { return boolValue(ShouldUseFloatingTimeZoneIndex); }
+    void setShouldUseFloatingTimeZone(bool v) { setStoredValue(ShouldUseFloatingTimeZoneIndex, v); }
+    QString repetitionRule() const { return stringValue(RepetitionRuleIndex); }
+
+    // Completes now (or at `date`); answers the completed action. Completing
+    // or dropping posts VLMTaskWillResolveTaskNotification before the change
+    // and VLMTaskDidResolveTaskNotification after it (not when nothing changes).
+    VLMTask* complete() { return completeWithDateCompleted(QDateTime()); }
+    VLMTask* completeWithDateCompleted(const QDateTime& date);
+    // Drops now (or at `date`); answers the dropped action. Dropping one
+    // already dropped keeps its date. (Repetition will answer the next occurrence.)
+    VLMTask* dropWithDateDropped(const QDateTime& date, bool allowRepeat);
+    void drop() { dropWithDateDropped(QDateTime(), true); }
+    // VLMActiveObjectActive as a setter: active clears the drop, inactive drops now.
+    void setActive(bool active);
+    // The database records dropped actions (no store: yes).
+    bool supportsDroppedStatus() const;
+
+    // ---- capabilities of the database (an editing context without a store supports everything) ----
+    bool supportsPlannedDates() const { return supportsPlannedDatesInContext(editingContext()); }
+    bool supportsFloatingTimeZones() const { return supportsFloatingTimeZonesInContext(editingContext()); }
+    bool supportsAnchorDateRepetitions() const { return supportsAnchorDateRepetitionsInContext(editingContext()); }
+    // The time zone of a completed or dropped action's dates is settled.
+    bool canEditTimeZone() const;
+    static bool supportsPlannedDatesInContext(const TDOEditingContext* context);
+    static bool supportsFloatingTimeZonesInContext(const TDOEditingContext* context);
+    static bool supportsAnchorDateRepetitionsInContext(const TDOEditingContext* context);
+    static bool supportsDroppedStatusInContext(const TDOEditingContext* context);
+    static QString localizedCannotEditPlannedDateHint();
+    static QString localizedCannotEditTimeZoneHint();
+    static QString localizedFloatingTimeZonesMigrateHint();
+
+    // No user content would be lost by deleting it: no name, note, dates,
+    // flag, estimate, repetition, tags, children, alarms or attachments, and not a project.
+    bool isSafeToDelete() const;
+    // Whether the project field applies to this object (an action that is not a project's root).
+    static bool shouldShowProjectOutlineMetadataItem(const TDOObject* object);
+
+    // The estimate as a time span in seconds (none without an estimate).
+    std::optional<double> estimatedTimeSpan() const;
+    std::vector<VLMAlarm*> alarms() const;           // fire-date order
+    std::vector<VLMAttachment*> attachments() const; // identifier order
+    // Every attachment counts: this database has no generated-emoji attachments.
+    bool hasNonGenmojiAttachment() const { return !attachments().empty(); }
+
+    // Sets the chosen dates (VLMTaskReassignDateOption bits) of the actions
+    // among `objects` (a project gives its root action) in one undo step. A
+    // planned date the database cannot hold sets the due date instead. False
+    // when there is no action or no date chosen.
+    static bool reassignDates(unsigned options, const std::vector<TDOObject*>& objects, const QDateTime& dueDate,
+                              const QDateTime& plannedDate, const QDateTime& deferDate, VLMSettingWrapper* settingWrapper);
+
+    // Makes this action a project in `folder` (none: the top level) before the
+    // `index`-th of `sections` (the folder's folders and projects in order; empty:
+    // as they are now). Its children become the project's actions. One undo
+    // step, "Convert to Project". Answers the project, or none when this is
+    // already a project or deleted.
+    VLMProjectInfo* becomeProjectInFolder(VLMFolder* folder, size_t index, const std::vector<TDOObject*>& sections);
+
+    // ---- tags ----
+    std::vector<VLMContext*> orderedTags() const;
+    std::vector<VLMTaskToTag*> tagLinks() const; // rank-in-task order
+    void setOrderedTags(const std::vector<VLMContext*>& tags);
+    void addTags(const std::vector<VLMContext*>& tags);    // appended in order; existing ones stay
+    void removeTags(const std::vector<VLMContext*>& tags);
+    bool isTagged() const;
+    QSet<VLMContext*> tags() const;
+    std::vector<VLMContext*> orderedUniqueTags() const { return orderedTags(); }
+    QString commaSeparatedTagNames() const; // in the action's order
+    // The first tag; setting it replaces the first tag (none removes it) and leaves the others.
+    VLMContext* contextLegacyCompatibility() const;
+    void setContextLegacyCompatibility(VLMContext* tag);
+    // Of several actions (deleted ones skipped): every tag once, in the order of
+    // the actions and their tags; and the tags all of them carry, in the first one's order.
+    static std::vector<VLMContext*> orderedUniqueTags(const std::vector<VLMTask*>& tasks);
+    static std::vector<VLMContext*> commonTags(const std::vector<VLMTask*>& tasks);
+
+    // ---- derived values ----
+    struct Summary {
+        VLMTime effectiveDateToStart = VLMNoTime;
+        VLMTime effectiveDateDue = VLMNoTime;
+        VLMTime effectiveDatePlanned = VLMNoTime;
+        VLMTime effectiveDateCompleted = VLMNoTime;
+        VLMTime effectiveDateHidden = VLMNoTime;
+        VLMHierarchicalName hierarchicalName; // projects only: the folder path and the name
+        int childrenCount = 0;
+        int childrenCountAvailable = 0;
+        int childrenCountCompleted = 0;
+        uint8_t effectiveStatus = 0; // VLMTask::Status
+        uint8_t flaggedState = 0;    // 0 unflagged, 1 own flag, 2 inherited
+        bool effectiveInInbox = false;
+        bool blocked = false;
+        bool blockedByFutureStartDate = false;
+        bool dueSoon = false;
+        bool overdue = false;
+        bool nextTaskOfProjectInfo = false;
+        bool operator==(const Summary&) const = default;
+    };
+    enum Status : uint8_t { StatusActive = 0, StatusOnHold = 1, StatusDone = 2, StatusDropped = 3 };
+
+    const Summary& summary() const { return summary_; }
+    QDateTime effectiveDateToStart() const { return VLMDateFromTime(summary_.effectiveDateToStart); }
+    QDateTime effectiveDateDue() const { return VLMDateFromTime(summary_.effectiveDateDue); }
+    QDateTime effectiveDatePlanned() const { return VLMDateFromTime(summary_.effectiveDatePlanned); }
+    QDateTime effectiveDateCompleted() const { return VLMDateFromTime(summary_.effectiveDateCompleted); }
+    QDateTime effectiveDateHidden() const { return VLMDateFromTime(summary_.effectiveDateHidden); }
+    bool isCompleted() const { return dateCompleted().isValid(); }
+    bool isDropped() const { return dateHidden().isValid(); }
+    bool isEffectiveCompleted() const { return summary_.effectiveDateCompleted != VLMNoTime; }
+    bool isEffectiveDropped() const { return summary_.effectiveDateHidden != VLMNoTime; }
+    bool isRemaining() const { return !isEffectiveCompleted() && !isEffectiveDropped(); }
+    bool isBlocked() const { return summary_.blocked; }
+    bool isBlockedByFutureStartDate() const { return summary_.blockedByFutureStartDate; }
+    bool isAvailable() const { return isRemaining() && !summary_.blocked; }
+    bool isDueSoon() const { return summary_.dueSoon; }
+    bool isOverdue() const { return summary_.overdue; }
+    bool isEffectiveFlagged() const { return summary_.flaggedState != 0; }
+    bool isEffectiveInInbox() const { return summary_.effectiveInInbox; }
+    bool isNextTaskOfProjectInfo() const { return summary_.nextTaskOfProjectInfo; }
+    Status effectiveStatus() const { return static_cast<Status>(summary_.effectiveStatus); }
+    bool isEffectiveActive() const { return effectiveStatus() == StatusActive; }
+    QString hierarchicalName() const override;
+
+    // ---- display ----
+    static QString displayStringForEmptyName();      // an action's, as a class
+    static QString displayStringForEmptyInboxItem();
+    static QString displayStringForEmptyAction();
+    // A project's root action answers the project's text, an inbox item the inbox's.
+    QString displayStringForEmptyNameOfObject() const override;
+
+    // Splits a selection: actions go to `tasks`, projects (root action or
+    // information) give their root action, in order and each once; the rest
+    // goes to `otherObjects`. Either list may be left out.
+    static void partitionObjects(const std::vector<TDOObject*>& objects, std::vector<VLMTask*>* tasks,
+                                 std::vector<TDOObject*>* otherObjects);
+
+    // ---- moves ----
+    // An action goes into an action (none = the inbox); a project's root
+    // action into a folder (none = the top level), through its project.
+    bool canMoveToContainer(const TDOObject* container, const QString& containerEntityName) const override;
+    void moveToContainer(TDOObject* container, const QString& containerEntityName) override;
+
+    QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override;
+
+protected:
+    void wasInserted(VLMObjectChanges& changes) override;
+    void willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& newValue) override;
+    void didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue) override;
+    void willBeRemoved(VLMObjectChanges& changes) override;
+    void wasRemoved(VLMObjectChanges& changes) override;
+    QVariant derivedValueForKey(const QString& key) const override;
+    bool isDerivedKey(const QString& key) const override;
+    void storedValueDidChange(int index, const QVariant& value) override;
+
+private:
+    friend class VLMEditingContext;
+    friend class VLMDerivedValues;
+    friend class VLMProjectInfo;
+    void postResolution(const QString& notification, const QString& resolution);
+    void applyOrderedTags(const std::vector<VLMContext*>& tags);
+    friend struct VLMSnapshotSummaries;
+    QDateTime nowForEdit() const;
+    // Typed copies of the stored values the derived-value computation reads.
+    struct Hot {
+        VLMTask* parent = nullptr;
+        VLMTime dateToStart = VLMNoTime;
+        VLMTime datePlanned = VLMNoTime;
+        VLMTime dateDue = VLMNoTime;
+        VLMTime dateCompleted = VLMNoTime;
+        VLMTime dateHidden = VLMNoTime;
+        bool flagged = false;
+        bool inInbox = false;
+        bool sequential = false;
+    } hot_;
+    Summary summary_;
+    VLMTime timeBoundary_ = VLMNoTime; // next moment a derived value changes by itself
+};
+
+// Class membership tests.
+bool isTask(const TDOObject* object);
+bool isAction(const TDOObject* object);   // an action that is not a project's root task
+bool isProject(const TDOObject* object);  // a project's root task or its project information
+bool isActionGroup(const TDOObject* object);
+bool isFolder(const TDOObject* object);
+bool isContext(const TDOObject* object);
+bool inInbox(const TDOObject* object);
+bool isProjectInfoTask(const TDOObject* object); // the root action of a project
+
+// For counting: VLMTaskStatusUnavailable (0) for an action that is not available
+// (completed, dropped, blocked, deferred; none or deleted), else available, due soon or overdue.
+int VLMComputeTaskStatus(const VLMTask* task);
+// The re-dating option of the date the database's setting for adding from the
+// forecast names (the due date without a setting wrapper).
+unsigned VLMTaskReassignDateOptionDefaultForForecastAdd(VLMSettingWrapper* settingWrapper);

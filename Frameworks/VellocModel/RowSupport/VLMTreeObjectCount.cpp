@@ -1,0 +1,74 @@
+// Counting rows and describing the count.
+#include "VellocModel/RowSupport/VLMTreeObjectCount.h"
+
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
+
+#include <QStringList>
+
+namespace {
+QString counted(int n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+} // namespace
+
+void VLMTreeObjectCount::addObject(const TDOObject* object)
+{
+    if (!object || object->hasBeenDeletedOrInvalidated())
+        return;
+    // A project is one, by either of its two objects.
+    if (object->entityName() == VLMProjectInfoEntityName)
+        if (const VLMTask* root = static_cast<const VLMProjectInfo*>(object)->task())
+            object = root;
+    if (seen_.contains(object))
+        return;
+    seen_.insert(object);
+    if (isProject(object))
+        ++projects_;
+    else if (isTask(object))
+        ++actions_;
+    else if (isFolder(object))
+        ++folders_;
+    else if (isContext(object))
+        ++tags_;
+    else
+        ++others_;
+}
+
+void VLMTreeObjectCount::addObjects(const std::vector<TDOObject*>& objects)
+{
+    for (const TDOObject* o : objects)
+        addObject(o);
+}
+
+QString VLMTreeObjectCount::friendlyItemsActionsAndProjectsDescription() const
+{
+    QStringList parts;
+    if (projects_)
+        parts << counted(projects_, "project", "projects");
+    if (actions_)
+        parts << counted(actions_, "action", "actions");
+    if (const int items = folders_ + tags_ + others_)
+        parts << counted(items, "item", "items");
+    return parts.isEmpty() ? QStringLiteral("No items") : parts.join(QStringLiteral(", "));
+}
+
+QString VLMTreeObjectCount::friendlySelectedDescription() const
+{
+    const int total = totalCount();
+    if (total == 0)
+        return {};
+    QString what;
+    if (projects_ == total)
+        what = counted(total, "project", "projects");
+    else if (actions_ == total)
+        what = counted(total, "action", "actions");
+    else if (folders_ == total)
+        what = counted(total, "folder", "folders");
+    else if (tags_ == total)
+        what = counted(total, "tag", "tags");
+    else
+        what = counted(total, "item", "items");
+    return QStringLiteral("%1 selected").arg(what);
+}

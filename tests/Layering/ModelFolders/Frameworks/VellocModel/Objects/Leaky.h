@@ -1,0 +1,3 @@
+#pragma once
+// Sees the store from a header: everyone including it would too.
+#include "VellocModel/Store/Saving.h"

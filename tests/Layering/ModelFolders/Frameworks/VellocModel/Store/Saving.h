@@ -1,0 +1,3 @@
+#pragma once
+#include "VellocModel/Objects/Leaky.h"
+#include "VellocModel/TesselDataObjects/Base.h"

@@ -1,0 +1,3 @@
+// The lowest folder reaches up from a source as well.
+#include "VellocModel/TesselDataObjects/Base.h"
+#include "VellocModel/Objects/Leaky.h"
