@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure clean
+.PHONY: run test build deps configure clean lupdate
 
 deps:
 	@scripts/install-deps
@@ -20,6 +20,10 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 120
+
+# Refreshes translations/*.ts from every area's Tr::tr texts.
+lupdate: configure
+	@cmake --build $(BUILD_DIR) --target lupdate
 
 clean:
 	rm -rf $(BUILD_DIR)

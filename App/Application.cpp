@@ -1,8 +1,10 @@
 #include "App/Application.h"
 
+#include "App/Tr.h"
 #include "Platform/PropertyList.h"
 #include "PlatformUI/Alert.h"
 #include "PlatformUI/Application.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -51,7 +53,8 @@ bool Application::handleLockUnavailableError(const Error& error)
         button->setKeyEquivalentModifierMask(0);
         button->setDefault(false);
         button->setAutoDefault(false);
-        if (button->title() == QStringLiteral("Cancel"))
+        // The lock error's recovery options are the model's (VLMLockFile).
+        if (button->title() == VLMTr::tr("Cancel"))
             button->setKeyEquivalent(QString(EscapeKey));
     }
     const int index = alert->runModal() - platform::AlertFirstButtonReturn;
@@ -61,7 +64,7 @@ bool Application::handleLockUnavailableError(const Error& error)
 
 QString Application::localizedCannotCreateLockErrorReason()
 {
-    return QStringLiteral("Another application had the Velloc document locked.");
+    return Tr::tr("Another application had the Velloc document locked.");
 }
 
 void Application::handleLogEvent(const QString& text)

@@ -5,6 +5,8 @@
 #include "TesselBase/TBLoadAction.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 
 namespace velloc {
 
@@ -14,6 +16,10 @@ int applicationMain(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velloc"));
     QApplication::setOrganizationName(QStringLiteral("Velloc"));
     QApplication::setApplicationVersion(QStringLiteral(VELLOC_VERSION));
+    // The texts in the user's language where a catalogue has them; English otherwise.
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("velloc"), QStringLiteral("_"), QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(&translator);
     // Every source file's defaults and set-up, once, before any of them is used.
     TBInvokeRegisteredLoadActions();
     // Work queued for "before the next display" runs ahead of any paint.

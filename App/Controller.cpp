@@ -6,6 +6,7 @@
 #include "App/DocumentWindow/DocumentWindowController.h"
 #include "App/FirstRunController.h"
 #include "App/QuiescenceSensor.h"
+#include "App/Tr.h"
 #include "App/VLUIDatabaseManagerPlatformAPI.h"
 #include "App/Sync/QuitDuringSync.h"
 #include "App/Sync/SyncManager.h"
@@ -69,7 +70,7 @@ Error cancelled() { return Error::userCancelled(); }
 Error noSuchFile(const QString& path)
 {
     return Error(platform::CocoaErrorDomain, platform::FileNoSuchFileError,
-                 {{platform::LocalizedDescriptionKey, QStringLiteral("The database “%1” does not exist.").arg(QFileInfo(path).fileName())},
+                 {{platform::LocalizedDescriptionKey, Tr::tr("The database “%1” does not exist.").arg(QFileInfo(path).fileName())},
                   {platform::FilePathErrorKey, path}});
 }
 
@@ -271,10 +272,10 @@ bool Controller::confirmQuitWithUnsavedChanges()
     if (unsaved.isEmpty())
         return true;
     platform::Alert alert;
-    alert.setMessageText(QStringLiteral("Your latest changes to “%1” could not be saved.").arg(unsaved.first()));
-    alert.setInformativeText(QStringLiteral("If you quit now, the changes made since the last successful save will be lost."));
-    alert.addButtonWithTitle(QStringLiteral("Don’t Quit"));
-    alert.addButtonWithTitle(QStringLiteral("Quit Anyway"));
+    alert.setMessageText(Tr::tr("Your latest changes to “%1” could not be saved.").arg(unsaved.first()));
+    alert.setInformativeText(Tr::tr("If you quit now, the changes made since the last successful save will be lost."));
+    alert.addButtonWithTitle(Tr::tr("Don’t Quit"));
+    alert.addButtonWithTitle(Tr::tr("Quit Anyway"));
     return alert.runModal() == platform::AlertSecondButtonReturn;
 }
 

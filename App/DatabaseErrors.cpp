@@ -2,6 +2,7 @@
 
 #include "App/DefaultDatabase.h"
 #include "App/Sync/SyncManager.h"
+#include "App/Tr.h"
 #include "PlatformUI/Alert.h"
 #include "PlatformUI/Application.h"
 #include "PlatformUI/Document.h"
@@ -51,9 +52,9 @@ std::optional<Error> DatabaseErrors::withRecoveryOptions(platform::Document& doc
 {
     if (error.domain() == VLMErrorDomain
         && (error.code() == VLMErrorRevertChange || error.code() == VLMErrorRevertChangeAlternate || error.code() == VLMErrorReloadDocument)) {
-        const QString option = error.code() == VLMErrorReloadDocument ? QStringLiteral("Reload Document") : QStringLiteral("Revert This Change");
+        const QString option = error.code() == VLMErrorReloadDocument ? Tr::tr("Reload Document") : Tr::tr("Revert This Change");
         QPointer<platform::Document> self(&document);
-        return error.withRecovery({option, QStringLiteral("Cancel")}, [self](const Error&, int index) {
+        return error.withRecovery({option, Tr::tr("Cancel")}, [self](const Error&, int index) {
             if (index != 0 || !self)
                 return false;
             const QUrl url = self->fileURL();
@@ -72,9 +73,9 @@ std::optional<Error> DatabaseErrors::withRecoveryOptions(platform::Document& doc
         && error.code() <= platform::ValidationErrorMaximum) {
         const QVariantList detailed = error.userInfoValue(QStringLiteral("TDODetailedErrors")).toList();
         if (!detailed.isEmpty()) {
-            QString text = QStringLiteral("%1 validation errors have occurred").arg(detailed.size());
+            QString text = Tr::tr("%1 validation errors have occurred").arg(detailed.size());
             const int listed = detailed.size() >= 4 ? 3 : int(detailed.size());
-            text += detailed.size() >= 4 ? QStringLiteral(".\nThe first three are:\n") : QStringLiteral(":\n");
+            text += detailed.size() >= 4 ? Tr::tr(".\nThe first three are:\n") : QStringLiteral(":\n");
             for (int i = 0; i < listed; ++i)
                 text += detailed.at(i).value<Error>().localizedDescription() + QLatin1Char('\n');
             return error.withUserInfoValue(platform::LocalizedDescriptionKey, text);
@@ -115,15 +116,15 @@ bool DatabaseErrors::promptToReplaceCorruptDefaultDocument(Error* outError)
 {
     if (SyncManager::syncURI().isEmpty())
         return platform::setError(outError, Error(platform::VellocErrorDomain, DocumentErrorSyncNotConfigured,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("Sync not configured.")},
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("Sync not configured.")},
                                                    {platform::LocalizedFailureReasonErrorKey,
-                                                    QStringLiteral("Unable to replace this computer's database without a server database to download.")}}));
+                                                    Tr::tr("Unable to replace this computer's database without a server database to download.")}}));
     platform::Alert alert;
-    alert.setMessageText(QStringLiteral("Replace local database?"));
+    alert.setMessageText(Tr::tr("Replace local database?"));
     alert.setInformativeText(QStringLiteral("Velloc detected a corrupt file in the database on your computer. You can redownload your sync "
                                             "database to try to correct this. Replace local database and try again?"));
-    alert.addButtonWithTitle(QStringLiteral("Sync and Replace Database"));
-    alert.addButtonWithTitle(QStringLiteral("Cancel"));
+    alert.addButtonWithTitle(Tr::tr("Sync and Replace Database"));
+    alert.addButtonWithTitle(Tr::tr("Cancel"));
     if (alert.runModal() != platform::AlertFirstButtonReturn)
         return platform::setError(outError, Error::userCancelled());
     // Replacing from the server comes with sync.
@@ -153,18 +154,18 @@ Error DatabaseErrors::unrecognizedCapabilityErrorForDefaultDocument(bool isDefau
                                                                     const QString& minimumVersion, const QString& newVersionPath)
 {
     const bool isSync = isDefaultDocument && SyncManager::isSyncConfigured();
-    const QString title = isSync ? QStringLiteral("Cannot Read Sync Database") : QStringLiteral("Cannot Read Database");
+    const QString title = isSync ? Tr::tr("Cannot Read Sync Database") : Tr::tr("Cannot Read Database");
     QString version = minimumVersion;
     if (version.isEmpty())
         version = underlying.userInfoValue(RequiredVersionKey).toString();
     QString suggestion;
     if (!version.isEmpty())
-        suggestion = (isSync ? QStringLiteral("The database you are attempting to sync with requires %1 or newer.")
-                             : QStringLiteral("The database you are attempting to open requires %1 or newer."))
+        suggestion = (isSync ? Tr::tr("The database you are attempting to sync with requires %1 or newer.")
+                             : Tr::tr("The database you are attempting to open requires %1 or newer."))
                          .arg(version);
     else
-        suggestion = isSync ? QStringLiteral("Upgrade this copy of Velloc to the latest version to continue syncing.")
-                            : QStringLiteral("Upgrade this copy of Velloc to the latest version to open this file.");
+        suggestion = isSync ? Tr::tr("Upgrade this copy of Velloc to the latest version to continue syncing.")
+                            : Tr::tr("Upgrade this copy of Velloc to the latest version to open this file.");
     QVariantMap info{{platform::LocalizedDescriptionKey, title},
                      {platform::LocalizedRecoverySuggestionErrorKey, suggestion},
                      {IsSyncDatabaseKey, isSync}};
@@ -173,8 +174,8 @@ Error DatabaseErrors::unrecognizedCapabilityErrorForDefaultDocument(bool isDefau
         path = underlying.userInfoValue(AppStoreURLPathKey).toString();
     if (!path.isEmpty())
         info.insert(AppStorePathKey, path);
-    const QStringList options{isSync ? QStringLiteral("Turn Off Sync") : QStringLiteral("OK"), QStringLiteral("Contact Support"),
-                              QStringLiteral("Check for Updates")};
+    const QStringList options{isSync ? Tr::tr("Turn Off Sync") : Tr::tr("OK"), Tr::tr("Contact Support"),
+                              Tr::tr("Check for Updates")};
     return Error(SyncLedgerErrorDomain, SyncLedgerMissingCapabilitiesError, info)
         .withUnderlyingError(underlying)
         .withRecovery(options, &DatabaseErrors::attemptRecoveryFromCapabilityError);

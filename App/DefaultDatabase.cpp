@@ -1,6 +1,7 @@
 #include "App/DefaultDatabase.h"
 
 #include "App/ErrorCodes.h"
+#include "App/Tr.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -61,8 +62,8 @@ QString DefaultDatabase::applicationSupportFolder(Error* outError)
                                        {{platform::LocalizedDescriptionKey, QString::fromLocal8Bit(std::strerror(err))},
                                         {platform::FilePathErrorKey, path}});
                 supportFolderError = Error(platform::VellocErrorDomain, DocumentErrorSupportFolderUnavailable,
-                                           {{platform::LocalizedDescriptionKey, QStringLiteral("Unable to create application support directory.")},
-                                            {platform::LocalizedFailureReasonErrorKey, QStringLiteral("Failed to create \"%1\"").arg(path)},
+                                           {{platform::LocalizedDescriptionKey, Tr::tr("Unable to create application support directory.")},
+                                            {platform::LocalizedFailureReasonErrorKey, Tr::tr("Failed to create \"%1\"").arg(path)},
                                             {platform::FilePathErrorKey, path}})
                                          .withUnderlyingError(underlying);
             }
@@ -88,11 +89,11 @@ bool DefaultDatabase::defaultDocumentExists(Error* outError)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return platform::setError(outError, Error(platform::CocoaErrorDomain, platform::FileNoSuchFileError,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("The database “%1” does not exist.").arg(info.fileName())},
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("The database “%1” does not exist.").arg(info.fileName())},
                                                    {platform::FilePathErrorKey, path}}));
     if (!info.isDir())
         return platform::setError(outError, Error(platform::CocoaErrorDomain, platform::FileReadCorruptFileError,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("“%1” is not a Velloc database.").arg(info.fileName())},
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("“%1” is not a Velloc database.").arg(info.fileName())},
                                                    {platform::FilePathErrorKey, path}}));
     return true;
 }
@@ -138,7 +139,7 @@ bool DefaultDatabase::moveAsideOldFormatFile(const QString& path, QString* moved
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n) {
         if (n > 10000)
             return platform::setError(outError, Error::make(platform::CocoaErrorDomain, platform::FileWriteFileExistsError,
-                                                            QStringLiteral("No free name was found to move “%1” aside.").arg(path)));
+                                                            Tr::tr("No free name was found to move “%1” aside.").arg(path)));
         target = base + QStringLiteral(" %1").arg(n);
     }
     // rename() never replaces here: the target was checked free and rename of
@@ -146,7 +147,7 @@ bool DefaultDatabase::moveAsideOldFormatFile(const QString& path, QString* moved
     QFile file(path);
     if (!file.rename(target))
         return platform::setError(outError, Error(platform::CocoaErrorDomain, platform::FileWriteUnknownError,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("“%1” could not be moved aside.").arg(QFileInfo(path).fileName())},
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("“%1” could not be moved aside.").arg(QFileInfo(path).fileName())},
                                                    {platform::LocalizedFailureReasonErrorKey, file.errorString()},
                                                    {platform::FilePathErrorKey, path}}));
     if (movedTo)

@@ -7,6 +7,7 @@
 #include "App/QuiescenceSensor.h"
 #include "App/UndoDrivenSaver.h"
 #include "App/Sync/SyncManager.h"
+#include "App/Tr.h"
 #include "Platform/UndoManager.h"
 #include "PlatformUI/Alert.h"
 #include "PlatformUI/Application.h"
@@ -162,8 +163,8 @@ bool Document::readFromURL(const QUrl& url, const QString& type, Error* outError
 {
     if (!isDatabaseType(type))
         return platform::setError(outError, Error(platform::VellocErrorDomain, DocumentErrorUnknownFileType,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("Cannot open file.")},
-                                                   {platform::LocalizedFailureReasonErrorKey, QStringLiteral("Unknown file type \"%1\".").arg(type)},
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("Cannot open file.")},
+                                                   {platform::LocalizedFailureReasonErrorKey, Tr::tr("Unknown file type \"%1\".").arg(type)},
                                                    {platform::FilePathErrorKey, url.toLocalFile()}}));
     // A newer version's features cannot be read (or kept) by this one.
     const QDir capabilities(VLMPackage::capabilitiesDirectory(url.toLocalFile()));
@@ -173,10 +174,10 @@ bool Document::readFromURL(const QUrl& url, const QString& type, Error* outError
             unknown.append(name);
     if (!unknown.isEmpty())
         return platform::setError(outError, Error(SyncLedgerErrorDomain, SyncLedgerMissingCapabilitiesError,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("The database uses features this version does not know.")},
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("The database uses features this version does not know.")},
                                                    {QStringLiteral("unrecognizedCapabilities"), unknown},
                                                    {platform::FilePathErrorKey, url.toLocalFile()}}));
-    startingLongOperation(QStringLiteral("Opening Velloc document"), TAControlSize::Regular);
+    startingLongOperation(Tr::tr("Opening Velloc document"), TAControlSize::Regular);
     const bool usingCache = cacheSuppression == 0;
     bool ok = dataStore_->attachToExistingFileAtAbsoluteURL(url.toLocalFile(), usingCache, nullptr, outError);
     if (ok)
@@ -260,9 +261,9 @@ bool Document::writeSafelyToURL(const QUrl& url, const QString& type, platform::
     const QString path = url.toLocalFile();
     if ((QFileInfo::exists(path) || QFileInfo(path).isSymLink()) && isDatabaseType(type))
         return platform::setError(outError, Error(platform::VellocErrorDomain, DocumentErrorCannotOverwrite,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("Cannot overwrite file.")},
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("Cannot overwrite file.")},
                                                    {platform::LocalizedFailureReasonErrorKey,
-                                                    QStringLiteral("A file already exists at \"%1\", but archive documents can only be written to new locations.").arg(path)},
+                                                    Tr::tr("A file already exists at \"%1\", but archive documents can only be written to new locations.").arg(path)},
                                                    {platform::FilePathErrorKey, path}}));
     if (DefaultDatabase::isDefaultDocumentURL(url))
         setDefaultDocument(true);
@@ -287,14 +288,14 @@ bool Document::importContentsOfURL(const QUrl& url, Error* outError)
     const QString source = url.toLocalFile();
     if (!QFileInfo(source).isDir())
         return platform::setError(outError, Error(platform::CocoaErrorDomain, platform::FileNoSuchFileError,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("The database to import does not exist.")},
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("The database to import does not exist.")},
                                                    {platform::FilePathErrorKey, source}}));
     // Read a copy: opening writes a cache, and the original may be read-only.
     QTemporaryDir scratch;
     const QString copy = scratch.filePath(QFileInfo(source).fileName());
     if (!scratch.isValid() || !copyDirectory(source, copy))
         return platform::setError(outError, Error::make(platform::CocoaErrorDomain, platform::FileReadUnknownError,
-                                                        QStringLiteral("The database to import could not be read.")));
+                                                        Tr::tr("The database to import could not be read.")));
     VLMXMLDataStore imported;
     if (!imported.attachToExistingFileAtAbsoluteURL(copy, false, nullptr, outError))
         return false;
@@ -465,11 +466,11 @@ void Document::presentError(const Error& error, QWidget* window, std::function<v
 void Document::rebuildAndReopen(QObject*)
 {
     auto* alert = new platform::Alert;
-    alert->setMessageText(QStringLiteral("Rebuilding your Velloc database will analyze and consolidate all of your entries to make sure they are consistent."));
+    alert->setMessageText(Tr::tr("Rebuilding your Velloc database will analyze and consolidate all of your entries to make sure they are consistent."));
     alert->setInformativeText(QStringLiteral("This is essentially equivalent to backing up and then restoring your database.  "
                                              "If you are having problems with your database, this process may help."));
-    alert->addButtonWithTitle(QStringLiteral("Rebuild"));
-    alert->addButtonWithTitle(QStringLiteral("Cancel"));
+    alert->addButtonWithTitle(Tr::tr("Rebuild"));
+    alert->addButtonWithTitle(Tr::tr("Cancel"));
     if (documentWindowControllers().isEmpty())
         addWindowController(new DocumentWindowController);
     QPointer<Document> self(this);
@@ -549,11 +550,11 @@ bool Document::dataStoreShouldPromptToEnableCapabilitiesNamed(VLMXMLDataStore*, 
         }
     if (!front || front->window()->hasAttachedSheet())
         return platform::setError(outError, Error::make(platform::VellocErrorDomain, DocumentErrorNoWindowForCapabilityPrompt,
-                                                        QStringLiteral("There is no document window to ask in.")));
+                                                        Tr::tr("There is no document window to ask in.")));
     const TAController* controller = TAController::sharedController();
     if (controller && int(controller->status()) >= int(VLControllerStatus::RequestedTerminate))
         return platform::setError(outError, Error::make(platform::VellocErrorDomain, DocumentErrorCapabilityPromptTooLate,
-                                                        QStringLiteral("Velloc is quitting.")));
+                                                        Tr::tr("Velloc is quitting.")));
     return true;
 }
 

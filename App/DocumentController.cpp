@@ -1,6 +1,7 @@
 #include "App/DocumentController.h"
 
 #include "App/Document.h"
+#include "App/Tr.h"
 #include "TesselBase/TBAssertions.h"
 #include "VellocModel/Store/VLMXMLDataStore.h"
 
@@ -29,10 +30,10 @@ DocumentController::DocumentController(QObject* parent)
     : platform::DocumentController(parent)
 {
     auto make = [] { return new Document; };
-    registerDocumentType({VLMDocumentType, QStringLiteral("Velloc Database"), {VLMDocumentType}, {}, true, make});
-    registerDocumentType({VLMBackupDocumentType, QStringLiteral("Velloc Backup"), {VLMBackupDocumentType}, {}, true, make});
-    registerDocumentType({VLMArchiveDocumentType, QStringLiteral("Velloc Archive"), {VLMArchiveDocumentType}, {}, true, make});
-    registerDocumentType({DatabaseLockFileType, QStringLiteral("Velloc Database Lock"), {QStringLiteral("vldb-lock")}, {}, false, {}});
+    registerDocumentType({VLMDocumentType, Tr::tr("Velloc Database"), {VLMDocumentType}, {}, true, make});
+    registerDocumentType({VLMBackupDocumentType, Tr::tr("Velloc Backup"), {VLMBackupDocumentType}, {}, true, make});
+    registerDocumentType({VLMArchiveDocumentType, Tr::tr("Velloc Archive"), {VLMArchiveDocumentType}, {}, true, make});
+    registerDocumentType({DatabaseLockFileType, Tr::tr("Velloc Database Lock"), {QStringLiteral("vldb-lock")}, {}, false, {}});
 }
 
 DocumentController::~DocumentController() = default;

@@ -3,6 +3,7 @@
 #include "App/Application.h"
 #include "App/DefaultDatabase.h"
 #include "App/SeedDatabase.h"
+#include "App/Tr.h"
 #include "Platform/NotificationCenter.h"
 #include "PlatformUI/Alert.h"
 #include "PlatformUI/Application.h"
@@ -45,7 +46,7 @@ bool copyPackage(const QString& from, const QString& to, Error* outError)
 {
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
         return platform::setError(outError, Error(platform::CocoaErrorDomain, platform::FileWriteFileExistsError,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("A database already exists at “%1”.").arg(to)},
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("A database already exists at “%1”.").arg(to)},
                                                    {platform::FilePathErrorKey, to}}));
     // Copy beside the target, then move into place: a half copy is never the database.
     const QString partial = to + QStringLiteral(".partial");
@@ -53,12 +54,12 @@ bool copyPackage(const QString& from, const QString& to, Error* outError)
     auto fail = [&](const QString& what) {
         QDir(partial).removeRecursively();
         return platform::setError(outError, Error(platform::CocoaErrorDomain, platform::FileWriteUnknownError,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("The previous version’s database could not be copied.")},
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("The previous version’s database could not be copied.")},
                                                    {platform::LocalizedFailureReasonErrorKey, what},
                                                    {platform::FilePathErrorKey, to}}));
     };
     if (!QDir().mkpath(partial))
-        return fail(QStringLiteral("“%1” could not be made.").arg(partial));
+        return fail(Tr::tr("“%1” could not be made.").arg(partial));
     QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
@@ -67,10 +68,10 @@ bool copyPackage(const QString& from, const QString& to, Error* outError)
         if (info.isSymLink())
             continue;
         if (info.isDir() ? !QDir().mkpath(target) : !QFile::copy(source, target))
-            return fail(QStringLiteral("“%1” could not be copied.").arg(source));
+            return fail(Tr::tr("“%1” could not be copied.").arg(source));
     }
     if (!QDir().rename(partial, to))
-        return fail(QStringLiteral("The copy could not be moved into place."));
+        return fail(Tr::tr("The copy could not be moved into place."));
     return true;
 }
 } // namespace
@@ -112,7 +113,7 @@ void FirstRunController::showDatabaseSetup()
 platform::Window* FirstRunController::makeWindow()
 {
     auto* window = new platform::Window;
-    window->setTitle(QStringLiteral("Welcome to Velloc"));
+    window->setTitle(Tr::tr("Welcome to Velloc"));
     window->setObjectName(QStringLiteral("FirstRunWindow"));
     window->setPalette(darkPalette());
     window->setAutoFillBackground(true);
@@ -164,7 +165,7 @@ bool FirstRunController::importPreviousVersionDatabase(Error* outError)
     const QUrl previous = DefaultDatabase::previousVersionDefaultDocumentURL();
     if (previous.isEmpty())
         return platform::setError(outError, Error(platform::CocoaErrorDomain, platform::FileNoSuchFileError,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("No database of a previous version was found.")}}));
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("No database of a previous version was found.")}}));
     Error folderError;
     DefaultDatabase::applicationSupportFolder(&folderError);
     if (!folderError.isNull())
@@ -236,7 +237,7 @@ void FirstRunController::performCompletionPhase()
     if (!QFileInfo::exists(url.toLocalFile()))
         platform::Application::shared()->presentError(
             Error(platform::CocoaErrorDomain, platform::FileNoSuchFileError,
-                  {{platform::LocalizedDescriptionKey, QStringLiteral("The database “%1” does not exist.").arg(url.fileName())},
+                  {{platform::LocalizedDescriptionKey, Tr::tr("The database “%1” does not exist.").arg(url.fileName())},
                    {platform::FilePathErrorKey, url.toLocalFile()}}));
     // The application opens the new database in a centred window.
     platform::NotificationCenter::defaultCenter().postNotification(FirstRunSetupDidCompleteNotification, this);

@@ -2,6 +2,7 @@
 
 #include "App/DefaultDatabase.h"
 #include "App/Document.h"
+#include "App/Tr.h"
 #include "Platform/UndoManager.h"
 #include "PlatformUI/DocumentController.h"
 
@@ -49,7 +50,7 @@ bool SeedDatabase::createDefaultDatabase(Error* outError)
     const QString path = url.toLocalFile();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         return platform::setError(outError, Error(platform::CocoaErrorDomain, platform::FileWriteFileExistsError,
-                                                  {{platform::LocalizedDescriptionKey, QStringLiteral("A database already exists at “%1”.").arg(path)},
+                                                  {{platform::LocalizedDescriptionKey, Tr::tr("A database already exists at “%1”.").arg(path)},
                                                    {platform::FilePathErrorKey, path}}));
     Error folderError;
     DefaultDatabase::applicationSupportFolder(&folderError);
@@ -60,7 +61,7 @@ bool SeedDatabase::createDefaultDatabase(Error* outError)
     auto* document = qobject_cast<Document*>(made.get());
     if (!document)
         return made ? platform::setError(outError, Error::make(platform::CocoaErrorDomain, platform::FileWriteUnknownError,
-                                                               QStringLiteral("The database could not be made.")))
+                                                               Tr::tr("The database could not be made.")))
                     : false;
     Error saveError;
     if (!document->saveToURL(url, VLMDocumentType, platform::SaveOperation::Save, &saveError)) {

@@ -4,6 +4,7 @@
 #include "App/ErrorCodes.h"
 #include "App/DocumentWindow/DocumentWindowController.h"
 #include "App/Sync/SyncManager.h"
+#include "App/Tr.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UndoManager.h"
 #include "PlatformUI/Alert.h"
@@ -210,7 +211,7 @@ void UndoDrivenSaver::saveForEndOfOperation()
         saved = saveTransactionInPlace(&error);
     } catch (const std::exception& exception) {
         qCWarning(lcSaving, "Exception raised while trying to save document at end of operation: %s", exception.what());
-        error = Error::make(platform::VellocErrorDomain, DocumentErrorUnspecified, QStringLiteral("The database could not be saved."),
+        error = Error::make(platform::VellocErrorDomain, DocumentErrorUnspecified, Tr::tr("The database could not be saved."),
                             QString::fromUtf8(exception.what()));
     } catch (...) {
         isSavingDueToEndOfOperation_ = false;

@@ -1,6 +1,7 @@
 #include "App/Sync/SyncManager.h"
 
 #include "App/ErrorCodes.h"
+#include "App/Tr.h"
 
 #include <QPointer>
 
@@ -43,8 +44,8 @@ std::unique_ptr<SyncManager> SyncManager::makeForDocument(Document* document)
 bool SyncManager::syncNowWithType(SyncType, SyncTrigger, platform::Error* outError)
 {
     return platform::setError(outError, platform::Error::make(platform::VellocErrorDomain, DocumentErrorSyncNotConfigured,
-                                                              QStringLiteral("Sync not configured."),
-                                                              QStringLiteral("No sync server is set up.")));
+                                                              Tr::tr("Sync not configured."),
+                                                              Tr::tr("No sync server is set up.")));
 }
 
 void SyncManager::editAvailableInSource(EditSource, qint64) { unsyncedEdit_ = true; }

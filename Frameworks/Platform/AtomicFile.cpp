@@ -1,5 +1,7 @@
 #include "Platform/AtomicFile.h"
 
+#include "Platform/Tr.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -21,7 +23,7 @@ Error writeError(const QString& path, int err, const char* operation)
     const Error posix = Error::make(POSIXErrorDomain, err,
                                     QStringLiteral("%1: %2").arg(QString::fromLatin1(operation), QString::fromLocal8Bit(std::strerror(err))));
     return Error::make(CocoaErrorDomain, code,
-                       QStringLiteral("The file “%1” couldn’t be saved.").arg(QFileInfo(path).fileName()))
+                       Tr::tr("The file “%1” couldn’t be saved.").arg(QFileInfo(path).fileName()))
         .withUserInfoValue(FilePathErrorKey, path)
         .withUnderlyingError(posix);
 }

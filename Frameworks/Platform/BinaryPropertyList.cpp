@@ -1,5 +1,7 @@
 #include "Platform/BinaryPropertyList.h"
 
+#include "Platform/Tr.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -69,7 +71,7 @@ private:
     {
         const quint64 offset = readBE(tableOffset_ + object * offsetSize_, offsetSize_);
         if (offset < HeaderSize || offset >= objectsEnd_)
-            return fail(QStringLiteral("An object lies outside the object table."));
+            return fail(Tr::tr("An object lies outside the object table."));
         *out = offset;
         return true;
     }
@@ -82,10 +84,10 @@ private:
             return true;
         }
         if (*at >= objectsEnd_ || (bytes_[*at] >> 4) != MarkerInteger || (bytes_[*at] & 0x0F) > 3)
-            return fail(QStringLiteral("An object’s length is damaged."));
+            return fail(Tr::tr("An object’s length is damaged."));
         const unsigned width = 1u << (bytes_[*at] & 0x0F);
         if (!fits(*at + 1, width, 1))
-            return fail(QStringLiteral("An object’s length is damaged."));
+            return fail(Tr::tr("An object’s length is damaged."));
         *count = readBE(*at + 1, width);
         *at += 1 + width;
         return true;
@@ -116,84 +118,84 @@ bool Validator::inspect(quint64 object, bool* isContainer, Container* out)
     case MarkerSimple:
         if (marker == 0x08 || marker == 0x09)
             return true;
-        return fail(QStringLiteral("The property list holds a null or an unknown value."));
+        return fail(Tr::tr("The property list holds a null or an unknown value."));
     case MarkerInteger: {
         if (info > 4 || !fits(at, 1u << info, 1))
-            return fail(QStringLiteral("An integer is damaged."));
+            return fail(Tr::tr("An integer is damaged."));
         if (info == 4) {
             // libplist keeps the low 64 bits; only a value they hold whole is read.
             const quint64 high = readBE(at, 8), low = readBE(at + 8, 8);
             const bool negative = low >> 63;
             if (high != (negative ? ~quint64(0) : 0))
-                return fail(QStringLiteral("An integer does not fit in 64 bits."));
+                return fail(Tr::tr("An integer does not fit in 64 bits."));
         }
         return true;
     }
     case MarkerReal:
         if ((info != 2 && info != 3) || !fits(at, 1u << info, 1))
-            return fail(QStringLiteral("A real number is damaged."));
+            return fail(Tr::tr("A real number is damaged."));
         return true;
     case MarkerDate: {
         if (info != 3 || !fits(at, 8, 1))
-            return fail(QStringLiteral("A date is damaged."));
+            return fail(Tr::tr("A date is damaged."));
         const quint64 bits = readBE(at, 8);
         double seconds = 0;
         std::memcpy(&seconds, &bits, sizeof seconds);
         // libplist hands dates out as 32-bit seconds (converting any other
         // double is undefined), and the writer takes whole 32-bit seconds.
         if (!std::isfinite(seconds) || seconds < -2147483648.0 || seconds > 2147483647.0)
-            return fail(QStringLiteral("A date is out of the range a property list can hold."));
+            return fail(Tr::tr("A date is out of the range a property list can hold."));
         return true;
     }
     case MarkerData:
         if (!countAfter(marker, &at, &count))
             return false;
         if (!fits(at, count, 1))
-            return fail(QStringLiteral("A data object runs past the end of the objects."));
+            return fail(Tr::tr("A data object runs past the end of the objects."));
         return true;
     case MarkerASCII:
         if (!countAfter(marker, &at, &count))
             return false;
         if (!fits(at, count, 1))
-            return fail(QStringLiteral("A string runs past the end of the objects."));
+            return fail(Tr::tr("A string runs past the end of the objects."));
         for (quint64 i = 0; i < count; ++i) {
             if (bytes_[at + i] == 0)
-                return fail(QStringLiteral("A string holds a NUL character."));
+                return fail(Tr::tr("A string holds a NUL character."));
             if (bytes_[at + i] >= 0x80)
-                return fail(QStringLiteral("An ASCII string holds a byte that is not ASCII."));
+                return fail(Tr::tr("An ASCII string holds a byte that is not ASCII."));
         }
         return true;
     case MarkerUTF16: {
         if (!countAfter(marker, &at, &count))
             return false;
         if (!fits(at, count, 2))
-            return fail(QStringLiteral("A string runs past the end of the objects."));
+            return fail(Tr::tr("A string runs past the end of the objects."));
         if (count == 0) // libplist refuses it; writers use an empty ASCII string
-            return fail(QStringLiteral("A UTF-16 string is empty."));
+            return fail(Tr::tr("A UTF-16 string is empty."));
         for (quint64 i = 0; i < count; ++i) {
             const unsigned unit = unsigned(readBE(at + 2 * i, 2));
             if (unit == 0)
-                return fail(QStringLiteral("A string holds a NUL character."));
+                return fail(Tr::tr("A string holds a NUL character."));
             if (unit >= 0xD800 && unit <= 0xDBFF) {
                 const unsigned low = i + 1 < count ? unsigned(readBE(at + 2 * (i + 1), 2)) : 0;
                 if (low < 0xDC00 || low > 0xDFFF)
-                    return fail(QStringLiteral("A string holds an unpaired surrogate."));
+                    return fail(Tr::tr("A string holds an unpaired surrogate."));
                 ++i;
             } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                return fail(QStringLiteral("A string holds an unpaired surrogate."));
+                return fail(Tr::tr("A string holds an unpaired surrogate."));
             }
         }
         return true;
     }
     case MarkerUID:
-        return fail(QStringLiteral("The property list holds an archived object reference."));
+        return fail(Tr::tr("The property list holds an archived object reference."));
     case MarkerArray:
     case MarkerDictionary: {
         if (!countAfter(marker, &at, &count))
             return false;
         const bool dictionary = (marker >> 4) == MarkerDictionary;
         if (!fits(at, count, quint64(refSize_) * (dictionary ? 2 : 1)))
-            return fail(QStringLiteral("A collection runs past the end of the objects."));
+            return fail(Tr::tr("A collection runs past the end of the objects."));
         *isContainer = true;
         out->object = object;
         out->refsAt = at;
@@ -202,7 +204,7 @@ bool Validator::inspect(quint64 object, bool* isContainer, Container* out)
         return true;
     }
     default:
-        return fail(QStringLiteral("The property list holds an object of a type property lists do not hold (0x%1).")
+        return fail(Tr::tr("The property list holds an object of a type property lists do not hold (0x%1).")
                         .arg(marker, 2, 16, QLatin1Char('0')));
     }
 }
@@ -220,7 +222,7 @@ bool Validator::isString(quint64 object, bool* out)
 bool Validator::run()
 {
     if (size_ < HeaderSize + TrailerSize || std::memcmp(bytes_, "bplist00", HeaderSize) != 0)
-        return fail(QStringLiteral("The binary property list is too short."));
+        return fail(Tr::tr("The binary property list is too short."));
     const quint64 trailer = size_ - TrailerSize;
     offsetSize_ = bytes_[trailer + 6];
     refSize_ = bytes_[trailer + 7];
@@ -228,10 +230,10 @@ bool Validator::run()
     top_ = readBE(trailer + 16, 8);
     tableOffset_ = readBE(trailer + 24, 8);
     if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8)
-        return fail(QStringLiteral("The binary property list’s trailer is damaged."));
+        return fail(Tr::tr("The binary property list’s trailer is damaged."));
     if (objectCount_ == 0 || top_ >= objectCount_ || tableOffset_ < HeaderSize || tableOffset_ > trailer
         || objectCount_ > (trailer - tableOffset_) / offsetSize_)
-        return fail(QStringLiteral("The binary property list’s offset table is damaged."));
+        return fail(Tr::tr("The binary property list’s offset table is damaged."));
     objectsEnd_ = tableOffset_;
 
     // Post-order walk from the top object without recursion. Each object is
@@ -252,7 +254,7 @@ bool Validator::run()
         if (!inspect(object, &isContainer, &container))
             return false;
         if (int(depth) > maximumDepth_)
-            return fail(QStringLiteral("The property list is nested too deeply."));
+            return fail(Tr::tr("The property list is nested too deeply."));
         if (!isContainer) {
             state[size_t(object)] = Done;
             height[size_t(object)] = 0;
@@ -274,17 +276,17 @@ bool Validator::run()
             const bool isKey = c.next < c.keyCount;
             ++c.next;
             if (child >= objectCount_)
-                return fail(QStringLiteral("A reference names no object."));
+                return fail(Tr::tr("A reference names no object."));
             if (isKey) {
                 bool string = false;
                 if (!isString(child, &string))
                     return false;
                 if (!string)
-                    return fail(QStringLiteral("A dictionary key is not a string."));
+                    return fail(Tr::tr("A dictionary key is not a string."));
             }
             switch (state[size_t(child)]) {
             case OnPath:
-                return fail(QStringLiteral("An object contains itself."));
+                return fail(Tr::tr("An object contains itself."));
             case Unseen:
                 if (!enter(child, path.size()))
                     return false;
@@ -306,7 +308,7 @@ bool Validator::run()
         height[size_t(finished.object)] = quint32(finished.height);
         expanded[size_t(finished.object)] = finished.expanded;
         if (finished.height + int(path.size()) > maximumDepth_)
-            return fail(QStringLiteral("The property list is nested too deeply."));
+            return fail(Tr::tr("The property list is nested too deeply."));
         if (!path.empty()) {
             Container& parent = path.back();
             parent.height = std::max(parent.height, finished.height + 1);
@@ -314,7 +316,7 @@ bool Validator::run()
         }
     }
     if (expanded[size_t(top_)] > add(add(references, 1), BinaryPropertyList::MaximumSharedExpansion))
-        return fail(QStringLiteral("The property list refers to the same objects so often that reading it would exhaust memory."));
+        return fail(Tr::tr("The property list refers to the same objects so often that reading it would exhaust memory."));
     return true;
 }
 

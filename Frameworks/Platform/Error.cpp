@@ -1,5 +1,7 @@
 #include "Platform/Error.h"
 
+#include "Platform/Tr.h"
+
 #include <QDebug>
 
 namespace platform {
@@ -57,8 +59,8 @@ QString Error::localizedDescription() const
     if (!text.isEmpty())
         return text;
     if (is(CocoaErrorDomain, UserCancelledError))
-        return QStringLiteral("The operation was cancelled.");
-    return QStringLiteral("The operation couldn’t be completed. (%1 error %2.)").arg(d_->domain).arg(d_->code);
+        return Tr::tr("The operation was cancelled.");
+    return Tr::tr("The operation couldn’t be completed. (%1 error %2.)").arg(d_->domain).arg(d_->code);
 }
 
 QString Error::localizedFailureReason() const { return userInfoValue(LocalizedFailureReasonErrorKey).toString(); }

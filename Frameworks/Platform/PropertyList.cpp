@@ -3,6 +3,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/BinaryPropertyList.h"
 #include "Platform/RegularFile.h"
+#include "Platform/Tr.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -78,14 +79,14 @@ private:
 Error corruptError(const QString& reason)
 {
     return Error(CocoaErrorDomain, PropertyListReadCorruptError,
-                 {{LocalizedDescriptionKey, QStringLiteral("The data couldn’t be read because it isn’t in the correct format.")},
+                 {{LocalizedDescriptionKey, Tr::tr("The data couldn’t be read because it isn’t in the correct format.")},
                   {LocalizedFailureReasonErrorKey, reason}});
 }
 
 Error invalidValueError(const QString& reason)
 {
     return Error(CocoaErrorDomain, PropertyListWriteInvalidError,
-                 {{LocalizedDescriptionKey, QStringLiteral("The data couldn’t be written because it isn’t in the correct format.")},
+                 {{LocalizedDescriptionKey, Tr::tr("The data couldn’t be written because it isn’t in the correct format.")},
                   {LocalizedFailureReasonErrorKey, reason}});
 }
 
@@ -130,7 +131,7 @@ std::optional<QVariant> fromNode(plist_t node, int depth, ReadState& state)
 {
     if (depth > MaximumDepth) {
         state.tooDeep = true;
-        corrupt(state, QStringLiteral("The property list is nested too deeply."));
+        corrupt(state, Tr::tr("The property list is nested too deeply."));
         return std::nullopt;
     }
     switch (plist_get_node_type(node)) {
@@ -157,12 +158,12 @@ std::optional<QVariant> fromNode(plist_t node, int depth, ReadState& state)
         if (!text)
             return QVariant(QString());
         if (std::strlen(text) != length) {
-            corrupt(state, QStringLiteral("A string holds a NUL character."));
+            corrupt(state, Tr::tr("A string holds a NUL character."));
             return std::nullopt;
         }
         auto string = textFromUtf8(text, qsizetype(length));
         if (!string) {
-            corrupt(state, QStringLiteral("A string is not valid UTF-8."));
+            corrupt(state, Tr::tr("A string is not valid UTF-8."));
             return std::nullopt;
         }
         return QVariant(*string);
@@ -187,7 +188,7 @@ std::optional<QVariant> fromNode(plist_t node, int depth, ReadState& state)
         for (uint32_t i = 0; i < count; ++i) {
             plist_t item = plist_array_get_item(node, i);
             if (!item) {
-                corrupt(state, QStringLiteral("An array has a missing element."));
+                corrupt(state, Tr::tr("An array has a missing element."));
                 return std::nullopt;
             }
             auto value = fromNode(item, depth + 1, state);
@@ -216,7 +217,7 @@ std::optional<QVariant> fromNode(plist_t node, int depth, ReadState& state)
             const auto name = textFromUtf8(key, qsizetype(std::strlen(key)));
             std::free(key);
             if (!name) {
-                corrupt(state, QStringLiteral("A dictionary key is not valid UTF-8."));
+                corrupt(state, Tr::tr("A dictionary key is not valid UTF-8."));
                 break;
             }
             auto value = fromNode(item, depth + 1, state);
@@ -228,10 +229,10 @@ std::optional<QVariant> fromNode(plist_t node, int depth, ReadState& state)
         return result;
     }
     case PLIST_UID:
-        corrupt(state, QStringLiteral("The property list holds an archived object reference."));
+        corrupt(state, Tr::tr("The property list holds an archived object reference."));
         return std::nullopt;
     default:
-        corrupt(state, QStringLiteral("The property list holds a value of unknown type."));
+        corrupt(state, Tr::tr("The property list holds a value of unknown type."));
         return std::nullopt;
     }
 }
@@ -241,12 +242,12 @@ std::optional<QVariant> fromNode(plist_t node, int depth, ReadState& state)
 std::optional<QVariant> normalize(const QVariant& value, int depth, Error* outError)
 {
     if (depth > MaximumDepth) {
-        setError(outError, invalidValueError(QStringLiteral("The value is nested too deeply.")));
+        setError(outError, invalidValueError(Tr::tr("The value is nested too deeply.")));
         return std::nullopt;
     }
     auto checkString = [&](const QString& s) {
         if (s.contains(QChar(0))) {
-            setError(outError, invalidValueError(QStringLiteral("A string holds a NUL character.")));
+            setError(outError, invalidValueError(Tr::tr("A string holds a NUL character.")));
             return false;
         }
         return true;
@@ -261,7 +262,7 @@ std::optional<QVariant> normalize(const QVariant& value, int depth, Error* outEr
     case QMetaType::ULongLong: {
         const qulonglong u = value.toULongLong();
         if (u > qulonglong(std::numeric_limits<qint64>::max())) {
-            setError(outError, invalidValueError(QStringLiteral("The integer %1 is too large.").arg(u)));
+            setError(outError, invalidValueError(Tr::tr("The integer %1 is too large.").arg(u)));
             return std::nullopt;
         }
         return QVariant(qint64(u));
@@ -279,14 +280,14 @@ std::optional<QVariant> normalize(const QVariant& value, int depth, Error* outEr
     case QMetaType::QDateTime: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid()) {
-            setError(outError, invalidValueError(QStringLiteral("A date is not valid.")));
+            setError(outError, invalidValueError(Tr::tr("A date is not valid.")));
             return std::nullopt;
         }
         // libplist encodes dates as 32-bit seconds from 2001-01-01.
         const qint64 ms = referenceDate().msecsTo(date);
         const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
         if (sec < std::numeric_limits<qint32>::min() || sec > std::numeric_limits<qint32>::max()) {
-            setError(outError, invalidValueError(QStringLiteral("The date %1 is out of the range a property list can hold.")
+            setError(outError, invalidValueError(Tr::tr("The date %1 is out of the range a property list can hold.")
                                                      .arg(date.toString(Qt::ISODate))));
             return std::nullopt;
         }
@@ -339,9 +340,9 @@ std::optional<QVariant> normalize(const QVariant& value, int depth, Error* outEr
     }
     default:
         setError(outError, invalidValueError(value.isValid()
-                                                 ? QStringLiteral("A value of type %1 can’t be stored in a property list.")
+                                                 ? Tr::tr("A value of type %1 can’t be stored in a property list.")
                                                        .arg(QString::fromLatin1(value.metaType().name()))
-                                                 : QStringLiteral("An empty value can’t be stored in a property list.")));
+                                                 : Tr::tr("An empty value can’t be stored in a property list.")));
         return std::nullopt;
     }
 }
@@ -439,7 +440,7 @@ private:
     {
         const char* close = static_cast<const char*>(std::memchr(p_ + 1, '"', size_t(end_ - p_ - 1)));
         if (!close || std::memchr(p_ + 1, '<', size_t(close - p_ - 1)))
-            return fail(QStringLiteral("A quoted value in a declaration is damaged."));
+            return fail(Tr::tr("A quoted value in a declaration is damaged."));
         p_ = close + 1;
         return true;
     }
@@ -476,13 +477,13 @@ bool XmlChecker::skipProcessingInstruction()
     // libplist looks for "?>" from the '?' on, skipping double-quoted parts.
     for (;;) {
         if (end_ - p_ < 2)
-            return fail(QStringLiteral("A processing instruction is not closed."));
+            return fail(Tr::tr("A processing instruction is not closed."));
         if (p_[0] == '?' && p_[1] == '>') {
             p_ += 2;
             return true;
         }
         if (*p_ == '<')
-            return fail(QStringLiteral("A processing instruction is damaged."));
+            return fail(Tr::tr("A processing instruction is damaged."));
         if (*p_ == '"') {
             if (!skipQuoted())
                 return false;
@@ -502,9 +503,9 @@ bool XmlChecker::skipDoctype()
                 return false;
             continue;
         case '[':
-            return fail(QStringLiteral("The document declares its own entities."));
+            return fail(Tr::tr("The document declares its own entities."));
         case '<':
-            return fail(QStringLiteral("The document type declaration is damaged."));
+            return fail(Tr::tr("The document type declaration is damaged."));
         case '>':
             ++p_;
             return true;
@@ -512,7 +513,7 @@ bool XmlChecker::skipDoctype()
             ++p_;
         }
     }
-    return fail(QStringLiteral("The document type declaration is not closed."));
+    return fail(Tr::tr("The document type declaration is not closed."));
 }
 
 bool XmlChecker::skipPlistAttributes()
@@ -527,7 +528,7 @@ bool XmlChecker::skipPlistAttributes()
         ++p_;
     }
     if (p_ == end_ || *p_ != '>' || p_[-1] == '/')
-        return fail(QStringLiteral("The plist element is damaged."));
+        return fail(Tr::tr("The plist element is damaged."));
     ++p_;
     return true;
 }
@@ -538,7 +539,7 @@ bool XmlChecker::checkEntities(const char* from, const char* to)
          at = static_cast<const char*>(std::memchr(at, '&', size_t(to - at)))) {
         const char* semicolon = static_cast<const char*>(std::memchr(at, ';', size_t(to - at)));
         if (!semicolon)
-            return fail(QStringLiteral("A string holds an “&” that starts no entity."));
+            return fail(Tr::tr("A string holds an “&” that starts no entity."));
         const std::string_view name(at + 1, size_t(semicolon - at - 1));
         at = semicolon + 1;
         if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
@@ -555,11 +556,11 @@ bool XmlChecker::checkEntities(const char* from, const char* to)
             value = value * (hex ? 16 : 10) + quint64(std::max(d, 0));
         }
         if (!ok)
-            return fail(QStringLiteral("A string holds an unknown entity."));
+            return fail(Tr::tr("A string holds an unknown entity."));
         if (value == 0)
-            return fail(QStringLiteral("A string holds a NUL character."));
+            return fail(Tr::tr("A string holds a NUL character."));
         if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return fail(QStringLiteral("A string holds a character reference to no character."));
+            return fail(Tr::tr("A string holds a character reference to no character."));
     }
     return true;
 }
@@ -595,11 +596,11 @@ bool XmlChecker::checkInteger(const char* from, const char* to)
     while (at < to && isSpace(*at))
         ++at;
     if (rest == digits || at != to)
-        return fail(QStringLiteral("An integer is not a number."));
+        return fail(Tr::tr("An integer is not a number."));
     if (!hex && rest - digits > 1 && *digits == '0')
-        return fail(QStringLiteral("An integer has a leading zero."));
+        return fail(Tr::tr("An integer has a leading zero."));
     if (overflow)
-        return fail(QStringLiteral("An integer does not fit in 64 bits."));
+        return fail(Tr::tr("An integer does not fit in 64 bits."));
     return true;
 }
 
@@ -632,7 +633,7 @@ bool XmlChecker::checkReal(const char* from, const char* to)
         ok = digits() > 0;
     }
     if (!ok || at != to)
-        return fail(QStringLiteral("A real number is not a number."));
+        return fail(Tr::tr("A real number is not a number."));
     return true;
 }
 
@@ -654,14 +655,14 @@ bool XmlChecker::checkDate(const char* from, const char* to)
     for (const char* at = from + std::min<qsizetype>(length, 20); at < to; ++at)
         ok = ok && isSpace(*at);
     if (!ok)
-        return fail(QStringLiteral("A date is not in the form 2001-01-01T00:00:00Z."));
+        return fail(Tr::tr("A date is not in the form 2001-01-01T00:00:00Z."));
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
     const QTime time(number(11, 2), number(14, 2), number(17, 2));
     if (number(0, 4) < 0 || !date.isValid() || !time.isValid())
-        return fail(QStringLiteral("A date is not in the form 2001-01-01T00:00:00Z."));
+        return fail(Tr::tr("A date is not in the form 2001-01-01T00:00:00Z."));
     const qint64 seconds = referenceDate().secsTo(QDateTime(date, time, Qt::UTC));
     if (seconds < std::numeric_limits<qint32>::min() || seconds > std::numeric_limits<qint32>::max())
-        return fail(QStringLiteral("A date is out of the range a property list can hold."));
+        return fail(Tr::tr("A date is out of the range a property list can hold."));
     return true;
 }
 
@@ -676,11 +677,11 @@ bool XmlChecker::checkData(const char* from, const char* to)
         if (c == '=')
             ++padding;
         else if (!letter || padding)
-            return fail(QStringLiteral("A data element is not valid base64."));
+            return fail(Tr::tr("A data element is not valid base64."));
         ++count;
     }
     if (count % 4 != 0 || padding > 2)
-        return fail(QStringLiteral("A data element is not valid base64."));
+        return fail(Tr::tr("A data element is not valid base64."));
     return true;
 }
 
@@ -698,7 +699,7 @@ bool XmlChecker::content(std::string_view tag, Kind kind)
         const char* start = p_;
         const char* open = static_cast<const char*>(std::memchr(p_, '<', size_t(end_ - p_)));
         if (!open || end_ - open < 2)
-            return fail(QStringLiteral("An element is not closed."));
+            return fail(Tr::tr("An element is not closed."));
         if (open > start) {
             if (textual && !checkEntities(start, open))
                 return false;
@@ -710,42 +711,42 @@ bool XmlChecker::content(std::string_view tag, Kind kind)
         if (*p_ == '/')
             break;
         if (*p_ != '!')
-            return fail(QStringLiteral("An element stands inside a value."));
+            return fail(Tr::tr("An element stands inside a value."));
         if (!textual)
-            return fail(QStringLiteral("A comment or CDATA section stands inside a value that is not text."));
+            return fail(Tr::tr("A comment or CDATA section stands inside a value that is not text."));
         if (startsWith("!--")) {
             if (!skipPast(p_ + 3, "-->"))
-                return fail(QStringLiteral("A comment is not closed."));
+                return fail(Tr::tr("A comment is not closed."));
         } else if (startsWith("![CDATA[")) {
             if (!skipPast(p_ + 8, "]]>"))
-                return fail(QStringLiteral("A CDATA section is not closed."));
+                return fail(Tr::tr("A CDATA section is not closed."));
         } else {
-            return fail(QStringLiteral("A declaration stands inside a value."));
+            return fail(Tr::tr("A declaration stands inside a value."));
         }
     }
     ++p_;
     if (!startsWith(tag))
-        return fail(QStringLiteral("A closing tag does not match its element."));
+        return fail(Tr::tr("A closing tag does not match its element."));
     p_ += tag.size();
     skipSpace();
     if (p_ == end_ || *p_ != '>')
-        return fail(QStringLiteral("A closing tag is damaged."));
+        return fail(Tr::tr("A closing tag is damaged."));
     ++p_;
 
     const char* from = textBegin;
     const char* to = parts ? textEnd : textBegin;
     switch (kind) {
     case Kind::Integer:
-        return parts ? checkInteger(from, to) : fail(QStringLiteral("An integer is empty."));
+        return parts ? checkInteger(from, to) : fail(Tr::tr("An integer is empty."));
     case Kind::Real:
-        return parts ? checkReal(from, to) : fail(QStringLiteral("A real number is empty."));
+        return parts ? checkReal(from, to) : fail(Tr::tr("A real number is empty."));
     case Kind::Date:
-        return parts ? checkDate(from, to) : fail(QStringLiteral("A date is empty."));
+        return parts ? checkDate(from, to) : fail(Tr::tr("A date is empty."));
     case Kind::Data:
         return checkData(from, to);
     case Kind::True:
     case Kind::False:
-        return std::all_of(from, to, isSpace) || fail(QStringLiteral("A boolean element holds text."));
+        return std::all_of(from, to, isSpace) || fail(Tr::tr("A boolean element holds text."));
     default:
         return true;
     }
@@ -755,7 +756,7 @@ bool XmlChecker::run()
 {
     // A NUL byte is never XML; libplist would cut the text there.
     if (std::memchr(begin_, 0, size_t(end_ - begin_)))
-        return fail(QStringLiteral("The property list holds a NUL character."));
+        return fail(Tr::tr("The property list holds a NUL character."));
     struct Level {
         bool dictionary;
         bool haveKey;
@@ -767,7 +768,7 @@ bool XmlChecker::run()
         if (p_ == end_)
             break;
         if (*p_ != '<' || end_ - p_ < 2)
-            return fail(QStringLiteral("The document holds text outside the elements."));
+            return fail(Tr::tr("The document holds text outside the elements."));
         ++p_;
         if (*p_ == '?') {
             if (!skipProcessingInstruction())
@@ -777,12 +778,12 @@ bool XmlChecker::run()
         if (*p_ == '!') {
             if (startsWith("!--")) {
                 if (!skipPast(p_ + 3, "-->"))
-                    return fail(QStringLiteral("A comment is not closed."));
+                    return fail(Tr::tr("A comment is not closed."));
             } else if (startsWith("!DOCTYPE") && !plistOpen && !haveRoot) {
                 if (!skipDoctype())
                     return false;
             } else {
-                return fail(QStringLiteral("The document holds a declaration property lists do not have."));
+                return fail(Tr::tr("The document holds a declaration property lists do not have."));
             }
             continue;
         }
@@ -796,9 +797,9 @@ bool XmlChecker::run()
 
         if (name == "plist" && !closing) {
             if (plistOpen || haveRoot)
-                return fail(QStringLiteral("The document holds a second plist element."));
+                return fail(Tr::tr("The document holds a second plist element."));
             if (p_ == end_ || !(isSpace(*p_) || *p_ == '>' || *p_ == '/'))
-                return fail(QStringLiteral("The document holds an element property lists do not have."));
+                return fail(Tr::tr("The document holds an element property lists do not have."));
             if (!skipPlistAttributes())
                 return false;
             plistOpen = true;
@@ -810,37 +811,37 @@ bool XmlChecker::run()
         if (empty)
             ++p_;
         if (p_ == end_ || *p_ != '>')
-            return fail(QStringLiteral("An element’s tag is damaged."));
+            return fail(Tr::tr("An element’s tag is damaged."));
         ++p_;
 
         if (closing) {
             if (name == "plist") {
                 if (!plistOpen || plistClosed || !haveRoot || !open.empty())
-                    return fail(QStringLiteral("The plist element is closed out of place."));
+                    return fail(Tr::tr("The plist element is closed out of place."));
                 plistClosed = true;
                 continue;
             }
             const Kind kind = kindOf(name);
             if ((kind != Kind::Dictionary && kind != Kind::Array) || open.empty()
                 || open.back().dictionary != (kind == Kind::Dictionary))
-                return fail(QStringLiteral("A closing tag does not match its element."));
+                return fail(Tr::tr("A closing tag does not match its element."));
             if (open.back().haveKey)
-                return fail(QStringLiteral("A dictionary key has no value."));
+                return fail(Tr::tr("A dictionary key has no value."));
             open.pop_back();
             continue;
         }
         if (plistClosed || (haveRoot && open.empty()))
-            return fail(QStringLiteral("The document holds more than one value."));
+            return fail(Tr::tr("The document holds more than one value."));
         const Kind kind = kindOf(name);
         if (kind == Kind::Unknown)
-            return fail(QStringLiteral("The document holds an element property lists do not have."));
+            return fail(Tr::tr("The document holds an element property lists do not have."));
         if (kind == Kind::Key) {
             if (open.empty() || !open.back().dictionary)
-                return fail(QStringLiteral("A key stands outside a dictionary."));
+                return fail(Tr::tr("A key stands outside a dictionary."));
             if (open.back().haveKey)
-                return fail(QStringLiteral("A dictionary key has no value."));
+                return fail(Tr::tr("A dictionary key has no value."));
             if (empty) // libplist would read it as a string value
-                return fail(QStringLiteral("A key element is empty."));
+                return fail(Tr::tr("A key element is empty."));
             if (!content(name, kind))
                 return false;
             open.back().haveKey = true;
@@ -848,11 +849,11 @@ bool XmlChecker::run()
         }
         if (!open.empty() && open.back().dictionary) {
             if (!open.back().haveKey)
-                return fail(QStringLiteral("A dictionary value has no key."));
+                return fail(Tr::tr("A dictionary value has no key."));
             open.back().haveKey = false;
         }
         if (int(open.size()) > MaximumDepth)
-            return fail(QStringLiteral("The property list is nested too deeply."));
+            return fail(Tr::tr("The property list is nested too deeply."));
         haveRoot = true;
         if (kind == Kind::Dictionary || kind == Kind::Array) {
             if (!empty)
@@ -861,14 +862,14 @@ bool XmlChecker::run()
         }
         if (empty) {
             if (kind == Kind::Integer || kind == Kind::Real || kind == Kind::Date)
-                return fail(QStringLiteral("A number or date element is empty."));
+                return fail(Tr::tr("A number or date element is empty."));
             continue;
         }
         if (!content(name, kind))
             return false;
     }
     if (!haveRoot || !open.empty() || (plistOpen && !plistClosed))
-        return fail(QStringLiteral("The property list is incomplete."));
+        return fail(Tr::tr("The property list is incomplete."));
     return true;
 }
 
@@ -882,11 +883,11 @@ bool looksLikeBinary(const QByteArray& data)
 std::optional<QVariant> PropertyList::read(const QByteArray& data, PropertyListFormat* outFormat, Error* outError)
 {
     if (data.isEmpty()) {
-        setError(outError, corruptError(QStringLiteral("The data is empty.")));
+        setError(outError, corruptError(Tr::tr("The data is empty.")));
         return std::nullopt;
     }
     if (data.size() > MaximumInputSize) {
-        setError(outError, corruptError(QStringLiteral("The data is too large.")));
+        setError(outError, corruptError(Tr::tr("The data is too large.")));
         return std::nullopt;
     }
     const bool binary = looksLikeBinary(data);
@@ -913,8 +914,8 @@ std::optional<QVariant> PropertyList::read(const QByteArray& data, PropertyListF
     }
     PlistPtr root(raw);
     if (!root) {
-        setError(outError, corruptError(binary ? QStringLiteral("The binary property list is damaged.")
-                                               : QStringLiteral("The data is not a property list.")));
+        setError(outError, corruptError(binary ? Tr::tr("The binary property list is damaged.")
+                                               : Tr::tr("The data is not a property list.")));
         return std::nullopt;
     }
     ReadState state {outError};
@@ -935,7 +936,7 @@ std::optional<QVariantMap> PropertyList::readDictionary(const QByteArray& data, 
     if (!value)
         return std::nullopt;
     if (value->metaType().id() != QMetaType::QVariantMap) {
-        setError(outError, corruptError(QStringLiteral("The property list is not a dictionary.")));
+        setError(outError, corruptError(Tr::tr("The property list is not a dictionary.")));
         return std::nullopt;
     }
     return value->toMap();
@@ -968,7 +969,7 @@ std::optional<QByteArray> PropertyList::write(const QVariant& value, PropertyLis
         plist_to_xml_free(bytes);
     }
     if (result.isEmpty()) {
-        setError(outError, invalidValueError(QStringLiteral("The property list could not be encoded.")));
+        setError(outError, invalidValueError(Tr::tr("The property list could not be encoded.")));
         return std::nullopt;
     }
     return result;
@@ -1019,7 +1020,7 @@ std::optional<QString> PropertyList::moveFileAside(const QString& path, Error* o
     }
     const QString reason = QString::fromLocal8Bit(std::strerror(lastError));
     setError(outError, Error::make(CocoaErrorDomain, FileWriteUnknownError,
-                                   QStringLiteral("“%1” couldn’t be moved aside: %2.").arg(QFileInfo(path).fileName(), reason))
+                                   Tr::tr("“%1” couldn’t be moved aside: %2.").arg(QFileInfo(path).fileName(), reason))
                            .withUserInfoValue(FilePathErrorKey, path)
                            .withUserInfoValue(LocalizedFailureReasonErrorKey, reason)
                            .withUnderlyingError(Error::make(POSIXErrorDomain, lastError, reason)));

@@ -1,5 +1,7 @@
 #include "Platform/RegularFile.h"
 
+#include "Platform/Tr.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,7 +28,7 @@ bool fail(Error* outError, RegularFile::Failure* outFailure, RegularFile::Failur
     else if (failure == RegularFile::Failure::NotRegular || failure == RegularFile::Failure::TooLarge)
         code = FileReadCorruptFileError;
     Error e = Error::make(CocoaErrorDomain, code,
-                          QStringLiteral("The file “%1” couldn’t be read: %2.").arg(QFileInfo(path).fileName(), reason))
+                          Tr::tr("The file “%1” couldn’t be read: %2.").arg(QFileInfo(path).fileName(), reason))
                   .withUserInfoValue(FilePathErrorKey, path)
                   .withUserInfoValue(LocalizedFailureReasonErrorKey, reason);
     if (posixError)
@@ -61,9 +63,9 @@ bool RegularFile::read(const QString& path, qint64 limit, QByteArray* out, Error
         if (err == ENOENT || err == ENOTDIR)
             return fail(outError, outFailure, Failure::Missing, path, posixText(err), err);
         if (err == ELOOP)
-            return fail(outError, outFailure, Failure::NotRegular, path, QStringLiteral("it is a symbolic link"));
+            return fail(outError, outFailure, Failure::NotRegular, path, Tr::tr("it is a symbolic link"));
         if (err == ENXIO) // a FIFO without a writer, or a socket
-            return fail(outError, outFailure, Failure::NotRegular, path, QStringLiteral("it is not a regular file"));
+            return fail(outError, outFailure, Failure::NotRegular, path, Tr::tr("it is not a regular file"));
         return fail(outError, outFailure, Failure::Unreadable, path, posixText(err), err);
     }
     struct stat st{};
@@ -74,11 +76,11 @@ bool RegularFile::read(const QString& path, qint64 limit, QByteArray* out, Error
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(outError, outFailure, Failure::NotRegular, path, QStringLiteral("it is not a regular file"));
+        return fail(outError, outFailure, Failure::NotRegular, path, Tr::tr("it is not a regular file"));
     }
     if (qint64(st.st_size) > limit) {
         ::close(fd);
-        return fail(outError, outFailure, Failure::TooLarge, path, QStringLiteral("it is too large (%1 bytes)").arg(qint64(st.st_size)));
+        return fail(outError, outFailure, Failure::TooLarge, path, Tr::tr("it is too large (%1 bytes)").arg(qint64(st.st_size)));
     }
     // A regular file never blocks; reads go back to blocking so EAGAIN cannot occur.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -106,7 +108,7 @@ bool RegularFile::read(const QString& path, qint64 limit, QByteArray* out, Error
     }
     ::close(fd);
     if (used > limit) // it grew while we read it
-        return fail(outError, outFailure, Failure::TooLarge, path, QStringLiteral("it is too large"));
+        return fail(outError, outFailure, Failure::TooLarge, path, Tr::tr("it is too large"));
     data.truncate(used);
     *out = std::move(data);
     return true;

@@ -1,6 +1,7 @@
 #include "Platform/UndoManager.h"
 
 #include "Platform/NotificationCenter.h"
+#include "Platform/Tr.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -551,15 +552,15 @@ QString UndoManager::redoMenuItemTitle() const { return redoMenuTitleForUndoActi
 QString UndoManager::undoMenuTitleForUndoActionName(const QString& name)
 {
     if (name.isEmpty())
-        return QCoreApplication::translate("UndoManager", "Undo");
-    return QCoreApplication::translate("UndoManager", "Undo %1").arg(name);
+        return Tr::tr("Undo");
+    return Tr::tr("Undo %1").arg(name);
 }
 
 QString UndoManager::redoMenuTitleForUndoActionName(const QString& name)
 {
     if (name.isEmpty())
-        return QCoreApplication::translate("UndoManager", "Redo");
-    return QCoreApplication::translate("UndoManager", "Redo %1").arg(name);
+        return Tr::tr("Redo");
+    return Tr::tr("Redo %1").arg(name);
 }
 
 void UndoManager::removeAllActions() { impl_->removeAll(); }

@@ -3,6 +3,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/PropertyList.h"
 #include "Platform/RegularFile.h"
+#include "Platform/Tr.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,14 +173,14 @@ struct UserDefaults::Impl : std::enable_shared_from_this<UserDefaults::Impl> {
             return true;
         if (writesDisabled)
             return setError(outError, Error::make(CocoaErrorDomain, FileWriteUnknownError,
-                                                  QStringLiteral("Settings can’t be saved because the settings file is damaged."))
+                                                  Tr::tr("Settings can’t be saved because the settings file is damaged."))
                                           .withUserInfoValue(FilePathErrorKey, path));
         Error error;
         auto data = PropertyList::write(persistent, PropertyListFormat::XML, &error);
         if (data && data->size() > MaximumFileSize) {
             // The next launch would refuse the file as damaged.
             error = Error::make(CocoaErrorDomain, FileWriteUnknownError,
-                                QStringLiteral("Settings can’t be saved because they would take more than %1 bytes.").arg(MaximumFileSize))
+                                Tr::tr("Settings can’t be saved because they would take more than %1 bytes.").arg(MaximumFileSize))
                         .withUserInfoValue(FilePathErrorKey, path);
             data.reset();
         }
@@ -408,8 +409,8 @@ std::optional<QVariantMap> UserDefaults::domainFromData(const QByteArray& data, 
 {
     if (data.size() > MaximumFileSize) {
         setError(outError, Error(CocoaErrorDomain, PropertyListReadCorruptError,
-                                 {{LocalizedDescriptionKey, QStringLiteral("The data couldn’t be read because it is too large.")},
-                                  {LocalizedFailureReasonErrorKey, QStringLiteral("The settings are too large.")}}));
+                                 {{LocalizedDescriptionKey, Tr::tr("The data couldn’t be read because it is too large.")},
+                                  {LocalizedFailureReasonErrorKey, Tr::tr("The settings are too large.")}}));
         return std::nullopt;
     }
     return PropertyList::readDictionary(data, nullptr, outError);

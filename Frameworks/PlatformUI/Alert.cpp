@@ -2,6 +2,7 @@
 
 #include "Platform/RunLoop.h"
 #include "PlatformUI/Application.h"
+#include "PlatformUI/UITr.h"
 #include "PlatformUI/Window.h"
 
 #include <QApplication>
@@ -23,10 +24,11 @@ Alert::Presenter& presenter()
     return p;
 }
 
-bool isCancelTitle(const QString& title) { return title == QLatin1String("Cancel"); }
+// Titles come translated from any area; the English ones are recognised too.
+bool isCancelTitle(const QString& title) { return title == QLatin1String("Cancel") || title == UITr::tr("Cancel"); }
 bool isDontSaveTitle(const QString& title)
 {
-    return title == QStringLiteral("Don’t Save") || title == QLatin1String("Don't Save");
+    return title == UITr::tr("Don’t Save") || title == QStringLiteral("Don’t Save") || title == QLatin1String("Don't Save");
 }
 
 } // namespace
@@ -130,7 +132,7 @@ AlertButton* Alert::addButtonWithTitle(const QString& title)
 QCheckBox* Alert::suppressionButton()
 {
     if (!suppressionButton_) {
-        suppressionButton_ = new QCheckBox(QStringLiteral("Do not show this message again"), dialog_);
+        suppressionButton_ = new QCheckBox(UITr::tr("Do not show this message again"), dialog_);
         suppressionButton_->setVisible(false);
         suppressionButton_->installEventFilter(this);
     }
@@ -162,7 +164,7 @@ bool Alert::isShown() const { return dialog_ && dialog_->isVisible(); }
 void Alert::layout()
 {
     if (buttons_.isEmpty())
-        addButtonWithTitle(QStringLiteral("OK"));
+        addButtonWithTitle(UITr::tr("OK"));
     if (showsSuppressionButton_) {
         QCheckBox* box = suppressionButton();
         if (accessoryHost_->indexOf(box) < 0)

@@ -4,6 +4,7 @@
 #include "PlatformUI/Alert.h"
 #include "PlatformUI/Application.h"
 #include "PlatformUI/DocumentController.h"
+#include "PlatformUI/UITr.h"
 #include "PlatformUI/WindowController.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ QString Document::displayName() const
         return QFileInfo(fileURL_.toLocalFile()).fileName();
     if (!fileURL_.isEmpty())
         return fileURL_.fileName();
-    return QStringLiteral("Untitled");
+    return UITr::tr("Untitled");
 }
 
 UndoManager* Document::undoManager()
@@ -111,17 +112,17 @@ Window* Document::windowForSheet() const
 bool Document::readFromURL(const QUrl& url, const QString& type, Error* outError)
 {
     return setError(outError, Error::make(CocoaErrorDomain, FileReadUnknownError,
-                                          QStringLiteral("The document “%1” could not be opened.")
+                                          UITr::tr("The document “%1” could not be opened.")
                                               .arg(QFileInfo(url.toLocalFile()).fileName()),
-                                          QStringLiteral("Documents of type “%1” cannot be read.").arg(type)));
+                                          UITr::tr("Documents of type “%1” cannot be read.").arg(type)));
 }
 
 bool Document::writeToURL(const QUrl& url, const QString& type, SaveOperation, Error* outError)
 {
     return setError(outError, Error::make(CocoaErrorDomain, FileWriteUnknownError,
-                                          QStringLiteral("The document “%1” could not be saved.")
+                                          UITr::tr("The document “%1” could not be saved.")
                                               .arg(QFileInfo(url.toLocalFile()).fileName()),
-                                          QStringLiteral("Documents of type “%1” cannot be written.").arg(type)));
+                                          UITr::tr("Documents of type “%1” cannot be written.").arg(type)));
 }
 
 bool Document::writeSafelyToURL(const QUrl& url, const QString& type, SaveOperation operation, Error* outError)
@@ -129,13 +130,13 @@ bool Document::writeSafelyToURL(const QUrl& url, const QString& type, SaveOperat
     const QString target = url.toLocalFile();
     auto writeError = [&](const QString& reason) {
         return setError(outError, Error(CocoaErrorDomain, FileWriteUnknownError,
-                                        {{LocalizedDescriptionKey, QStringLiteral("The document “%1” could not be saved.")
+                                        {{LocalizedDescriptionKey, UITr::tr("The document “%1” could not be saved.")
                                                                        .arg(QFileInfo(target).fileName())},
                                          {LocalizedFailureReasonErrorKey, reason},
                                          {FilePathErrorKey, target}}));
     };
     if (!url.isLocalFile())
-        return writeError(QStringLiteral("Only local files can be written."));
+        return writeError(UITr::tr("Only local files can be written."));
     const QFileInfo info(target);
     if (!info.exists())
         return writeToURL(url, type, operation, outError);
@@ -143,16 +144,16 @@ bool Document::writeSafelyToURL(const QUrl& url, const QString& type, SaveOperat
     // Write beside the old file, then swap: the old version survives a failure.
     QTemporaryDir scratch(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("-XXXXXX"));
     if (!scratch.isValid())
-        return writeError(QStringLiteral("A temporary location beside the file could not be made."));
+        return writeError(UITr::tr("A temporary location beside the file could not be made."));
     const QString fresh = scratch.filePath(info.fileName());
     if (!writeToURL(QUrl::fromLocalFile(fresh), type, operation, outError))
         return false;
     const QString old = scratch.filePath(QStringLiteral("previous-") + info.fileName());
     if (!QDir().rename(target, old))
-        return writeError(QStringLiteral("The existing file could not be moved aside."));
+        return writeError(UITr::tr("The existing file could not be moved aside."));
     if (!QDir().rename(fresh, target)) {
         QDir().rename(old, target);
-        return writeError(QStringLiteral("The new file could not be moved into place."));
+        return writeError(UITr::tr("The new file could not be moved into place."));
     }
     return true;
 }
@@ -204,11 +205,11 @@ void Document::canCloseDocument(std::function<void(Document*, bool)> callback)
         return;
     }
     auto* alert = new Alert;
-    alert->setMessageText(QStringLiteral("Do you want to save the changes made to the document “%1”?").arg(displayName()));
-    alert->setInformativeText(QStringLiteral("Your changes will be lost if you don’t save them."));
-    alert->addButtonWithTitle(QStringLiteral("Save"));
-    alert->addButtonWithTitle(QStringLiteral("Cancel"));
-    alert->addButtonWithTitle(QStringLiteral("Don’t Save"));
+    alert->setMessageText(UITr::tr("Do you want to save the changes made to the document “%1”?").arg(displayName()));
+    alert->setInformativeText(UITr::tr("Your changes will be lost if you don’t save them."));
+    alert->addButtonWithTitle(UITr::tr("Save"));
+    alert->addButtonWithTitle(UITr::tr("Cancel"));
+    alert->addButtonWithTitle(UITr::tr("Don’t Save"));
     QPointer<Document> self(this);
     alert->beginSheetModalForWindow(windowForSheet(), [self, callback, alert](int response) {
         alert->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "PlatformUI/Application.h"
 #include "PlatformUI/Document.h"
+#include "PlatformUI/UITr.h"
 #include "PlatformUI/Window.h"
 #include "PlatformUI/WindowController.h"
 
@@ -134,7 +135,7 @@ QString DocumentController::typeForContentsOfURL(const QUrl& url, Error* outErro
                     return t.name;
     }
     setError(outError, Error(CocoaErrorDomain, FileReadUnknownError,
-                             {{LocalizedDescriptionKey, QStringLiteral("The file “%1” couldn’t be opened because its type is not known.")
+                             {{LocalizedDescriptionKey, UITr::tr("The file “%1” couldn’t be opened because its type is not known.")
                                                             .arg(info.fileName())},
                               {FilePathErrorKey, path}}));
     return {};
@@ -189,7 +190,7 @@ Document* DocumentController::makeDocumentWithContentsOfURL(const QUrl& url, con
     const DocumentType* t = documentType(type);
     if (!t || !t->make) {
         setError(outError, Error::make(CocoaErrorDomain, FileReadUnknownError,
-                                       QStringLiteral("Documents of type “%1” cannot be opened.").arg(type)));
+                                       UITr::tr("Documents of type “%1” cannot be opened.").arg(type)));
         return nullptr;
     }
     std::unique_ptr<Document> document(t->make());
@@ -206,7 +207,7 @@ Document* DocumentController::makeUntitledDocumentOfType(const QString& type, Er
     const DocumentType* t = documentType(type);
     if (!t || !t->make) {
         setError(outError, Error::make(CocoaErrorDomain, FileWriteUnknownError,
-                                       QStringLiteral("Documents of type “%1” cannot be made.").arg(type)));
+                                       UITr::tr("Documents of type “%1” cannot be made.").arg(type)));
         return nullptr;
     }
     Document* document = t->make();

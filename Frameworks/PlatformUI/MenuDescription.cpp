@@ -1,6 +1,7 @@
 #include "PlatformUI/MenuDescription.h"
 
 #include "PlatformUI/Menu.h"
+#include "PlatformUI/UITr.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,7 +55,7 @@ MenuItem* buildItem(const MenuItemDescription& d)
 bool fail(Error* outError, const QString& reason)
 {
     return setError(outError, Error(CocoaErrorDomain, PropertyListReadCorruptError,
-                                    {{LocalizedDescriptionKey, QStringLiteral("The menu description could not be read.")},
+                                    {{LocalizedDescriptionKey, UITr::tr("The menu description could not be read.")},
                                      {LocalizedFailureReasonErrorKey, reason}}));
 }
 
@@ -64,7 +65,7 @@ std::optional<QList<MenuItemDescription>> parseItems(const QJsonArray& array, co
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QString here = QStringLiteral("%1[%2]").arg(where).arg(i);
         if (!array.at(i).isObject()) {
-            fail(outError, QStringLiteral("%1 is not an object.").arg(here));
+            fail(outError, UITr::tr("%1 is not an object.").arg(here));
             return std::nullopt;
         }
         const QJsonObject o = array.at(i).toObject();
@@ -74,7 +75,7 @@ std::optional<QList<MenuItemDescription>> parseItems(const QJsonArray& array, co
         d.action = o.value(QStringLiteral("action")).toString();
         d.keyEquivalent = o.value(QStringLiteral("key")).toString();
         if (d.keyEquivalent.size() > 1) {
-            fail(outError, QStringLiteral("%1 has a key equivalent of more than one character.").arg(here));
+            fail(outError, UITr::tr("%1 has a key equivalent of more than one character.").arg(here));
             return std::nullopt;
         }
         if (o.contains(QStringLiteral("modifiers"))) {
@@ -90,7 +91,7 @@ std::optional<QList<MenuItemDescription>> parseItems(const QJsonArray& array, co
                 else if (name == QLatin1String("control"))
                     d.modifiers |= ControlKeyMask;
                 else {
-                    fail(outError, QStringLiteral("%1 names an unknown modifier “%2”.").arg(here, name));
+                    fail(outError, UITr::tr("%1 names an unknown modifier “%2”.").arg(here, name));
                     return std::nullopt;
                 }
             }
@@ -102,7 +103,7 @@ std::optional<QList<MenuItemDescription>> parseItems(const QJsonArray& array, co
             d.representedObject = o.value(QStringLiteral("representedObject")).toVariant();
         if (o.contains(QStringLiteral("submenu"))) {
             if (!o.value(QStringLiteral("submenu")).isArray()) {
-                fail(outError, QStringLiteral("%1 has a submenu that is not a list.").arg(here));
+                fail(outError, UITr::tr("%1 has a submenu that is not a list.").arg(here));
                 return std::nullopt;
             }
             auto sub = parseItems(o.value(QStringLiteral("submenu")).toArray(), here + QStringLiteral(".submenu"), outError);
@@ -112,7 +113,7 @@ std::optional<QList<MenuItemDescription>> parseItems(const QJsonArray& array, co
             d.submenu = *sub;
         }
         if (!d.separator && d.title.isEmpty()) {
-            fail(outError, QStringLiteral("%1 has no title.").arg(here));
+            fail(outError, UITr::tr("%1 has no title.").arg(here));
             return std::nullopt;
         }
         items.append(d);
@@ -139,7 +140,7 @@ std::optional<QList<MenuItemDescription>> menuDescriptionFromJson(const QByteArr
         return std::nullopt;
     }
     if (!doc.isArray()) {
-        fail(outError, QStringLiteral("The description is not a list of menus."));
+        fail(outError, UITr::tr("The description is not a list of menus."));
         return std::nullopt;
     }
     return parseItems(doc.array(), QStringLiteral("menu"), outError);

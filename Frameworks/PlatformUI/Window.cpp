@@ -8,6 +8,7 @@
 #include "PlatformUI/TextEditingResponder.h"
 #include "PlatformUI/Toolbar.h"
 #include "Platform/UndoManager.h"
+#include "PlatformUI/UITr.h"
 #include "PlatformUI/WindowController.h"
 
 #include <QApplication>
@@ -686,19 +687,19 @@ bool Window::validateMenuItem(MenuItem* item)
         UndoManager* um = undoManager();
         const bool undo = action == QLatin1String("undo:");
         item->setTitle(um ? (undo ? um->undoMenuItemTitle() : um->redoMenuItemTitle())
-                          : (undo ? QStringLiteral("Undo") : QStringLiteral("Redo")));
+                          : (undo ? UITr::tr("Undo") : UITr::tr("Redo")));
         return um && (undo ? um->canUndo() : um->canRedo());
     }
     if (action == QLatin1String("toggleToolbarShown:")) {
-        item->setTitle(toolbar_ && toolbar_->isShown() ? QStringLiteral("Hide Toolbar") : QStringLiteral("Show Toolbar"));
+        item->setTitle(toolbar_ && toolbar_->isShown() ? UITr::tr("Hide Toolbar") : UITr::tr("Show Toolbar"));
         return toolbar_ != nullptr;
     }
     if (action == QLatin1String("toggleTabBar:")) {
-        item->setTitle(isTabBarVisible() ? QStringLiteral("Hide Tab Bar") : QStringLiteral("Show Tab Bar"));
+        item->setTitle(isTabBarVisible() ? UITr::tr("Hide Tab Bar") : UITr::tr("Show Tab Bar"));
         return true;
     }
     if (action == QLatin1String("toggleFullScreen:")) {
-        item->setTitle(isFullScreen() ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen"));
+        item->setTitle(isFullScreen() ? UITr::tr("Exit Full Screen") : UITr::tr("Enter Full Screen"));
         return true;
     }
     if (action == QLatin1String("selectNextTab:") || action == QLatin1String("selectPreviousTab:")

@@ -4,6 +4,7 @@
 #include "PlatformUI/Application.h"
 #include "PlatformUI/Document.h"
 #include "PlatformUI/DocumentController.h"
+#include "PlatformUI/UITr.h"
 #include "PlatformUI/Window.h"
 #include "PlatformUI/WindowController.h"
 
@@ -114,7 +115,7 @@ bool WindowRestoration::save(Error* outError)
 {
     if (damagedFileKept_)
         return setError(outError, Error::make(CocoaErrorDomain, FileWriteUnknownError,
-                                              QStringLiteral("Window state isn’t saved: the damaged saved state couldn’t be moved aside."))
+                                              UITr::tr("Window state isn’t saved: the damaged saved state couldn’t be moved aside."))
                                       .withUserInfoValue(FilePathErrorKey, filePath_));
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
     return PropertyList::writeFile(filePath_, QVariantMap{{QStringLiteral("windows"), encodedWindows()}},
@@ -136,7 +137,7 @@ QVariantList WindowRestoration::readSavedWindows()
         return windows.toList();
     if (root)
         error = Error(CocoaErrorDomain, PropertyListReadCorruptError,
-                      {{LocalizedFailureReasonErrorKey, QStringLiteral("The saved state has no list of windows.")}});
+                      {{LocalizedFailureReasonErrorKey, UITr::tr("The saved state has no list of windows.")}});
     // Kept for the user, and out of the way so the next launch does not meet it again.
     Error moveError;
     if (const auto aside = PropertyList::moveFileAside(filePath_, &moveError)) {

@@ -2,6 +2,7 @@
 
 #include "PlatformUI/Application.h"
 #include "PlatformUI/Menu.h"
+#include "PlatformUI/UITr.h"
 
 using platform::MenuItemDescription;
 
@@ -23,36 +24,36 @@ QList<MenuItemDescription> TAStandardMainMenuDescription(const QString& applicat
     const unsigned cmdCtrl = platform::CommandKeyMask | platform::ControlKeyMask;
     return {
         named(D::menu(applicationName, {
-                  D::item(QStringLiteral("Quit %1").arg(applicationName), QStringLiteral("terminate:"), QStringLiteral("q")),
+                  D::item(platform::UITr::tr("Quit %1").arg(applicationName), QStringLiteral("terminate:"), QStringLiteral("q")),
               }), QStringLiteral("app")),
-        named(D::menu(QStringLiteral("File"), {
-                  D::item(QStringLiteral("Close"), QStringLiteral("performClose:"), QStringLiteral("w")),
+        named(D::menu(platform::UITr::tr("File"), {
+                  D::item(platform::UITr::tr("Close"), QStringLiteral("performClose:"), QStringLiteral("w")),
               }), QStringLiteral("file")),
-        named(D::menu(QStringLiteral("Edit"), {
-                  D::item(QStringLiteral("Undo"), QStringLiteral("undo:"), QStringLiteral("z")),
-                  D::item(QStringLiteral("Redo"), QStringLiteral("redo:"), QStringLiteral("z"), cmdShift),
+        named(D::menu(platform::UITr::tr("Edit"), {
+                  D::item(platform::UITr::tr("Undo"), QStringLiteral("undo:"), QStringLiteral("z")),
+                  D::item(platform::UITr::tr("Redo"), QStringLiteral("redo:"), QStringLiteral("z"), cmdShift),
                   D::separatorItem(),
-                  D::item(QStringLiteral("Cut"), QStringLiteral("cut:"), QStringLiteral("x")),
-                  D::item(QStringLiteral("Copy"), QStringLiteral("copy:"), QStringLiteral("c")),
-                  D::item(QStringLiteral("Paste"), QStringLiteral("paste:"), QStringLiteral("v")),
-                  D::item(QStringLiteral("Delete"), QStringLiteral("delete:")),
-                  D::item(QStringLiteral("Select All"), QStringLiteral("selectAll:"), QStringLiteral("a")),
+                  D::item(platform::UITr::tr("Cut"), QStringLiteral("cut:"), QStringLiteral("x")),
+                  D::item(platform::UITr::tr("Copy"), QStringLiteral("copy:"), QStringLiteral("c")),
+                  D::item(platform::UITr::tr("Paste"), QStringLiteral("paste:"), QStringLiteral("v")),
+                  D::item(platform::UITr::tr("Delete"), QStringLiteral("delete:")),
+                  D::item(platform::UITr::tr("Select All"), QStringLiteral("selectAll:"), QStringLiteral("a")),
               }), QStringLiteral("edit")),
-        named(D::menu(QStringLiteral("View"), {
-                  D::item(QStringLiteral("Show Toolbar"), QStringLiteral("toggleToolbarShown:"), QStringLiteral("t"), cmd | platform::AlternateKeyMask),
+        named(D::menu(platform::UITr::tr("View"), {
+                  D::item(platform::UITr::tr("Show Toolbar"), QStringLiteral("toggleToolbarShown:"), QStringLiteral("t"), cmd | platform::AlternateKeyMask),
                   D::separatorItem(),
-                  D::item(QStringLiteral("Enter Full Screen"), QStringLiteral("toggleFullScreen:"), QStringLiteral("f"), cmdCtrl),
+                  D::item(platform::UITr::tr("Enter Full Screen"), QStringLiteral("toggleFullScreen:"), QStringLiteral("f"), cmdCtrl),
               }), QStringLiteral("view")),
-        named(D::menu(QStringLiteral("Window"), {
-                  D::item(QStringLiteral("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("m")),
+        named(D::menu(platform::UITr::tr("Window"), {
+                  D::item(platform::UITr::tr("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("m")),
                   D::separatorItem(),
-                  D::item(QStringLiteral("Show Previous Tab"), QStringLiteral("selectPreviousTab:"), QStringLiteral("{")),
-                  D::item(QStringLiteral("Show Next Tab"), QStringLiteral("selectNextTab:"), QStringLiteral("}")),
-                  D::item(QStringLiteral("Move Tab to New Window"), QStringLiteral("moveTabToNewWindow:")),
-                  D::item(QStringLiteral("Merge All Windows"), QStringLiteral("mergeAllWindows:")),
-                  D::item(QStringLiteral("Show Tab Bar"), QStringLiteral("toggleTabBar:")),
+                  D::item(platform::UITr::tr("Show Previous Tab"), QStringLiteral("selectPreviousTab:"), QStringLiteral("{")),
+                  D::item(platform::UITr::tr("Show Next Tab"), QStringLiteral("selectNextTab:"), QStringLiteral("}")),
+                  D::item(platform::UITr::tr("Move Tab to New Window"), QStringLiteral("moveTabToNewWindow:")),
+                  D::item(platform::UITr::tr("Merge All Windows"), QStringLiteral("mergeAllWindows:")),
+                  D::item(platform::UITr::tr("Show Tab Bar"), QStringLiteral("toggleTabBar:")),
               }), QStringLiteral("window")),
-        named(D::menu(QStringLiteral("Help"), {}), QStringLiteral("help")),
+        named(D::menu(platform::UITr::tr("Help"), {}), QStringLiteral("help")),
     };
 }
 

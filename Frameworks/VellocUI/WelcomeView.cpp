@@ -1,5 +1,7 @@
 #include "VellocUI/WelcomeView.h"
 
+#include "VellocUI/VLUITr.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,7 +15,7 @@ WelcomeView::WelcomeView(std::function<void()> setupAction, QWidget* parent)
     layout->setContentsMargins(64, 56, 64, 48);
     layout->setSpacing(14);
 
-    auto* title = new QLabel(QStringLiteral("Welcome to Velloc"), this);
+    auto* title = new QLabel(VLUITr::tr("Welcome to Velloc"), this);
     title->setObjectName(QStringLiteral("WelcomeTitle"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 2.2);
@@ -22,8 +24,8 @@ WelcomeView::WelcomeView(std::function<void()> setupAction, QWidget* parent)
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
 
-    auto* message = new QLabel(QStringLiteral("Collect what you have to do, organise it into projects and tags, "
-                                              "and work through it in perspectives.\nTo begin, set up your database."),
+    auto* message = new QLabel(VLUITr::tr("Collect what you have to do, organise it into projects and tags, "
+                                         "and work through it in perspectives.\nTo begin, set up your database."),
                                this);
     message->setObjectName(QStringLiteral("WelcomeMessage"));
     message->setAlignment(Qt::AlignCenter);
@@ -31,14 +33,14 @@ WelcomeView::WelcomeView(std::function<void()> setupAction, QWidget* parent)
     layout->addWidget(message);
     layout->addSpacing(24);
 
-    createButton_ = new QPushButton(QStringLiteral("Create a New Database on This Computer"), this);
+    createButton_ = new QPushButton(VLUITr::tr("Create a New Database on This Computer"), this);
     createButton_->setObjectName(QStringLiteral("CreateDatabaseButton"));
     createButton_->setDefault(true);
-    importButton_ = new QPushButton(QStringLiteral("Copy the Database of a Previous Version"), this);
+    importButton_ = new QPushButton(VLUITr::tr("Copy the Database of a Previous Version"), this);
     importButton_->setObjectName(QStringLiteral("ImportPreviousVersionButton"));
-    syncButton_ = new QPushButton(QStringLiteral("Set Up Sync with a Server…"), this);
+    syncButton_ = new QPushButton(VLUITr::tr("Set Up Sync with a Server…"), this);
     syncButton_->setObjectName(QStringLiteral("SyncSetupButton"));
-    syncButton_->setToolTip(QStringLiteral("Sync is not available in this version yet."));
+    syncButton_->setToolTip(VLUITr::tr("Sync is not available in this version yet."));
     for (QPushButton* button : {createButton_, importButton_, syncButton_}) {
         button->setMinimumHeight(36);
         layout->addWidget(button);

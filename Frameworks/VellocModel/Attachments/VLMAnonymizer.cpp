@@ -10,6 +10,7 @@
 #include "VellocModel/Objects/VLMModel.h"
 #include "VellocModel/Notes/VLMNoteXML.h"
 #include "VellocModel/Store/VLMXMLDataStore.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,21 +165,21 @@ QString VLMAnonymizer::anonymizedString(const QString& text)
 bool VLMAnonymizer::anonymize(platform::Error* outError)
 {
     if (source_.isEmpty() || destination_.isEmpty())
-        return platform::setError(outError, anonymizeError(QStringLiteral("No database or no destination was given to anonymize."),
+        return platform::setError(outError, anonymizeError(VLMTr::tr("No database or no destination was given to anonymize."),
                                                            source_));
     const QFileInfo destination(destination_);
     if (destination.exists() || destination.isSymLink())
-        return platform::setError(outError, anonymizeError(QStringLiteral("“%1” already exists; the anonymized copy is never written over anything.")
+        return platform::setError(outError, anonymizeError(VLMTr::tr("“%1” already exists; the anonymized copy is never written over anything.")
                                                                .arg(destination_),
                                                            destination_));
     const QString canonicalSource = QFileInfo(source_).canonicalFilePath();
     const QString destinationParent = destination.absolutePath();
     const QString canonicalParent = QFileInfo(destinationParent).canonicalFilePath();
     if (!canonicalSource.isEmpty() && (canonicalParent == canonicalSource || canonicalParent.startsWith(canonicalSource + QLatin1Char('/'))))
-        return platform::setError(outError, anonymizeError(QStringLiteral("The anonymized copy cannot be written inside “%1”.").arg(source_),
+        return platform::setError(outError, anonymizeError(VLMTr::tr("The anonymized copy cannot be written inside “%1”.").arg(source_),
                                                            destination_));
     if (canonicalParent.isEmpty() || !QFileInfo(canonicalParent).isDir())
-        return platform::setError(outError, anonymizeError(QStringLiteral("The folder of “%1” does not exist.").arg(destination_),
+        return platform::setError(outError, anonymizeError(VLMTr::tr("The folder of “%1” does not exist.").arg(destination_),
                                                            destination_));
 
     // Read through a store that never writes.
@@ -187,7 +188,7 @@ bool VLMAnonymizer::anonymize(platform::Error* outError)
     platform::Error error;
     VLMDataStoreAttachStatus status;
     if (!source.attachToExistingFileAtAbsoluteURL(source_, true, &status, &error))
-        return platform::setError(outError, anonymizeError(QStringLiteral("“%1” cannot be anonymized: %2").arg(source_, error.localizedDescription()),
+        return platform::setError(outError, anonymizeError(VLMTr::tr("“%1” cannot be anonymized: %2").arg(source_, error.localizedDescription()),
                                                            source_)
                                                 .withUnderlyingError(error));
     source.editingContext()->setSchedulesTimeBoundaries(false);
@@ -200,7 +201,7 @@ bool VLMAnonymizer::anonymize(platform::Error* outError)
         QDir(temp).removeRecursively();
         return platform::setError(outError, anonymizeError(what, destination_).withUnderlyingError(underlying));
     };
-    const QString writeFailure = QStringLiteral("The anonymized copy of “%1” could not be written to “%2”.").arg(source_, destination_);
+    const QString writeFailure = VLMTr::tr("The anonymized copy of “%1” could not be written to “%2”.").arg(source_, destination_);
     if (!copy.attachToNewFileAtAbsoluteURL(temp, &error))
         return fail(error, writeFailure);
     copy.setCompressesTransactions(source.compressesTransactions());
@@ -277,9 +278,9 @@ bool VLMAnonymizer::anonymize(platform::Error* outError)
     if (const int err = renameWithoutReplacing(temp, destination_); err != 0) {
         QDir(temp).removeRecursively();
         return platform::setError(outError, anonymizeError(err == EEXIST || err == ENOTEMPTY
-                                                               ? QStringLiteral("“%1” already exists; the anonymized copy is never written over anything.")
+                                                               ? VLMTr::tr("“%1” already exists; the anonymized copy is never written over anything.")
                                                                      .arg(destination_)
-                                                               : QStringLiteral("The anonymized copy could not be moved to “%1”: %2.")
+                                                               : VLMTr::tr("The anonymized copy could not be moved to “%1”: %2.")
                                                                      .arg(destination_, QString::fromLocal8Bit(std::strerror(err))),
                                                            destination_));
     }

@@ -9,6 +9,7 @@
 #include "VellocModel/TesselDataObjects/TDOEditingContext.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/Store/VLMXMLDataStore.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QFileInfo>
 
@@ -25,7 +26,7 @@ platform::Error attachmentError(int code, const QString& description, const QStr
 
 QString describe(const VLMAttachment* attachment)
 {
-    return attachment->name().isEmpty() ? QStringLiteral("the attachment") : QStringLiteral("“%1”").arg(attachment->name());
+    return attachment->name().isEmpty() ? VLMTr::tr("the attachment") : QStringLiteral("“%1”").arg(attachment->name());
 }
 
 // One undo step around `body`, when the context has an undo manager.
@@ -86,19 +87,19 @@ VLMAttachment* VLMAttachment::createAttachment(TDOObject* owner, const QString& 
     auto* vlmOwner = dynamic_cast<VLMObject*>(owner);
     if (!vlmOwner || !vlmOwner->canAcceptAttachments()) {
         platform::setError(outError, attachmentError(VLMErrorAttachmentNotAllowed,
-                                                     QStringLiteral("%1 cannot hold attached files.")
+                                                     VLMTr::tr("%1 cannot hold attached files.")
                                                          .arg(owner ? owner->shortDescription() : QStringLiteral("Nothing"))));
         return nullptr;
     }
     if (!isSafeFileName(name)) {
         platform::setError(outError, attachmentError(VLMErrorUnsafeFileName,
-                                                     QStringLiteral("“%1” cannot be used as an attachment name.").arg(name)));
+                                                     VLMTr::tr("“%1” cannot be used as an attachment name.").arg(name)));
         return nullptr;
     }
     VLMXMLDataStore* store = VLMXMLDataStore::dataStoreForManagedObject(owner);
     if (!store) {
         platform::setError(outError, attachmentError(VLMErrorNotConnected,
-                                                     QStringLiteral("%1 is not in a database, so no file can be attached to it.")
+                                                     VLMTr::tr("%1 is not in a database, so no file can be attached to it.")
                                                          .arg(owner->shortDescription())));
         return nullptr;
     }
@@ -106,7 +107,7 @@ VLMAttachment* VLMAttachment::createAttachment(TDOObject* owner, const QString& 
     if (!identifier)
         return nullptr;
     TDOEditingContext* context = owner->editingContext();
-    auto* attachment = inUndoGroup(context, QStringLiteral("Add Attachment"), [&] {
+    auto* attachment = inUndoGroup(context, VLMTr::tr("Add Attachment"), [&] {
         auto* a = static_cast<VLMAttachment*>(context->insertNewObjectForEntityForName(VLMAttachmentEntityName));
         a->setStoredValue(OwnerIndex, referenceVariant(owner));
         a->setStoredValue(NameIndex, name);
@@ -123,20 +124,20 @@ std::optional<QByteArray> VLMAttachment::contents(platform::Error* outError) con
 {
     if (dataIdentifier().isEmpty()) {
         platform::setError(outError, attachmentError(VLMErrorAttachmentNoData,
-                                                     QStringLiteral("The attachment %1 has no stored file.").arg(describe(this))));
+                                                     VLMTr::tr("The attachment %1 has no stored file.").arg(describe(this))));
         return std::nullopt;
     }
     VLMXMLDataStore* store = VLMXMLDataStore::dataStoreForManagedObject(this);
     if (!store) {
         platform::setError(outError, attachmentError(VLMErrorNotConnected,
-                                                     QStringLiteral("The attachment %1 is not in a database.").arg(describe(this))));
+                                                     VLMTr::tr("The attachment %1 is not in a database.").arg(describe(this))));
         return std::nullopt;
     }
     platform::Error readError;
     std::optional<QByteArray> data = store->attachmentData(dataIdentifier(), &readError);
     if (!data)
         platform::setError(outError, attachmentError(VLMErrorAttachmentNoData,
-                                                     QStringLiteral("The file of the attachment %1 cannot be read.").arg(describe(this)),
+                                                     VLMTr::tr("The file of the attachment %1 cannot be read.").arg(describe(this)),
                                                      readError.userInfoValue(VLMErrorFilePathKey).toString())
                                          .withUnderlyingError(readError));
     return data;
@@ -147,7 +148,7 @@ std::optional<QString> VLMAttachment::exportContentsToDirectoryAtURL(const QStri
     const QFileInfo dirInfo(directory);
     if (directory.isEmpty() || !dirInfo.isDir()) {
         platform::setError(outError, attachmentError(VLMErrorAttachmentExportFailed,
-                                                     QStringLiteral("“%1” is not a folder to export %2 into.").arg(directory, describe(this)),
+                                                     VLMTr::tr("“%1” is not a folder to export %2 into.").arg(directory, describe(this)),
                                                      directory));
         return std::nullopt;
     }
@@ -164,7 +165,7 @@ std::optional<QString> VLMAttachment::exportContentsToDirectoryAtURL(const QStri
 
     auto writeFailure = [&](int err) {
         platform::setError(outError, attachmentError(VLMErrorAttachmentExportFailed,
-                                                     QStringLiteral("%1 could not be exported to “%2”: %3.")
+                                                     VLMTr::tr("%1 could not be exported to “%2”: %3.")
                                                          .arg(describe(this), dir, QString::fromLocal8Bit(std::strerror(err))),
                                                      dir));
         return std::nullopt;
@@ -197,8 +198,8 @@ bool VLMAttachment::disassociateFromOwnerAndDelete(platform::Error* outError)
     TDOEditingContext* context = editingContext();
     if (hasBeenDeletedOrInvalidated() || !context)
         return platform::setError(outError, attachmentError(VLMErrorAttachmentNotAllowed,
-                                                            QStringLiteral("The attachment %1 was already deleted.").arg(describe(this))));
-    return inUndoGroup(context, QStringLiteral("Delete Attachment"), [&] {
+                                                            VLMTr::tr("The attachment %1 was already deleted.").arg(describe(this))));
+    return inUndoGroup(context, VLMTr::tr("Delete Attachment"), [&] {
         setStoredValue(OwnerIndex, QVariant());
         return context->deleteObject(this, outError);
     });
@@ -208,25 +209,25 @@ bool VLMAttachment::attachmentsMovedToExternalStorage(const QVariant& dataIdenti
                                                       platform::Error* outError)
 {
     if (!store || !store->isConnected())
-        return platform::setError(outError, attachmentError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+        return platform::setError(outError, attachmentError(VLMErrorNotConnected, VLMTr::tr("The database is not open.")));
     if (!store->hasCapabilityNamed(XMLCapabilityExternalAttachments))
         return platform::setError(outError, attachmentError(VLMErrorAttachmentNotAllowed,
-                                                            QStringLiteral("The database “%1” does not keep attachments outside its transactions.")
+                                                            VLMTr::tr("The database “%1” does not keep attachments outside its transactions.")
                                                                 .arg(store->path()),
                                                             store->path()));
     if (!dataIdentifiers.canConvert<QStringList>())
         return platform::setError(outError, attachmentError(VLMErrorAttachmentNoData,
-                                                            QStringLiteral("The moved attachments are not a list of identifiers.")));
+                                                            VLMTr::tr("The moved attachments are not a list of identifiers.")));
     const QStringList identifiers = dataIdentifiers.toStringList();
     const QString dir = VLMPackage::attachmentsDirectory(store->path());
     for (const QString& identifier : identifiers) {
         if (!isSafeDataIdentifier(identifier))
             return platform::setError(outError, attachmentError(VLMErrorUnsafeFileName,
-                                                                QStringLiteral("“%1” does not name an attachment.").arg(identifier)));
+                                                                VLMTr::tr("“%1” does not name an attachment.").arg(identifier)));
         const QString path = dir + QLatin1Char('/') + identifier;
         if (!QFileInfo(path).isFile())
             return platform::setError(outError, attachmentError(VLMErrorAttachmentNoData,
-                                                                QStringLiteral("The attachment file “%1” is missing.").arg(path), path));
+                                                                VLMTr::tr("The attachment file “%1” is missing.").arg(path), path));
     }
     if (!identifiers.isEmpty())
         platform::NotificationCenter::defaultCenter().postNotification(VLMAttachmentStorageDidChangeNotification, store,

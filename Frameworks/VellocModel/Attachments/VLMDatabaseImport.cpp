@@ -15,6 +15,7 @@
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Objects/VLMTaskToTag.h"
 #include "VellocModel/Store/VLMXMLDataStore.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -119,9 +120,9 @@ public:
             std::optional<QString> stored = data ? target_->storeAttachmentData(*data, &error) : std::nullopt;
             if (!stored) {
                 removeCopiedData();
-                const QString description = data ? QStringLiteral("The attachments of “%1” could not be copied into “%2”.")
+                const QString description = data ? VLMTr::tr("The attachments of “%1” could not be copied into “%2”.")
                                                        .arg(source_->path(), target_->path())
-                                                 : QStringLiteral("“%1” cannot be imported: one of its attachment files is missing or damaged.")
+                                                 : VLMTr::tr("“%1” cannot be imported: one of its attachment files is missing or damaged.")
                                                        .arg(source_->path());
                 return platform::setError(outError, importError(description, source_->path()).withUnderlyingError(error));
             }
@@ -428,7 +429,7 @@ bool checkContainer(const TDOObject* container, const QString& entityName, const
         return true;
     if (isLive(container) && container->entityName() == entityName && container->editingContext() == store->editingContext())
         return true;
-    return platform::setError(outError, importError(QStringLiteral("Cannot import into %1: it is not a live %2 of the database “%3”.")
+    return platform::setError(outError, importError(VLMTr::tr("Cannot import into %1: it is not a live %2 of the database “%3”.")
                                                         .arg(container->shortDescription(),
                                                              entityName == VLMFolderEntityName ? QStringLiteral("folder")
                                                                                                : QStringLiteral("tag"),
@@ -440,7 +441,7 @@ bool checkContainer(const TDOObject* container, const QString& entityName, const
 
 QString VLMImportRepairReport::localizedRepairAlertTitle() const
 {
-    return QStringLiteral("Some imported items were repaired.");
+    return VLMTr::tr("Some imported items were repaired.");
 }
 
 QString VLMImportRepairReport::localizedRepairAlertMessage() const
@@ -448,15 +449,15 @@ QString VLMImportRepairReport::localizedRepairAlertMessage() const
     QString message;
     if (!reparentedObjects_.empty())
         message = reparentedObjects_.size() == 1
-                    ? QStringLiteral("One item had lost the project, folder or tag it belonged to and was moved to the top level.")
-                    : QStringLiteral("%1 items had lost the project, folder or tag they belonged to and were moved to the top level.")
+                    ? VLMTr::tr("One item had lost the project, folder or tag it belonged to and was moved to the top level.")
+                    : VLMTr::tr("%1 items had lost the project, folder or tag they belonged to and were moved to the top level.")
                           .arg(reparentedObjects_.size());
     if (droppedObjectCount_ > 0) {
         if (!message.isEmpty())
             message += QLatin1Char(' ');
         message += droppedObjectCount_ == 1
-                     ? QStringLiteral("One tag assignment, alarm or attachment whose item was missing could not be imported.")
-                     : QStringLiteral("%1 tag assignments, alarms or attachments whose items were missing could not be imported.")
+                     ? VLMTr::tr("One tag assignment, alarm or attachment whose item was missing could not be imported.")
+                     : VLMTr::tr("%1 tag assignments, alarms or attachments whose items were missing could not be imported.")
                            .arg(droppedObjectCount_);
     }
     return message;
@@ -464,7 +465,7 @@ QString VLMImportRepairReport::localizedRepairAlertMessage() const
 
 QString VLMImportRepairReport::localizedRepairAlertRevealButtonTitle() const
 {
-    return reparentedObjects_.empty() ? QString() : QStringLiteral("Show Repaired Items");
+    return reparentedObjects_.empty() ? QString() : VLMTr::tr("Show Repaired Items");
 }
 
 bool VLMDatabaseImport::importContentsOfURL(VLMXMLDataStore* store, const QString& url, VLMFolder* sectionsContainer,
@@ -477,7 +478,7 @@ bool VLMDatabaseImport::importContentsOfURL(VLMXMLDataStore* store, const QStrin
 {
     const QString path = localPath(url);
     if (!store || !store->isConnected() || store->isReadOnly())
-        return platform::setError(outError, importError(QStringLiteral("“%1” cannot be imported: the database to import into is not open for changes.")
+        return platform::setError(outError, importError(VLMTr::tr("“%1” cannot be imported: the database to import into is not open for changes.")
                                                             .arg(path),
                                                         path));
     if (!checkContainer(sectionsContainer, VLMFolderEntityName, store, outError)
@@ -490,9 +491,9 @@ bool VLMDatabaseImport::importContentsOfURL(VLMXMLDataStore* store, const QStrin
     platform::Error openError;
     VLMDataStoreAttachStatus status;
     if (path.isEmpty() || !source.attachToExistingFileAtAbsoluteURL(QFileInfo(path).absoluteFilePath(), true, &status, &openError))
-        return platform::setError(outError, importError(QStringLiteral("“%1” cannot be imported: %2")
+        return platform::setError(outError, importError(VLMTr::tr("“%1” cannot be imported: %2")
                                                             .arg(path, openError ? openError.localizedDescription()
-                                                                                 : QStringLiteral("no file was named."))
+                                                                                 : VLMTr::tr("no file was named."))
                                                             .trimmed(),
                                                         path)
                                                 .withUnderlyingError(openError));

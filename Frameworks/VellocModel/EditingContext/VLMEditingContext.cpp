@@ -14,6 +14,7 @@
 #include "VellocModel/Settings/VLMSettingWrapper.h"
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Objects/VLMTaskToTag.h"
+#include "VellocModel/VLMTr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +90,7 @@ platform::Error VLMEditingContext::missingObjectError(const QString& entityName,
 {
     return platform::Error(TDOErrorDomain, TDOErrorMissingObject,
                            {{platform::LocalizedDescriptionKey,
-                             QStringLiteral("No %1 has the identifier “%2”.").arg(entityName, identifier)},
+                             VLMTr::tr("No %1 has the identifier “%2”.").arg(entityName, identifier)},
                             {TDOCausedByMissingObjectKey, true}});
 }
 
@@ -119,7 +120,7 @@ std::vector<TDOObject*> VLMEditingContext::lookupObjectsWithPersistentIdentifier
         return found;
     platform::setError(outError, platform::Error(TDOErrorDomain, TDOErrorMultipleMissingObjects,
                                                  {{platform::LocalizedDescriptionKey,
-                                                   QStringLiteral("Unable to find multiple objects by persistent identifier.")},
+                                                   VLMTr::tr("Unable to find multiple objects by persistent identifier.")},
                                                   {TDODetailedErrorsKey, errors}}));
     return found;
 }

@@ -11,6 +11,7 @@
 #include "VellocModel/Objects/VLMObject.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QDebug>
 #include <QSet>
@@ -277,7 +278,7 @@ VLMNamedObjectNoteTextStorage VLMNamedObject::noteTextStorageForBaseStyle(const 
         QString problem;
         if (!VLMNoteXMLRead(storedValue(styled).toString(), &stored, &problem)) {
             const QString description =
-                QStringLiteral("The styled note of %1 cannot be read (%2); it is shown as plain text.")
+                VLMTr::tr("The styled note of %1 cannot be read (%2); it is shown as plain text.")
                     .arg(shortDescription(), problem);
             qWarning("%s", qPrintable(description));
             if (outProblem)
@@ -304,7 +305,7 @@ bool VLMNamedObject::storeNote(const VLMNamedObjectNoteTextStorage& storage, boo
 {
     if (hasBeenDeletedOrInvalidated())
         return platform::setError(outError, validationError(this, TDOValidationObjectError, VLMNamedObjectNote,
-                                                            QStringLiteral("The note of %1 cannot be changed: the object was deleted.")
+                                                            VLMTr::tr("The note of %1 cannot be changed: the object was deleted.")
                                                                 .arg(shortDescription())));
     // Attributes equal to the base style are not stored: such text follows the base.
     VLMNamedObjectNoteTextStorage normalized(storage.baseStyle(), this);
@@ -319,7 +320,7 @@ bool VLMNamedObject::storeNote(const VLMNamedObjectNoteTextStorage& storage, boo
     qsizetype bad = -1;
     if (!VLMNoteXMLFromTextStorage(normalized, &xml, &bad))
         return platform::setError(outError, noteError(this, VLMErrorNoteInvalidCharacters,
-                                                      QStringLiteral("The note of %1 holds a character that cannot be stored (at position %2).")
+                                                      VLMTr::tr("The note of %1 holds a character that cannot be stored (at position %2).")
                                                           .arg(shortDescription())
                                                           .arg(bad)));
     // Every archived file must be one of the object's attachments; one the
@@ -342,7 +343,7 @@ bool VLMNamedObject::storeNote(const VLMNamedObjectNoteTextStorage& storage, boo
     normalized.eachAttachment([&](const VLMNamedObjectNoteTextStorage::Run& run) {
         if (!run.attachment.archiveIdentifier.isEmpty() && !archived.contains(run.attachment.archiveIdentifier)) {
             problemCode = VLMErrorNoteUnknownAttachment;
-            problem = QStringLiteral("The note of %1 refers to an attachment it does not have (“%2”).")
+            problem = VLMTr::tr("The note of %1 refers to an attachment it does not have (“%2”).")
                           .arg(shortDescription(), run.attachment.archiveIdentifier);
             return false;
         }
@@ -350,7 +351,7 @@ bool VLMNamedObject::storeNote(const VLMNamedObjectNoteTextStorage& storage, boo
             const QUrl url(run.attachment.externalURL, QUrl::StrictMode);
             if (!url.isValid() || url.isRelative()) {
                 problemCode = VLMErrorNoteInvalidURL;
-                problem = QStringLiteral("The note of %1 links to “%2”, which is not a valid URL.")
+                problem = VLMTr::tr("The note of %1 links to “%2”, which is not a valid URL.")
                               .arg(shortDescription(), run.attachment.externalURL);
                 return false;
             }
@@ -413,7 +414,7 @@ bool VLMNamedObject::setNoteXMLElement(const QString& xml, platform::Error* outE
     QString problem;
     if (!xml.isEmpty() && !VLMNoteXMLRead(xml, &storage, &problem))
         return platform::setError(outError, noteError(this, VLMErrorNoteDamaged,
-                                                      QStringLiteral("The note for %1 cannot be read (%2).")
+                                                      VLMTr::tr("The note for %1 cannot be read (%2).")
                                                           .arg(shortDescription(), problem)));
     return storeNote(storage, false, outError);
 }
@@ -425,7 +426,7 @@ QString VLMNamedObject::xmlElementFromPlainText(const QString& text, const VLMNa
     qsizetype bad = -1;
     if (!VLMNoteXMLCanCarryText(shaped, &bad)) {
         platform::setError(outError, noteError(owner, VLMErrorNoteInvalidCharacters,
-                                               QStringLiteral("The note text for %1 holds a character that cannot be stored (at position %2).")
+                                               VLMTr::tr("The note text for %1 holds a character that cannot be stored (at position %2).")
                                                    .arg(owner ? owner->shortDescription() : QStringLiteral("a note"))
                                                    .arg(bad)));
         return {};
@@ -439,27 +440,27 @@ bool VLMObject::setValidatedValueForKey(const QVariant& value, const QString& ke
 {
     if (hasBeenDeletedOrInvalidated())
         return platform::setError(outError, validationError(this, TDOValidationObjectError, key,
-                                                            QStringLiteral("%1 was deleted and cannot be changed.")
+                                                            VLMTr::tr("%1 was deleted and cannot be changed.")
                                                                 .arg(shortDescription())));
     const int index = entity()->indexOfAttribute(key);
     if (index < 0)
         return platform::setError(outError, validationError(this, TDOValidationObjectError, key,
-                                                            QStringLiteral("“%1” is not a value %2 stores.")
+                                                            VLMTr::tr("“%1” is not a value %2 stores.")
                                                                 .arg(key, shortDescription())));
     if (entity()->attribute(index).isMandatory && !TDOObject::objectFromVariant(value) && !value.isValid())
         return platform::setError(outError, validationError(this, TDOValidationMissingMandatoryProperty, key,
-                                                            QStringLiteral("%1 cannot be without its “%2”.")
+                                                            VLMTr::tr("%1 cannot be without its “%2”.")
                                                                 .arg(shortDescription(), key)));
     if (key == VLMNamedObjectStyledNote && value.isValid()) {
         VLMNamedObjectNoteTextStorage styled;
         if (!VLMNoteXMLRead(value.toString(), &styled))
             return platform::setError(outError, validationError(this, TDOValidationObjectError, key,
-                                                                QStringLiteral("The styled note given for %1 cannot be read.")
+                                                                VLMTr::tr("The styled note given for %1 cannot be read.")
                                                                     .arg(shortDescription())));
     }
     if (!setValueForKey(value, key))
         return platform::setError(outError, validationError(this, TDOValidationObjectError, key,
-                                                            QStringLiteral("The value given for “%1” of %2 is not allowed.")
+                                                            VLMTr::tr("The value given for “%1” of %2 is not allowed.")
                                                                 .arg(key, shortDescription())));
     return true;
 }
@@ -521,12 +522,12 @@ bool VLMNamedObject::validateParent(const TDOObject* parent, platform::Error* ou
     const int parentIndex = entity()->indexOfAttribute(VLMTreeObjectParent);
     auto refuse = [&](const QString& why) {
         return platform::setError(outError, validationError(this, TDOValidationObjectError, VLMTreeObjectParent,
-                                                            QStringLiteral("%1 cannot be the parent of %2: %3.")
+                                                            VLMTr::tr("%1 cannot be the parent of %2: %3.")
                                                                 .arg(parent ? parent->shortDescription() : QStringLiteral("Nothing"),
                                                                      shortDescription(), why)));
     };
     if (parentIndex < 0)
-        return parent ? refuse(QStringLiteral("it has no parent")) : true;
+        return parent ? refuse(VLMTr::tr("it has no parent")) : true;
     if (!parent)
         return true;
     // A project stands for its root action.
@@ -534,20 +535,20 @@ bool VLMNamedObject::validateParent(const TDOObject* parent, platform::Error* ou
         && !parent->hasBeenDeletedOrInvalidated())
         parent = static_cast<const VLMProjectInfo*>(parent)->task();
     if (!parent)
-        return refuse(QStringLiteral("the project has no action"));
+        return refuse(VLMTr::tr("the project has no action"));
     if (parent->entity() != entity())
-        return refuse(QStringLiteral("it is of another kind"));
+        return refuse(VLMTr::tr("it is of another kind"));
     if (parent->hasBeenDeletedOrInvalidated())
-        return refuse(QStringLiteral("it was deleted"));
+        return refuse(VLMTr::tr("it was deleted"));
     if (parent == this)
-        return refuse(QStringLiteral("an object cannot contain itself"));
+        return refuse(VLMTr::tr("an object cannot contain itself"));
     // Walk up from the parent: meeting this object means the parent lies inside it.
     size_t steps = 0;
     for (const TDOObject* up = parent->referenceValue(parentIndex); up; up = up->referenceValue(parentIndex)) {
         if (up == this)
-            return refuse(QStringLiteral("it is inside the object"));
+            return refuse(VLMTr::tr("it is inside the object"));
         if (++steps > 1'000'000)
-            return refuse(QStringLiteral("its ancestors form a loop"));
+            return refuse(VLMTr::tr("its ancestors form a loop"));
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // Writing and reading the XML of styled notes.
 #include "VellocModel/Notes/VLMNoteXML.h"
 
+#include "VellocModel/VLMTr.h"
+
 #include <QLocale>
 #include <QXmlStreamReader>
 
@@ -125,13 +127,13 @@ bool readAttributes(const QXmlStreamAttributes& attributes, VLMNoteTextAttribute
         bool flag = false;
         if (name == u"b" || name == u"i") {
             if (!readFlag(value, &flag)) {
-                *problem = QStringLiteral("bad value for “%1”").arg(name);
+                *problem = VLMTr::tr("bad value for “%1”").arg(name);
                 return false;
             }
             (name == u"b" ? out->bold : out->italic) = flag;
         } else if (name == u"u" || name == u"x") {
             if (!readFlag(value, &flag)) {
-                *problem = QStringLiteral("bad value for “%1”").arg(name);
+                *problem = VLMTr::tr("bad value for “%1”").arg(name);
                 return false;
             }
             (name == u"u" ? out->underline : out->strikethrough) = flag;
@@ -141,7 +143,7 @@ bool readAttributes(const QXmlStreamAttributes& attributes, VLMNoteTextAttribute
             bool ok = false;
             const double size = value.toDouble(&ok);
             if (!ok || !(size > 0) || size > 10000) {
-                *problem = QStringLiteral("bad font size “%1”").arg(value);
+                *problem = VLMTr::tr("bad font size “%1”").arg(value);
                 return false;
             }
             out->fontSize = size;
@@ -154,7 +156,7 @@ bool readAttributes(const QXmlStreamAttributes& attributes, VLMNoteTextAttribute
         } else if (name == u"a") {
             out->alignment = alignmentFromCode(value);
             if (!out->alignment) {
-                *problem = QStringLiteral("bad alignment “%1”").arg(value);
+                *problem = VLMTr::tr("bad alignment “%1”").arg(value);
                 return false;
             }
         }
@@ -260,21 +262,21 @@ bool VLMNoteXMLRead(const QString& xml, VLMNamedObjectNoteTextStorage* out, QStr
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            return fail(QStringLiteral("a document type declaration"));
+            return fail(VLMTr::tr("a document type declaration"));
         case QXmlStreamReader::EntityReference:
-            return fail(QStringLiteral("an unknown entity"));
+            return fail(VLMTr::tr("an unknown entity"));
         case QXmlStreamReader::StartElement: {
             const QStringView name = reader.name();
             if (depth == 0) {
                 if (sawRoot || name != RootElement)
-                    return fail(QStringLiteral("not a note (root element “%1”)").arg(name));
+                    return fail(VLMTr::tr("not a note (root element “%1”)").arg(name));
                 sawRoot = true;
                 bool ok = false;
                 const int version = reader.attributes().value(QLatin1String("v")).toInt(&ok);
                 if (!ok || version < 1)
-                    return fail(QStringLiteral("a note without a version"));
+                    return fail(VLMTr::tr("a note without a version"));
                 if (version > VLMNoteXMLVersion)
-                    return fail(QStringLiteral("a note of a newer version (%1)").arg(version));
+                    return fail(VLMTr::tr("a note of a newer version (%1)").arg(version));
             } else if (depth == 1 && name == SpanElement) {
                 spanAttributes = {};
                 if (!readAttributes(reader.attributes(), &spanAttributes, &problem))
@@ -285,13 +287,13 @@ bool VLMNoteXMLRead(const QString& xml, VLMNamedObjectNoteTextStorage* out, QStr
                 attachment.archiveIdentifier = reader.attributes().value(QLatin1String("id")).toString();
                 attachment.externalURL = reader.attributes().value(QLatin1String("url")).toString();
                 if (attachment.isNull())
-                    return fail(QStringLiteral("an attachment without identifier or URL"));
+                    return fail(VLMTr::tr("an attachment without identifier or URL"));
                 VLMNoteTextAttributes attributes;
                 if (!readAttributes(reader.attributes(), &attributes, &problem))
                     return fail(problem);
                 result.appendAttachment(attachment, attributes);
             } else {
-                return fail(QStringLiteral("an unknown element “%1”").arg(name));
+                return fail(VLMTr::tr("an unknown element “%1”").arg(name));
             }
             ++depth;
             break;
@@ -304,13 +306,13 @@ bool VLMNoteXMLRead(const QString& xml, VLMNamedObjectNoteTextStorage* out, QStr
         case QXmlStreamReader::Characters:
             if (depth == 0) {
                 if (!reader.isWhitespace())
-                    return fail(QStringLiteral("text outside the note"));
+                    return fail(VLMTr::tr("text outside the note"));
                 break;
             }
             if (depth == 1 || inSpan)
                 result.appendText(reader.text().toString(), inSpan ? spanAttributes : VLMNoteTextAttributes());
             else
-                return fail(QStringLiteral("text inside an attachment"));
+                return fail(VLMTr::tr("text inside an attachment"));
             break;
         default:
             break;
@@ -319,7 +321,7 @@ bool VLMNoteXMLRead(const QString& xml, VLMNamedObjectNoteTextStorage* out, QStr
     if (reader.hasError())
         return fail(reader.errorString());
     if (!sawRoot)
-        return fail(QStringLiteral("no note element"));
+        return fail(VLMTr::tr("no note element"));
     *out = std::move(result);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "VellocModel/Objects/VLMAttachment.h"
 
 #include "VellocModel/VLMErrors.h"
+#include "VellocModel/VLMTr.h"
 
 bool VLMAttachment::isSafeFileName(const QString& name)
 {
@@ -26,7 +27,7 @@ bool VLMAttachment::setName(const QString& name, platform::Error* outError)
 {
     if (!isSafeFileName(name))
         return platform::setError(outError, platform::Error::make(VLMErrorDomain, VLMErrorUnsafeFileName,
-                                                                  QStringLiteral("“%1” cannot be used as an attachment name.").arg(name)));
+                                                                  VLMTr::tr("“%1” cannot be used as an attachment name.").arg(name)));
     setStoredValue(NameIndex, name);
     return true;
 }

@@ -15,6 +15,7 @@
 
 #include "VellocModel/Objects/VLMObjectSupport.h"
 #include "VellocModel/Objects/VLMTreeObjectSupport.h"
+#include "VellocModel/VLMTr.h"
 
 using namespace vlm_detail;
 
@@ -258,7 +259,7 @@ std::vector<VLMTask*> VLMContext::orderedTasks() const
 
 // ---- display names ----
 
-QString VLMContext::displayStringForEmptyName() { return QStringLiteral("Untitled Tag"); }
+QString VLMContext::displayStringForEmptyName() { return VLMTr::tr("Untitled Tag"); }
 
 // ---- how the editing context follows changes of tags ----
 

@@ -13,6 +13,7 @@
 
 #include "VellocModel/Objects/VLMObjectSupport.h"
 #include "VellocModel/Objects/VLMTreeObjectSupport.h"
+#include "VellocModel/VLMTr.h"
 
 using namespace vlm_detail;
 
@@ -103,7 +104,7 @@ std::vector<TDOObject*> VLMFolder::topSectionsForSections(const std::vector<TDOO
 
 // ---- display names ----
 
-QString VLMFolder::displayStringForEmptyName() { return QStringLiteral("Untitled Folder"); }
+QString VLMFolder::displayStringForEmptyName() { return VLMTr::tr("Untitled Folder"); }
 
 // ---- how the editing context follows changes of folders ----
 

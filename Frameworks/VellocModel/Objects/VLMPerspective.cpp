@@ -1,4 +1,6 @@
 // Perspectives: the name shown for an unnamed one.
 #include "VellocModel/Objects/VLMPerspective.h"
 
-QString VLMPerspective::displayStringForEmptyName() { return QStringLiteral("Untitled Perspective"); }
+#include "VellocModel/VLMTr.h"
+
+QString VLMPerspective::displayStringForEmptyName() { return VLMTr::tr("Untitled Perspective"); }

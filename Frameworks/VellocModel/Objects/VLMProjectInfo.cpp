@@ -9,6 +9,7 @@
 #include "VellocModel/Objects/VLMTask.h"
 
 #include "VellocModel/Objects/VLMObjectSupport.h"
+#include "VellocModel/VLMTr.h"
 
 using namespace vlm_detail;
 
@@ -99,7 +100,7 @@ VLMProjectInfo* VLMProjectInfo::addProjectAtEndOfFolder(VLMFolder* folder, VLMEd
 
 // ---- display names ----
 
-QString VLMProjectInfo::displayStringForEmptyName() { return QStringLiteral("Untitled Project"); }
+QString VLMProjectInfo::displayStringForEmptyName() { return VLMTr::tr("Untitled Project"); }
 
 QString VLMProjectInfo::displayName() const
 {

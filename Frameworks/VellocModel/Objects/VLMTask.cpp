@@ -16,6 +16,7 @@
 
 #include "VellocModel/Objects/VLMObjectSupport.h"
 #include "VellocModel/Objects/VLMTaskSupport.h"
+#include "VellocModel/VLMTr.h"
 
 using namespace vlm_detail;
 using vlm_task_detail::changeAnnounced;
@@ -342,8 +343,8 @@ bool inInbox(const TDOObject* o) { return isTask(o) && static_cast<const VLMTask
 // ---- display names ----
 
 QString VLMTask::displayStringForEmptyName() { return displayStringForEmptyAction(); }
-QString VLMTask::displayStringForEmptyInboxItem() { return QStringLiteral("Untitled Inbox Item"); }
-QString VLMTask::displayStringForEmptyAction() { return QStringLiteral("Untitled Action"); }
+QString VLMTask::displayStringForEmptyInboxItem() { return VLMTr::tr("Untitled Inbox Item"); }
+QString VLMTask::displayStringForEmptyAction() { return VLMTr::tr("Untitled Action"); }
 
 QString VLMTask::displayStringForEmptyNameOfObject() const
 {

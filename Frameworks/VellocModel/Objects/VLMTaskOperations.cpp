@@ -20,6 +20,7 @@
 
 #include "VellocModel/Objects/VLMObjectSupport.h"
 #include "VellocModel/Objects/VLMTaskSupport.h"
+#include "VellocModel/VLMTr.h"
 
 using namespace vlm_detail;
 
@@ -211,17 +212,17 @@ bool VLMTask::canEditTimeZone() const
 
 QString VLMTask::localizedCannotEditPlannedDateHint()
 {
-    return QStringLiteral("This database does not support planned dates. Migrate it to the current format to use them.");
+    return VLMTr::tr("This database does not support planned dates. Migrate it to the current format to use them.");
 }
 
 QString VLMTask::localizedCannotEditTimeZoneHint()
 {
-    return QStringLiteral("The time zone of a completed or dropped item cannot be changed.");
+    return VLMTr::tr("The time zone of a completed or dropped item cannot be changed.");
 }
 
 QString VLMTask::localizedFloatingTimeZonesMigrateHint()
 {
-    return QStringLiteral("This database does not support floating time zones. Migrate it to the current format to use them.");
+    return VLMTr::tr("This database does not support floating time zones. Migrate it to the current format to use them.");
 }
 
 // ---- content ----
@@ -547,7 +548,7 @@ VLMProjectInfo* VLMTask::becomeProjectInFolder(VLMFolder* folder, size_t index, 
     if (folder && (folder->hasBeenDeletedOrInvalidated() || folder->editingContext() != context))
         return nullptr;
     const std::vector<TDOObject*> siblings = sections.empty() ? currentSections(context, folder) : sections;
-    UndoStep step(context, QStringLiteral("Convert to Project"));
+    UndoStep step(context, VLMTr::tr("Convert to Project"));
     VLMProjectInfo* info = nullptr;
     changeAnnounced(context, {{this}, {VLMTaskProjectInfo}}, [&] {
         if (parent())
@@ -600,7 +601,7 @@ std::vector<VLMTask*> VLMProjectInfo::postConvertToActionForProjects(const QStri
     if (projects.empty())
         return out;
     {
-        UndoStep step(context, QStringLiteral("Convert to Action"));
+        UndoStep step(context, VLMTr::tr("Convert to Action"));
         for (VLMProjectInfo* info : projects)
             if (VLMTask* t = info->convertToAction())
                 out.push_back(t);

@@ -6,6 +6,7 @@
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QSet>
 #include <algorithm>
@@ -43,20 +44,20 @@ QString describe(const TDOObject* o)
 
 QString folderName(const VLMFolder* folder)
 {
-    return folder ? QStringLiteral("“%1”").arg(folder->displayName()) : QStringLiteral("the top level");
+    return folder ? QStringLiteral("“%1”").arg(folder->displayName()) : VLMTr::tr("the top level");
 }
 
 // Checks common to every insertion; the kind of the object is checked by the caller.
 bool checkInsertion(VLMEditingContext* context, VLMFolder* folder, TDOObject* object, platform::Error* outError)
 {
     if (!context)
-        return refuse(outError, QStringLiteral("Cannot insert %1: no database was given.").arg(describe(object)));
+        return refuse(outError, VLMTr::tr("Cannot insert %1: no database was given.").arg(describe(object)));
     if (!object || object->hasBeenDeletedOrInvalidated())
-        return refuse(outError, QStringLiteral("Cannot insert %1 into %2: it has been deleted.").arg(describe(object), folderName(folder)));
+        return refuse(outError, VLMTr::tr("Cannot insert %1 into %2: it has been deleted.").arg(describe(object), folderName(folder)));
     if (object->editingContext() != context || (folder && folder->editingContext() != context))
-        return refuse(outError, QStringLiteral("Cannot insert %1 into %2: it belongs to another database.").arg(describe(object), folderName(folder)));
+        return refuse(outError, VLMTr::tr("Cannot insert %1 into %2: it belongs to another database.").arg(describe(object), folderName(folder)));
     if (folder && folder->hasBeenDeletedOrInvalidated())
-        return refuse(outError, QStringLiteral("Cannot insert %1 into a deleted folder.").arg(describe(object)));
+        return refuse(outError, VLMTr::tr("Cannot insert %1 into a deleted folder.").arg(describe(object)));
     return true;
 }
 
@@ -67,11 +68,11 @@ bool insertAt(VLMEditingContext* context, VLMFolder* folder, TDOObject* object, 
 {
     const size_t at = index.value_or(list.size());
     if (at > list.size())
-        return refuse(outError, QStringLiteral("Cannot insert %1 into %2 at position %3: there are only %4.")
+        return refuse(outError, VLMTr::tr("Cannot insert %1 into %2 at position %3: there are only %4.")
                                     .arg(describe(object), folderName(folder)).arg(at).arg(list.size()));
     const std::vector<TDOObject*> all = VLMFolderChildSections(context, folder);
     if (!TDOObject::moveObjects({object}, at, folder, VLMFolderEntityName, list, all, VLMNamedObjectRank))
-        return refuse(outError, QStringLiteral("Cannot insert %1 into %2: a folder cannot go into itself or its own folders.")
+        return refuse(outError, VLMTr::tr("Cannot insert %1 into %2: a folder cannot go into itself or its own folders.")
                                     .arg(describe(object), folderName(folder)));
     return true;
 }
@@ -98,7 +99,7 @@ bool insertSection(VLMEditingContext* context, VLMFolder* folder, TDOObject* sec
     if (section && isProjectInfoTask(section))
         section = static_cast<VLMTask*>(section)->projectInfo();
     if (section && !isFolder(section) && section->entityName() != VLMProjectInfoEntityName)
-        return refuse(outError, QStringLiteral("Cannot insert %1 into %2: only folders and projects go there.")
+        return refuse(outError, VLMTr::tr("Cannot insert %1 into %2: only folders and projects go there.")
                                     .arg(describe(section), folderName(folder)));
     if (!checkInsertion(context, folder, section, outError))
         return false;
@@ -116,7 +117,7 @@ void missing(const QString& entityName, const QString& identifier, platform::Err
 {
     platform::setError(outError, platform::Error(TDOErrorDomain, TDOErrorMissingObject,
                                                  {{platform::LocalizedDescriptionKey,
-                                                   QStringLiteral("No %1 has the identifier “%2”.").arg(entityName, identifier)},
+                                                   VLMTr::tr("No %1 has the identifier “%2”.").arg(entityName, identifier)},
                                                   {QStringLiteral("causedByMissingObject"), true}}));
 }
 
@@ -208,6 +209,6 @@ std::optional<TDOObject*> VLMFolderChildSectionWithUniqueID(const VLMEditingCont
         for (const auto& entity : context->model()->entities())
             if (liveLookup(context, entity->name(), identifier))
                 return static_cast<TDOObject*>(nullptr);
-    missing(QStringLiteral("project or folder"), identifier, outError);
+    missing(VLMTr::tr("project or folder"), identifier, outError);
     return std::nullopt;
 }

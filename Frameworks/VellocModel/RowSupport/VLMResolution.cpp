@@ -7,6 +7,7 @@
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QSet>
 
@@ -14,10 +15,13 @@ namespace {
 
 QString quoted(const QString& name) { return QStringLiteral("“%1”").arg(name); }
 
+// one and many are marked with QT_TRANSLATE_NOOP where they are named.
 QString counted(int n, const char* one, const char* many)
 {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    return VLMTr::tr("%1 %2").arg(n).arg(VLMTr::tr(n == 1 ? one : many));
 }
+
+QString countedItems(int n) { return counted(n, QT_TRANSLATE_NOOP("VellocModel", "item"), QT_TRANSLATE_NOOP("VellocModel", "items")); }
 
 bool live(const TDOObject* o) { return o && !o->hasBeenDeletedOrInvalidated(); }
 
@@ -134,15 +138,15 @@ std::optional<VLMDropRepeatingTaskAlertInfo> VLMDropRepeatingTaskAlertInfo::init
 QString VLMDropRepeatingTaskAlertInfo::localizedTitle() const
 {
     if (repeating_.size() == 1)
-        return QStringLiteral("%1 repeats. Drop only this occurrence?").arg(quoted(repeating_.front()->displayName()));
-    return QStringLiteral("%1 repeat. Drop only this occurrence of each?").arg(counted(int(repeating_.size()), "item", "items"));
+        return VLMTr::tr("%1 repeats. Drop only this occurrence?").arg(quoted(repeating_.front()->displayName()));
+    return VLMTr::tr("%1 repeat. Drop only this occurrence of each?").arg(countedItems(int(repeating_.size())));
 }
 
 QString VLMDropRepeatingTaskAlertInfo::localizedInformativeText() const
 {
     return repeating_.size() == 1
-        ? QStringLiteral("Dropping this occurrence keeps the next one coming. Dropping it completely ends the repetition.")
-        : QStringLiteral("Dropping this occurrence keeps the next ones coming. Dropping them completely ends their repetition.");
+        ? VLMTr::tr("Dropping this occurrence keeps the next one coming. Dropping it completely ends the repetition.")
+        : VLMTr::tr("Dropping this occurrence keeps the next ones coming. Dropping them completely ends their repetition.");
 }
 
 // ---- the confirmation ----
@@ -168,18 +172,20 @@ std::optional<VLMResolveTreeObjectAlertInfo> VLMResolveTreeObjectAlertInfo::make
     VLMResolveTreeObjectAlertInfo info;
     info.operation_ = operation;
     info.targets_ = targets;
-    const char* verb = operation == VLMTreeObjectResolutionOperation::Complete ? "Complete"
-                     : operation == VLMTreeObjectResolutionOperation::Drop     ? "Drop"
-                                                                               : "Delete";
-    const char* participle = operation == VLMTreeObjectResolutionOperation::Complete ? "completed"
-                           : operation == VLMTreeObjectResolutionOperation::Drop     ? "dropped"
-                                                                                     : "deleted";
+    const QString verb = operation == VLMTreeObjectResolutionOperation::Complete ? VLMTr::tr("Complete")
+                       : operation == VLMTreeObjectResolutionOperation::Drop     ? VLMTr::tr("Drop")
+                                                                                 : VLMTr::tr("Delete");
+    const QString participle = operation == VLMTreeObjectResolutionOperation::Complete ? VLMTr::tr("completed")
+                             : operation == VLMTreeObjectResolutionOperation::Drop     ? VLMTr::tr("dropped")
+                                                                                       : VLMTr::tr("deleted");
     const bool one = targets.size() == 1;
-    info.title_ = one ? QStringLiteral("%1 %2?").arg(QLatin1String(verb), quoted(objectName(targets.front())))
-                      : QStringLiteral("%1 %2?").arg(QLatin1String(verb), counted(int(targets.size()), "item", "items"));
-    const QString what = onlyActions ? counted(along, "remaining action", "remaining actions") : counted(along, "item", "items");
-    info.informative_ = QStringLiteral("%1 %2, which will be %3 too.")
-                            .arg(one ? QStringLiteral("It holds") : QStringLiteral("They hold"), what, QLatin1String(participle));
+    info.title_ = one ? VLMTr::tr("%1 %2?").arg(verb, quoted(objectName(targets.front())))
+                      : VLMTr::tr("%1 %2?").arg(verb, countedItems(int(targets.size())));
+    const QString what = onlyActions
+                             ? counted(along, QT_TRANSLATE_NOOP("VellocModel", "remaining action"), QT_TRANSLATE_NOOP("VellocModel", "remaining actions"))
+                             : countedItems(along);
+    info.informative_ = VLMTr::tr("%1 %2, which will be %3 too.")
+                            .arg(one ? VLMTr::tr("It holds") : VLMTr::tr("They hold"), what, participle);
     if (operation == VLMTreeObjectResolutionOperation::Drop)
         info.continuation_ = VLMDropRepeatingTaskAlertInfo::initWithTasks(actionsOf(targets));
     return info;
@@ -188,9 +194,9 @@ std::optional<VLMResolveTreeObjectAlertInfo> VLMResolveTreeObjectAlertInfo::make
 QString VLMResolveTreeObjectAlertInfo::localizedPerformButtonTitle() const
 {
     switch (operation_) {
-    case VLMTreeObjectResolutionOperation::Complete: return QStringLiteral("Complete");
-    case VLMTreeObjectResolutionOperation::Drop: return QStringLiteral("Drop");
-    case VLMTreeObjectResolutionOperation::Delete: return QStringLiteral("Delete");
+    case VLMTreeObjectResolutionOperation::Complete: return VLMTr::tr("Complete");
+    case VLMTreeObjectResolutionOperation::Drop: return VLMTr::tr("Drop");
+    case VLMTreeObjectResolutionOperation::Delete: return VLMTr::tr("Delete");
     }
     return {};
 }
@@ -308,9 +314,9 @@ bool VLMTreeObject::performResolutionAction(VLMTreeObjectResolutionOperation ope
     }
     if (undo) {
         if (changed)
-            undo->setActionName(operation == VLMTreeObjectResolutionOperation::Complete ? QStringLiteral("Complete")
-                                : operation == VLMTreeObjectResolutionOperation::Drop   ? QStringLiteral("Drop")
-                                                                                        : QStringLiteral("Delete"));
+            undo->setActionName(operation == VLMTreeObjectResolutionOperation::Complete ? VLMTr::tr("Complete")
+                                : operation == VLMTreeObjectResolutionOperation::Drop   ? VLMTr::tr("Drop")
+                                                                                        : VLMTr::tr("Delete"));
         undo->endUndoGrouping();
     }
     return changed;

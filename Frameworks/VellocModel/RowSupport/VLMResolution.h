@@ -6,6 +6,8 @@
 // application (a sheet) through a hook; the model decides whether and what
 // to ask, and performs the answer as one undo step.
 
+#include "VellocModel/VLMTr.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -31,8 +33,8 @@ public:
     int automaticBehavior() const { return Ask; }
     QString localizedTitle() const;
     QString localizedInformativeText() const;
-    QString localizedDropThisOccurrenceButtonTitle() const { return QStringLiteral("Drop This Occurrence"); }
-    QString localizedDropCompletelyButtonTitle() const { return QStringLiteral("Drop Completely"); }
+    QString localizedDropThisOccurrenceButtonTitle() const { return VLMTr::tr("Drop This Occurrence"); }
+    QString localizedDropCompletelyButtonTitle() const { return VLMTr::tr("Drop Completely"); }
 
 private:
     std::vector<VLMTask*> repeating_;

@@ -3,13 +3,15 @@
 
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QStringList>
 
 namespace {
+// one and many are marked with QT_TRANSLATE_NOOP where they are named.
 QString counted(int n, const char* one, const char* many)
 {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    return VLMTr::tr("%1 %2").arg(n).arg(VLMTr::tr(n == 1 ? one : many));
 }
 } // namespace
 
@@ -46,12 +48,12 @@ QString VLMTreeObjectCount::friendlyItemsActionsAndProjectsDescription() const
 {
     QStringList parts;
     if (projects_)
-        parts << counted(projects_, "project", "projects");
+        parts << counted(projects_, QT_TRANSLATE_NOOP("VellocModel", "project"), QT_TRANSLATE_NOOP("VellocModel", "projects"));
     if (actions_)
-        parts << counted(actions_, "action", "actions");
+        parts << counted(actions_, QT_TRANSLATE_NOOP("VellocModel", "action"), QT_TRANSLATE_NOOP("VellocModel", "actions"));
     if (const int items = folders_ + tags_ + others_)
-        parts << counted(items, "item", "items");
-    return parts.isEmpty() ? QStringLiteral("No items") : parts.join(QStringLiteral(", "));
+        parts << counted(items, QT_TRANSLATE_NOOP("VellocModel", "item"), QT_TRANSLATE_NOOP("VellocModel", "items"));
+    return parts.isEmpty() ? VLMTr::tr("No items") : parts.join(QStringLiteral(", "));
 }
 
 QString VLMTreeObjectCount::friendlySelectedDescription() const
@@ -61,14 +63,14 @@ QString VLMTreeObjectCount::friendlySelectedDescription() const
         return {};
     QString what;
     if (projects_ == total)
-        what = counted(total, "project", "projects");
+        what = counted(total, QT_TRANSLATE_NOOP("VellocModel", "project"), QT_TRANSLATE_NOOP("VellocModel", "projects"));
     else if (actions_ == total)
-        what = counted(total, "action", "actions");
+        what = counted(total, QT_TRANSLATE_NOOP("VellocModel", "action"), QT_TRANSLATE_NOOP("VellocModel", "actions"));
     else if (folders_ == total)
-        what = counted(total, "folder", "folders");
+        what = counted(total, QT_TRANSLATE_NOOP("VellocModel", "folder"), QT_TRANSLATE_NOOP("VellocModel", "folders"));
     else if (tags_ == total)
-        what = counted(total, "tag", "tags");
+        what = counted(total, QT_TRANSLATE_NOOP("VellocModel", "tag"), QT_TRANSLATE_NOOP("VellocModel", "tags"));
     else
-        what = counted(total, "item", "items");
-    return QStringLiteral("%1 selected").arg(what);
+        what = counted(total, QT_TRANSLATE_NOOP("VellocModel", "item"), QT_TRANSLATE_NOOP("VellocModel", "items"));
+    return VLMTr::tr("%1 selected").arg(what);
 }

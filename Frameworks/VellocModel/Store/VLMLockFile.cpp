@@ -1,6 +1,7 @@
 #include "VellocModel/Store/VLMLockFile.h"
 
 #include "VellocModel/VLMErrors.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -79,10 +80,10 @@ bool sameFile(int fd, const QString& path)
 QString describeHolder(const std::optional<VLMLockFile::Holder>& holder)
 {
     if (!holder)
-        return QStringLiteral("another process");
-    QString text = QStringLiteral("process %1 on “%2”").arg(holder->processIdentifier).arg(holder->host);
+        return VLMTr::tr("another process");
+    QString text = VLMTr::tr("process %1 on “%2”").arg(holder->processIdentifier).arg(holder->host);
     if (holder->date.isValid())
-        text += QStringLiteral(" since %1").arg(QLocale().toString(holder->date.toLocalTime(), QLocale::ShortFormat));
+        text += VLMTr::tr(" since %1").arg(QLocale().toString(holder->date.toLocalTime(), QLocale::ShortFormat));
     return text;
 }
 
@@ -105,9 +106,9 @@ platform::Error lockError(const QString& packagePath, const QString& lockPath, c
 platform::Error posixLockError(const QString& packagePath, const QString& lockPath, int error)
 {
     return lockError(packagePath, lockPath,
-                     QStringLiteral("The lock of the database “%1” cannot be made at “%2”: %3.")
+                     VLMTr::tr("The lock of the database “%1” cannot be made at “%2”: %3.")
                          .arg(QFileInfo(packagePath).fileName(), lockPath, QString::fromLocal8Bit(std::strerror(error))),
-                     QStringLiteral("Check that the folder holding the database can be written to."), std::nullopt)
+                     VLMTr::tr("Check that the folder holding the database can be written to."), std::nullopt)
         .withUnderlyingError(platform::Error(platform::POSIXErrorDomain, error));
 }
 
@@ -259,9 +260,9 @@ std::unique_ptr<VLMLockFile> VLMLockFile::lock(const QString& packagePath, bool 
                 const Holder gone = *holder;
                 platform::Error stale = lockError(
                     absolute, lockPath,
-                    QStringLiteral("The database “%1” is locked by %2, which is no longer running.").arg(name, describeHolder(holder)),
-                    QStringLiteral("If Velloc is not open elsewhere, you can take over the lock."), holder);
-                platform::setError(outError, stale.withRecovery({QStringLiteral("Cancel"), QStringLiteral("Take Over the Lock")},
+                    VLMTr::tr("The database “%1” is locked by %2, which is no longer running.").arg(name, describeHolder(holder)),
+                    VLMTr::tr("If Velloc is not open elsewhere, you can take over the lock."), holder);
+                platform::setError(outError, stale.withRecovery({VLMTr::tr("Cancel"), VLMTr::tr("Take Over the Lock")},
                                                                 [lockPath, gone](const platform::Error&, int option) {
                                                                     return option == 1 && breakAbandonedLock(lockPath, gone);
                                                                 }));
@@ -269,8 +270,8 @@ std::unique_ptr<VLMLockFile> VLMLockFile::lock(const QString& packagePath, bool 
             }
             platform::setError(outError,
                                lockError(absolute, lockPath,
-                                         QStringLiteral("The database “%1” is in use by %2.").arg(name, describeHolder(holder)),
-                                         QStringLiteral("Close the database there, then try again."), holder));
+                                         VLMTr::tr("The database “%1” is in use by %2.").arg(name, describeHolder(holder)),
+                                         VLMTr::tr("Close the database there, then try again."), holder));
             return nullptr;
         }
         if (!sameFile(fd, lockPath)) {
@@ -285,9 +286,9 @@ std::unique_ptr<VLMLockFile> VLMLockFile::lock(const QString& packagePath, bool 
             const Holder foreign = *holder;
             platform::Error error = lockError(
                 absolute, lockPath,
-                QStringLiteral("The database “%1” is in use by %2.").arg(name, describeHolder(holder)),
-                QStringLiteral("If that computer no longer has the database open, you can take over its lock."), holder);
-            error = error.withRecovery({QStringLiteral("Cancel"), QStringLiteral("Take Over the Lock")},
+                VLMTr::tr("The database “%1” is in use by %2.").arg(name, describeHolder(holder)),
+                VLMTr::tr("If that computer no longer has the database open, you can take over its lock."), holder);
+            error = error.withRecovery({VLMTr::tr("Cancel"), VLMTr::tr("Take Over the Lock")},
                                        [lockPath, foreign](const platform::Error&, int option) {
                                            return option == 1 && breakForeignLock(lockPath, foreign);
                                        });
@@ -305,8 +306,8 @@ std::unique_ptr<VLMLockFile> VLMLockFile::lock(const QString& packagePath, bool 
         return std::unique_ptr<VLMLockFile>(new VLMLockFile(absolute, lockPath, fd));
     }
     platform::setError(outError, lockError(absolute, lockPath,
-                                           QStringLiteral("The lock of the database “%1” kept changing while it was being taken.").arg(name),
-                                           QStringLiteral("Try again."), std::nullopt));
+                                           VLMTr::tr("The lock of the database “%1” kept changing while it was being taken.").arg(name),
+                                           VLMTr::tr("Try again."), std::nullopt));
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/RegularFile.h"
 #include "VellocModel/VLMErrors.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,18 +65,18 @@ bool VLMPackage::checkPackage(const QString& package, platform::Error* outError)
     if (::stat(native(package).constData(), &st) != 0) {
         const int err = errno;
         return platform::setError(outError, fileError(err == ENOENT ? VLMErrorNotAPackage : VLMErrorUnreadable,
-                                                      QStringLiteral("The database “%1” cannot be opened: %2.")
+                                                      VLMTr::tr("The database “%1” cannot be opened: %2.")
                                                           .arg(package, QString::fromLocal8Bit(std::strerror(err))),
                                                       package, err));
     }
     if (!S_ISDIR(st.st_mode))
         return platform::setError(outError, fileError(VLMErrorNotAPackage,
-                                                      QStringLiteral("“%1” is a file, not a Velloc database.").arg(package), package));
+                                                      VLMTr::tr("“%1” is a file, not a Velloc database.").arg(package), package));
     DIR* dir = ::opendir(native(package).constData());
     if (!dir) {
         const int err = errno;
         return platform::setError(outError, fileError(VLMErrorUnreadable,
-                                                      QStringLiteral("The database “%1” cannot be read: %2.")
+                                                      VLMTr::tr("The database “%1” cannot be read: %2.")
                                                           .arg(package, QString::fromLocal8Bit(std::strerror(err))),
                                                       package, err));
     }
@@ -84,14 +85,14 @@ bool VLMPackage::checkPackage(const QString& package, platform::Error* outError)
     platform::Error markerError;
     if (!readFile(markerPath(package), 4096, &marker, &markerError) || !marker.startsWith("velloc-database ")) {
         return platform::setError(outError, fileError(VLMErrorNotAPackage,
-                                                      QStringLiteral("“%1” is not a Velloc database.").arg(package), package));
+                                                      VLMTr::tr("“%1” is not a Velloc database.").arg(package), package));
     }
     struct stat ts{};
     const QString tdir = transactionsDirectory(package);
     // lstat: a link would lead out of the package.
     if (::lstat(native(tdir).constData(), &ts) != 0 || !S_ISDIR(ts.st_mode))
         return platform::setError(outError, fileError(VLMErrorNotAPackage,
-                                                      QStringLiteral("The database “%1” has no transactions folder “%2”.").arg(package, tdir), tdir));
+                                                      VLMTr::tr("The database “%1” has no transactions folder “%2”.").arg(package, tdir), tdir));
     return true;
 }
 
@@ -100,7 +101,7 @@ bool VLMPackage::createPackage(const QString& package, platform::Error* outError
     if (::mkdir(native(package).constData(), 0755) != 0) {
         const int err = errno;
         return platform::setError(outError, fileError(err == EEXIST ? VLMErrorWriteFailed : VLMErrorWriteFailed,
-                                                      QStringLiteral("The database “%1” cannot be created: %2.")
+                                                      VLMTr::tr("The database “%1” cannot be created: %2.")
                                                           .arg(package, QString::fromLocal8Bit(std::strerror(err))),
                                                       package, err));
     }
@@ -126,7 +127,7 @@ bool VLMPackage::listTransactionFiles(const QString& package, std::vector<Transa
     if (!dir) {
         const int err = errno;
         return platform::setError(outError, fileError(VLMErrorUnreadable,
-                                                      QStringLiteral("The transactions of “%1” cannot be read: %2.")
+                                                      VLMTr::tr("The transactions of “%1” cannot be read: %2.")
                                                           .arg(package, QString::fromLocal8Bit(std::strerror(err))),
                                                       tdir, err));
     }
@@ -140,7 +141,7 @@ bool VLMPackage::listTransactionFiles(const QString& package, std::vector<Transa
         if (!m.hasMatch()) {
             ::closedir(dir);
             return platform::setError(outError, fileError(VLMErrorCorruptTransaction,
-                                                          QStringLiteral("The database “%1” holds a file that is not a transaction: “%2”.")
+                                                          VLMTr::tr("The database “%1” holds a file that is not a transaction: “%2”.")
                                                               .arg(package, tdir + QLatin1Char('/') + name),
                                                           tdir + QLatin1Char('/') + name));
         }
@@ -179,14 +180,14 @@ bool VLMPackage::readFile(const QString& path, qint64 limit, QByteArray* out, pl
     switch (failure) {
     case platform::RegularFile::Failure::NotRegular:
         code = VLMErrorCorruptTransaction;
-        description = QStringLiteral("The database is damaged: “%1” is not a regular file.").arg(path);
+        description = VLMTr::tr("The database is damaged: “%1” is not a regular file.").arg(path);
         break;
     case platform::RegularFile::Failure::TooLarge:
         code = VLMErrorCorruptTransaction;
-        description = QStringLiteral("“%1” is too large to be a database file.").arg(path);
+        description = VLMTr::tr("“%1” is too large to be a database file.").arg(path);
         break;
     default:
-        description = QStringLiteral("“%1” cannot be read: %2.")
+        description = VLMTr::tr("“%1” cannot be read: %2.")
                           .arg(path, underlying.userInfo().value(platform::LocalizedFailureReasonErrorKey).toString());
         break;
     }
@@ -229,8 +230,8 @@ bool VLMPackage::writeFileAtomically(const QString& directory, const QString& fi
     const QString reason = QString::fromLocal8Bit(std::strerror(err));
     const QString description =
         failed == Step::Create
-            ? QStringLiteral("“%1” could not be saved: %2. Nothing was changed.").arg(finalPath, reason)
-            : QStringLiteral("“%1” could not be saved (%2: %3). Nothing was changed.").arg(finalPath, failedStepName(failed), reason);
+            ? VLMTr::tr("“%1” could not be saved: %2. Nothing was changed.").arg(finalPath, reason)
+            : VLMTr::tr("“%1” could not be saved (%2: %3). Nothing was changed.").arg(finalPath, failedStepName(failed), reason);
     return platform::setError(outError, fileError(VLMErrorWriteFailed, description, finalPath, err));
 }
 
@@ -242,7 +243,7 @@ bool VLMPackage::removeFile(const QString& path, platform::Error* outError)
     if (removed != 0 && errno != ENOENT) {
         const int err = errno;
         return platform::setError(outError, fileError(VLMErrorWriteFailed,
-                                                      QStringLiteral("“%1” could not be removed: %2.")
+                                                      VLMTr::tr("“%1” could not be removed: %2.")
                                                           .arg(path, QString::fromLocal8Bit(std::strerror(err))),
                                                       path, err));
     }
@@ -261,7 +262,7 @@ bool VLMPackage::ensureDirectory(const QString& path, platform::Error* outError)
     if (err == EEXIST && ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return true;
     return platform::setError(outError, fileError(VLMErrorWriteFailed,
-                                                  QStringLiteral("The folder “%1” could not be made: %2.")
+                                                  VLMTr::tr("The folder “%1” could not be made: %2.")
                                                       .arg(path, QString::fromLocal8Bit(std::strerror(err))),
                                                   path, err));
 }

@@ -3,6 +3,7 @@
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/Store/VLMXMLDataStore.h"
+#include "VellocModel/VLMTr.h"
 
 #include <chrono>
 #include <thread>
@@ -114,7 +115,7 @@ bool VLMReadOnlyDataStore::synchronouslyAccessDataStore(const std::function<void
     std::lock_guard lock(mutex_);
     if (invalidated_)
         return platform::setError(outError, platform::Error::make(VLMErrorDomain, VLMErrorNotConnected,
-                                                                  QStringLiteral("The read-only database was closed.")));
+                                                                  VLMTr::tr("The read-only database was closed.")));
     if (!reloadIfChanged(outError))
         return false;
     block(*this);

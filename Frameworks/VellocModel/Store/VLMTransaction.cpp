@@ -2,6 +2,7 @@
 
 #include "TesselFoundation/VLXMLDate.h"
 #include "VellocModel/VLMErrors.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QLocale>
 
@@ -113,7 +114,7 @@ QString count(qint64 n)
 
 QString sizeText(qint64 bytes)
 {
-    return bytes % (1 << 20) == 0 ? QStringLiteral("%1 MB").arg(bytes >> 20) : QStringLiteral("%1 bytes").arg(count(bytes));
+    return bytes % (1 << 20) == 0 ? VLMTr::tr("%1 MB").arg(bytes >> 20) : VLMTr::tr("%1 bytes").arg(count(bytes));
 }
 
 // Outside text quoted in an error message: the start of it.
@@ -147,7 +148,7 @@ struct Reader {
     QString where() const
     {
         return valueKey && valueOperation
-                 ? QStringLiteral("“%1” of %2 “%3”").arg(*valueKey, valueOperation->entityName, valueOperation->identifier)
+                 ? VLMTr::tr("“%1” of %2 “%3”").arg(*valueKey, valueOperation->entityName, valueOperation->identifier)
                  : QStringLiteral("a value");
     }
 
@@ -155,14 +156,14 @@ struct Reader {
     {
         error = platform::Error(VLMErrorDomain, code,
                                 {{platform::LocalizedDescriptionKey,
-                                  QStringLiteral("The transaction “%1” cannot be read: %2").arg(fileName, detail)},
+                                  VLMTr::tr("The transaction “%1” cannot be read: %2").arg(fileName, detail)},
                                  {VLMErrorFilePathKey, fileName}});
         return false;
     }
 
     bool tooLong(const char* what, const char* unit)
     {
-        return fail(VLMErrorCorruptTransaction, QStringLiteral("%1 holds %2 of more than %3 %4, the most a value may hold.")
+        return fail(VLMErrorCorruptTransaction, VLMTr::tr("%1 holds %2 of more than %3 %4, the most a value may hold.")
                                                     .arg(where(), QLatin1String(what), count(limits.maximumValueLength),
                                                          QLatin1String(unit)));
     }
@@ -177,11 +178,11 @@ struct Reader {
             *out = QString::fromUtf8(text, qsizetype(n));
         if (qint64(n) > 3 * limit || out->size() > limit)
             return fail(VLMErrorCorruptTransaction,
-                        QStringLiteral("it holds an identifier or name of more than %1 characters (“%2”).").arg(count(limit), excerpt(text)));
+                        VLMTr::tr("it holds an identifier or name of more than %1 characters (“%2”).").arg(count(limit), excerpt(text)));
         // Character references can put a control character into an attribute;
         // written back it would be normalised, and the object's name would change.
         if (!out->isEmpty() && !VLMTransactionCoding::isCarriedIdentifier(*out, limits))
-            return fail(VLMErrorCorruptTransaction, QStringLiteral("it holds an identifier or name with a control character (“%1”).")
+            return fail(VLMErrorCorruptTransaction, VLMTr::tr("it holds an identifier or name with a control character (“%1”).")
                                                         .arg(excerpt(text)));
         return true;
     }
@@ -192,7 +193,7 @@ struct Reader {
     {
         const char* text = nullptr;
         if (!textOf(node, &text))
-            return fail(VLMErrorCorruptTransaction, QStringLiteral("%1 holds more than text.").arg(where()));
+            return fail(VLMErrorCorruptTransaction, VLMTr::tr("%1 holds more than text.").arg(where()));
         const char* encoding = node.attribute("encoding").value();
         const qint64 limit = limits.maximumValueLength;
         const size_t n = std::strlen(text);
@@ -207,14 +208,14 @@ struct Reader {
             return true;
         }
         if (std::strcmp(encoding, "utf16-base64") != 0)
-            return fail(VLMErrorCorruptTransaction, QStringLiteral("a string is malformed."));
+            return fail(VLMErrorCorruptTransaction, VLMTr::tr("a string is malformed."));
         // Four characters make three bytes (less up to two of padding), two bytes a code unit.
         if (qint64(n / 4) * 3 - 2 > 2 * limit)
             return tooLong("a string", "characters");
         auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text, qsizetype(n)),
                                                       QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || decoded.decoded.size() % 2 != 0)
-            return fail(VLMErrorCorruptTransaction, QStringLiteral("a string is malformed."));
+            return fail(VLMErrorCorruptTransaction, VLMTr::tr("a string is malformed."));
         if (decoded.decoded.size() / 2 > limit)
             return tooLong("a string", "characters");
         *out = QString(reinterpret_cast<const QChar*>(decoded.decoded.constData()), decoded.decoded.size() / 2);
@@ -225,14 +226,14 @@ struct Reader {
     bool readScalar(pugi::xml_node node, const char** out)
     {
         if (!textOf(node, out))
-            return fail(VLMErrorCorruptTransaction, QStringLiteral("%1 holds more than text.").arg(where()));
+            return fail(VLMErrorCorruptTransaction, VLMTr::tr("%1 holds more than text.").arg(where()));
         return true;
     }
 
     bool readPlist(pugi::xml_node node, QVariant* out, int depth = 0)
     {
         if (depth > limits.maximumPropertyListDepth)
-            return fail(VLMErrorCorruptTransaction, QStringLiteral("%1 holds a property list nested more than %2 levels deep.")
+            return fail(VLMErrorCorruptTransaction, VLMTr::tr("%1 holds a property list nested more than %2 levels deep.")
                                                         .arg(where(), count(limits.maximumPropertyListDepth)));
         const char* name = node.name();
         const char* text = nullptr;
@@ -242,7 +243,7 @@ struct Reader {
                 QString key;
                 pugi::xml_node value = k.next_sibling();
                 if (std::strcmp(k.name(), "key") != 0 || !value)
-                    return fail(VLMErrorCorruptTransaction, QStringLiteral("a dictionary is malformed."));
+                    return fail(VLMErrorCorruptTransaction, VLMTr::tr("a dictionary is malformed."));
                 if (!readString(k, &key))
                     return false;
                 QVariant v;
@@ -277,7 +278,7 @@ struct Reader {
             bool ok = false;
             const qint64 v = QByteArray(text).trimmed().toLongLong(&ok);
             if (!ok)
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("an integer is malformed."));
+                return fail(VLMErrorCorruptTransaction, VLMTr::tr("an integer is malformed."));
             *out = QVariant::fromValue(v);
             return true;
         }
@@ -285,14 +286,14 @@ struct Reader {
             bool ok = false;
             const double v = QByteArray(text).trimmed().toDouble(&ok);
             if (!ok)
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("a number is malformed."));
+                return fail(VLMErrorCorruptTransaction, VLMTr::tr("a number is malformed."));
             *out = v;
             return true;
         }
         if (!std::strcmp(name, "date")) {
             auto d = VLXMLDateFromString(QString::fromUtf8(text));
             if (!d)
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("a date is malformed."));
+                return fail(VLMErrorCorruptTransaction, VLMTr::tr("a date is malformed."));
             *out = d->toUTC();
             return true;
         }
@@ -303,7 +304,7 @@ struct Reader {
             auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text, qsizetype(n)),
                                                           QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("data is malformed."));
+                return fail(VLMErrorCorruptTransaction, VLMTr::tr("data is malformed."));
             if (decoded.decoded.size() > limits.maximumValueLength)
                 return tooLong("data", "bytes");
             *out = decoded.decoded;
@@ -316,7 +317,7 @@ struct Reader {
             *out = s;
             return true;
         }
-        return fail(VLMErrorUnknownElement, QStringLiteral("it holds an unknown property-list element “%1”.").arg(excerpt(name)));
+        return fail(VLMErrorUnknownElement, VLMTr::tr("it holds an unknown property-list element “%1”.").arg(excerpt(name)));
     }
 
     bool readValue(pugi::xml_node node, QVariant* out)
@@ -332,7 +333,7 @@ struct Reader {
         const char* t = nullptr;
         switch (kind) {
         case Unknown:
-            return fail(VLMErrorUnknownElement, QStringLiteral("it holds a value of unknown type “%1”.").arg(excerpt(type)));
+            return fail(VLMErrorUnknownElement, VLMTr::tr("it holds a value of unknown type “%1”.").arg(excerpt(type)));
         case Null:
             *out = QVariant();
             return true;
@@ -346,7 +347,7 @@ struct Reader {
         case Plist: {
             pugi::xml_node child = node.first_child();
             if (!child || child.next_sibling() || child.type() != pugi::node_element)
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("a property list is malformed."));
+                return fail(VLMErrorCorruptTransaction, VLMTr::tr("a property list is malformed."));
             return readPlist(child, out);
         }
         default:
@@ -361,13 +362,13 @@ struct Reader {
             else if (!std::strcmp(t, "false"))
                 *out = false;
             else
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("a boolean is malformed."));
+                return fail(VLMErrorCorruptTransaction, VLMTr::tr("a boolean is malformed."));
             return true;
         case Int: {
             bool ok = false;
             const qint64 v = QByteArray(t).toLongLong(&ok);
             if (!ok)
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("an integer is malformed."));
+                return fail(VLMErrorCorruptTransaction, VLMTr::tr("an integer is malformed."));
             *out = QVariant::fromValue(v);
             return true;
         }
@@ -375,14 +376,14 @@ struct Reader {
             bool ok = false;
             const double v = QByteArray(t).toDouble(&ok);
             if (!ok)
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("a number is malformed."));
+                return fail(VLMErrorCorruptTransaction, VLMTr::tr("a number is malformed."));
             *out = v;
             return true;
         }
         case Date: {
             auto d = VLXMLDateFromString(QString::fromUtf8(t));
             if (!d)
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("a date is malformed."));
+                return fail(VLMErrorCorruptTransaction, VLMTr::tr("a date is malformed."));
             *out = d->toUTC();
             return true;
         }
@@ -391,7 +392,7 @@ struct Reader {
             if (!readIdentifier(node.attribute("entity").value(), &r.entityName) || !readIdentifier(t, &r.identifier))
                 return false;
             if (r.entityName.isEmpty() || r.identifier.isEmpty())
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("a reference is malformed."));
+                return fail(VLMErrorCorruptTransaction, VLMTr::tr("a reference is malformed."));
             *out = QVariant::fromValue(r);
             return true;
         }
@@ -422,15 +423,15 @@ struct Reader {
             }
             markup += inBlock;
             if (bang && declaresType(p, p + 64))
-                return fail(VLMErrorCorruptTransaction, QStringLiteral("it is not a Velloc transaction (it declares a document type)."));
+                return fail(VLMErrorCorruptTransaction, VLMTr::tr("it is not a Velloc transaction (it declares a document type)."));
         }
         for (const char* q = p; q < end; ++q)
             markup += (*q == '<') | (*q == '=');
         if (declaresType(p, end))
-            return fail(VLMErrorCorruptTransaction, QStringLiteral("it is not a Velloc transaction (it declares a document type)."));
+            return fail(VLMErrorCorruptTransaction, VLMTr::tr("it is not a Velloc transaction (it declares a document type)."));
         if (markup > limits.maximumMarkupCount)
             return fail(VLMErrorCorruptTransaction,
-                        QStringLiteral("it holds more elements and attributes than a transaction may (more than %1 ‘<’ and ‘=’).")
+                        VLMTr::tr("it holds more elements and attributes than a transaction may (more than %1 ‘<’ and ‘=’).")
                             .arg(count(limits.maximumMarkupCount)));
         return true;
     }
@@ -539,12 +540,12 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
         QByteArray inflated;
         if (!gunzip(data, limits.maximumSize, &inflated, &tooLarge))
             return failure(VLMErrorCorruptTransaction,
-                           tooLarge ? QStringLiteral("it inflates to more than the %1 a transaction may hold.").arg(sizeText(limits.maximumSize))
-                                    : QStringLiteral("its compressed data is damaged or truncated."));
+                           tooLarge ? VLMTr::tr("it inflates to more than the %1 a transaction may hold.").arg(sizeText(limits.maximumSize))
+                                    : VLMTr::tr("its compressed data is damaged or truncated."));
         data = std::move(inflated);
     } else if (data.size() > limits.maximumSize) {
         return failure(VLMErrorCorruptTransaction,
-                       QStringLiteral("it is larger than the %1 a transaction may hold.").arg(sizeText(limits.maximumSize)));
+                       VLMTr::tr("it is larger than the %1 a transaction may hold.").arg(sizeText(limits.maximumSize)));
     }
     if (!r.scan(data))
         return platform::setError(outError, r.error);
@@ -556,20 +557,20 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
         ? doc.load_buffer_inplace(data.data(), size_t(data.size()), flags, pugi::encoding_utf8)
         : doc.load_buffer(data.constData(), size_t(data.size()), flags, pugi::encoding_utf8);
     if (!parsed)
-        return failure(VLMErrorCorruptTransaction, QStringLiteral("it is not well-formed XML (%1 at byte %2).")
+        return failure(VLMErrorCorruptTransaction, VLMTr::tr("it is not well-formed XML (%1 at byte %2).")
                                                        .arg(QString::fromUtf8(parsed.description())).arg(parsed.offset));
     pugi::xml_node root = doc.document_element();
     if (std::strcmp(root.name(), "transaction") != 0 || VLMTransactionNamespace != QString::fromUtf8(root.attribute("xmlns").value()))
-        return failure(VLMErrorCorruptTransaction, QStringLiteral("it is not a Velloc transaction."));
+        return failure(VLMErrorCorruptTransaction, VLMTr::tr("it is not a Velloc transaction."));
     if (root.attribute("version").as_int(0) != VLMTransactionFormatVersion)
-        return failure(VLMErrorUnknownElement, QStringLiteral("it was written in format version %1, which this version of Velloc does not read.")
+        return failure(VLMErrorUnknownElement, VLMTr::tr("it was written in format version %1, which this version of Velloc does not read.")
                                                    .arg(excerpt(root.attribute("version").value())));
     VLMTransaction t;
     if (!r.readIdentifier(root.attribute("id").value(), &t.identifier) || !r.readIdentifier(root.attribute("client").value(), &t.client))
         return platform::setError(outError, r.error);
     auto date = VLXMLDateFromString(QString::fromUtf8(root.attribute("date").value()));
     if (t.identifier.isEmpty() || !date)
-        return failure(VLMErrorCorruptTransaction, QStringLiteral("its identifier or date is missing."));
+        return failure(VLMErrorCorruptTransaction, VLMTr::tr("its identifier or date is missing."));
     t.date = date->toUTC();
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
         if (node.type() == pugi::node_pcdata && QByteArrayView(node.value()).trimmed().isEmpty())
@@ -577,14 +578,14 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
         if (node.type() == pugi::node_comment)
             continue;
         if (node.type() != pugi::node_element)
-            return failure(VLMErrorCorruptTransaction, QStringLiteral("it holds unexpected text."));
+            return failure(VLMErrorCorruptTransaction, VLMTr::tr("it holds unexpected text."));
         const char* name = node.name();
         if (!std::strcmp(name, "parent") || !std::strcmp(name, "compacts")) {
             QString id;
             if (!r.readIdentifier(node.attribute("id").value(), &id))
                 return platform::setError(outError, r.error);
             if (id.isEmpty())
-                return failure(VLMErrorCorruptTransaction, QStringLiteral("a parent has no identifier."));
+                return failure(VLMErrorCorruptTransaction, VLMTr::tr("a parent has no identifier."));
             (!std::strcmp(name, "parent") ? t.parents : t.compacts).append(id);
             continue;
         }
@@ -596,22 +597,22 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
         else if (!std::strcmp(name, "delete"))
             op.kind = VLMTransactionOperation::Kind::Delete;
         else
-            return failure(VLMErrorUnknownElement, QStringLiteral("it holds an unknown element “%1”.").arg(excerpt(name)));
+            return failure(VLMErrorUnknownElement, VLMTr::tr("it holds an unknown element “%1”.").arg(excerpt(name)));
         if (!r.readIdentifier(node.attribute("entity").value(), &op.entityName)
             || !r.readIdentifier(node.attribute("id").value(), &op.identifier))
             return platform::setError(outError, r.error);
         if (op.entityName.isEmpty() || op.identifier.isEmpty())
-            return failure(VLMErrorCorruptTransaction, QStringLiteral("a change names no object."));
+            return failure(VLMErrorCorruptTransaction, VLMTr::tr("a change names no object."));
         for (pugi::xml_node v = node.first_child(); v; v = v.next_sibling()) {
             if (v.type() == pugi::node_pcdata && QByteArrayView(v.value()).trimmed().isEmpty())
                 continue;
             if (v.type() != pugi::node_element || std::strcmp(v.name(), "value") != 0)
-                return failure(VLMErrorUnknownElement, QStringLiteral("it holds an unknown element “%1”.").arg(excerpt(v.name())));
+                return failure(VLMErrorUnknownElement, VLMTr::tr("it holds an unknown element “%1”.").arg(excerpt(v.name())));
             QString key;
             if (!r.readIdentifier(v.attribute("key").value(), &key))
                 return platform::setError(outError, r.error);
             if (key.isEmpty())
-                return failure(VLMErrorCorruptTransaction, QStringLiteral("a value has no key."));
+                return failure(VLMErrorCorruptTransaction, VLMTr::tr("a value has no key."));
             r.valueKey = &key;
             r.valueOperation = &op;
             QVariant value;

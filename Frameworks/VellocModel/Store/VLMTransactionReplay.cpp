@@ -3,6 +3,7 @@
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/Objects/VLMModel.h"
+#include "VellocModel/VLMTr.h"
 
 #include <algorithm>
 #include <queue>
@@ -11,7 +12,7 @@ bool VLMTransactionReplayer::fail(int code, const QString& fileName, const QStri
 {
     return platform::setError(outError, platform::Error(VLMErrorDomain, code,
                                                         {{platform::LocalizedDescriptionKey,
-                                                          QStringLiteral("The transaction “%1” cannot be read: %2").arg(fileName, detail)},
+                                                          VLMTr::tr("The transaction “%1” cannot be read: %2").arg(fileName, detail)},
                                                          {VLMErrorFilePathKey, fileName}}));
 }
 
@@ -22,7 +23,7 @@ bool VLMTransactionReplayer::convert(const TDOObject* object, const QString& key
     const int index = entity->indexOfAttribute(key);
     if (index < 0)
         return fail(VLMErrorUnknownElement, fileName,
-                    QStringLiteral("“%1” is not an attribute of %2.").arg(key, entity->name()), outError);
+                    VLMTr::tr("“%1” is not an attribute of %2.").arg(key, entity->name()), outError);
     const TDOAttribute& a = entity->attribute(index);
     *outIndex = index;
     if (!value.isValid()) {
@@ -31,11 +32,11 @@ bool VLMTransactionReplayer::convert(const TDOObject* object, const QString& key
     }
     if (a.type == TDOAttributeType::Reference) {
         if (value.metaType() != QMetaType::fromType<VLMTransactionReference>())
-            return fail(VLMErrorCorruptTransaction, fileName, QStringLiteral("“%1” should refer to an object.").arg(key), outError);
+            return fail(VLMErrorCorruptTransaction, fileName, VLMTr::tr("“%1” should refer to an object.").arg(key), outError);
         const auto r = value.value<VLMTransactionReference>();
         if (!a.destinationEntity.isEmpty() && r.entityName != a.destinationEntity)
             return fail(VLMErrorCorruptTransaction, fileName,
-                        QStringLiteral("“%1” refers to a %2, not a %3.").arg(key, r.entityName, a.destinationEntity), outError);
+                        VLMTr::tr("“%1” refers to a %2, not a %3.").arg(key, r.entityName, a.destinationEntity), outError);
         TDOObject* dest = context_->objectWithPersistentIdentifier(r.entityName, r.identifier);
         if (!dest) {
             // Another client may have deleted what this one referred to: the reference is cleared.
@@ -44,24 +45,24 @@ bool VLMTransactionReplayer::convert(const TDOObject* object, const QString& key
                 return true;
             }
             return fail(VLMErrorInconsistentTransaction, fileName,
-                        QStringLiteral("“%1” refers to %2 “%3”, which no transaction made.").arg(key, r.entityName, r.identifier),
+                        VLMTr::tr("“%1” refers to %2 “%3”, which no transaction made.").arg(key, r.entityName, r.identifier),
                         outError);
         }
         *outValue = TDOObject::referenceVariant(dest);
         // A parent chain that loops would hang every walk up the tree.
         if (!context_->validateLoadedValue(object, index, *outValue))
             return fail(VLMErrorCorruptTransaction, fileName,
-                        QStringLiteral("“%1” of %2 “%3” makes it its own ancestor.").arg(key, entity->name(), object->persistentIdentifier()),
+                        VLMTr::tr("“%1” of %2 “%3” makes it its own ancestor.").arg(key, entity->name(), object->persistentIdentifier()),
                         outError);
         return true;
     }
     QVariant coerced;
     if (!TDOEditingContext::coerceValue(a, value, &coerced))
         return fail(VLMErrorCorruptTransaction, fileName,
-                    QStringLiteral("“%1” of %2 has a value of the wrong kind.").arg(key, entity->name()), outError);
+                    VLMTr::tr("“%1” of %2 has a value of the wrong kind.").arg(key, entity->name()), outError);
     if (!context_->validateLoadedValue(object, index, coerced))
         return fail(VLMErrorCorruptTransaction, fileName,
-                    QStringLiteral("“%1” of %2 has a value that is not allowed.").arg(key, entity->name()), outError);
+                    VLMTr::tr("“%1” of %2 has a value that is not allowed.").arg(key, entity->name()), outError);
     *outValue = coerced;
     return true;
 }
@@ -126,11 +127,11 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
             const bool existed = context_->objectWithPersistentIdentifier(first->entityName, first->identifier) != nullptr;
             if (!existed && first->kind == Kind::Delete && !deleted_.contains(it.key()))
                 return fail(VLMErrorInconsistentTransaction, fileName,
-                            QStringLiteral("it deletes %1 “%2”, which no transaction made.").arg(first->entityName, first->identifier),
+                            VLMTr::tr("it deletes %1 “%2”, which no transaction made.").arg(first->entityName, first->identifier),
                             outError);
             if (existed && first->kind == Kind::Insert)
                 return fail(VLMErrorInconsistentTransaction, fileName,
-                            QStringLiteral("it inserts %1 “%2”, which already exists.").arg(first->entityName, first->identifier),
+                            VLMTr::tr("it inserts %1 “%2”, which already exists.").arg(first->entityName, first->identifier),
                             outError);
             for (const VLMTransactionOperation* op : ops)
                 if (op != last)
@@ -149,7 +150,7 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
     }
     for (const VLMTransactionOperation* op : early) {
         if (!context_->entityForName(op->entityName))
-            return fail(VLMErrorUnknownElement, fileName, QStringLiteral("it holds objects of an unknown kind “%1”.").arg(op->entityName), outError);
+            return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op->entityName), outError);
         removeObject(context_->objectWithPersistentIdentifier(op->entityName, op->identifier), keyOf(*op));
         skipped.insert(op);
     }
@@ -161,11 +162,11 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
             continue;
         const TDOEntity* entity = context_->entityForName(op.entityName);
         if (!entity)
-            return fail(VLMErrorUnknownElement, fileName, QStringLiteral("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
+            return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
         TDOObject* object = context_->loadNewObject(entity, op.identifier);
         if (!object)
             return fail(VLMErrorInconsistentTransaction, fileName,
-                        QStringLiteral("it inserts %1 “%2”, which already exists.").arg(op.entityName, op.identifier), outError);
+                        VLMTr::tr("it inserts %1 “%2”, which already exists.").arg(op.entityName, op.identifier), outError);
         if (!deleted_.isEmpty())
             deleted_.remove(keyOf(op));
         TDOEditingContext::reserveValues(object, op.values.size());
@@ -175,13 +176,13 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
         if (op.kind != Kind::Update || (!skipped.isEmpty() && skipped.contains(&op)))
             continue;
         if (!context_->entityForName(op.entityName))
-            return fail(VLMErrorUnknownElement, fileName, QStringLiteral("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
+            return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
         TDOObject* object = context_->objectWithPersistentIdentifier(op.entityName, op.identifier);
         if (!object) {
             if (deleted_.contains(keyOf(op)))
                 continue; // an edit of something deleted meanwhile: the deletion wins
             return fail(VLMErrorInconsistentTransaction, fileName,
-                        QStringLiteral("it changes %1 “%2”, which no transaction made.").arg(op.entityName, op.identifier), outError);
+                        VLMTr::tr("it changes %1 “%2”, which no transaction made.").arg(op.entityName, op.identifier), outError);
         }
         withValues.emplace_back(&op, object);
     }
@@ -202,14 +203,14 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
         if (op.kind != Kind::Delete || (!skipped.isEmpty() && skipped.contains(&op)))
             continue;
         if (!context_->entityForName(op.entityName))
-            return fail(VLMErrorUnknownElement, fileName, QStringLiteral("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
+            return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
         const QString key = keyOf(op);
         TDOObject* object = context_->objectWithPersistentIdentifier(op.entityName, op.identifier);
         if (!object) {
             if (deleted_.contains(key))
                 continue;
             return fail(VLMErrorInconsistentTransaction, fileName,
-                        QStringLiteral("it deletes %1 “%2”, which no transaction made.").arg(op.entityName, op.identifier), outError);
+                        VLMTr::tr("it deletes %1 “%2”, which no transaction made.").arg(op.entityName, op.identifier), outError);
         }
         removeObject(object, key);
     }
@@ -224,13 +225,13 @@ bool VLMOrderTransactions(const std::vector<VLMTransaction>& transactions, const
         const QString file = fileNames.value(id, id);
         return platform::setError(outError, platform::Error(VLMErrorDomain, code,
                                                             {{platform::LocalizedDescriptionKey,
-                                                              QStringLiteral("The transaction “%1” cannot be used: %2").arg(file, detail)},
+                                                              VLMTr::tr("The transaction “%1” cannot be used: %2").arg(file, detail)},
                                                              {VLMErrorFilePathKey, file}}));
     };
     QHash<QString, const VLMTransaction*> byId;
     for (const VLMTransaction& t : transactions) {
         if (byId.contains(t.identifier) || alreadyApplied.contains(t.identifier))
-            return error(VLMErrorCorruptTransaction, t.identifier, QStringLiteral("another transaction has the same identifier."));
+            return error(VLMErrorCorruptTransaction, t.identifier, VLMTr::tr("another transaction has the same identifier."));
         byId.insert(t.identifier, &t);
     }
     QHash<QString, int> waiting;
@@ -242,7 +243,7 @@ bool VLMOrderTransactions(const std::vector<VLMTransaction>& transactions, const
                 continue;
             if (!byId.contains(p))
                 return error(VLMErrorMissingParent, t.identifier,
-                             QStringLiteral("its parent transaction “%1” is not in the database.").arg(p));
+                             VLMTr::tr("its parent transaction “%1” is not in the database.").arg(p));
             ++pending;
             children[p].push_back(&t);
         }
@@ -269,7 +270,7 @@ bool VLMOrderTransactions(const std::vector<VLMTransaction>& transactions, const
     if (out->size() != transactions.size()) {
         for (const VLMTransaction& t : transactions)
             if (waiting.value(t.identifier) > 0)
-                return error(VLMErrorCorruptTransaction, t.identifier, QStringLiteral("its parents form a cycle."));
+                return error(VLMErrorCorruptTransaction, t.identifier, VLMTr::tr("its parents form a cycle."));
     }
     return true;
 }

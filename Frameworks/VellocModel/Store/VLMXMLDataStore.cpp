@@ -10,6 +10,7 @@
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Store/VLMLockFile.h"
 #include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -147,10 +148,10 @@ QStringList VLMXMLDataStore::tailTransactionIdentifiers() const
 bool VLMXMLDataStore::reconnect(platform::Error* outError)
 {
     if (path_.isEmpty())
-        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+        return platform::setError(outError, storeError(VLMErrorNotConnected, VLMTr::tr("The database is not open.")));
     if (connected_ && context_->hasChanges())
         return platform::setError(outError, storeError(VLMErrorPendingChanges,
-                                                       QStringLiteral("The database “%1” has changes not yet saved.").arg(path_), path_));
+                                                       VLMTr::tr("The database “%1” has changes not yet saved.").arg(path_), path_));
     VLMDataStoreAttachStatus status;
     if (!attachToExistingFileAtAbsoluteURL(path_, false, &status, outError))
         return false;
@@ -163,7 +164,7 @@ bool VLMXMLDataStore::reconnect(platform::Error* outError)
 bool VLMXMLDataStore::performPostConnectionUpdates(platform::Error* outError)
 {
     if (!connected_)
-        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+        return platform::setError(outError, storeError(VLMErrorNotConnected, VLMTr::tr("The database is not open.")));
     // Time passed while the database was closed (or while it opened).
     context_->noteTimeChanged();
     context_->updateSummaries();

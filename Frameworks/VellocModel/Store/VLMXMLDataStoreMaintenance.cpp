@@ -6,6 +6,7 @@
 #include "VellocModel/Store/VLMTransactionReplay.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Store/VLMLockFile.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ bool VLMXMLDataStore::writeEntireContentsToNewWrapperAtAbsoluteURL(const QString
                                                                    const QString& originalContentsURL, platform::Error* outError)
 {
     if (type != VLMDocumentType && type != VLMBackupDocumentType && type != VLMArchiveDocumentType)
-        return platform::setError(outError, storeError(VLMErrorWriteFailed, QStringLiteral("“%1” is not a database type.").arg(type)));
+        return platform::setError(outError, storeError(VLMErrorWriteFailed, VLMTr::tr("“%1” is not a database type.").arg(type)));
     const QFileInfo target(path);
     const QString parent = target.absolutePath();
     const QString temp = parent + QLatin1Char('/') + VLMPackage::temporaryPrefix + VLXMLCreateID() + QLatin1Char('-') + target.fileName();
@@ -59,7 +60,7 @@ bool VLMXMLDataStore::writeEntireContentsToNewWrapperAtAbsoluteURL(const QString
         const QVariant permissions = attributes ? attributes->value(VLMFilePosixPermissionsAttributeKey) : QVariant();
         if (ok && permissions.isValid() && ::chmod(QFile::encodeName(temp).constData(), mode_t(permissions.toUInt() & 07777)) != 0)
             ok = platform::setError(outError, storeError(VLMErrorWriteFailed,
-                                                         QStringLiteral("The permissions of “%1” could not be set.").arg(path), path));
+                                                         VLMTr::tr("The permissions of “%1” could not be set.").arg(path), path));
     }
     if (!ok) {
         removeTree(temp);
@@ -70,13 +71,13 @@ bool VLMXMLDataStore::writeEntireContentsToNewWrapperAtAbsoluteURL(const QString
     const bool existed = target.exists();
     if (existed && !QDir().rename(path, aside)) {
         removeTree(temp);
-        return platform::setError(outError, storeError(VLMErrorWriteFailed, QStringLiteral("“%1” could not be replaced.").arg(path), path));
+        return platform::setError(outError, storeError(VLMErrorWriteFailed, VLMTr::tr("“%1” could not be replaced.").arg(path), path));
     }
     if (!QDir().rename(temp, path)) {
         if (existed)
             QDir().rename(aside, path);
         removeTree(temp);
-        return platform::setError(outError, storeError(VLMErrorWriteFailed, QStringLiteral("“%1” could not be written.").arg(path), path));
+        return platform::setError(outError, storeError(VLMErrorWriteFailed, VLMTr::tr("“%1” could not be written.").arg(path), path));
     }
     VLMPackage::syncDirectory(parent);
     if (existed)
@@ -100,7 +101,7 @@ bool VLMXMLDataStore::finishedWritingNewDocumentToURL(const QString& path, platf
     }
     if (all.size() != 1 || !all.front().parents.isEmpty())
         return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
-                                                       QStringLiteral("“%1” is not a fresh copy of this database.").arg(path), path));
+                                                       VLMTr::tr("“%1” is not a fresh copy of this database.").arg(path), path));
     if (lock)
         lock_ = std::move(lock);
     path_ = absolute;
@@ -117,9 +118,9 @@ bool VLMXMLDataStore::finishedWritingNewDocumentToURL(const QString& path, platf
 bool VLMXMLDataStore::performCleanupWithOptions(unsigned options, platform::Error* outError)
 {
     if (readOnly_)
-        return platform::setError(outError, storeError(VLMErrorReadOnly, QStringLiteral("The database “%1” is open read-only.").arg(path_), path_));
+        return platform::setError(outError, storeError(VLMErrorReadOnly, VLMTr::tr("The database “%1” is open read-only.").arg(path_), path_));
     if (!connected_)
-        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+        return platform::setError(outError, storeError(VLMErrorNotConnected, VLMTr::tr("The database is not open.")));
     if (!(options & VLMDataStoreCleanupUserRequested) && transactionIds_.size() < 64)
         return true;
     if (transactionIds_.size() <= 1) {
@@ -129,7 +130,7 @@ bool VLMXMLDataStore::performCleanupWithOptions(unsigned options, platform::Erro
     }
     if (delegate_)
         delegate_->dataStoreWillPerformCleanup(this);
-    LongOperation operation(this, QStringLiteral("Compacting the database"));
+    LongOperation operation(this, VLMTr::tr("Compacting the database"));
     // Pending changes are saved first: the compaction then holds exactly the saved state.
     if (!saveTransaction(outError))
         return false;
@@ -251,9 +252,9 @@ void VLMXMLDataStore::removeUnreferencedAttachmentFiles()
 bool VLMXMLDataStore::writeCache(platform::Error* outError)
 {
     if (readOnly_)
-        return platform::setError(outError, storeError(VLMErrorReadOnly, QStringLiteral("The database “%1” is open read-only.").arg(path_), path_));
+        return platform::setError(outError, storeError(VLMErrorReadOnly, VLMTr::tr("The database “%1” is open read-only.").arg(path_), path_));
     if (!connected_)
-        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+        return platform::setError(outError, storeError(VLMErrorNotConnected, VLMTr::tr("The database is not open.")));
     // The cache holds the saved state only, so it matches the transactions it names.
     if (context_->hasChanges())
         return true;
@@ -304,13 +305,13 @@ void VLMXMLDataStore::documentClosed()
 bool VLMXMLDataStore::enableCapabilitiesNamed(const QStringList& names, platform::Error* outError)
 {
     if (readOnly_)
-        return platform::setError(outError, storeError(VLMErrorReadOnly, QStringLiteral("The database “%1” is open read-only.").arg(path_), path_));
+        return platform::setError(outError, storeError(VLMErrorReadOnly, VLMTr::tr("The database “%1” is open read-only.").arg(path_), path_));
     if (!connected_)
-        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+        return platform::setError(outError, storeError(VLMErrorNotConnected, VLMTr::tr("The database is not open.")));
     // Every name is checked before anything is written: all are recorded or none.
     for (const QString& name : names)
         if (!isSafeCapabilityName(name))
-            return platform::setError(outError, storeError(VLMErrorWriteFailed, QStringLiteral("“%1” is not a capability name.").arg(name)));
+            return platform::setError(outError, storeError(VLMErrorWriteFailed, VLMTr::tr("“%1” is not a capability name.").arg(name)));
     const QString dir = VLMPackage::capabilitiesDirectory(path_);
     if (!VLMPackage::ensureDirectory(dir, outError))
         return false;
@@ -357,11 +358,11 @@ void VLMXMLDataStore::noteCapabilityUpgradeEventOccurred()
 std::optional<QString> VLMXMLDataStore::storeAttachmentData(const QByteArray& data, platform::Error* outError)
 {
     if (readOnly_) {
-        platform::setError(outError, storeError(VLMErrorReadOnly, QStringLiteral("The database “%1” is open read-only.").arg(path_), path_));
+        platform::setError(outError, storeError(VLMErrorReadOnly, VLMTr::tr("The database “%1” is open read-only.").arg(path_), path_));
         return std::nullopt;
     }
     if (!connected_) {
-        platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+        platform::setError(outError, storeError(VLMErrorNotConnected, VLMTr::tr("The database is not open.")));
         return std::nullopt;
     }
     const QString dir = VLMPackage::attachmentsDirectory(path_);
@@ -376,7 +377,7 @@ std::optional<QByteArray> VLMXMLDataStore::attachmentData(const QString& dataIde
 {
     if (!VLMAttachment::isSafeDataIdentifier(dataIdentifier)) {
         platform::setError(outError, storeError(VLMErrorUnsafeFileName,
-                                                QStringLiteral("“%1” does not name an attachment.").arg(dataIdentifier)));
+                                                VLMTr::tr("“%1” does not name an attachment.").arg(dataIdentifier)));
         return std::nullopt;
     }
     QByteArray data;

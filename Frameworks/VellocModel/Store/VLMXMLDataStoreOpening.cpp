@@ -7,6 +7,7 @@
 #include "VellocModel/Store/VLMTransactionReplay.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Store/VLMLockFile.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ bool readTransactionFile(const QString& filePath, const QString& id, VLMTransact
         return false;
     if (t->identifier != id)
         return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
-                                                       QStringLiteral("The transaction “%1” names itself “%2”.").arg(filePath, t->identifier),
+                                                       VLMTr::tr("The transaction “%1” names itself “%2”.").arg(filePath, t->identifier),
                                                        filePath));
     return true;
 }
@@ -229,7 +230,7 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
         const QString filePath = tdir + QLatin1Char('/') + f.fileName;
         if (fileNames.contains(f.identifier))
             return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
-                                                           QStringLiteral("The transaction “%1” is in the database twice.").arg(filePath),
+                                                           VLMTr::tr("The transaction “%1” is in the database twice.").arg(filePath),
                                                            filePath));
         fileNames.insert(f.identifier, filePath);
     }
@@ -242,10 +243,10 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
         std::sort(roots.begin(), roots.end(), [&](const QString& a, const QString& b) { return fileNames.value(a) < fileNames.value(b); });
         if (roots.isEmpty())
             return platform::setError(outError, storeError(VLMErrorNotAPackage,
-                                                           QStringLiteral("The database “%1” holds no root transaction.").arg(path), path));
+                                                           VLMTr::tr("The database “%1” holds no root transaction.").arg(path), path));
         if (roots.size() > 1)
             return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
-                                                           QStringLiteral("The transaction “%1” belongs to another database.")
+                                                           VLMTr::tr("The transaction “%1” belongs to another database.")
                                                                .arg(fileNames.value(roots[1])),
                                                            fileNames.value(roots[1])));
         *root = roots.front();
@@ -359,7 +360,7 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
     }
 
     if (!context) {
-        LongOperation operation(this, QStringLiteral("Rebuilding the database from its transactions"));
+        LongOperation operation(this, VLMTr::tr("Rebuilding the database from its transactions"));
         std::vector<VLMTransaction> all;
         std::vector<std::pair<QString, QString>> toRead;
         for (const auto& f : files)

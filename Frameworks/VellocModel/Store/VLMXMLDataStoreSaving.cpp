@@ -6,6 +6,7 @@
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Store/VLMTransactionReplay.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/VLMTr.h"
 
 using namespace vlm_store_detail;
 
@@ -23,9 +24,9 @@ bool VLMXMLDataStore::writeTransaction(const VLMTransaction& t, platform::Error*
 bool VLMXMLDataStore::saveTransaction(platform::Error* outError)
 {
     if (readOnly_)
-        return platform::setError(outError, storeError(VLMErrorReadOnly, QStringLiteral("The database “%1” is open read-only.").arg(path_), path_));
+        return platform::setError(outError, storeError(VLMErrorReadOnly, VLMTr::tr("The database “%1” is open read-only.").arg(path_), path_));
     if (!connected_)
-        return platform::setError(outError, storeError(VLMErrorNotConnected, QStringLiteral("The database is not open.")));
+        return platform::setError(outError, storeError(VLMErrorNotConnected, VLMTr::tr("The database is not open.")));
     const std::vector<TDOUnsavedChange> changes = context_->unsavedChanges();
     if (changes.empty())
         return true;

@@ -5,6 +5,7 @@
 #include "VellocModel/Objects/VLMAttachment.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/Objects/VLMModel.h"
+#include "VellocModel/VLMTr.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +15,7 @@ namespace {
 platform::Error problem(int code, const QString& path, const QString& detail)
 {
     return platform::Error(VLMErrorDomain, code,
-                           {{platform::LocalizedDescriptionKey, QStringLiteral("The transaction “%1” is damaged: %2").arg(path, detail)},
+                           {{platform::LocalizedDescriptionKey, VLMTr::tr("The transaction “%1” is damaged: %2").arg(path, detail)},
                             {VLMErrorFilePathKey, path}});
 }
 
@@ -53,10 +54,10 @@ bool checkValue(const QVariant& value, const QString& path, const QString& where
     const auto ref = value.value<VLMTransactionReference>();
     if (!VLMModel().entityNamed(ref.entityName))
         return platform::setError(outError, problem(VLMErrorUnknownElement, path,
-                                                    QStringLiteral("%1 refers to an unknown kind of object “%2”.").arg(where, ref.entityName)));
+                                                    VLMTr::tr("%1 refers to an unknown kind of object “%2”.").arg(where, ref.entityName)));
     if (!isSafeObjectIdentifier(ref.identifier))
         return platform::setError(outError, problem(VLMErrorCorruptTransaction, path,
-                                                    QStringLiteral("%1 refers to the unusable identifier “%2”.").arg(where, ref.identifier)));
+                                                    VLMTr::tr("%1 refers to the unusable identifier “%2”.").arg(where, ref.identifier)));
     return true;
 }
 
@@ -70,12 +71,12 @@ bool checkCorruptTransaction(const QString& path, platform::Error* outError)
         return false;
     if (!VLMAttachment::isSafeDataIdentifier(t.identifier))
         return platform::setError(outError, problem(VLMErrorCorruptTransaction, path,
-                                                    QStringLiteral("its identifier “%1” is not usable.").arg(t.identifier)));
+                                                    VLMTr::tr("its identifier “%1” is not usable.").arg(t.identifier)));
     const QFileInfo info(path);
     const QString named = identifierFromFileName(info.fileName());
     if (!named.isEmpty() && named != t.identifier)
         return platform::setError(outError, problem(VLMErrorCorruptTransaction, path,
-                                                    QStringLiteral("it names itself “%1”, its file “%2”.").arg(t.identifier, named)));
+                                                    VLMTr::tr("it names itself “%1”, its file “%2”.").arg(t.identifier, named)));
 
     // In a package the parents must be there too (compacted ones may be gone).
     QSet<QString> present;
@@ -90,37 +91,37 @@ bool checkCorruptTransaction(const QString& path, platform::Error* outError)
     for (const QString& parent : std::as_const(t.parents)) {
         if (!VLMAttachment::isSafeDataIdentifier(parent))
             return platform::setError(outError, problem(VLMErrorCorruptTransaction, path,
-                                                        QStringLiteral("its parent “%1” is not a usable identifier.").arg(parent)));
+                                                        VLMTr::tr("its parent “%1” is not a usable identifier.").arg(parent)));
         if (parent == t.identifier || seen.contains(parent))
             return platform::setError(outError, problem(VLMErrorCorruptTransaction, path,
-                                                        QStringLiteral("it names “%1” as its parent more than once or names itself.").arg(parent)));
+                                                        VLMTr::tr("it names “%1” as its parent more than once or names itself.").arg(parent)));
         seen.insert(parent);
         if (inPackage && !present.contains(parent))
             return platform::setError(outError, problem(VLMErrorMissingParent, path,
-                                                        QStringLiteral("its parent “%1” is not in the database.").arg(parent)));
+                                                        VLMTr::tr("its parent “%1” is not in the database.").arg(parent)));
     }
     for (const QString& compacted : std::as_const(t.compacts))
         if (!VLMAttachment::isSafeDataIdentifier(compacted) || compacted == t.identifier)
             return platform::setError(outError, problem(VLMErrorCorruptTransaction, path,
-                                                        QStringLiteral("it replaces the unusable transaction “%1”.").arg(compacted)));
+                                                        VLMTr::tr("it replaces the unusable transaction “%1”.").arg(compacted)));
 
     for (size_t i = 0; i < t.operations.size(); ++i) {
         const VLMTransactionOperation& op = t.operations[i];
         const TDOEntity* entity = VLMModel().entityNamed(op.entityName);
-        const QString where = QStringLiteral("change %1").arg(i + 1);
+        const QString where = VLMTr::tr("change %1").arg(i + 1);
         if (!entity)
             return platform::setError(outError, problem(VLMErrorUnknownElement, path,
-                                                        QStringLiteral("%1 is to an unknown kind of object “%2”.").arg(where, op.entityName)));
+                                                        VLMTr::tr("%1 is to an unknown kind of object “%2”.").arg(where, op.entityName)));
         if (!isSafeObjectIdentifier(op.identifier))
             return platform::setError(outError, problem(VLMErrorCorruptTransaction, path,
-                                                        QStringLiteral("%1 names the unusable identifier “%2”.").arg(where, op.identifier)));
+                                                        VLMTr::tr("%1 names the unusable identifier “%2”.").arg(where, op.identifier)));
         if (op.kind == VLMTransactionOperation::Kind::Delete && !op.values.empty())
             return platform::setError(outError, problem(VLMErrorCorruptTransaction, path,
-                                                        QStringLiteral("%1 deletes “%2” and gives it values.").arg(where, op.identifier)));
+                                                        VLMTr::tr("%1 deletes “%2” and gives it values.").arg(where, op.identifier)));
         for (const auto& [key, value] : op.values) {
             if (entity->indexOfAttribute(key) < 0)
                 return platform::setError(outError, problem(VLMErrorUnknownElement, path,
-                                                            QStringLiteral("%1 sets “%2”, which a %3 does not have.").arg(where, key, op.entityName)));
+                                                            VLMTr::tr("%1 sets “%2”, which a %3 does not have.").arg(where, key, op.entityName)));
             if (!checkValue(value, path, where, outError))
                 return false;
         }

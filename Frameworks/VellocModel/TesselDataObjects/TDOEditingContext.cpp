@@ -5,6 +5,7 @@
 #include "Platform/UndoManager.h"
 
 #include "TesselFoundation/VLXMLIdentifier.h"
+#include "VellocModel/TesselDataObjects/TDOTr.h"
 
 #include <QTimeZone>
 #include <algorithm>
@@ -81,9 +82,9 @@ platform::Error TDOErrorSummarizingValidationErrors(const platform::Error& error
     for (const QVariant& v : listed.toList())
         if (v.canConvert<platform::Error>())
             errors << v.value<platform::Error>();
-    QString text = QStringLiteral("%1 validation errors have occurred").arg(errors.size());
+    QString text = TDOTr::tr("%1 validation errors have occurred").arg(errors.size());
     const bool firstThree = errors.size() >= 4;
-    text += firstThree ? QStringLiteral(".\nThe first three are:\n") : QStringLiteral(":\n");
+    text += firstThree ? TDOTr::tr(".\nThe first three are:\n") : QStringLiteral(":\n");
     for (qsizetype i = 0; i < errors.size() && (!firstThree || i < 3); ++i)
         text += errors[i].localizedDescription() + QLatin1Char('\n');
     QVariantMap info = error.userInfo();
@@ -185,7 +186,7 @@ TDOObject* TDOEditingContext::insertNewObjectForEntityForName(const QString& ent
     const TDOEntity* entity = model_->entityNamed(entityName);
     if (!entity) {
         platform::setError(outError, platform::Error::make(TDOErrorDomain, TDOErrorUnknownKey,
-                                                           QStringLiteral("There is no entity named “%1”.").arg(entityName)));
+                                                           TDOTr::tr("There is no entity named “%1”.").arg(entityName)));
         return nullptr;
     }
     TDOObject* object = entity->newObject();
@@ -202,7 +203,7 @@ bool TDOEditingContext::insertObject(TDOObject* object, platform::Error* outErro
         object->identifier_ = TDOCreateIdentifier();
     if (registry_.value(object->entity_).contains(object->identifier_)) {
         return platform::setError(outError, platform::Error::make(TDOErrorDomain, TDOErrorDuplicateIdentifier,
-                                                                  QStringLiteral("An object with the identifier “%1” already exists.")
+                                                                  TDOTr::tr("An object with the identifier “%1” already exists.")
                                                                       .arg(object->identifier_)));
     }
     object->context_ = this;
@@ -259,7 +260,7 @@ bool TDOEditingContext::deleteObjects(const std::vector<TDOObject*>& roots, plat
     for (TDOObject* object : roots) {
         if (!object || object->context_ != this || !isLive(object))
             return platform::setError(outError, platform::Error::make(TDOErrorDomain, TDOErrorObjectDeleted,
-                                                                      QStringLiteral("The object was already deleted.")));
+                                                                      TDOTr::tr("The object was already deleted.")));
     }
     // Everything the deletion takes with it, parents before their contents.
     std::vector<TDOObject*> doomed;
@@ -528,7 +529,7 @@ std::vector<TDOObject*> TDOEditingContext::executeFetchRequest(const TDOFetchReq
 {
     if (!model_->entityNamed(request.entityName)) {
         platform::setError(outError, platform::Error::make(TDOErrorDomain, TDOErrorUnknownKey,
-                                                           QStringLiteral("There is no entity named “%1”.").arg(request.entityName)));
+                                                           TDOTr::tr("There is no entity named “%1”.").arg(request.entityName)));
         return {};
     }
     std::vector<TDOObject*> out = registeredObjects(request.entityName);
@@ -712,7 +713,7 @@ bool TDOEditingContext::validateObject(const TDOObject* object, platform::Error*
 {
     if (object->hasBeenDeletedOrInvalidated() || object->editingContext() != this)
         return platform::setError(outError, validationError(TDOValidationObjectError, object, {},
-                                                            QStringLiteral("%1 has been deleted.").arg(object->shortDescription())));
+                                                            TDOTr::tr("%1 has been deleted.").arg(object->shortDescription())));
     QVariantList errors;
     for (const TDOAttribute& attribute : object->entity()->attributes()) {
         const QVariant& value = object->storedValue(attribute.index);
@@ -722,7 +723,7 @@ bool TDOEditingContext::validateObject(const TDOObject* object, platform::Error*
             if (attribute.isMandatory)
                 errors << QVariant::fromValue(validationError(
                     TDOValidationMissingMandatoryProperty, object, attribute.name,
-                    QStringLiteral("%1 needs a value for “%2”.").arg(object->shortDescription(), attribute.name)));
+                    TDOTr::tr("%1 needs a value for “%2”.").arg(object->shortDescription(), attribute.name)));
             continue;
         }
         if (attribute.type == TDOAttributeType::Reference) {
@@ -730,7 +731,7 @@ bool TDOEditingContext::validateObject(const TDOObject* object, platform::Error*
             if (destination->hasBeenDeletedOrInvalidated()) {
                 errors << QVariant::fromValue(validationError(
                     TDOValidationObjectError, object, attribute.name,
-                    QStringLiteral("%1 refers to %2 through “%3”, which has been deleted.")
+                    TDOTr::tr("%1 refers to %2 through “%3”, which has been deleted.")
                         .arg(object->shortDescription(), destination->shortDescription(), attribute.name)));
                 continue;
             }
@@ -739,7 +740,7 @@ bool TDOEditingContext::validateObject(const TDOObject* object, platform::Error*
         if (!coerceValue(attribute, value, &coerced) || !validateStoredValue(object, attribute.index, value))
             errors << QVariant::fromValue(validationError(
                 TDOValidationObjectError, object, attribute.name,
-                QStringLiteral("The value of “%1” of %2 is not allowed.").arg(attribute.name, object->shortDescription())));
+                TDOTr::tr("The value of “%1” of %2 is not allowed.").arg(attribute.name, object->shortDescription())));
     }
     if (errors.isEmpty())
         return true;
@@ -748,7 +749,7 @@ bool TDOEditingContext::validateObject(const TDOObject* object, platform::Error*
     return platform::setError(outError,
                               platform::Error(platform::CocoaErrorDomain, TDOValidationMultipleErrors,
                                               {{platform::LocalizedDescriptionKey,
-                                                QStringLiteral("%1 has %2 invalid values.").arg(object->shortDescription()).arg(errors.size())},
+                                                TDOTr::tr("%1 has %2 invalid values.").arg(object->shortDescription()).arg(errors.size())},
                                                {TDOValidationObjectErrorKey, object->shortDescription()},
                                                {TDODetailedErrorsKey, errors}}));
 }

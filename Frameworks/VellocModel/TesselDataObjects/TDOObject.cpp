@@ -1,6 +1,7 @@
 #include "VellocModel/TesselDataObjects/TDOObject.h"
 
 #include "VellocModel/TesselDataObjects/TDOEditingContext.h"
+#include "VellocModel/TesselDataObjects/TDOTr.h"
 
 #include <algorithm>
 
@@ -114,7 +115,7 @@ bool TDOObject::validateForUpdate(platform::Error* outError) const
     if (!context_)
         return platform::setError(outError, platform::Error(platform::CocoaErrorDomain, TDOValidationObjectError,
                                                             {{platform::LocalizedDescriptionKey,
-                                                              QStringLiteral("%1 is in no editing context.").arg(shortDescription())},
+                                                              TDOTr::tr("%1 is in no editing context.").arg(shortDescription())},
                                                              {TDOValidationObjectErrorKey, shortDescription()}}));
     return context_->validateObject(this, outError);
 }
