@@ -603,10 +603,6 @@ QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSn
 }
 
 namespace {
-// Identifiers go into XML attributes when the database is compacted or
-// copied: the cache holds only those the transaction format carries exactly.
-bool isCarriedIdentifier(const QString& id) { return VLMTransactionCoding::isCarriedIdentifier(id); }
-
 bool readHeader(Reader& r, std::vector<VLMSnapshotTransaction>* covered)
 {
     if (r.u32() != formatVersion)
@@ -625,7 +621,10 @@ bool readHeader(Reader& r, std::vector<VLMSnapshotTransaction>* covered)
         const quint32 parents = r.count(4);
         for (quint32 k = 0; k < parents && r.ok(); ++k)
             t.parents << r.str();
-        if (!r.ok() || !isCarriedIdentifier(t.identifier) || !isCarriedIdentifier(t.fileName) || t.file.size < 0
+        // Identifiers go into XML attributes when the database is compacted or
+        // copied: the cache holds only those the transaction format carries exactly.
+        if (!r.ok() || !VLMTransactionCoding::isCarriedIdentifier(t.identifier)
+            || !VLMTransactionCoding::isCarriedIdentifier(t.fileName) || t.file.size < 0
             || ids.contains(t.identifier))
             return false;
         ids.insert(t.identifier);
@@ -705,7 +704,7 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
     for (quint32 i = 0; i < count; ++i) {
         const quint8 e = r.u8();
         const QString id = r.str();
-        if (!r.ok() || e >= entities.size() || !isCarriedIdentifier(id))
+        if (!r.ok() || e >= entities.size() || !VLMTransactionCoding::isCarriedIdentifier(id))
             return false;
         TDOObject* o = context->loadNewObject(entities[e].get(), id);
         if (!o)
