@@ -32,6 +32,8 @@ function(velloc_add_test name)
         return()
     endif()
     add_executable(${name} ${sources})
+    # Tests in subfolders share the support headers at the top of their folder.
+    target_include_directories(${name} PRIVATE ${ARG_SOURCES_DIR})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE velloc_test_gui_main)
     else()
