@@ -3,10 +3,9 @@
 #include "App/CompositionRoot.h"
 #include "PlatformUI/DisplayHook.h"
 #include "TesselBase/TBLoadAction.h"
+#include "TesselBase/TBTranslations.h"
 
 #include <QApplication>
-#include <QLocale>
-#include <QTranslator>
 
 namespace velloc {
 
@@ -17,9 +16,7 @@ int applicationMain(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Velloc"));
     QApplication::setApplicationVersion(QStringLiteral(VELLOC_VERSION));
     // The texts in the user's language where a catalogue has them; English otherwise.
-    QTranslator translator;
-    if (translator.load(QLocale(), QStringLiteral("velloc"), QStringLiteral("_"), QStringLiteral(":/i18n")))
-        QCoreApplication::installTranslator(&translator);
+    TBInstallTranslations(QStringLiteral("velloc"));
     // Every source file's defaults and set-up, once, before any of them is used.
     TBInvokeRegisteredLoadActions();
     // Work queued for "before the next display" runs ahead of any paint.

@@ -39,7 +39,8 @@ function(velloc_add_test name)
     else()
         target_link_libraries(${name} PRIVATE velloc_test_core_main)
     endif()
-    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock Qt6::Test)
+    # The catalogues too, so texts with plural forms read as the application's do.
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} VellocCatalogue GTest::gtest GTest::gmock Qt6::Test)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELLOC_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -1627,34 +1627,17 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/RowSupport/VLMResolution.cpp" line="+21"/>
-        <location filename="../Frameworks/VellocModel/RowSupport/VLMTreeObjectCount.cpp" line="+14"/>
-        <source>%1 %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <location filename="../Frameworks/VellocModel/RowSupport/VLMTreeObjectCount.cpp" line="+41"/>
-        <location line="+19"/>
-        <source>item</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <location filename="../Frameworks/VellocModel/RowSupport/VLMTreeObjectCount.cpp" line="-19"/>
-        <location line="+19"/>
-        <source>items</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+117"/>
+        <location filename="../Frameworks/VellocModel/RowSupport/VLMResolution.cpp" line="+133"/>
         <source>%1 repeats. Drop only this occurrence?</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+1"/>
-        <source>%1 repeat. Drop only this occurrence of each?</source>
-        <translation type="unfinished"></translation>
+        <source>%n item(s) repeat. Drop only this occurrence of each?</source>
+        <translation>
+            <numerusform>%n item repeats. Drop only this occurrence?</numerusform>
+            <numerusform>%n items repeat. Drop only this occurrence of each?</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+6"/>
@@ -1667,70 +1650,156 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+26"/>
-        <location line="+22"/>
+        <location line="+33"/>
+        <source>Complete %1?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Complete %n item(s)?</source>
+        <translation>
+            <numerusform>Complete %n item?</numerusform>
+            <numerusform>Complete %n items?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>It holds %n remaining action(s), which will be completed too.</source>
+        <translation>
+            <numerusform>It holds %n remaining action, which will be completed too.</numerusform>
+            <numerusform>It holds %n remaining actions, which will be completed too.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>They hold %n remaining action(s), which will be completed too.</source>
+        <translation>
+            <numerusform>They hold %n remaining action, which will be completed too.</numerusform>
+            <numerusform>They hold %n remaining actions, which will be completed too.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>It holds %n item(s), which will be completed too.</source>
+        <translation>
+            <numerusform>It holds %n item, which will be completed too.</numerusform>
+            <numerusform>It holds %n items, which will be completed too.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>They hold %n item(s), which will be completed too.</source>
+        <translation>
+            <numerusform>They hold %n item, which will be completed too.</numerusform>
+            <numerusform>They hold %n items, which will be completed too.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Drop %1?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Drop %n item(s)?</source>
+        <translation>
+            <numerusform>Drop %n item?</numerusform>
+            <numerusform>Drop %n items?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>It holds %n remaining action(s), which will be dropped too.</source>
+        <translation>
+            <numerusform>It holds %n remaining action, which will be dropped too.</numerusform>
+            <numerusform>It holds %n remaining actions, which will be dropped too.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>They hold %n remaining action(s), which will be dropped too.</source>
+        <translation>
+            <numerusform>They hold %n remaining action, which will be dropped too.</numerusform>
+            <numerusform>They hold %n remaining actions, which will be dropped too.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>It holds %n item(s), which will be dropped too.</source>
+        <translation>
+            <numerusform>It holds %n item, which will be dropped too.</numerusform>
+            <numerusform>It holds %n items, which will be dropped too.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>They hold %n item(s), which will be dropped too.</source>
+        <translation>
+            <numerusform>They hold %n item, which will be dropped too.</numerusform>
+            <numerusform>They hold %n items, which will be dropped too.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Delete %1?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Delete %n item(s)?</source>
+        <translation>
+            <numerusform>Delete %n item?</numerusform>
+            <numerusform>Delete %n items?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>It holds %n remaining action(s), which will be deleted too.</source>
+        <translation>
+            <numerusform>It holds %n remaining action, which will be deleted too.</numerusform>
+            <numerusform>It holds %n remaining actions, which will be deleted too.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>They hold %n remaining action(s), which will be deleted too.</source>
+        <translation>
+            <numerusform>They hold %n remaining action, which will be deleted too.</numerusform>
+            <numerusform>They hold %n remaining actions, which will be deleted too.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>It holds %n item(s), which will be deleted too.</source>
+        <translation>
+            <numerusform>It holds %n item, which will be deleted too.</numerusform>
+            <numerusform>It holds %n items, which will be deleted too.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>They hold %n item(s), which will be deleted too.</source>
+        <translation>
+            <numerusform>They hold %n item, which will be deleted too.</numerusform>
+            <numerusform>They hold %n items, which will be deleted too.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+11"/>
         <location line="+120"/>
         <source>Complete</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-141"/>
-        <location line="+22"/>
+        <location line="-119"/>
         <location line="+120"/>
         <source>Drop</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-141"/>
-        <location line="+22"/>
+        <location line="-119"/>
         <location line="+120"/>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="-141"/>
-        <source>completed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>dropped</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>deleted</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>%1 %2?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>remaining action</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>remaining actions</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>%1 %2, which will be %3 too.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>It holds</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>They hold</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1743,54 +1812,53 @@ The first three are:
         <source>Drop Completely</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <location filename="../Frameworks/VellocModel/RowSupport/VLMTreeObjectCount.cpp" line="-23"/>
+    <message numerus="yes">
+        <location filename="../Frameworks/VellocModel/RowSupport/VLMTreeObjectCount.cpp" line="+43"/>
         <location line="+15"/>
-        <source>project</source>
-        <translation type="unfinished"></translation>
+        <source>%n project(s)</source>
+        <translation>
+            <numerusform>%n project</numerusform>
+            <numerusform>%n projects</numerusform>
+        </translation>
     </message>
-    <message>
-        <location line="-15"/>
-        <location line="+15"/>
-        <source>projects</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
+    <message numerus="yes">
         <location line="-13"/>
         <location line="+15"/>
-        <source>action</source>
-        <translation type="unfinished"></translation>
+        <source>%n action(s)</source>
+        <translation>
+            <numerusform>%n action</numerusform>
+            <numerusform>%n actions</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="-13"/>
+        <location line="+19"/>
+        <source>%n item(s)</source>
+        <translation>
+            <numerusform>%n item</numerusform>
+            <numerusform>%n items</numerusform>
+        </translation>
     </message>
     <message>
-        <location line="-15"/>
-        <location line="+15"/>
-        <source>actions</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="-12"/>
+        <location line="-18"/>
         <source>No items</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+14"/>
-        <source>folder</source>
-        <translation type="unfinished"></translation>
+        <source>%n folder(s)</source>
+        <translation>
+            <numerusform>%n folder</numerusform>
+            <numerusform>%n folders</numerusform>
+        </translation>
     </message>
-    <message>
-        <location line="+0"/>
-        <source>folders</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
+    <message numerus="yes">
         <location line="+2"/>
-        <source>tag</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>tags</source>
-        <translation type="unfinished"></translation>
+        <source>%n tag(s)</source>
+        <translation>
+            <numerusform>%n tag</numerusform>
+            <numerusform>%n tags</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+3"/>

@@ -1,5 +1,6 @@
 #include "TesselAppKit/TAToolbarWindowController.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
@@ -103,10 +104,21 @@ platform::ToolbarItem* TAToolbarWindowController::configuredItem(const QString& 
     if (!items.contains(identifier))
         return nullptr;
     const QVariantMap d = items.value(identifier).toMap();
+    // The texts a person reads are translated in the configuration's context
+    // ("Toolbar" unless it names one); the area that ships the configuration
+    // lists them with QT_TRANSLATE_NOOP so the catalogue has them.
+    const QByteArray context = toolbarConfiguration(toolbarConfigurationName())
+                                   .value(QStringLiteral("translationContext"), QStringLiteral("Toolbar"))
+                                   .toString()
+                                   .toUtf8();
+    const auto text = [&](const char* key) {
+        const QString source = d.value(QLatin1String(key)).toString();
+        return source.isEmpty() ? source : QCoreApplication::translate(context.constData(), source.toUtf8().constData());
+    };
     auto* item = new platform::ToolbarItem(identifier);
-    item->setLabel(d.value(QStringLiteral("label")).toString());
-    item->setPaletteLabel(d.value(QStringLiteral("paletteLabel")).toString());
-    item->setToolTip(d.value(QStringLiteral("toolTip")).toString());
+    item->setLabel(text("label"));
+    item->setPaletteLabel(text("paletteLabel"));
+    item->setToolTip(text("toolTip"));
     item->setImage(imageNamed(d.value(QStringLiteral("image")).toString()));
     item->setAction(d.value(QStringLiteral("action")).toString());
     item->setTag(d.value(QStringLiteral("tag")).toInt());

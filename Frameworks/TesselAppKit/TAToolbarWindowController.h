@@ -3,7 +3,9 @@
 // default and allowed item identifiers and, per identifier, the label, palette
 // label, tool tip, image and action. Configurations are registered in code or
 // read from the resource ":/toolbars/<name>.json". Toolbar helpers contribute
-// items whose identifiers start with their template identifier.
+// items whose identifiers start with their template identifier. Labels,
+// palette labels and tool tips are translated in the context the configuration
+// names as "translationContext" ("Toolbar" by default).
 //
 //   {"defaultItemIdentifiers": ["QuickEntry", "NSToolbarFlexibleSpaceItem"],
 //    "allowedItemIdentifiers": ["QuickEntry", "Share"],

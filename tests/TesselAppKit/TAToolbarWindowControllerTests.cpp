@@ -4,7 +4,9 @@
 
 #include "PlatformUI/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QToolButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -26,13 +28,14 @@ public:
 
 class DatabaseWindowController : public TAToolbarWindowController {
 public:
-    DatabaseWindowController()
+    explicit DatabaseWindowController(QString configuration = QStringLiteral("TestDocument"))
+        : configuration_(std::move(configuration))
     {
         addActionHandler(QStringLiteral("toggleInspector:"), [this](QObject*) { ++inspectorToggles; });
         addActionHandler(QStringLiteral("flagTasks:"), [](QObject*) {});
     }
     QString toolbarIdentifier() const override { return QStringLiteral("Database"); }
-    QString toolbarConfigurationName() const override { return QStringLiteral("TestDocument"); }
+    QString toolbarConfigurationName() const override { return configuration_; }
     bool validateToolbarItem(ToolbarItem* item) override
     {
         if (item->action() == QLatin1String("flagTasks:")) {
@@ -44,6 +47,20 @@ public:
     int inspectorToggles = 0;
     bool flagged = false;
     bool hasSelection = false;
+
+private:
+    QString configuration_;
+};
+
+// A catalogue that knows a few texts in one context only.
+class GermanCatalogue : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        static const QHash<QString, QString> texts{{"Inspect", "Prüfen"}, {"Show the inspector", "Informationen einblenden"}};
+        return QLatin1String(context) == QLatin1String(expectedContext) ? texts.value(QString::fromUtf8(source)) : QString();
+    }
+    const char* expectedContext = "Toolbar";
 };
 
 TEST(TAToolbarWindowControllerTest, ItemsComeFromTheConfigurationAndValidateThroughTheChain)
@@ -95,6 +112,36 @@ TEST(TAToolbarWindowControllerTest, ItemsComeFromTheConfigurationAndValidateThro
     toolbar->setConfiguration(saved);
     EXPECT_EQ(toolbar->itemIdentifiers(), (QStringList{"QuickOpen", "ToggleInspector"}));
     EXPECT_FALSE(toolbar->isShown());
+}
+
+TEST(TAToolbarWindowControllerTest, ConfiguredTextsAreTranslatedInTheConfigurationsContext)
+{
+    const QVariantMap items{{"ToggleInspector", QVariantMap{{"label", "Inspect"}, {"toolTip", "Show the inspector"}, {"action", "toggleInspector:"}}},
+                            {"QuickOpen", QVariantMap{{"label", "Quick Open"}, {"action", "quickOpen:"}}}};
+    TAToolbarWindowController::registerToolbarConfiguration(QStringLiteral("Translated"), {
+        {"defaultItemIdentifiers", QStringList{"ToggleInspector", "QuickOpen"}}, {"items", items}});
+    TAToolbarWindowController::registerToolbarConfiguration(QStringLiteral("OwnContext"), {
+        {"translationContext", "Inspector"}, {"defaultItemIdentifiers", QStringList{"ToggleInspector"}}, {"items", items}});
+    GermanCatalogue catalogue;
+    QCoreApplication::installTranslator(&catalogue);
+
+    DatabaseWindowController translated(QStringLiteral("Translated"));
+    ASSERT_TRUE(test::makeKey(translated.window()));
+    ToolbarItem* inspector = translated.toolbar()->itemWithIdentifier("ToggleInspector");
+    EXPECT_EQ(inspector->label(), "Prüfen");
+    EXPECT_EQ(inspector->toolTip(), "Informationen einblenden");
+    // A text the catalogue lacks stays as written.
+    EXPECT_EQ(translated.toolbar()->itemWithIdentifier("QuickOpen")->label(), "Quick Open");
+
+    // A configuration naming its own context is looked up there, not under "Toolbar".
+    DatabaseWindowController own(QStringLiteral("OwnContext"));
+    ASSERT_TRUE(test::makeKey(own.window()));
+    EXPECT_EQ(own.toolbar()->itemWithIdentifier("ToggleInspector")->label(), "Inspect");
+    catalogue.expectedContext = "Inspector";
+    DatabaseWindowController ownAgain(QStringLiteral("OwnContext"));
+    ASSERT_TRUE(test::makeKey(ownAgain.window()));
+    EXPECT_EQ(ownAgain.toolbar()->itemWithIdentifier("ToggleInspector")->label(), "Prüfen");
+    QCoreApplication::removeTranslator(&catalogue);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Test main for widget code: a QApplication on the offscreen platform unless
 // the caller chose another.
 #include "TestEnvironment.h"
+#include "TesselBase/TBTranslations.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    TBInstallTranslations(QStringLiteral("velloc"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

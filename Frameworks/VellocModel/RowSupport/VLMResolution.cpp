@@ -15,14 +15,6 @@ namespace {
 
 QString quoted(const QString& name) { return QStringLiteral("“%1”").arg(name); }
 
-// one and many are marked with QT_TRANSLATE_NOOP where they are named.
-QString counted(int n, const char* one, const char* many)
-{
-    return VLMTr::tr("%1 %2").arg(n).arg(VLMTr::tr(n == 1 ? one : many));
-}
-
-QString countedItems(int n) { return counted(n, QT_TRANSLATE_NOOP("VellocModel", "item"), QT_TRANSLATE_NOOP("VellocModel", "items")); }
-
 bool live(const TDOObject* o) { return o && !o->hasBeenDeletedOrInvalidated(); }
 
 // The action a row stands for: an action itself, a project as its root action.
@@ -139,7 +131,7 @@ QString VLMDropRepeatingTaskAlertInfo::localizedTitle() const
 {
     if (repeating_.size() == 1)
         return VLMTr::tr("%1 repeats. Drop only this occurrence?").arg(quoted(repeating_.front()->displayName()));
-    return VLMTr::tr("%1 repeat. Drop only this occurrence of each?").arg(countedItems(int(repeating_.size())));
+    return VLMTr::tr("%n item(s) repeat. Drop only this occurrence of each?", nullptr, int(repeating_.size()));
 }
 
 QString VLMDropRepeatingTaskAlertInfo::localizedInformativeText() const
@@ -172,20 +164,34 @@ std::optional<VLMResolveTreeObjectAlertInfo> VLMResolveTreeObjectAlertInfo::make
     VLMResolveTreeObjectAlertInfo info;
     info.operation_ = operation;
     info.targets_ = targets;
-    const QString verb = operation == VLMTreeObjectResolutionOperation::Complete ? VLMTr::tr("Complete")
-                       : operation == VLMTreeObjectResolutionOperation::Drop     ? VLMTr::tr("Drop")
-                                                                                 : VLMTr::tr("Delete");
-    const QString participle = operation == VLMTreeObjectResolutionOperation::Complete ? VLMTr::tr("completed")
-                             : operation == VLMTreeObjectResolutionOperation::Drop     ? VLMTr::tr("dropped")
-                                                                                       : VLMTr::tr("deleted");
+    // Whole sentences per operation, so that a translation never has to build
+    // one from a verb and a participle.
     const bool one = targets.size() == 1;
-    info.title_ = one ? VLMTr::tr("%1 %2?").arg(verb, quoted(objectName(targets.front())))
-                      : VLMTr::tr("%1 %2?").arg(verb, countedItems(int(targets.size())));
-    const QString what = onlyActions
-                             ? counted(along, QT_TRANSLATE_NOOP("VellocModel", "remaining action"), QT_TRANSLATE_NOOP("VellocModel", "remaining actions"))
-                             : countedItems(along);
-    info.informative_ = VLMTr::tr("%1 %2, which will be %3 too.")
-                            .arg(one ? VLMTr::tr("It holds") : VLMTr::tr("They hold"), what, participle);
+    const int count = int(targets.size());
+    const QString name = one ? quoted(objectName(targets.front())) : QString();
+    switch (operation) {
+    case VLMTreeObjectResolutionOperation::Complete:
+        info.title_ = one ? VLMTr::tr("Complete %1?").arg(name) : VLMTr::tr("Complete %n item(s)?", nullptr, count);
+        info.informative_ = onlyActions ? (one ? VLMTr::tr("It holds %n remaining action(s), which will be completed too.", nullptr, along)
+                                               : VLMTr::tr("They hold %n remaining action(s), which will be completed too.", nullptr, along))
+                                        : (one ? VLMTr::tr("It holds %n item(s), which will be completed too.", nullptr, along)
+                                               : VLMTr::tr("They hold %n item(s), which will be completed too.", nullptr, along));
+        break;
+    case VLMTreeObjectResolutionOperation::Drop:
+        info.title_ = one ? VLMTr::tr("Drop %1?").arg(name) : VLMTr::tr("Drop %n item(s)?", nullptr, count);
+        info.informative_ = onlyActions ? (one ? VLMTr::tr("It holds %n remaining action(s), which will be dropped too.", nullptr, along)
+                                               : VLMTr::tr("They hold %n remaining action(s), which will be dropped too.", nullptr, along))
+                                        : (one ? VLMTr::tr("It holds %n item(s), which will be dropped too.", nullptr, along)
+                                               : VLMTr::tr("They hold %n item(s), which will be dropped too.", nullptr, along));
+        break;
+    case VLMTreeObjectResolutionOperation::Delete:
+        info.title_ = one ? VLMTr::tr("Delete %1?").arg(name) : VLMTr::tr("Delete %n item(s)?", nullptr, count);
+        info.informative_ = onlyActions ? (one ? VLMTr::tr("It holds %n remaining action(s), which will be deleted too.", nullptr, along)
+                                               : VLMTr::tr("They hold %n remaining action(s), which will be deleted too.", nullptr, along))
+                                        : (one ? VLMTr::tr("It holds %n item(s), which will be deleted too.", nullptr, along)
+                                               : VLMTr::tr("They hold %n item(s), which will be deleted too.", nullptr, along));
+        break;
+    }
     if (operation == VLMTreeObjectResolutionOperation::Drop)
         info.continuation_ = VLMDropRepeatingTaskAlertInfo::initWithTasks(actionsOf(targets));
     return info;

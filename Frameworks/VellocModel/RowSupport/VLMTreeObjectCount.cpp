@@ -7,14 +7,6 @@
 
 #include <QStringList>
 
-namespace {
-// one and many are marked with QT_TRANSLATE_NOOP where they are named.
-QString counted(int n, const char* one, const char* many)
-{
-    return VLMTr::tr("%1 %2").arg(n).arg(VLMTr::tr(n == 1 ? one : many));
-}
-} // namespace
-
 void VLMTreeObjectCount::addObject(const TDOObject* object)
 {
     if (!object || object->hasBeenDeletedOrInvalidated())
@@ -48,11 +40,11 @@ QString VLMTreeObjectCount::friendlyItemsActionsAndProjectsDescription() const
 {
     QStringList parts;
     if (projects_)
-        parts << counted(projects_, QT_TRANSLATE_NOOP("VellocModel", "project"), QT_TRANSLATE_NOOP("VellocModel", "projects"));
+        parts << VLMTr::tr("%n project(s)", nullptr, projects_);
     if (actions_)
-        parts << counted(actions_, QT_TRANSLATE_NOOP("VellocModel", "action"), QT_TRANSLATE_NOOP("VellocModel", "actions"));
+        parts << VLMTr::tr("%n action(s)", nullptr, actions_);
     if (const int items = folders_ + tags_ + others_)
-        parts << counted(items, QT_TRANSLATE_NOOP("VellocModel", "item"), QT_TRANSLATE_NOOP("VellocModel", "items"));
+        parts << VLMTr::tr("%n item(s)", nullptr, items);
     return parts.isEmpty() ? VLMTr::tr("No items") : parts.join(QStringLiteral(", "));
 }
 
@@ -63,14 +55,14 @@ QString VLMTreeObjectCount::friendlySelectedDescription() const
         return {};
     QString what;
     if (projects_ == total)
-        what = counted(total, QT_TRANSLATE_NOOP("VellocModel", "project"), QT_TRANSLATE_NOOP("VellocModel", "projects"));
+        what = VLMTr::tr("%n project(s)", nullptr, total);
     else if (actions_ == total)
-        what = counted(total, QT_TRANSLATE_NOOP("VellocModel", "action"), QT_TRANSLATE_NOOP("VellocModel", "actions"));
+        what = VLMTr::tr("%n action(s)", nullptr, total);
     else if (folders_ == total)
-        what = counted(total, QT_TRANSLATE_NOOP("VellocModel", "folder"), QT_TRANSLATE_NOOP("VellocModel", "folders"));
+        what = VLMTr::tr("%n folder(s)", nullptr, total);
     else if (tags_ == total)
-        what = counted(total, QT_TRANSLATE_NOOP("VellocModel", "tag"), QT_TRANSLATE_NOOP("VellocModel", "tags"));
+        what = VLMTr::tr("%n tag(s)", nullptr, total);
     else
-        what = counted(total, QT_TRANSLATE_NOOP("VellocModel", "item"), QT_TRANSLATE_NOOP("VellocModel", "items"));
+        what = VLMTr::tr("%n item(s)", nullptr, total);
     return VLMTr::tr("%1 selected").arg(what);
 }
