@@ -1650,7 +1650,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+34"/>
         <source>Complete %1?</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1671,7 +1671,7 @@ The first three are:
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
+        <location line="+2"/>
         <source>They hold %n remaining action(s), which will be completed too.</source>
         <translation>
             <numerusform>They hold %n remaining action, which will be completed too.</numerusform>
@@ -1679,7 +1679,7 @@ The first three are:
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
+        <location line="-1"/>
         <source>It holds %n item(s), which will be completed too.</source>
         <translation>
             <numerusform>It holds %n item, which will be completed too.</numerusform>
@@ -1687,7 +1687,7 @@ The first three are:
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
+        <location line="+2"/>
         <source>They hold %n item(s), which will be completed too.</source>
         <translation>
             <numerusform>They hold %n item, which will be completed too.</numerusform>
@@ -1695,7 +1695,7 @@ The first three are:
         </translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Drop %1?</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1716,7 +1716,7 @@ The first three are:
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
+        <location line="+2"/>
         <source>They hold %n remaining action(s), which will be dropped too.</source>
         <translation>
             <numerusform>They hold %n remaining action, which will be dropped too.</numerusform>
@@ -1724,7 +1724,7 @@ The first three are:
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
+        <location line="-1"/>
         <source>It holds %n item(s), which will be dropped too.</source>
         <translation>
             <numerusform>It holds %n item, which will be dropped too.</numerusform>
@@ -1732,7 +1732,7 @@ The first three are:
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
+        <location line="+2"/>
         <source>They hold %n item(s), which will be dropped too.</source>
         <translation>
             <numerusform>They hold %n item, which will be dropped too.</numerusform>
@@ -1740,7 +1740,7 @@ The first three are:
         </translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Delete %1?</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1761,7 +1761,7 @@ The first three are:
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
+        <location line="+2"/>
         <source>They hold %n remaining action(s), which will be deleted too.</source>
         <translation>
             <numerusform>They hold %n remaining action, which will be deleted too.</numerusform>
@@ -1769,7 +1769,7 @@ The first three are:
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
+        <location line="-1"/>
         <source>It holds %n item(s), which will be deleted too.</source>
         <translation>
             <numerusform>It holds %n item, which will be deleted too.</numerusform>
@@ -1777,7 +1777,7 @@ The first three are:
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
+        <location line="+2"/>
         <source>They hold %n item(s), which will be deleted too.</source>
         <translation>
             <numerusform>They hold %n item, which will be deleted too.</numerusform>
@@ -1785,7 +1785,7 @@ The first three are:
         </translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+15"/>
         <location line="+120"/>
         <source>Complete</source>
         <translation type="unfinished"></translation>

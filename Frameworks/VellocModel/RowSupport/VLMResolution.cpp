@@ -165,33 +165,35 @@ std::optional<VLMResolveTreeObjectAlertInfo> VLMResolveTreeObjectAlertInfo::make
     info.operation_ = operation;
     info.targets_ = targets;
     // Whole sentences per operation, so that a translation never has to build
-    // one from a verb and a participle.
+    // one from a verb and a participle. Indexed by the operation; the holdings
+    // by one target or many, then by remaining actions or items.
+    static const struct {
+        const char* titleOne;
+        const char* titleMany;
+        const char* holdings[2][2];
+    } texts[] = {
+        {QT_TRANSLATE_NOOP("VellocModel", "Complete %1?"), QT_TRANSLATE_N_NOOP("VellocModel", "Complete %n item(s)?"),
+         {{QT_TRANSLATE_N_NOOP("VellocModel", "It holds %n remaining action(s), which will be completed too."),
+           QT_TRANSLATE_N_NOOP("VellocModel", "It holds %n item(s), which will be completed too.")},
+          {QT_TRANSLATE_N_NOOP("VellocModel", "They hold %n remaining action(s), which will be completed too."),
+           QT_TRANSLATE_N_NOOP("VellocModel", "They hold %n item(s), which will be completed too.")}}},
+        {QT_TRANSLATE_NOOP("VellocModel", "Drop %1?"), QT_TRANSLATE_N_NOOP("VellocModel", "Drop %n item(s)?"),
+         {{QT_TRANSLATE_N_NOOP("VellocModel", "It holds %n remaining action(s), which will be dropped too."),
+           QT_TRANSLATE_N_NOOP("VellocModel", "It holds %n item(s), which will be dropped too.")},
+          {QT_TRANSLATE_N_NOOP("VellocModel", "They hold %n remaining action(s), which will be dropped too."),
+           QT_TRANSLATE_N_NOOP("VellocModel", "They hold %n item(s), which will be dropped too.")}}},
+        {QT_TRANSLATE_NOOP("VellocModel", "Delete %1?"), QT_TRANSLATE_N_NOOP("VellocModel", "Delete %n item(s)?"),
+         {{QT_TRANSLATE_N_NOOP("VellocModel", "It holds %n remaining action(s), which will be deleted too."),
+           QT_TRANSLATE_N_NOOP("VellocModel", "It holds %n item(s), which will be deleted too.")},
+          {QT_TRANSLATE_N_NOOP("VellocModel", "They hold %n remaining action(s), which will be deleted too."),
+           QT_TRANSLATE_N_NOOP("VellocModel", "They hold %n item(s), which will be deleted too.")}}},
+    };
+    static_assert(int(VLMTreeObjectResolutionOperation::Delete) == 2, "texts follow the operations");
+    const auto& text = texts[int(operation)];
     const bool one = targets.size() == 1;
-    const int count = int(targets.size());
-    const QString name = one ? quoted(objectName(targets.front())) : QString();
-    switch (operation) {
-    case VLMTreeObjectResolutionOperation::Complete:
-        info.title_ = one ? VLMTr::tr("Complete %1?").arg(name) : VLMTr::tr("Complete %n item(s)?", nullptr, count);
-        info.informative_ = onlyActions ? (one ? VLMTr::tr("It holds %n remaining action(s), which will be completed too.", nullptr, along)
-                                               : VLMTr::tr("They hold %n remaining action(s), which will be completed too.", nullptr, along))
-                                        : (one ? VLMTr::tr("It holds %n item(s), which will be completed too.", nullptr, along)
-                                               : VLMTr::tr("They hold %n item(s), which will be completed too.", nullptr, along));
-        break;
-    case VLMTreeObjectResolutionOperation::Drop:
-        info.title_ = one ? VLMTr::tr("Drop %1?").arg(name) : VLMTr::tr("Drop %n item(s)?", nullptr, count);
-        info.informative_ = onlyActions ? (one ? VLMTr::tr("It holds %n remaining action(s), which will be dropped too.", nullptr, along)
-                                               : VLMTr::tr("They hold %n remaining action(s), which will be dropped too.", nullptr, along))
-                                        : (one ? VLMTr::tr("It holds %n item(s), which will be dropped too.", nullptr, along)
-                                               : VLMTr::tr("They hold %n item(s), which will be dropped too.", nullptr, along));
-        break;
-    case VLMTreeObjectResolutionOperation::Delete:
-        info.title_ = one ? VLMTr::tr("Delete %1?").arg(name) : VLMTr::tr("Delete %n item(s)?", nullptr, count);
-        info.informative_ = onlyActions ? (one ? VLMTr::tr("It holds %n remaining action(s), which will be deleted too.", nullptr, along)
-                                               : VLMTr::tr("They hold %n remaining action(s), which will be deleted too.", nullptr, along))
-                                        : (one ? VLMTr::tr("It holds %n item(s), which will be deleted too.", nullptr, along)
-                                               : VLMTr::tr("They hold %n item(s), which will be deleted too.", nullptr, along));
-        break;
-    }
+    info.title_ = one ? VLMTr::tr(text.titleOne).arg(quoted(objectName(targets.front())))
+                      : VLMTr::tr(text.titleMany, nullptr, int(targets.size()));
+    info.informative_ = VLMTr::tr(text.holdings[one ? 0 : 1][onlyActions ? 0 : 1], nullptr, along);
     if (operation == VLMTreeObjectResolutionOperation::Drop)
         info.continuation_ = VLMDropRepeatingTaskAlertInfo::initWithTasks(actionsOf(targets));
     return info;
