@@ -56,10 +56,21 @@ void ReactiveObjectCoalescer::performCoalescedReactions()
     auto& queue = coalescerQueue();
     while (!queue.empty()) {
         const auto taken = std::exchange(queue, {});
-        for (const auto& entry : taken) {
-            if (const auto coalescer = entry.lock()) {
-                coalescer->isQueued_ = false;
+        for (auto entry = taken.begin(); entry != taken.end(); ++entry) {
+            const auto coalescer = entry->lock();
+            if (!coalescer)
+                continue;
+            coalescer->isQueued_ = false;
+            try {
                 coalescer->pushChangesNow();
+            } catch (...) {
+                // The ones not reached yet stay queued, ahead of any queued by
+                // the failed push, and a flush is due again: none of them may
+                // keep its queued mark with no entry to clear it.
+                queue.insert(queue.begin(), std::next(entry), taken.end());
+                if (!queue.empty())
+                    platform::RunLoop::beforeAnyDisplayIfNeededPerformBlock([] { ReactiveObjectCoalescer::performCoalescedReactions(); });
+                throw;
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "ReactiveTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace velloc {
 namespace {
@@ -106,6 +107,40 @@ TEST_F(ReactiveObjectCoalescing, ReactionsQueuedDuringAFlushArePushedBeforeItRet
     EXPECT_EQ(sink.values(), std::vector<QVariant>{QVariant(3u)});
     EXPECT_EQ(secondSink.values(), std::vector<QVariant>{QVariant(30u)});
     EXPECT_EQ(ReactiveObjectCoalescer::queuedCoalescerCount(), 0u);
+}
+
+TEST_F(ReactiveObjectCoalescing, ASinkThatThrowsLeavesTheOthersOfItsFlushReachable)
+{
+    auto second = std::make_shared<SettableSource>();
+    auto third = std::make_shared<SettableSource>();
+    ObjectRecorder secondSink, thirdSink;
+    auto firstCoalescer = coalesce(source, sink);
+    auto secondCoalescer = coalesce(second, secondSink);
+    auto thirdCoalescer = coalesce(third, thirdSink);
+    bool fail = true;
+    sink.reaction = [&](const QVariant&) {
+        if (std::exchange(fail, false))
+            throw std::runtime_error("sink failed");
+    };
+
+    source->change(QVariant(1u));
+    second->change(QVariant(2u));
+    third->change(QVariant(3u));
+    EXPECT_THROW(ReactiveObjectCoalescer::performCoalescedReactions(), std::runtime_error);
+    // The two not reached are still due, and pushed by the next flush.
+    EXPECT_EQ(ReactiveObjectCoalescer::queuedCoalescerCount(), 2u);
+    ReactiveObjectCoalescer::performCoalescedReactions();
+    EXPECT_EQ(secondSink.values(), std::vector<QVariant>{QVariant(2u)});
+    EXPECT_EQ(thirdSink.values(), std::vector<QVariant>{QVariant(3u)});
+
+    // Every one of them queues again on its next change.
+    source->change(QVariant(10u));
+    second->change(QVariant(20u));
+    third->change(QVariant(30u));
+    EXPECT_EQ(ReactiveObjectCoalescer::queuedCoalescerCount(), 3u);
+    EXPECT_TRUE(platform::RunLoop::runUntil([&] { return thirdSink.pushes.size() == 2; }, 2000));
+    EXPECT_EQ(sink.values(), (std::vector<QVariant>{QVariant(1u), QVariant(10u)}));
+    EXPECT_EQ(secondSink.values(), (std::vector<QVariant>{QVariant(2u), QVariant(20u)}));
 }
 
 TEST_F(ReactiveObjectCoalescing, PushChangesNowPushesAtOnceAndTheFlushThenFindsNothing)
