@@ -185,6 +185,11 @@ void Controller::applicationDidFinishRestoringWindows()
 void Controller::performDidFinishLaunchingOperations()
 {
     startValidationWasInitiated_ = true;
+    // A plain file where the database belongs would leave the welcome window
+    // unable to make one; it goes aside first.
+    Error cleared;
+    if (!DefaultDatabase::clearPlainFileFromDefaultPath(&cleared))
+        platform::Application::shared()->presentError(cleared);
     if (defaultDocumentExists()) {
         showDefaultDocumentRebuildingCache(false);
     } else {
@@ -374,10 +379,8 @@ Document* Controller::nonreentrantDefaultDocument(Error* outError)
     }
     if (info.exists() || info.isSymLink()) {
         TB_NOTREACHED(QStringLiteral("a plain file stands where the database should be: %1").arg(path));
-        QString movedTo;
-        if (!DefaultDatabase::moveAsideOldFormatFile(path, &movedTo, outError))
+        if (!DefaultDatabase::clearPlainFileFromDefaultPath(outError))
             return nullptr;
-        qCWarning(lcController).noquote() << "Moved" << path << "aside to" << movedTo;
     }
     if (FirstRunController::isPerformingFirstRunSetup())
         return platform::setError(outError, cancelled()), nullptr;

@@ -2,6 +2,8 @@
 
 #include "App/ErrorCodes.h"
 #include "App/Tr.h"
+#include "PlatformUI/Alert.h"
+#include "TesselBase/TBAssertions.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -152,6 +154,26 @@ bool DefaultDatabase::moveAsideOldFormatFile(const QString& path, QString* moved
                                                    {platform::FilePathErrorKey, path}}));
     if (movedTo)
         *movedTo = target;
+    return true;
+}
+
+bool DefaultDatabase::clearPlainFileFromDefaultPath(Error* outError)
+{
+    const QString path = defaultDocumentURL().toLocalFile();
+    const QFileInfo info(path);
+    if (info.isDir() || (!info.exists() && !info.isSymLink()))
+        return true;
+    QString movedTo;
+    if (!moveAsideOldFormatFile(path, &movedTo, outError))
+        return false;
+    qCWarning(lcDefaultDatabase).noquote() << "Moved" << path << "aside to" << movedTo;
+    auto* alert = new platform::Alert;
+    alert->setAlertStyle(platform::AlertStyle::Informational);
+    alert->setMessageText(Tr::tr("“%1” was not a Velloc database, so it was moved aside.").arg(info.fileName()));
+    alert->setInformativeText(Tr::tr("It is now “%1” in %2, unchanged. A new database can be made in its place.")
+                                  .arg(QFileInfo(movedTo).fileName(), QDir::toNativeSeparators(info.absolutePath())));
+    alert->addButtonWithTitle(Tr::tr("OK"));
+    alert->beginSheetModalForWindow(nullptr, [alert](int) { alert->deleteLater(); });
     return true;
 }
 

@@ -42,6 +42,12 @@ public:
     // Moves a plain file out of the package's way to "<path>.old-format"
     // ("<path>.old-format 2", … when taken). Never deletes anything.
     static bool moveAsideOldFormatFile(const QString& path, QString* movedTo, platform::Error* outError);
+    // Every road that meets something other than a package at the default
+    // database's path (launching, opening, creating, importing) calls this: it
+    // moves the thing aside and tells the person where it went, in an alert
+    // that does not hold the road up. True when the path is now free or holds
+    // a package; false, with the move's error, when it could not be moved.
+    static bool clearPlainFileFromDefaultPath(platform::Error* outError = nullptr);
 
     // The support folder is checked once per process; tests start over.
     static void resetForTesting();

@@ -188,7 +188,9 @@ void FirstRunController::runChoice(bool (FirstRunController::*choice)(Error*))
     if (welcomeView_)
         welcomeView_->setBusy(true);
     Error error;
-    const bool ok = (this->*choice)(&error);
+    // A plain file that arrived at the database's path since launch goes aside
+    // here too, so that neither choice fails on it.
+    const bool ok = DefaultDatabase::clearPlainFileFromDefaultPath(&error) && (this->*choice)(&error);
     if (welcomeView_)
         welcomeView_->setBusy(false);
     if (!ok) {

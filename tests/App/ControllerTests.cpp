@@ -27,6 +27,48 @@ using platform::Error;
 
 namespace {
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// Makes new databases' documents that tell, as they close, whether anything
+// could still be undone in them (the seed must not be).
+class SeedWatchingDocuments : public DocumentController {
+public:
+    class WatchedDocument : public Document {
+    public:
+        explicit WatchedDocument(SeedWatchingDocuments* owner) : owner_(owner) {}
+        void close() override
+        {
+            if (editingContext()) {
+                owner_->canUndoAtClose = undoManager() && undoManager()->canUndo();
+                owner_->tagsAtClose = int(editingContext()->registeredObjects(VLMContextEntityName).size());
+            }
+            Document::close();
+        }
+
+    private:
+        SeedWatchingDocuments* owner_;
+    };
+    platform::Document* makeUntitledDocumentOfType(const QString& type, Error*) override
+    {
+        auto* made = new WatchedDocument(this);
+        made->setFileType(type);
+        return made;
+    }
+    std::optional<bool> canUndoAtClose;
+    int tagsAtClose = 0;
+};
+
 QStringList* journal = nullptr;
 void note(const QString& what)
 {
@@ -147,6 +189,9 @@ protected:
 
 TEST_F(Launching, OnAFreshMachineTheWelcomeWindowShowsAndCreatingADatabaseOpensIt)
 {
+    documents_.reset();
+    documents_ = std::make_unique<SeedWatchingDocuments>();
+    auto* seedWatch = static_cast<SeedWatchingDocuments*>(documents_.get());
     launch();
     EXPECT_EQ(journal_, (QStringList{QStringLiteral("notifications: will finish launching"), QStringLiteral("widgets: will finish launching"),
                                      QStringLiteral("notifications: first run"), QStringLiteral("widgets: first run")}));
@@ -183,9 +228,12 @@ TEST_F(Launching, OnAFreshMachineTheWelcomeWindowShowsAndCreatingADatabaseOpensI
     ASSERT_TRUE(screen);
     EXPECT_LE((window->frameGeometry().center() - screen->availableGeometry().center()).manhattanLength(), 4) << "a new window is centred";
 
-    // Seeded, as one transaction that cannot be undone.
+    // Seeded, as one transaction that cannot be undone: the document the seed
+    // was imported into had nothing left to undo when it closed.
     Document* document = Controller::defaultDocumentIfOpen();
     EXPECT_EQ(transactionFileCount(defaultPath()), 2);
+    EXPECT_EQ(seedWatch->tagsAtClose, 5);
+    EXPECT_EQ(seedWatch->canUndoAtClose, std::optional<bool>(false));
     EXPECT_FALSE(document->undoManager()->canUndo());
     QStringList tags;
     for (TDOObject* tag : document->editingContext()->registeredObjects(VLMContextEntityName))
@@ -211,25 +259,61 @@ TEST_F(Launching, WithADatabaseItOpensDirectlyAndSyncOnLaunchIsAsked)
     EXPECT_EQ(ObservableController::shared()->defaultDocumentIfOpen(), Controller::defaultDocumentIfOpen());
 }
 
-TEST_F(Launching, APlainFileAtTheDatabasePathCountsAsNoDatabaseAndIsMovedAsideWhenOpened)
+// A plain file where the database belongs: it was a dead end (the welcome
+// window's Create failed on every launch). Every road moves it aside and says where.
+TEST_F(Launching, APlainFileAtTheDatabasePathIsMovedAsideAtLaunchAndTheWelcomeWindowCanCreate)
 {
     QDir().mkpath(QFileInfo(defaultPath()).absolutePath());
-    {
-        QFile f(defaultPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("an old database format");
-    }
+    writeFile(defaultPath(), "an old database format");
+    writeFile(defaultPath() + QStringLiteral(".old-format"), "moved aside by an earlier launch");
     Error error;
     EXPECT_FALSE(Controller::defaultDocumentExists(&error));
     EXPECT_TRUE(error.is(platform::CocoaErrorDomain, 259));
     EXPECT_FALSE(SeedDatabase::createDefaultDatabase(&error));
-    EXPECT_TRUE(error.is(platform::CocoaErrorDomain, 516));
+    EXPECT_TRUE(error.is(platform::CocoaErrorDomain, 516)) << "making the database never overwrites";
 
     platform::test::AlertResponder alerts;
+    launch();
+    const QString movedTo = defaultPath() + QStringLiteral(".old-format 2");
+    EXPECT_EQ(readFile(movedTo), QByteArray("an old database format"));
+    EXPECT_EQ(readFile(defaultPath() + QStringLiteral(".old-format")), QByteArray("moved aside by an earlier launch"));
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.presented().first().messageText, QStringLiteral("“Velloc.vldb” was not a Velloc database, so it was moved aside."));
+    EXPECT_TRUE(alerts.presented().first().informativeText.contains(QStringLiteral("“Velloc.vldb.old-format 2”")));
+    EXPECT_TRUE(alerts.presented().first().informativeText.contains(QFileInfo(defaultPath()).absolutePath()));
+
+    FirstRunController* first = FirstRunController::sharedFirstRunController();
+    ASSERT_TRUE(first);
+    first->welcomeView()->createDatabaseButton()->click();
+    ASSERT_TRUE(platform::test::runUntil([&] { return frontDocumentWindow() && frontDocumentWindow()->isVisible(); }));
+    EXPECT_TRUE(QFileInfo(defaultPath()).isDir());
+    EXPECT_EQ(alerts.count(), 1);
+}
+
+TEST_F(Launching, APlainFileMetWhenCreatingOrOpeningIsMovedAsideAndTold)
+{
+    platform::test::AlertResponder alerts;
+    launch();
+    FirstRunController* first = FirstRunController::sharedFirstRunController();
+    ASSERT_TRUE(first);
+    // It turns up while the welcome window is open: Create still works.
+    QDir().mkpath(QFileInfo(defaultPath()).absolutePath());
+    writeFile(defaultPath(), "put there after launch");
+    first->welcomeView()->createDatabaseButton()->click();
+    ASSERT_TRUE(platform::test::runUntil([&] { return frontDocumentWindow() && frontDocumentWindow()->isVisible(); }));
+    EXPECT_EQ(readFile(defaultPath() + QStringLiteral(".old-format")), QByteArray("put there after launch"));
+    EXPECT_EQ(alerts.count(), 1);
+
+    // Opening meets one: it goes aside, the person is told, and the opening
+    // fails quietly as for a missing database.
+    ASSERT_TRUE(Controller::saveAndCloseDefaultDocumentIfOpen());
+    ASSERT_TRUE(QDir(defaultPath()).removeRecursively());
+    writeFile(defaultPath(), "another one");
     EXPECT_FALSE(Controller::showDefaultDocumentRebuildingCache(false));
-    EXPECT_EQ(alerts.count(), 0) << "the opening then fails silently";
-    EXPECT_TRUE(QFileInfo(defaultPath() + QStringLiteral(".old-format")).isFile());
+    EXPECT_EQ(readFile(defaultPath() + QStringLiteral(".old-format 2")), QByteArray("another one"));
     EXPECT_FALSE(QFileInfo::exists(defaultPath()));
+    ASSERT_EQ(alerts.count(), 2) << "told where it went, and nothing else";
+    EXPECT_TRUE(alerts.presented().last().informativeText.contains(QStringLiteral("“Velloc.vldb.old-format 2”")));
 }
 
 TEST_F(Launching, WhenRestorationNeverEndsThePostLaunchWorkRunsFromTheFallbackAndAgainLater)

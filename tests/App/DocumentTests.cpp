@@ -206,8 +206,21 @@ TEST_F(DocumentSaving, ADocumentWithoutAFileNeverSavesAndIsNeverEdited)
     auto* untitled = qobject_cast<Document*>(made.get());
     ASSERT_TRUE(untitled);
     EXPECT_FALSE(untitled->isDocumentEdited());
+    const QStringList before = QDir(scratch()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    // An edit that would be saved at once in a document with a file.
+    platform::test::AlertResponder alerts;
+    ASSERT_TRUE(untitled->editingContext());
+    VLMTask* task = addInboxAction(untitled, QStringLiteral("Nowhere to go"));
+    ASSERT_TRUE(untitled->editingContext()->hasChanges());
+    platform::UndoManager::endAnyOpenUndoGroups();
     untitled->saveTransactionIfNeeded();
+    platform::test::runEventLoop(10);
+
     EXPECT_FALSE(untitled->isDocumentEdited());
+    EXPECT_FALSE(task->hasBeenDeletedOrInvalidated()) << "the edit is kept in memory";
+    EXPECT_EQ(alerts.count(), 0) << "not saving is no failure to report";
+    EXPECT_EQ(QDir(scratch()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before) << "nothing was written";
 }
 
 // ---- types, writing elsewhere, failed opens ----
