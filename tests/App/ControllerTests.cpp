@@ -426,13 +426,10 @@ TEST_F(Launching, AFailedSetUpKeepsTheWelcomeWindowAndSaysWhy)
     launch();
     FirstRunController* first = FirstRunController::sharedFirstRunController();
     ASSERT_TRUE(first);
-    // Something appeared at the database's place meanwhile: it is not overwritten.
-    QDir().mkpath(QFileInfo(defaultPath()).absolutePath());
-    {
-        QFile f(defaultPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("someone else's file");
-    }
+    // A folder appeared at the database's place meanwhile (another copy making
+    // one, say): it is neither overwritten nor moved.
+    QDir().mkpath(defaultPath());
+    writeFile(defaultPath() + QStringLiteral("/someone-else"), "someone else's file");
     platform::test::AlertResponder alerts;
     first->welcomeView()->createDatabaseButton()->click();
     platform::test::runEventLoop(20);
@@ -440,7 +437,7 @@ TEST_F(Launching, AFailedSetUpKeepsTheWelcomeWindowAndSaysWhy)
     EXPECT_TRUE(first->window()->isVisible());
     EXPECT_EQ(alerts.count(), 1);
     EXPECT_FALSE(first->welcomeView()->statusText().isEmpty());
-    QFile f(defaultPath());
+    QFile f(defaultPath() + QStringLiteral("/someone-else"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("someone else's file"));
 }
