@@ -18,6 +18,8 @@ Q_LOGGING_CATEGORY(lcVellocApplication, "velloc.application")
 
 namespace {
 QString mostRecentLog;
+// Set while presentError hands an error it has logged to the platform.
+bool presentingLoggedError = false;
 constexpr QChar EscapeKey(0x1b);
 } // namespace
 
@@ -39,11 +41,22 @@ void Application::presentError(const Error& error, QWidget* window, std::functio
             completion(false);
         return;
     }
-    if (!error.isUserCancelled())
+    logPresentedError(error, window);
+    // The delegate's look at the error must not log it a second time.
+    const bool wasLogging = presentingLoggedError;
+    presentingLoggedError = true;
+    platform::Application::shared()->presentError(error, window, completion ? std::move(completion) : [](bool) {});
+    presentingLoggedError = wasLogging;
+}
+
+void Application::logPresentedError(const Error& error, QWidget* window)
+{
+    if (!error.isNull() && !error.isUserCancelled())
         qCWarning(lcVellocApplication).noquote() << QStringLiteral("Presenting application modal error for window %1: %2")
                                                   .arg(window ? window->windowTitle() : QString(), errorLogText(error));
-    platform::Application::shared()->presentError(error, window, completion ? std::move(completion) : [](bool) {});
 }
+
+bool Application::isPresentingLoggedError() { return presentingLoggedError; }
 
 bool Application::handleLockUnavailableError(const Error& error)
 {

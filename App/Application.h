@@ -23,6 +23,10 @@ public:
 
     // Presents as a sheet on `window`. A missing error only beeps and logs.
     static void presentError(const platform::Error& error, QWidget* window, std::function<void(bool didRecover)> completion = {});
+    // Every presented error is logged once, whichever way it was presented:
+    // the delegate logs those that reach the platform application directly.
+    static void logPresentedError(const platform::Error& error, QWidget* window);
+    static bool isPresentingLoggedError();
 
     // Another program holds the database's lock: the user chooses one of the
     // error's recovery options; Return picks nothing, Escape picks "Cancel".

@@ -1,7 +1,10 @@
 #include "App/CompositionRoot.h"
 
 #include "App/MainMenu.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/RunLoop.h"
 #include "PlatformUI/Application.h"
+#include "PlatformUI/Window.h"
 
 namespace velloc {
 
@@ -16,16 +19,59 @@ CompositionRoot::CompositionRoot()
 
 CompositionRoot::~CompositionRoot()
 {
+    platform::RunLoop::cancelQueued(this, QStringLiteral("performLaunchRequests"));
+    launchObservation_.reset();
     controller_.reset();
     PerspectiveController::setSharedPerspectiveController(nullptr);
     WidgetCenterConfigurationsCoordinator::setSharedCoordinator(nullptr);
     UserNotificationCenterCoordinator::setSharedCoordinator(nullptr);
 }
 
-int CompositionRoot::run()
+int CompositionRoot::run(const LaunchRequest& launch)
 {
     controller_->install();
+    // The files this launch names open once it is done, over the default
+    // database's window. Its desktop token went to Qt already, for the first window.
+    if (!launch.urls.isEmpty())
+        handleLaunchRequest(LaunchRequest{launch.urls, {}});
     return platform::Application::shared()->run();
+}
+
+bool CompositionRoot::handleLaunchRequest(const LaunchRequest& request)
+{
+    platform::Application* app = platform::Application::shared();
+    if (app->isTerminating())
+        return false;
+    pendingRequests_.append(request);
+    if (app->hasFinishedRestoringWindows()) {
+        platform::RunLoop::queueOnce(this, QStringLiteral("performLaunchRequests"), [this] { performLaunchRequests(); });
+    } else if (!launchObservation_.isActive()) {
+        // The delegate puts the default database (or the welcome window) on
+        // screen as windows are restored; requests come after it.
+        launchObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
+            platform::ApplicationDidFinishRestoringWindowsNotification, nullptr, [this](const platform::Notification&) {
+                platform::RunLoop::queueOnce(this, QStringLiteral("performLaunchRequests"), [this] { performLaunchRequests(); });
+            });
+    }
+    return true;
+}
+
+void CompositionRoot::performLaunchRequests()
+{
+    platform::Application* app = platform::Application::shared();
+    for (const LaunchRequest& request : std::exchange(pendingRequests_, {})) {
+        if (app->isTerminating())
+            return;
+        // The window that comes forward takes the desktop's token of this launch.
+        SingleInstance::adoptActivationToken(request.platformData);
+        if (request.urls.isEmpty())
+            app->reopen();
+        else
+            app->openURLs(request.urls);
+        const QList<platform::Window*> windows = app->orderedWindows();
+        if (!windows.isEmpty())
+            SingleInstance::bringForward(windows.first());
+    }
 }
 
 } // namespace velloc

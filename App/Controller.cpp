@@ -1,5 +1,6 @@
 #include "App/Controller.h"
 
+#include "App/Application.h"
 #include "App/DefaultDatabase.h"
 #include "App/Document.h"
 #include "App/DocumentController.h"
@@ -26,7 +27,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 
 namespace velloc {
 
@@ -72,18 +72,6 @@ Error noSuchFile(const QString& path)
     return Error(platform::CocoaErrorDomain, platform::FileNoSuchFileError,
                  {{platform::LocalizedDescriptionKey, Tr::tr("The database “%1” does not exist.").arg(QFileInfo(path).fileName())},
                   {platform::FilePathErrorKey, path}});
-}
-
-// "{{x, y}, {w, h}}" (also without braces).
-QRect rectFromString(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("-?\\d+(?:\\.\\d+)?"));
-    QList<double> values;
-    for (auto it = number.globalMatch(text); it.hasNext();)
-        values.append(it.next().captured().toDouble());
-    if (values.size() != 4)
-        return {};
-    return QRect(int(values[0]), int(values[1]), int(values[2]), int(values[3]));
 }
 
 } // namespace
@@ -220,7 +208,45 @@ bool Controller::applicationShouldHandleReopen(platform::Application* applicatio
         TB_NOTREACHED("reopen without visible windows while there is a main window");
         return false;
     }
-    return SyncManager::temporarySyncManager() == nullptr;
+    if (SyncManager::temporarySyncManager())
+        return false;
+    // Velloc launched again with nothing on screen: the untitled-file road
+    // brings the default database's window back; while there is no database
+    // yet, the welcome window comes instead and nothing is left to open.
+    if (!hasVisibleWindows && FirstRunController::shouldShowFirstRun()) {
+        FirstRunController::showFirstRunWindow();
+        return false;
+    }
+    return true;
+}
+
+// Files handed over by a later launch (or named on this one's command line):
+// the default database goes the road that opens it once and marks it the
+// default; any other database opens in its own window.
+bool Controller::applicationOpenURLs(platform::Application* application, const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
+        if (DefaultDatabase::isDefaultDocumentURL(url)) {
+            showDefaultDocumentRebuildingCache(false);
+            continue;
+        }
+        platform::DocumentController::shared().openDocumentWithContentsOfURL(url, true, [application](platform::Document*, bool, const Error& error) {
+            if (error)
+                application->presentError(error);
+        });
+    }
+    return true;
+}
+
+// The last window closed: Velloc quits, as applications on the Linux desktop
+// do, and the quit sequence saves, cleans up and unlocks the database (staying
+// without a window would hold its lock with nothing on screen to come back
+// to). Whatever is to keep Velloc running without a window (the Quick Entry
+// hot key, notifications still to deliver) answers no here once it exists;
+// so does a default database being replaced, which comes back with its window.
+bool Controller::applicationShouldTerminateAfterLastWindowClosed(platform::Application*)
+{
+    return !SyncManager::isReplacingLocalDatabaseWithRemoteDatabase();
 }
 
 std::optional<bool> Controller::applicationOpenUntitledFile(platform::Application*)
@@ -296,6 +322,8 @@ void Controller::applicationWillTerminate(const platform::Notification& notifica
 
 Error Controller::applicationWillPresentError(platform::Application*, const Error& error)
 {
+    if (!Application::isPresentingLoggedError())
+        Application::logPresentedError(error, nullptr);
     static const QStringList domains{platform::VellocErrorDomain, QStringLiteral("VLMErrorDomain"), QStringLiteral("SyncLedgerErrorDomain")};
     if (domains.contains(error.domain()) && !error.localizedFailureReason().isEmpty()
         && error.userInfoValue(platform::LocalizedRecoverySuggestionErrorKey).toString().isEmpty()
@@ -389,8 +417,19 @@ Document* Controller::nonreentrantDefaultDocument(Error* outError)
 
 void Controller::setClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
+namespace {
+// The windows of the default database as saveAndCloseDefaultDocumentIfOpen
+// last closed it; never cleared.
+std::optional<LaunchState>& savedLaunchState()
+{
+    static std::optional<LaunchState> state;
+    return state;
+}
+} // namespace
+
 void Controller::resetOpeningStateForTesting()
 {
+    savedLaunchState().reset();
     lastLockFailureTime = -1e9;
     lastPresentedError = {};
     lastPresentationTime = -1e9;
@@ -422,6 +461,12 @@ Document* Controller::showDefaultDocumentRebuildingCache(bool rebuildCache, bool
                 controller->showWindow(nullptr);
             return document;
         }
+        if (!controller && !resetWindowPosition && savedLaunchState()) {
+            // Closed only to be opened again: the windows come back as they were.
+            document->restoreLaunchState(*savedLaunchState());
+            if (!document->documentWindowControllers().isEmpty())
+                return document;
+        }
         if (!controller) {
             controller = new DocumentWindowController;
             document->addWindowController(controller);
@@ -431,7 +476,7 @@ Document* Controller::showDefaultDocumentRebuildingCache(bool rebuildCache, bool
         if (resetWindowPosition) {
             window->center();
         } else {
-            const QRect frame = rectFromString(VLPreference::preferenceForKey(LastWindowPositionPreferenceKey)->stringValue());
+            const QRect frame = platform::Window::frameFromSavedFrameString(VLPreference::preferenceForKey(LastWindowPositionPreferenceKey)->stringValue());
             if (frame.width() > 0 && frame.height() > 0)
                 window->setFrame(frame, false);
             else
@@ -477,6 +522,8 @@ bool Controller::saveAndCloseDefaultDocumentIfOpen(Error* outError)
     document->finishEditingInPreparationForClosing();
     if (document->isDocumentEdited())
         document->saveTransactionIfNeeded();
+    // Kept for every later showing of the database without windows.
+    savedLaunchState() = document->launchState();
     document->close();
     if (platform::DocumentController::shared().documents().contains(document))
         return platform::setError(outError, cancelled());

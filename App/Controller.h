@@ -58,7 +58,11 @@ public:
     bool startValidationWasInitiated() const { return startValidationWasInitiated_; }
     // How long launching waits for window restoration before going on (seconds).
     static void setPostLaunchFallbackDelay(double seconds);
+    // Another launch: the default database's window (through the untitled
+    // file), or the welcome window while there is no database.
     bool applicationShouldHandleReopen(platform::Application* application, bool hasVisibleWindows) override;
+    bool applicationOpenURLs(platform::Application* application, const QList<QUrl>& urls) override;
+    bool applicationShouldTerminateAfterLastWindowClosed(platform::Application* application) override;
     std::optional<bool> applicationOpenUntitledFile(platform::Application* application) override;
 
     // ---- quit ----
@@ -90,7 +94,7 @@ public:
     static void openDocumentFromPath(const QString& path, std::function<void(Document*, const platform::Error&)> completionHandler);
     // Seconds since some fixed point; tests step it.
     static void setClock(std::function<double()> clock);
-    // Forgets the last presented opening error and lock failure (tests).
+    // Forgets the last presented opening error, lock failure and saved windows (tests).
     static void resetOpeningStateForTesting();
 
     // What follows the default document's announcements (DefaultDocumentOpeningNotification,

@@ -1,5 +1,6 @@
 #include "App/DatabaseErrors.h"
 
+#include "App/ApplicationIdentity.h"
 #include "App/DefaultDatabase.h"
 #include "App/Sync/SyncManager.h"
 #include "App/Tr.h"
@@ -11,9 +12,12 @@
 #include "VellocModel/Store/VLMLockFile.h"
 #include "VellocModel/Store/VLMXMLDataStore.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -132,23 +136,65 @@ bool DatabaseErrors::promptToReplaceCorruptDefaultDocument(Error* outError)
 }
 
 namespace {
-DatabaseErrors::CapabilityRecoveryHandler& capabilityRecoveryHandler()
-{
-    static DatabaseErrors::CapabilityRecoveryHandler handler;
-    return handler;
-}
 const QString IsSyncDatabaseKey = QStringLiteral("databaseMissingCapabilitiesIsSyncDatabase");
 const QString AppStorePathKey = QStringLiteral("databaseMissingCapabilitiesAppStorePath");
-const QString RequiredVersionKey = QStringLiteral("SyncLedgerCapabilityErrorRequiredVersion");
 const QString AppStoreURLPathKey = QStringLiteral("SyncLedgerCapabilityErrorAppStoreURLPath");
-} // namespace
 
-QSet<QString> DatabaseErrors::knownCapabilityNames()
+// The first value under `key` along the error and those beneath it.
+QVariant valueAlongChain(const Error& error, const QString& key)
 {
-    return {XMLCapabilityActiveObjectHiddenDates, XMLCapabilityExclusiveTagsExpandedRepeatsPlannedDate, XMLCapabilityExternalAttachments};
+    for (std::optional<Error> e = error; e && !e->isNull(); e = e->underlyingError())
+        if (const QVariant value = e->userInfoValue(key); value.isValid() && !value.isNull())
+            return value;
+    return {};
 }
 
-void DatabaseErrors::setCapabilityRecoveryHandler(CapabilityRecoveryHandler handler) { capabilityRecoveryHandler() = std::move(handler); }
+QStringList unrecognizedCapabilities(const Error& error)
+{
+    QStringList names = valueAlongChain(error, CapabilityErrorUnrecognizedCapabilitiesKey).toStringList();
+    names.removeAll(QString());
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
+// The desktop opens links; "appstream:" ones only where a software centre
+// takes them, so the project page stands in for it elsewhere.
+void checkForUpdates()
+{
+    if (QDesktopServices::openUrl(QUrl(QStringLiteral("appstream:") + ApplicationId)))
+        return;
+    qCInfo(lcDatabaseErrors, "no software centre takes appstream: links; opening the project page");
+    if (!QDesktopServices::openUrl(QUrl(ProjectPageURL)))
+        qCWarning(lcDatabaseErrors, "could not open %s", qPrintable(ProjectPageURL));
+}
+
+// A mail to support about the capability error: what the alert said, this
+// version and what the database needs. Line breaks as mail wants them (CR LF).
+QUrl supportMail(const Error& error)
+{
+    const QString newline = QStringLiteral("\r\n");
+    QStringList body{error.localizedDescription(), error.localizedRecoverySuggestion(), QString(),
+                     Tr::tr("Velloc version: %1").arg(QCoreApplication::applicationVersion())};
+    if (const QString version = valueAlongChain(error, CapabilityErrorRequiredVersionKey).toString(); !version.isEmpty())
+        body.append(Tr::tr("Required version: %1").arg(version));
+    if (const QStringList names = unrecognizedCapabilities(error); !names.isEmpty())
+        body.append(Tr::tr("Missing features: %1").arg(names.join(QStringLiteral(", "))));
+    const QString subject = Tr::tr("Velloc cannot read a database of a newer version");
+    // Every character but the unreserved ones is encoded: "&", "=", "+" and
+    // "#" in the texts stay text.
+    const auto encoded = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(SupportMailAddress);
+    url.setQuery(QStringLiteral("subject=") + encoded(subject) + QStringLiteral("&body=") + encoded(body.join(newline)),
+                 QUrl::StrictMode);
+    return url;
+}
+
+} // namespace
+
+QSet<QString> DatabaseErrors::knownCapabilityNames() { return VLMKnownCapabilityNames(); }
 
 Error DatabaseErrors::unrecognizedCapabilityErrorForDefaultDocument(bool isDefaultDocument, const Error& underlying,
                                                                     const QString& minimumVersion, const QString& newVersionPath)
@@ -157,18 +203,35 @@ Error DatabaseErrors::unrecognizedCapabilityErrorForDefaultDocument(bool isDefau
     const QString title = isSync ? Tr::tr("Cannot Read Sync Database") : Tr::tr("Cannot Read Database");
     QString version = minimumVersion;
     if (version.isEmpty())
-        version = underlying.userInfoValue(RequiredVersionKey).toString();
+        version = valueAlongChain(underlying, CapabilityErrorRequiredVersionKey).toString();
+    const QStringList capabilities = unrecognizedCapabilities(underlying);
     QString suggestion;
-    if (!version.isEmpty())
+    if (!version.isEmpty()) {
         suggestion = (isSync ? Tr::tr("The database you are attempting to sync with requires %1 or newer.")
                              : Tr::tr("The database you are attempting to open requires %1 or newer."))
                          .arg(version);
-    else
+    } else if (!capabilities.isEmpty()) {
+        // No one says which version has these; their names at least tell support and the person what is missing.
+        QStringList quoted;
+        for (const QString& name : capabilities)
+            quoted.append(Tr::tr("“%1”", "a feature's name in a list").arg(name));
+        const QString list = QLocale().createSeparatedList(quoted);
+        suggestion = (isSync ? Tr::tr("The database you are attempting to sync with uses features this version of Velloc does not have: %1. "
+                                      "Upgrade this copy of Velloc to the latest version to continue syncing.")
+                             : Tr::tr("The database you are attempting to open uses features this version of Velloc does not have: %1. "
+                                      "Upgrade this copy of Velloc to the latest version to open this file."))
+                         .arg(list);
+    } else {
         suggestion = isSync ? Tr::tr("Upgrade this copy of Velloc to the latest version to continue syncing.")
                             : Tr::tr("Upgrade this copy of Velloc to the latest version to open this file.");
+    }
     QVariantMap info{{platform::LocalizedDescriptionKey, title},
                      {platform::LocalizedRecoverySuggestionErrorKey, suggestion},
                      {IsSyncDatabaseKey, isSync}};
+    if (!version.isEmpty())
+        info.insert(CapabilityErrorRequiredVersionKey, version);
+    if (!capabilities.isEmpty())
+        info.insert(CapabilityErrorUnrecognizedCapabilitiesKey, capabilities);
     QString path = newVersionPath;
     if (path.isEmpty())
         path = underlying.userInfoValue(AppStoreURLPathKey).toString();
@@ -188,14 +251,12 @@ bool DatabaseErrors::attemptRecoveryFromCapabilityError(const Error& error, int 
         // Turning sync off comes with sync; for a local database "OK" only closes the alert.
         return true;
     case CapabilityOptionContactSupport:
-    case CapabilityOptionCheckForUpdates: {
-        const QString body = error.localizedDescription() + QLatin1Char('\n') + error.localizedRecoverySuggestion();
-        if (capabilityRecoveryHandler())
-            capabilityRecoveryHandler()(optionIndex, body);
-        else
-            qCInfo(lcDatabaseErrors, "%s is not available in this version", optionIndex == CapabilityOptionContactSupport ? "Contact Support" : "Check for Updates");
+        if (!QDesktopServices::openUrl(supportMail(error)))
+            qCWarning(lcDatabaseErrors, "no mail client takes mailto: links; support is %s", qPrintable(SupportMailAddress));
         return true;
-    }
+    case CapabilityOptionCheckForUpdates:
+        checkForUpdates();
+        return true;
     default:
         return false;
     }

@@ -12,7 +12,6 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
-#include <functional>
 #include <optional>
 
 namespace platform {
@@ -42,15 +41,21 @@ public:
     static bool promptToReplaceCorruptDefaultDocument(platform::Error* outError);
 
     // A database that needs features this version does not know (written by
-    // a newer version): the error explains it and offers what can be done.
+    // a newer version): the error names the version it needs (`minimumVersion`,
+    // else the underlying error's CapabilityErrorRequiredVersionKey) or, when
+    // no one knows it, the features it lacks (the underlying error's
+    // CapabilityErrorUnrecognizedCapabilitiesKey), and offers what can be
+    // done: "OK" (or "Turn Off Sync"), "Contact Support", "Check for Updates".
+    // It carries the version and the features under the same keys.
     static QSet<QString> knownCapabilityNames();
     static platform::Error unrecognizedCapabilityErrorForDefaultDocument(bool isDefaultDocument, const platform::Error& underlying,
                                                                          const QString& minimumVersion, const QString& newVersionPath);
+    // "Check for Updates" opens the desktop's software centre on us
+    // (appstream:<ApplicationId>), or the project page where no software
+    // centre takes such links; "Contact Support" writes a mail to support
+    // with the application's version, what the database needs and the
+    // alert's text. Both go through QDesktopServices::openUrl.
     static bool attemptRecoveryFromCapabilityError(const platform::Error& error, int optionIndex);
-    // Where "Contact Support" and "Check for Updates" go (the feedback mail
-    // and the update check); by default they only log.
-    using CapabilityRecoveryHandler = std::function<void(int optionIndex, const QString& body)>;
-    static void setCapabilityRecoveryHandler(CapabilityRecoveryHandler handler);
 };
 
 } // namespace velloc

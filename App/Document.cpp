@@ -75,8 +75,18 @@ Document::Document()
     dataStore_->setUndoManager(undoManager());
     saver_ = std::make_unique<UndoDrivenSaver>(*this, *dataStore_, [this] { return syncManager_.get(); });
     saver_->observeUndoManager();
+    // After a save failed because the database's files changed beneath it:
+    // on the next turn, so the alert that offered it is gone first.
+    saver_->setReopenHandler([this] {
+        QPointer<Document> self(this);
+        platform::RunLoop::performOnNextTurn([self] {
+            if (self)
+                reopenRebuildingCache(self, presentFailedReopen);
+        });
+    });
     quiescenceSensor_ = std::make_unique<QuiescenceSensor>();
     setDefaultDocument(false);
+    addActionHandler(QStringLiteral("rebuildAndReopen:"), [this](QObject* sender) { rebuildAndReopen(sender); });
 }
 
 Document::~Document()
@@ -175,7 +185,7 @@ bool Document::readFromURL(const QUrl& url, const QString& type, Error* outError
     if (!unknown.isEmpty())
         return platform::setError(outError, Error(SyncLedgerErrorDomain, SyncLedgerMissingCapabilitiesError,
                                                   {{platform::LocalizedDescriptionKey, Tr::tr("The database uses features this version does not know.")},
-                                                   {QStringLiteral("unrecognizedCapabilities"), unknown},
+                                                   {CapabilityErrorUnrecognizedCapabilitiesKey, unknown},
                                                    {platform::FilePathErrorKey, url.toLocalFile()}}));
     startingLongOperation(Tr::tr("Opening Velloc document"), TAControlSize::Regular);
     const bool usingCache = cacheSuppression == 0;
@@ -207,6 +217,30 @@ void Document::dataStoreDidConnect(VLMXMLDataStore* store)
     setSyncManager(SyncManager::makeForDocument(this));
 }
 
+void Document::dataStoreWillPerformCleanup(VLMXMLDataStore* store)
+{
+    if (store == dataStore_.get())
+        pushPartialEditsForSaving();
+}
+
+void Document::dataStoreStartingLongOperation(VLMXMLDataStore* store, const QString& operationName, bool automaticallyEnds)
+{
+    if (store == dataStore_.get())
+        startingLongOperation(operationName, automaticallyEnds);
+}
+
+void Document::dataStoreContinuingLongOperation(VLMXMLDataStore* store, const QString& operationName)
+{
+    if (store == dataStore_.get())
+        continuingLongOperation(operationName);
+}
+
+void Document::dataStoreFinishedLongOperation(VLMXMLDataStore* store)
+{
+    if (store == dataStore_.get())
+        finishedLongOperation();
+}
+
 QString Document::displayName() const { return QFileInfo(TADocument::displayName()).completeBaseName(); }
 
 bool Document::isDocumentEdited() const
@@ -234,6 +268,30 @@ void Document::endEditingInAllWindowControllersExcept(platform::WindowController
     for (DocumentWindowController* wc : documentWindowControllers())
         if (wc != except)
             wc->endEditing();
+}
+
+// ---- launch state ----
+
+LaunchState Document::launchState() const
+{
+    QList<platform::WindowController*> controllers;
+    for (DocumentWindowController* controller : orderedWindowControllersOfClass<DocumentWindowController>())
+        controllers.append(controller);
+    return LaunchState::capture(controllers);
+}
+
+void Document::restoreLaunchState(const LaunchState& state)
+{
+    if (!documentWindowControllers().isEmpty())
+        return;
+    // Selection changes made while the windows come back are not the user's.
+    quiescenceSensor_->setTemporarilyIgnoreQuiescenceBreaks();
+    state.restore([this]() -> platform::WindowController* {
+        auto* controller = new DocumentWindowController;
+        addWindowController(controller);
+        controller->window()->setRestorable(isDefaultDocument());
+        return controller;
+    });
 }
 
 // ---- saving elsewhere ----
@@ -467,8 +525,8 @@ void Document::rebuildAndReopen(QObject*)
 {
     auto* alert = new platform::Alert;
     alert->setMessageText(Tr::tr("Rebuilding your Velloc database will analyze and consolidate all of your entries to make sure they are consistent."));
-    alert->setInformativeText(QStringLiteral("This is essentially equivalent to backing up and then restoring your database.  "
-                                             "If you are having problems with your database, this process may help."));
+    alert->setInformativeText(Tr::tr("This is essentially equivalent to backing up and then restoring your database.  "
+                                     "If you are having problems with your database, this process may help."));
     alert->addButtonWithTitle(Tr::tr("Rebuild"));
     alert->addButtonWithTitle(Tr::tr("Cancel"));
     if (documentWindowControllers().isEmpty())
@@ -480,18 +538,14 @@ void Document::rebuildAndReopen(QObject*)
             return;
         if (!platform::DocumentController::sharedIfExists())
             return;
-        const bool wasDefault = self->isDefaultDocument();
-        reopenRebuildingCache(self, [wasDefault](Document* reopened, const Error& error) {
-            if (!reopened) {
-                if (!error.hasUnderlyingErrorDomain(platform::VellocErrorDomain, DocumentErrorDeferredOpening))
-                    platform::Application::shared()->presentError(error);
-                return;
-            }
-            if (wasDefault)
-                reopened->setDefaultDocument(true);
-            reopened->showWindows();
-        });
+        reopenRebuildingCache(self, presentFailedReopen);
     });
+}
+
+void Document::presentFailedReopen(Document* reopened, const Error& error)
+{
+    if (!reopened && !error.hasUnderlyingErrorDomain(platform::VellocErrorDomain, DocumentErrorDeferredOpening))
+        platform::Application::shared()->presentError(error);
 }
 
 void Document::reopenRebuildingCache(Document* document, std::function<void(Document*, const Error&)> completion)
@@ -499,14 +553,32 @@ void Document::reopenRebuildingCache(Document* document, std::function<void(Docu
     if (!document)
         return;
     const QUrl url = document->fileURL();
+    const bool wasDefault = document->isDefaultDocument();
+    // The person's windows come back as they were, not as one fresh window.
+    const bool hadWindows = !document->documentWindowControllers().isEmpty();
+    const LaunchState windows = document->launchState();
     document->deleteDataStoreCacheOnClose();
     document->close();
     // The user asked for this: an earlier failure of the package may be shown again.
     DatabaseErrors::forgetShownOpeningError(url);
-    platform::DocumentController::shared().openDocumentWithContentsOfURL(url, false, [completion](platform::Document* d, bool, const Error& e) {
-        if (completion)
-            completion(qobject_cast<Document*>(d), e);
-    });
+    platform::DocumentController::shared().openDocumentWithContentsOfURL(
+        url, false, [completion, wasDefault, hadWindows, windows](platform::Document* d, bool, const Error& e) {
+            auto* reopened = qobject_cast<Document*>(d);
+            if (reopened) {
+                if (wasDefault)
+                    reopened->setDefaultDocument(true);
+                if (hadWindows && reopened->documentWindowControllers().isEmpty()) {
+                    // Restoring shows the windows itself (and which tab each group shows).
+                    reopened->restoreLaunchState(windows);
+                    if (reopened->documentWindowControllers().isEmpty()) {
+                        reopened->makeWindowControllers();
+                        reopened->showWindows();
+                    }
+                }
+            }
+            if (completion)
+                completion(reopened, e);
+        });
 }
 
 // ---- the store's questions ----
@@ -569,6 +641,7 @@ Document::CapabilityMigrationPrompt& capabilityMigrationPrompt()
 class LockUnavailableAlertHandler final : public VLMLockUnavailableHandler {
 public:
     bool handleLockUnavailableError(const Error& error) override { return Application::handleLockUnavailableError(error); }
+    QString localizedCannotCreateLockErrorReason() const override { return Application::localizedCannotCreateLockErrorReason(); }
 };
 } // namespace
 

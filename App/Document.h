@@ -9,6 +9,7 @@
 // is closing (DefaultDocumentOpeningNotification, DefaultDocumentClosingNotification).
 
 #include "App/DatabaseErrors.h"
+#include "App/LaunchState.h"
 #include "App/UndoDrivenSaver.h"
 #include "Platform/NotificationCenter.h"
 #include "PlatformUI/Document.h"
@@ -101,6 +102,14 @@ public:
     void endEditingInAllWindowControllersExcept(platform::WindowController* except);
     QList<DocumentWindowController*> documentWindowControllers() const;
 
+    // ---- launch state ----
+    // The picture of the document's windows now, kept while the document is
+    // closed and opened again at once.
+    LaunchState launchState() const;
+    // Brings those windows back; nothing happens when the document already has
+    // document windows.
+    void restoreLaunchState(const LaunchState& state);
+
     // ---- importing ----
     // Copies every object of the database at `url` into this one as new
     // objects (fresh identifiers), at the top level.
@@ -123,8 +132,12 @@ public:
     // The user's rebuild command: asks, then closes the database without its
     // cache and opens it again.
     void rebuildAndReopen(QObject* sender);
-    // Closes `document` without its cache and opens it again (not shown).
+    // Closes the document without its cache and opens its database again, as
+    // the default database when it was, with its windows as they were.
     static void reopenRebuildingCache(Document* document, std::function<void(Document*, const platform::Error&)> completion);
+    // The completion of a reopen the person asked for: a failure is shown
+    // (unless the opening was only deferred).
+    static void presentFailedReopen(Document* reopened, const platform::Error& error);
 
     // The handler of locks that could be taken over: the application's lock
     // alert (Application::handleLockUnavailableError). The document controller
@@ -138,6 +151,12 @@ public:
 
     // VLMDataStoreDelegate
     void dataStoreDidConnect(VLMXMLDataStore* store) override;
+    // Edits in progress are pushed before a compaction saves; the store's long
+    // work (rebuilding, compacting) shows in the long-operation indicator.
+    void dataStoreWillPerformCleanup(VLMXMLDataStore* store) override;
+    void dataStoreStartingLongOperation(VLMXMLDataStore* store, const QString& operationName, bool automaticallyEnds) override;
+    void dataStoreContinuingLongOperation(VLMXMLDataStore* store, const QString& operationName) override;
+    void dataStoreFinishedLongOperation(VLMXMLDataStore* store) override;
     bool isDefaultDataStore(const VLMXMLDataStore* store) override;
     bool isArchiveDataStore(const VLMXMLDataStore* store) override;
     QString urlForDataStore(const VLMXMLDataStore* store) override;

@@ -8,6 +8,11 @@ namespace velloc {
 
 inline const QString SyncLedgerErrorDomain = QStringLiteral("SyncLedgerErrorDomain");
 inline constexpr int SyncLedgerMissingCapabilitiesError = 800;
+// What a missing-capabilities error may tell of the newer version: the
+// version it needs (a string, "Velloc 5.2") and the capability names this
+// version does not know (a QStringList).
+inline const QString CapabilityErrorRequiredVersionKey = QStringLiteral("SyncLedgerCapabilityErrorRequiredVersion");
+inline const QString CapabilityErrorUnrecognizedCapabilitiesKey = QStringLiteral("unrecognizedCapabilities");
 
 enum DocumentErrorCode : int {
     DocumentErrorUnspecified = 0,                    // an exception while saving, with its text

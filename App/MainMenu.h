@@ -8,7 +8,9 @@ class Menu;
 namespace velloc {
 
 // Builds the main menu and makes it the application's. Later areas add their
-// commands to the description here.
+// commands to the description here with TAAddToMenuDescription, naming the
+// menu the design gives them (the application menu included): the one table
+// of TAMainMenu puts them where a Linux user looks for them.
 platform::Menu* installMainMenu();
 
 } // namespace velloc

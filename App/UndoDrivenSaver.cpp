@@ -14,6 +14,7 @@
 #include "TesselBase/TBLogger.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Store/VLMXMLDataStore.h"
+#include "VellocModel/TesselDataObjects/TDONotifications.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -84,6 +85,12 @@ void UndoDrivenSaver::observeStore()
     storeObservations_.push_back(platform::NotificationCenter::defaultCenter().addObserver(
         VLMXMLDataStoreIncorporatedTransactionsNotification, &store_,
         [this](const platform::Notification& n) { storeIncorporatedTransactions(n); }));
+    // Sync's own repair of the transaction graph is an edit for the next sync too.
+    storeObservations_.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+        VLMXMLDataStoreDidWriteMissingOperationsTransactionNotification, &store_, [this](const platform::Notification&) {
+            if (SyncManager* manager = syncManager_())
+                manager->editAvailableInSource(SyncManager::EditSourceLocalTransaction, SyncManager::DefaultSyncPriority);
+        }));
 }
 
 void UndoDrivenSaver::stopObservingUndoManager() { undoObservations_.clear(); }
@@ -190,8 +197,10 @@ bool UndoDrivenSaver::saveTransactionInPlace(Error* outError)
 {
     if (!store_.saveTransaction(outError))
         return false;
+    // How soon sync should carry it depends on what changed (the editing
+    // context knows: a completed action sooner than a retitled one).
     if (SyncManager* manager = syncManager_())
-        manager->editAvailableInSource(SyncManager::EditSourceLocalTransaction, SyncManager::DefaultSyncPriority);
+        manager->editAvailableInSource(SyncManager::EditSourceLocalTransaction, editingContext()->syncPriorityForLastSaveOperation());
     document_.performSynchronousFileAccess([this] { document_.setFileModificationDate(QDateTime::currentDateTimeUtc()); });
     return true;
 }
@@ -243,9 +252,37 @@ void UndoDrivenSaver::handleSaveError(const Error& error)
     alert->setMessageText(error.localizedDescription());
     const QString reason = error.localizedFailureReason();
     alert->setInformativeText(!reason.isEmpty() ? reason : error.localizedRecoverySuggestion());
-    alert->addButtonWithTitle(QStringLiteral("OK"));
+    // Only opening the database again mends a store whose files changed beneath it.
+    const bool offerReopen = reopenHandler_ && error.hasUnderlyingErrorDomain(TDOErrorDomain, TDOErrorStoreNeedsReopening);
+    alert->addButtonWithTitle(offerReopen ? Tr::tr("Reopen Database") : Tr::tr("OK"));
     platform::Window* window = document_.windowForSheet();
-    alert->beginSheetModalForWindow(window, [alert](int) { alert->deleteLater(); });
+    QPointer<platform::Document> document(&document_);
+    alert->beginSheetModalForWindow(window, [this, document, alert, offerReopen](int) {
+        alert->deleteLater();
+        if (offerReopen && document)
+            confirmReopening();
+    });
+}
+
+void UndoDrivenSaver::confirmReopening()
+{
+    if (!editingContext() || !editingContext()->hasChanges()) {
+        reopenHandler_();
+        return;
+    }
+    // Reopening reads the database as it is on disk: what could not be saved
+    // would be gone, so the person decides, and keeping them is the default.
+    auto* alert = new platform::Alert;
+    alert->setMessageText(Tr::tr("Reopening the database discards the changes that could not be saved."));
+    alert->setInformativeText(Tr::tr("Keep them to go on working; they are saved as soon as the database can take them."));
+    alert->addButtonWithTitle(Tr::tr("Keep Changes"));
+    alert->addButtonWithTitle(Tr::tr("Discard Changes and Reopen"));
+    QPointer<platform::Document> document(&document_);
+    alert->beginSheetModalForWindow(document_.windowForSheet(), [this, document, alert](int response) {
+        alert->deleteLater();
+        if (document && response == platform::AlertSecondButtonReturn)
+            reopenHandler_();
+    });
 }
 
 void UndoDrivenSaver::saveTransactionIfNeeded()

@@ -58,6 +58,9 @@ public:
     void performWhenUndoGroupCloses(std::function<void()> block, UndoGroupClose which);
     bool needsClearUndoStackOnUndoGroupClose() const { return needsClearUndoStackOnUndoGroupClose_; }
     platform::Error lastSaveError() const { return lastSaveError_; }
+    // Opens the database again (offered when a save failed because the
+    // store's files changed beneath it).
+    void setReopenHandler(std::function<void()> handler) { reopenHandler_ = std::move(handler); }
 
     bool canBreakUndoCoalescingForWindowController(platform::WindowController* controller);
     void breakUndoCoalescingForWindowController(platform::WindowController* controller);
@@ -75,9 +78,11 @@ private:
     void storeIncorporatedTransactions(const platform::Notification& notification);
     void saveForEndOfOperation();
     void handleSaveError(const platform::Error& error);
+    void confirmReopening();
     void checkPendingChanges();
 
     platform::Document& document_;
+    std::function<void()> reopenHandler_;
     VLMXMLDataStore& store_;
     std::function<SyncManager*()> syncManager_;
     bool isSavingDueToEndOfOperation_ = false;

@@ -9,10 +9,11 @@ set(layers
     "Frameworks/Platform:Platform"
     "Frameworks/TesselBase:Platform,TesselBase"
     "Frameworks/TesselFoundation:Platform,TesselBase,TesselFoundation"
-    "Frameworks/VellocModel:Platform,TesselBase,TesselFoundation,VellocModel"
+    "Frameworks/BKDataTypes:Platform,BKDataTypes"
+    "Frameworks/VellocModel:Platform,TesselBase,TesselFoundation,BKDataTypes,VellocModel"
     "Frameworks/PlatformUI:Platform,PlatformUI"
     "Frameworks/TesselAppKit:Platform,PlatformUI,TesselBase,TesselFoundation,TesselAppKit"
-    "Frameworks/VellocUI:Platform,PlatformUI,TesselBase,TesselFoundation,TesselAppKit,VellocModel,VellocUI"
+    "Frameworks/VellocUI:Platform,PlatformUI,TesselBase,TesselFoundation,TesselAppKit,BKDataTypes,VellocModel,VellocUI"
 )
 set(all_libraries Platform PlatformUI TesselBase TesselFoundation TesselAppKit TesselDataObjects
     BKDataTypes BKViewTypes VellocModel SyncLedger VellocUI TesselStyle TesselJS App)
@@ -41,9 +42,10 @@ endif()
 
 # Inside the model its folders are layered too. The objects, their notes, the
 # editing context with its derived values and the settings are one layer (their
-# units include one another); the store, attachments, outline order and row
-# support build on it, and TesselDataObjects (like the top-level VLMErrors.h,
-# folder ".") on nothing else of the model. A header, which everyone who
+# units include one another); the store, attachments, outline order, row
+# support and fetching (live fetches, caches) build on it, perspectives on
+# fetching, and the tree controllers on all of these; TesselDataObjects (like
+# the top-level VLMErrors.h, folder ".") on nothing else of the model. A header, which everyone who
 # includes it sees, stays within its folder's list; a source may reach the
 # further folders named after the second colon (the editing context writes
 # transactions, the task operations and markers ask the store).
@@ -59,6 +61,9 @@ set(model_folders
     "Attachments:${model_core},Store,Attachments:"
     "OutlineOrder:${model_core},OutlineOrder:Store"
     "RowSupport:${model_core},RowSupport:Store"
+    "Fetching:${model_core},Fetching:Store"
+    "Perspectives:${model_core},Fetching,Perspectives:Store"
+    "Trees:${model_core},Fetching,Perspectives,OutlineOrder,RowSupport,Trees:Store"
 )
 set(model_dir "${SOURCE_DIR}/Frameworks/VellocModel")
 set(model_known "")

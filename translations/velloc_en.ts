@@ -630,7 +630,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/PlatformUI/MenuDescription.cpp" line="+58"/>
+        <location filename="../Frameworks/PlatformUI/MenuDescription.cpp" line="+69"/>
         <source>The menu description could not be read.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -650,7 +650,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>%1 has a submenu that is not a list.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -665,14 +665,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/PlatformUI/Window.cpp" line="+690"/>
-        <location filename="../Frameworks/TesselAppKit/TAMainMenu.cpp" line="+33"/>
+        <location filename="../Frameworks/PlatformUI/Window.cpp" line="+725"/>
         <source>Undo</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+0"/>
-        <location filename="../Frameworks/TesselAppKit/TAMainMenu.cpp" line="+1"/>
         <source>Redo</source>
         <translation type="unfinished"></translation>
     </message>
@@ -683,7 +681,6 @@
     </message>
     <message>
         <location line="+0"/>
-        <location filename="../Frameworks/TesselAppKit/TAMainMenu.cpp" line="+9"/>
         <source>Show Toolbar</source>
         <translation type="unfinished"></translation>
     </message>
@@ -694,7 +691,6 @@
     </message>
     <message>
         <location line="+0"/>
-        <location filename="../Frameworks/TesselAppKit/TAMainMenu.cpp" line="+11"/>
         <source>Show Tab Bar</source>
         <translation type="unfinished"></translation>
     </message>
@@ -705,7 +701,6 @@
     </message>
     <message>
         <location line="+0"/>
-        <location filename="../Frameworks/TesselAppKit/TAMainMenu.cpp" line="-9"/>
         <source>Enter Full Screen</source>
         <translation type="unfinished"></translation>
     </message>
@@ -720,88 +715,128 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/TesselAppKit/TAMainMenu.cpp" line="-18"/>
-        <source>Quit %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>File</source>
+        <location filename="../Frameworks/TesselAppKit/TAMainMenu.cpp" line="+24"/>
+        <source>&amp;File</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Close</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Edit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>Cut</source>
+        <source>&amp;Edit</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Copy</source>
+        <source>&amp;View</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Paste</source>
+        <source>F&amp;ormat</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Delete</source>
+        <source>&amp;Window</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Select All</source>
+        <source>&amp;Help</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>View</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Window</source>
+        <location line="+146"/>
+        <source>&amp;About %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Minimize</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Show Previous Tab</source>
+        <source>Pr&amp;eferences…</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Show Next Tab</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Move Tab to New Window</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Merge All Windows</source>
+        <source>&amp;Quit</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+3"/>
-        <source>Help</source>
+        <source>&amp;Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&amp;Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Redo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cu&amp;t</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select &amp;All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Show &amp;Toolbar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Enter &amp;Full Screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&amp;Minimize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Show &amp;Previous Tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show &amp;Next Tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Mo&amp;ve Tab to New Window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Mer&amp;ge All Windows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show Tab &amp;Bar</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -869,19 +904,19 @@ The first three are:
 <context>
     <name>Velloc</name>
     <message>
-        <location filename="../App/Application.cpp" line="+67"/>
+        <location filename="../App/Application.cpp" line="+80"/>
         <source>Another application had the Velloc document locked.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../App/Controller.cpp" line="+73"/>
-        <location filename="../App/DefaultDatabase.cpp" line="+92"/>
-        <location filename="../App/FirstRunController.cpp" line="+240"/>
+        <location filename="../App/DefaultDatabase.cpp" line="+94"/>
+        <location filename="../App/FirstRunController.cpp" line="+242"/>
         <source>The database “%1” does not exist.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+202"/>
+        <location line="+233"/>
         <source>Your latest changes to “%1” could not be saved.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -901,7 +936,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DatabaseErrors.cpp" line="+55"/>
+        <location filename="../App/DatabaseErrors.cpp" line="+59"/>
         <source>Reload Document</source>
         <translation type="unfinished"></translation>
     </message>
@@ -913,7 +948,7 @@ The first three are:
     <message>
         <location line="+2"/>
         <location line="+70"/>
-        <location filename="../App/Document.cpp" line="+473"/>
+        <location filename="../App/Document.cpp" line="+531"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
@@ -951,7 +986,27 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+48"/>
+        <source>Velloc version: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Required version: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Missing features: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Velloc cannot read a database of a newer version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+20"/>
         <source>Cannot Read Sync Database</source>
         <translation type="unfinished"></translation>
     </message>
@@ -961,7 +1016,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>The database you are attempting to sync with requires %1 or newer.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -971,7 +1026,23 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+6"/>
+        <source>“%1”</source>
+        <comment>a feature&apos;s name in a list</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The database you are attempting to sync with uses features this version of Velloc does not have: %1. Upgrade this copy of Velloc to the latest version to continue syncing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The database you are attempting to open uses features this version of Velloc does not have: %1. Upgrade this copy of Velloc to the latest version to open this file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Upgrade this copy of Velloc to the latest version to continue syncing.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -981,12 +1052,14 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+14"/>
         <source>Turn Off Sync</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+0"/>
+        <location filename="../App/DefaultDatabase.cpp" line="+81"/>
+        <location filename="../App/UndoDrivenSaver.cpp" line="+257"/>
         <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1001,7 +1074,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DefaultDatabase.cpp" line="-27"/>
+        <location filename="../App/DefaultDatabase.cpp" line="-108"/>
         <source>Unable to create application support directory.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1026,7 +1099,17 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/Document.cpp" line="-307"/>
+        <location line="+20"/>
+        <source>“%1” was not a Velloc database, so it was moved aside.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>It is now “%1” in %2, unchanged. A new database can be made in its place.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/Document.cpp" line="-355"/>
         <source>Cannot open file.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1046,7 +1129,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+84"/>
+        <location line="+132"/>
         <source>Cannot overwrite file.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1071,12 +1154,17 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
+        <source>This is essentially equivalent to backing up and then restoring your database.  If you are having problems with your database, this process may help.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Rebuild</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+95"/>
         <source>There is no document window to ask in.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1106,7 +1194,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/FirstRunController.cpp" line="-191"/>
+        <location filename="../App/FirstRunController.cpp" line="-193"/>
         <location filename="../App/SeedDatabase.cpp" line="+53"/>
         <source>A database already exists at “%1”.</source>
         <translation type="unfinished"></translation>
@@ -1152,8 +1240,33 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/UndoDrivenSaver.cpp" line="+214"/>
+        <location filename="../App/UndoDrivenSaver.cpp" line="-34"/>
         <source>The database could not be saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>Reopen Database</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Reopening the database discards the changes that could not be saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Keep them to go on working; they are saved as soon as the database can take them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Keep Changes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Discard Changes and Reopen</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1264,7 +1377,7 @@ The first three are:
         <location line="+134"/>
         <location line="+53"/>
         <location line="+55"/>
-        <location filename="../Frameworks/VellocModel/Store/VLMXMLDataStoreSaving.cpp" line="+29"/>
+        <location filename="../Frameworks/VellocModel/Store/VLMXMLDataStoreSaving.cpp" line="+31"/>
         <source>The database is not open.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1785,7 +1898,7 @@ The first three are:
         </translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <location line="+120"/>
         <source>Complete</source>
         <translation type="unfinished"></translation>
@@ -1881,7 +1994,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+29"/>
         <source>The lock of the database “%1” cannot be made at “%2”: %3.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2419,6 +2532,21 @@ The first three are:
     <message>
         <location line="+4"/>
         <source>%1 sets “%2”, which a %3 does not have.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Store/VLMXMLDataStoreSaving.cpp" line="+57"/>
+        <source>The database must be opened again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Your changes could not be saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The database “%1” was moved or removed while it was open.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

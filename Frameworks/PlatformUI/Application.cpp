@@ -32,6 +32,8 @@ namespace {
 
 Application* sharedApplication = nullptr;
 
+const QString lastWindowCheckKey = QStringLiteral("terminateIfLastWindowClosed");
+
 bool isKeyEquivalentCandidate(const QKeyEvent* key)
 {
     // A key with Command, Control or Option, or a function key, may be an
@@ -60,6 +62,10 @@ Application* Application::sharedIfExists() { return sharedApplication; }
 
 Application::Application() : QObject(QCoreApplication::instance())
 {
+    // Qt would leave the event loop when its last window closes, skipping the
+    // quit sequence (the delegate's questions, saving, will-terminate): the
+    // last-window rule here ends the application through terminate() instead.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(this);
     addActionHandler(QStringLiteral("terminate:"), [this](QObject* sender) { terminate(sender); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -70,6 +76,7 @@ Application::Application() : QObject(QCoreApplication::instance())
 
 Application::~Application()
 {
+    RunLoop::cancelQueued(this, lastWindowCheckKey);
     if (sharedApplication == this)
         sharedApplication = nullptr;
     // Windows outlive nothing of ours; the menu goes first so bars drop its items.
@@ -117,7 +124,61 @@ void Application::didFinishRestoringWindows()
 int Application::run()
 {
     finishLaunching();
-    return QApplication::exec();
+    inRunLoop_ = true;
+    const int code = QApplication::exec();
+    inRunLoop_ = false;
+    return code;
+}
+
+// ---- the last window ----
+//
+// The rule looks at what is on screen once the event loop has settled, not at
+// who closed what: a window that goes away and comes back within the same turn
+// (a database closed and opened again to rebuild it, the welcome window giving
+// way to the new database's) never ends the application, however it was
+// closed, and a window put away instead of closed (the default database's)
+// counts as gone. An alert or panel on screen is a window too: nothing is
+// decided while one is up, and its going away asks again.
+
+void Application::windowWentAway()
+{
+    if (inRunLoop_)
+        RunLoop::queueOnce(this, lastWindowCheckKey, [this] { terminateIfLastWindowClosed(); });
+}
+
+bool Application::hasWindowOnScreen() const
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible())
+            continue;
+        switch (widget->windowType()) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+            continue;
+        default:
+            // Windows, dialogs, panels; a minimized window is still there.
+            return true;
+        }
+    }
+    return false;
+}
+
+void Application::terminateIfLastWindowClosed()
+{
+    if (!inRunLoop_ || !restoredWindows_ || terminating_ || terminationPending_)
+        return;
+    if (hasWindowOnScreen() || !delegate_ || !delegate_->applicationShouldTerminateAfterLastWindowClosed(this))
+        return;
+    qCInfo(lcApplication, "The last window went away: quitting");
+    terminate(this);
+}
+
+void Application::reopenIfNothingOnScreen()
+{
+    if (inRunLoop_ && !terminating_ && !terminationPending_ && !hasWindowOnScreen())
+        reopen();
 }
 
 void Application::reopen()
@@ -159,6 +220,7 @@ void Application::terminate(QObject*)
     const TerminateReply reply = delegate_ ? delegate_->applicationShouldTerminate(this) : TerminateReply::Now;
     switch (reply) {
     case TerminateReply::Cancel:
+        reopenIfNothingOnScreen();
         return;
     case TerminateReply::Later:
         terminationPending_ = true;
@@ -176,6 +238,8 @@ void Application::replyToApplicationShouldTerminate(bool shouldTerminate)
     terminationPending_ = false;
     if (shouldTerminate)
         finishTermination();
+    else
+        reopenIfNothingOnScreen();
 }
 
 void Application::finishTermination()
@@ -232,6 +296,7 @@ void Application::windowDestroyed(Window* window)
     windows_.removeAll(window);
     zOrder_.removeAll(QPointer<Window>(window));
     zOrder_.removeAll(QPointer<Window>());
+    windowWentAway();
 }
 
 void Application::windowOrderedFront(Window* window)
@@ -530,7 +595,8 @@ bool Application::isSameDelivery(const QEvent* event, QWidget* receiver)
     // An event that no widget accepts travels up the parents, and this filter
     // sees it at each step; only the first step counts. (A later event may
     // reuse the address, but then it starts at a widget that is no ancestor.)
-    const bool same = event == lastEvent_ && lastReceiver_ && receiver->isAncestorOf(lastReceiver_);
+    // The same widget twice is two key presses at one address, not one travelling.
+    const bool same = event == lastEvent_ && lastReceiver_ && receiver != lastReceiver_ && receiver->isAncestorOf(lastReceiver_);
     lastEvent_ = event;
     lastReceiver_ = receiver;
     return same;
@@ -545,6 +611,11 @@ bool Application::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowActivate:
         // After every user event the toolbars validate again (coalesced).
         Toolbar::setAllToolbarsNeedValidation();
+        break;
+    case QEvent::Hide:
+        // Any top-level window: an alert dismissed may be the last thing on screen.
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())
+            windowWentAway();
         break;
     default:
         break;

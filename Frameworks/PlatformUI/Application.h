@@ -3,7 +3,7 @@
 // launch, reopen and terminate calls, the ordered window list with the key and
 // main windows, action dispatch and validation through the responder chain,
 // key equivalents of the main menu, modal runs, error presentation, the badge
-// label and the current event.
+// label, the current event, and what happens when the last window goes away.
 
 #include "Platform/Error.h"
 #include "Platform/NotificationCenter.h"
@@ -62,6 +62,11 @@ public:
     // Files and URLs handed to the application; false leaves them to the document controller.
     virtual bool applicationOpenURLs(Application*, const QList<QUrl>&) { return false; }
     virtual TerminateReply applicationShouldTerminate(Application*) { return TerminateReply::Now; }
+    // Asked inside run() when nothing of the application is left on screen
+    // once the event loop has settled after a window went away (closed, or
+    // put away as a closed window can be). True quits through terminate(),
+    // the whole quit sequence included; by default the application stays.
+    virtual bool applicationShouldTerminateAfterLastWindowClosed(Application*) { return false; }
     virtual void applicationWillTerminate(const Notification&) {}
     virtual Error applicationWillPresentError(Application*, const Error& error) { return error; }
     virtual Menu* applicationDockMenu(Application*) { return nullptr; }
@@ -90,12 +95,18 @@ public:
     // Restoration: the block restores windows and calls its argument when done.
     using WindowRestorer = std::function<void(std::function<void()> done)>;
     void setWindowRestorer(WindowRestorer restorer) { windowRestorer_ = std::move(restorer); }
-    // finishLaunching() and the event loop.
+    // finishLaunching() and the event loop. Only inside it does the last window
+    // going away end the application (as the delegate answers), as Qt's own
+    // rule acts only inside exec(); Qt's rule itself is off, since it would
+    // leave the event loop without the quit sequence.
     int run();
+    bool isInRunLoop() const { return inRunLoop_; }
 
-    // The platform's reopen request.
+    // The platform's reopen request (another launch of the application).
     void reopen();
     void openUntitledFile();
+    // Files and URLs handed to the application (by a later launch, say): the
+    // delegate's, else the document controller opens and shows each.
     void openURLs(const QList<QUrl>& urls);
 
     // Termination. Later holds it until replyToApplicationShouldTerminate().
@@ -191,10 +202,18 @@ private:
     void windowHidden(Window* window);
     void finishTermination();
     void didFinishRestoringWindows();
+    // The last-window rule: a top-level window went away; asked again once the
+    // event loop has settled.
+    void windowWentAway();
+    void terminateIfLastWindowClosed();
+    bool hasWindowOnScreen() const;
+    // A quit called off inside run() never leaves the application without a window.
+    void reopenIfNothingOnScreen();
     QList<Responder*> chainForWindow(Window* window) const;
 
     ApplicationDelegate* delegate_ = nullptr;
     bool running_ = false;
+    bool inRunLoop_ = false;
     bool restoredWindows_ = false;
     bool terminationPending_ = false;
     bool terminating_ = false;

@@ -47,6 +47,32 @@ MenuItem* MenuItem::separatorItem()
 void MenuItem::setTitle(const QString& title)
 {
     title_ = title;
+    if (!mnemonic_.isNull()
+        && (mnemonicIndex_ < 0 || mnemonicIndex_ >= title_.size()
+            || title_.at(mnemonicIndex_).toCaseFolded() != mnemonic_.toCaseFolded()))
+        mnemonicIndex_ = int(title_.indexOf(mnemonic_, 0, Qt::CaseInsensitive));
+    updateText();
+}
+
+void MenuItem::setTitleWithMnemonic(const QString& markedTitle)
+{
+    QString plain;
+    mnemonic_ = QChar();
+    mnemonicIndex_ = -1;
+    for (qsizetype i = 0; i < markedTitle.size(); ++i) {
+        const QChar c = markedTitle.at(i);
+        if (c == QLatin1Char('&') && i + 1 < markedTitle.size()) {
+            const QChar marked = markedTitle.at(++i);
+            if (marked != QLatin1Char('&') && !marked.isSpace() && mnemonic_.isNull()) {
+                mnemonic_ = marked;
+                mnemonicIndex_ = int(plain.size());
+            }
+            plain += marked;
+            continue;
+        }
+        plain += c;
+    }
+    title_ = plain;
     updateText();
 }
 
@@ -102,8 +128,15 @@ Menu* MenuItem::parentMenu() const
 
 void MenuItem::updateText()
 {
-    QString text = title_;
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    // Qt reads "&" as the mnemonic's mark: the title's own ampersands are doubled.
+    QString text;
+    for (qsizetype i = 0; i < title_.size(); ++i) {
+        if (i == mnemonicIndex_)
+            text += QLatin1Char('&');
+        text += title_.at(i);
+        if (title_.at(i) == QLatin1Char('&'))
+            text += QLatin1Char('&');
+    }
     const QString shortcut = KeyEquivalent::fromItem(keyEquivalent_, keyEquivalentModifierMask_).displayText();
     if (!shortcut.isEmpty())
         text += QLatin1Char('\t') + shortcut;

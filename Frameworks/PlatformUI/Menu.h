@@ -8,7 +8,9 @@
 //
 // Key equivalents are matched by us, not by Qt's shortcut map, so that a
 // disabled or unanswered action never fires and validation runs first. The
-// key equivalent is shown in the item's text after a tab.
+// key equivalent is shown in the item's text after a tab. An item may have a
+// mnemonic, the underlined letter that Alt (on the menu bar) or the letter
+// alone (in an open menu) chooses, as desktop menus have.
 
 #include "PlatformUI/Event.h"
 #include "PlatformUI/Responder.h"
@@ -30,8 +32,18 @@ public:
     ~MenuItem() override;
     static MenuItem* separatorItem();
 
+    // The title as a person reads it: never with mnemonic marks, and an "&"
+    // in it is shown as one.
     QString title() const { return title_; }
+    // A new title keeps the mnemonic: on the same letter where it still
+    // stands there, else on the first place the letter appears (none while
+    // it does not), so that "&Undo" validated to "Undo Typing" keeps its U.
     void setTitle(const QString& title);
+    // A title marking its mnemonic as desktop menus do: "&File", "Select &All";
+    // "&&" is an ampersand. Without a mark the item has no mnemonic.
+    void setTitleWithMnemonic(const QString& markedTitle);
+    // The mnemonic's letter (null when none).
+    QChar mnemonic() const { return mnemonic_; }
 
     QString action() const override { return action_; }
     void setAction(const QString& action) { action_ = action; }
@@ -72,6 +84,8 @@ private:
     void send();
 
     QString title_;
+    QChar mnemonic_;
+    int mnemonicIndex_ = -1; // where in title_ the mnemonic is shown; -1: nowhere
     QString action_;
     Responder* target_ = nullptr;
     int tag_ = 0;

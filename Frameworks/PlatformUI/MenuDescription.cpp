@@ -35,20 +35,31 @@ MenuItemDescription MenuItemDescription::menu(const QString& title, const QList<
     return d;
 }
 
+MenuItemDescription MenuItemDescription::withMnemonic() const
+{
+    MenuItemDescription d = *this;
+    d.titleMarksMnemonic = true;
+    return d;
+}
+
 namespace {
 
 MenuItem* buildItem(const MenuItemDescription& d)
 {
     if (d.separator)
         return MenuItem::separatorItem();
-    auto* item = new MenuItem(d.title, d.action, d.keyEquivalent);
+    auto* item = new MenuItem(QString(), d.action, d.keyEquivalent);
+    if (d.titleMarksMnemonic)
+        item->setTitleWithMnemonic(d.title);
+    else
+        item->setTitle(d.title);
     item->setKeyEquivalentModifierMask(d.modifiers);
     item->setTag(d.tag);
     item->setRepresentedObject(d.representedObject);
     item->setIdentifier(d.identifier);
     item->setHidden(d.hidden);
     if (d.hasSubmenu || !d.submenu.isEmpty())
-        item->setSubmenu(buildMenu(d.title, d.submenu));
+        item->setSubmenu(buildMenu(item->title(), d.submenu));
     return item;
 }
 
@@ -99,6 +110,7 @@ std::optional<QList<MenuItemDescription>> parseItems(const QJsonArray& array, co
         d.tag = o.value(QStringLiteral("tag")).toInt();
         d.identifier = o.value(QStringLiteral("identifier")).toString();
         d.hidden = o.value(QStringLiteral("hidden")).toBool();
+        d.titleMarksMnemonic = o.value(QStringLiteral("mnemonic")).toBool();
         if (o.contains(QStringLiteral("representedObject")))
             d.representedObject = o.value(QStringLiteral("representedObject")).toVariant();
         if (o.contains(QStringLiteral("submenu"))) {

@@ -11,7 +11,9 @@
 //
 // "modifiers" lists any of "command", "shift", "option", "control" (default
 // ["command"] when there is a key); "tag", "representedObject", "identifier"
-// and "hidden" are optional.
+// and "hidden" are optional. With "mnemonic": true the title marks its
+// mnemonic with "&" ("&File"; "&&" is an ampersand); otherwise an "&" in a
+// title is only an ampersand.
 
 #include "Platform/Error.h"
 #include "PlatformUI/Event.h"
@@ -34,6 +36,8 @@ struct MenuItemDescription {
     QString identifier;
     bool separator = false;
     bool hidden = false;
+    // The title marks the item's mnemonic (MenuItem::setTitleWithMnemonic).
+    bool titleMarksMnemonic = false;
     bool hasSubmenu = false;
     QList<MenuItemDescription> submenu;
 
@@ -41,6 +45,8 @@ struct MenuItemDescription {
                                     unsigned modifiers = CommandKeyMask);
     static MenuItemDescription separatorItem();
     static MenuItemDescription menu(const QString& title, const QList<MenuItemDescription>& items);
+    // The same description, its title read as marking the mnemonic.
+    MenuItemDescription withMnemonic() const;
 };
 
 // A new menu (the caller owns it).

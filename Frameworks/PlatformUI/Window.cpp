@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QTabBar>
@@ -138,6 +139,32 @@ void Window::setFrame(const QRect& frame, bool display)
     setGeometry(frame);
     if (display && isVisible())
         update();
+}
+
+QString Window::stringWithSavedFrame() const
+{
+    const QRect f = isMaximized() || isFullScreen() ? normalGeometry() : frame();
+    return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+}
+
+bool Window::setFrameFromString(const QString& text)
+{
+    const QRect f = frameFromSavedFrameString(text);
+    if (f.width() <= 0 || f.height() <= 0)
+        return false;
+    setFrame(f, false);
+    return true;
+}
+
+QRect Window::frameFromSavedFrameString(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("-?\\d+(?:\\.\\d+)?"));
+    QList<double> values;
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        values.append(it.next().captured().toDouble());
+    if (values.size() != 4)
+        return {};
+    return QRect(int(values[0]), int(values[1]), int(values[2]), int(values[3]));
 }
 
 void Window::center()
@@ -542,22 +569,30 @@ void Window::moveTabToNewWindow(QObject*)
     if (!tabGroup_ || tabGroup_->live().size() < 2)
         return;
     const QRect frame = geometry();
-    auto group = tabGroup_;
-    const QList<Window*> tabs = group->live();
-    const int index = int(tabs.indexOf(this));
+    removeFromTabGroup();
+    setGeometry(frame.translated(24, 24));
+    makeKeyAndOrderFront();
+}
+
+void Window::removeFromTabGroup()
+{
+    if (!tabGroup_)
+        return;
+    auto group = std::exchange(tabGroup_, nullptr);
+    const int index = int(group->live().indexOf(this));
     group->windows.removeAll(QPointer<Window>(this));
-    tabGroup_.reset();
     if (group->selected == this) {
         const QList<Window*> rest = group->live();
-        Window* next = rest.at(std::min(index, int(rest.size()) - 1));
-        group->selected = next;
-        next->setGeometry(frame);
-        next->show();
+        group->selected = nullptr;
+        if (!rest.isEmpty()) {
+            Window* next = rest.at(std::clamp(index, 0, int(rest.size()) - 1));
+            group->selected = next;
+            next->setGeometry(geometry());
+            next->show();
+        }
     }
     group->updateBars();
     updateTabBar();
-    setGeometry(frame.translated(24, 24));
-    makeKeyAndOrderFront();
 }
 
 bool Window::isTabBarVisible() const { return tabBar_->isVisible(); }

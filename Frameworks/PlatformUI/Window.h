@@ -89,6 +89,15 @@ public:
     // The frame is the window's geometry on the screen (top-left origin).
     QRect frame() const;
     void setFrame(const QRect& frame, bool display = true);
+    // The frame as saved text, "{{x, y}, {w, h}}": the ordinary frame of a
+    // window that is maximised or full screen.
+    QString stringWithSavedFrame() const;
+    // Sets the frame (without display) from saved text; false, leaving the
+    // window where it is, when the text holds no frame of positive size.
+    bool setFrameFromString(const QString& text);
+    // The frame saved text holds (four numbers, braces optional); an empty
+    // rect when it holds none.
+    static QRect frameFromSavedFrameString(const QString& text);
     void center();
     unsigned styleMask() const;
     bool isFullScreen() const { return QMainWindow::isFullScreen(); }
@@ -159,6 +168,12 @@ public:
     Window* selectedTabWindow() const;
     void selectTab(Window* window);
     void moveTabToNewWindow(QObject* sender = nullptr);
+    // Takes this window out of its tab group without moving or showing it;
+    // when it was the shown tab, the next tab takes its place.
+    void removeFromTabGroup();
+    // The group this window is a tab of (the same object for all its tabs);
+    // none for a window that was never tabbed.
+    const WindowTabGroup* tabGroup() const { return tabGroup_.get(); }
     bool isTabBarVisible() const;
     void toggleTabBar(QObject* sender = nullptr);
 

@@ -12,6 +12,7 @@
 #include "VellocModel/Store/VLMLockFile.h"
 #include "VellocUI/VLUIDatabaseManager.h"
 
+#include <QDir>
 #include <QLabel>
 
 using namespace apptest;
@@ -101,6 +102,28 @@ TEST_F(LockAlertAtStartUp, TheControllerInstallsTheLockAlertForItsLifetime)
             VLMLockFile::setDefaultLockUnavailableHandler(&other);
         }
         EXPECT_EQ(VLMLockFile::defaultLockUnavailableHandler(), &other) << "a handler set later is left in place";
+    }
+    VLMLockFile::setDefaultLockUnavailableHandler(before);
+}
+
+TEST_F(LockAlertAtStartUp, ALockHeldElsewhereGivesTheApplicationsReasonForIt)
+{
+    const QString package = QDir::homePath() + QStringLiteral("/Locked.vldb");
+    ASSERT_TRUE(QDir().mkpath(package));
+    auto held = VLMLockFile::lock(package, nullptr);
+    ASSERT_TRUE(held);
+    VLMLockUnavailableHandler* const before = VLMLockFile::defaultLockUnavailableHandler();
+    Error withoutApplication;
+    VLMLockFile::setDefaultLockUnavailableHandler(nullptr);
+    EXPECT_FALSE(VLMLockFile::lock(package, &withoutApplication));
+    EXPECT_TRUE(withoutApplication.localizedFailureReason().isEmpty());
+    {
+        DocumentController documents;
+        Controller controller;
+        Error error;
+        EXPECT_FALSE(VLMLockFile::lock(package, &error));
+        EXPECT_TRUE(error.is(VLMErrorDomain, VLMErrorLockUnavailable));
+        EXPECT_EQ(error.localizedFailureReason(), Application::localizedCannotCreateLockErrorReason());
     }
     VLMLockFile::setDefaultLockUnavailableHandler(before);
 }

@@ -4,7 +4,10 @@
 
 #include "AppTestSupport.h"
 
+#include "App/Application.h"
+#include "App/DocumentWindow/DocumentWindowController.h"
 #include "App/FirstRunController.h"
+#include "MessageCapture.h"
 #include "App/Intents/WidgetCenterConfigurationsCoordinator.h"
 #include "App/Notifications/UserNotificationCenterCoordinator.h"
 #include "App/Perspectives/PerspectiveController.h"
@@ -459,7 +462,8 @@ TEST_F(Launching, ADatabaseFromANewerVersionIsExplainedOnceWithinThreeSecondsAnd
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.presented().first().messageText, QStringLiteral("Cannot Read Database"));
     EXPECT_EQ(alerts.presented().first().informativeText,
-              QStringLiteral("Upgrade this copy of Velloc to the latest version to open this file."));
+              QStringLiteral("The database you are attempting to open uses features this version of Velloc does not have: “time_travel”. "
+                             "Upgrade this copy of Velloc to the latest version to open this file."));
     EXPECT_EQ(alerts.presented().first().buttonTitles,
               (QStringList{QStringLiteral("OK"), QStringLiteral("Contact Support"), QStringLiteral("Check for Updates")}));
 
@@ -511,14 +515,21 @@ TEST_F(Launching, RebuildingTheDatabaseAsksThenReopensItWithItsContents)
     addInboxAction(document, QStringLiteral("Survives the rebuild"));
     document->undoManager()->endUndoGrouping();
 
+    ASSERT_TRUE(platform::test::runUntil([&] { return frontDocumentWindow() && frontDocumentWindow()->isVisible(); }));
+    const QRect frame(140, 120, 900, 640);
+    frontDocumentWindow()->setFrame(frame);
+
     platform::test::AlertResponder alerts;
     alerts.answerWithButtonTitled(QStringLiteral("Cancel"));
     document->rebuildAndReopen(nullptr);
     EXPECT_EQ(Controller::defaultDocumentIfOpen(), document) << "cancel changes nothing";
 
+    // Asked for the way a person asks: the command goes up the responder chain
+    // from the database's window.
     alerts.answerWithButtonTitled(QStringLiteral("Rebuild"));
     QPointer<Document> old(document);
-    document->rebuildAndReopen(nullptr);
+    ASSERT_TRUE(platform::test::makeKey(frontDocumentWindow()));
+    platform::test::sendAction(QStringLiteral("rebuildAndReopen:"));
     ASSERT_EQ(alerts.count(), 2);
     EXPECT_EQ(alerts.presented().last().buttonTitles, (QStringList{QStringLiteral("Rebuild"), QStringLiteral("Cancel")}));
     ASSERT_TRUE(platform::test::runUntil([&] { return old.isNull(); }));
@@ -529,31 +540,45 @@ TEST_F(Launching, RebuildingTheDatabaseAsksThenReopensItWithItsContents)
         names << task->name();
     EXPECT_EQ(names, QStringList{QStringLiteral("Survives the rebuild")});
     EXPECT_EQ(documents_->documents().size(), 1);
+    // Its window comes back where it was.
+    ASSERT_TRUE(platform::test::runUntil([&] { return frontDocumentWindow() && frontDocumentWindow()->isVisible(); }));
+    EXPECT_EQ(reopened->documentWindowControllers().size(), 1);
+    EXPECT_EQ(frontDocumentWindow()->frame(), frame);
 }
 
-using CapabilityError = IsolatedTest;
-
-TEST_F(CapabilityError, TextsAndChoicesFollowWhatIsKnownOfTheNewerVersion)
+TEST_F(Launching, ClosingAndShowingTheDatabaseAgainBringsBackItsWindowsAsTheyWere)
 {
-    const platform::Error underlying = platform::Error::make(SyncLedgerErrorDomain, 800, QStringLiteral("missing"));
-    const platform::Error withVersion = DatabaseErrors::unrecognizedCapabilityErrorForDefaultDocument(false, underlying, QStringLiteral("Velloc 5.2"), {});
-    EXPECT_EQ(withVersion.localizedRecoverySuggestion(), QStringLiteral("The database you are attempting to open requires Velloc 5.2 or newer."));
-    EXPECT_FALSE(withVersion.userInfo().contains(QStringLiteral("databaseMissingCapabilitiesAppStorePath")));
-    const platform::Error withPath = DatabaseErrors::unrecognizedCapabilityErrorForDefaultDocument(true, underlying, {}, QStringLiteral("/app/velloc"));
-    EXPECT_EQ(withPath.userInfoValue(QStringLiteral("databaseMissingCapabilitiesAppStorePath")).toString(), QStringLiteral("/app/velloc"));
-    EXPECT_FALSE(withPath.userInfoValue(QStringLiteral("databaseMissingCapabilitiesIsSyncDatabase")).toBool()) << "no sync is configured";
-    EXPECT_EQ(withPath.underlyingError()->code(), 800);
+    makeDatabase(defaultPath());
+    launch();
+    Document* document = Controller::defaultDocumentIfOpen();
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(platform::test::runUntil([&] { return frontDocumentWindow() && frontDocumentWindow()->isVisible(); }));
+    frontDocumentWindow()->setFrame(QRect(100, 100, 800, 600));
+    auto* second = new DocumentWindowController;
+    document->addWindowController(second);
+    second->window()->setFrame(QRect(300, 200, 700, 500));
+    second->showWindow(nullptr);
+    ASSERT_TRUE(platform::test::runUntil([&] { return second->window()->isVisible(); }));
 
-    QList<int> asked;
-    DatabaseErrors::setCapabilityRecoveryHandler([&](int option, const QString& body) {
-        asked << option;
-        EXPECT_TRUE(body.startsWith(QStringLiteral("Cannot Read Database\n")));
-    });
-    for (int option : {0, 1, 2})
-        EXPECT_TRUE(withPath.recoveryAttempter()(withPath, option));
-    EXPECT_FALSE(withPath.recoveryAttempter()(withPath, 3));
-    EXPECT_EQ(asked, (QList<int>{1, 2}));
-    DatabaseErrors::setCapabilityRecoveryHandler({});
+    ASSERT_TRUE(Controller::saveAndCloseDefaultDocumentIfOpen());
+    EXPECT_FALSE(Controller::defaultDocumentIfOpen());
+    Controller::openDefaultDocumentAsIfLaunching();
+    Document* reopened = Controller::defaultDocumentIfOpen();
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->documentWindowControllers().size(), 2);
+    QList<QRect> frames;
+    for (DocumentWindowController* controller : reopened->documentWindowControllers()) {
+        EXPECT_TRUE(platform::test::runUntil([&] { return controller->window()->isVisible(); }));
+        frames << controller->window()->frame();
+    }
+    std::sort(frames.begin(), frames.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    EXPECT_EQ(frames, (QList<QRect>{QRect(100, 100, 800, 600), QRect(300, 200, 700, 500)}));
+
+    // Asked to reset the window position, one new window instead.
+    ASSERT_TRUE(Controller::saveAndCloseDefaultDocumentIfOpen());
+    Controller::openDefaultDocumentAsIfLaunchingResetWindowPosition(true);
+    ASSERT_TRUE(Controller::defaultDocumentIfOpen());
+    EXPECT_EQ(Controller::defaultDocumentIfOpen()->documentWindowControllers().size(), 1);
 }
 
 // ---- quitting ----
@@ -672,6 +697,30 @@ TEST_F(ControllerErrors, ApplicationErrorsWithOnlyAReasonShowItAsTheSuggestion)
     EXPECT_EQ(controller.applicationWillPresentError(nullptr, withSuggestion).localizedRecoverySuggestion(), QStringLiteral("Try again."));
     const Error otherDomain(platform::CocoaErrorDomain, 4, {{platform::LocalizedFailureReasonErrorKey, QStringLiteral("Gone.")}});
     EXPECT_TRUE(controller.applicationWillPresentError(nullptr, otherDomain).localizedRecoverySuggestion().isEmpty());
+}
+
+TEST_F(Launching, EveryPresentedErrorIsLoggedOnceWhicheverWayItIsPresented)
+{
+    platform::test::AlertResponder alerts;
+    velloc::test::MessageCapture log;
+    auto logged = [&](const QString& text) { return log.messages.filter(text).size(); };
+    auto shown = [&](const QString& text) {
+        int n = 0;
+        for (const auto& p : alerts.presented())
+            n += p.messageText == text;
+        return n;
+    };
+    const QString straight = QStringLiteral("Straight to the platform.");
+    const QString through = QStringLiteral("Through the application.");
+    platform::Application::shared()->presentError(Error::make(platform::VellocErrorDomain, 2142, straight));
+    Application::presentError(Error::make(platform::VellocErrorDomain, 2142, through), nullptr);
+    platform::Application::shared()->presentError(Error::userCancelled());
+    platform::test::runEventLoop(10);
+    EXPECT_EQ(shown(straight), 1);
+    EXPECT_EQ(shown(through), 1);
+    EXPECT_EQ(logged(straight), 1);
+    EXPECT_EQ(logged(through), 1) << "logged by the application, not again by its delegate";
+    EXPECT_EQ(logged(QStringLiteral("<integer>%1</integer>").arg(platform::UserCancelledError)), 0) << "a cancellation is not logged";
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 #include "App/Sync/SyncManager.h"
 #include "Platform/NotificationCenter.h"
 #include "PlatformUI/TestSupport.h"
+#include "TesselAppKit/TADocument.h"
+#include "VellocModel/Settings/VLMSettingWrapper.h"
+#include "VellocModel/Store/VLMPackage.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QFile>
 
@@ -156,6 +160,111 @@ TEST_F(DocumentSaving, AFailedSaveKeepsTheChangesAndTriesAgainAtTheNextSavePoint
     EXPECT_EQ(transactionFileCount(path_), base_ + 1) << "everything pending went into one transaction";
     EXPECT_EQ(inboxNamesOnDisk(path_),
               (QStringList{QStringLiteral("Not lost"), QStringLiteral("Also not lost"), QStringLiteral("Third")}));
+}
+
+// A save that failed because the database was moved away (and put back, as a
+// sync tool restoring a copy would) offers to reopen it; unsaved changes are
+// only dropped when the person says so.
+TEST_F(DocumentSaving, AFailedSaveOfADatabaseThatWentAwayOffersReopeningAndAsksBeforeDroppingChanges)
+{
+    document_->makeWindowControllers();
+    document_->showWindows();
+    QStringList answers{QStringLiteral("Reopen Database"), QStringLiteral("Keep Changes"), QStringLiteral("Reopen Database"),
+                        QStringLiteral("Discard Changes and Reopen")};
+    platform::test::AlertResponder alerts;
+    alerts.answer([&](platform::Alert& alert) {
+        const QString title = answers.isEmpty() ? QString() : answers.takeFirst();
+        for (int i = 0; i < alert.buttons().size(); ++i)
+            if (alert.buttons().at(i)->title() == title)
+                return platform::AlertFirstButtonReturn + i;
+        ADD_FAILURE() << "no button " << qPrintable(title) << " in " << qPrintable(alert.messageText());
+        return platform::AlertFirstButtonReturn;
+    });
+    const QString aside = path_ + QStringLiteral("-aside");
+    ASSERT_TRUE(QDir().rename(path_, aside));
+    undo_->beginUndoGrouping();
+    addInboxAction(document_, QStringLiteral("Kept"));
+    undo_->endUndoGrouping();
+    ASSERT_TRUE(platform::test::runUntil([&] { return alerts.count() == 2; }));
+    EXPECT_EQ(alerts.presented().at(0).buttonTitles, QStringList{QStringLiteral("Reopen Database")});
+    EXPECT_EQ(alerts.presented().at(0).informativeText, QStringLiteral("The database “Work.vldb” was moved or removed while it was open."));
+    EXPECT_EQ(alerts.presented().at(1).buttonTitles,
+              (QStringList{QStringLiteral("Keep Changes"), QStringLiteral("Discard Changes and Reopen")}));
+    platform::test::runEventLoop(20);
+    // Kept: the same document, still holding the edit, saves it once it can.
+    ASSERT_TRUE(document_);
+    EXPECT_TRUE(document_->editingContext()->hasChanges());
+    ASSERT_TRUE(QDir().rename(aside, path_));
+    undo_->beginUndoGrouping();
+    addInboxAction(document_, QStringLiteral("Then saved"));
+    undo_->endUndoGrouping();
+    EXPECT_EQ(inboxNamesOnDisk(path_), (QStringList{QStringLiteral("Kept"), QStringLiteral("Then saved")}));
+
+    // Again, and this time the person drops the edit: the database opens again
+    // as it is on disk, in a window.
+    ASSERT_TRUE(QDir().rename(path_, aside));
+    undo_->beginUndoGrouping();
+    addInboxAction(document_, QStringLiteral("Dropped"));
+    undo_->endUndoGrouping();
+    ASSERT_TRUE(platform::test::runUntil([&] { return alerts.count() == 3; }));
+    ASSERT_TRUE(QDir().rename(aside, path_));
+    ASSERT_TRUE(platform::test::runUntil([&] { return !document_ && alerts.count() == 4; }));
+    Document* reopened = nullptr;
+    ASSERT_TRUE(platform::test::runUntil([&] {
+        reopened = documents_->documents().isEmpty() ? nullptr : qobject_cast<Document*>(documents_->documents().first());
+        return reopened && !reopened->documentWindowControllers().isEmpty();
+    }));
+    EXPECT_TRUE(platform::test::runUntil([&] { return reopened->documentWindowControllers().first()->window()->isVisible(); }));
+    EXPECT_EQ(inboxNamesOnDisk(path_), (QStringList{QStringLiteral("Kept"), QStringLiteral("Then saved")}));
+    EXPECT_TRUE(answers.isEmpty());
+}
+
+// Which sync priority each save announces, and that sync's own repair
+// transaction is announced too.
+TEST_F(DocumentSaving, EachSaveTellsSyncHowSoonItShouldGo)
+{
+    struct Recording : SyncManager {
+        void editAvailableInSource(EditSource source, qint64 priority) override { told.append({int(source), priority}); }
+        QList<QPair<int, qint64>> told;
+    };
+    auto owned = std::make_unique<Recording>();
+    Recording* sync = owned.get();
+    document_->setSyncManager(std::move(owned));
+
+    undo_->beginUndoGrouping();
+    addInboxAction(document_, QStringLiteral("An action goes soon"));
+    undo_->endUndoGrouping();
+    undo_->beginUndoGrouping();
+    document_->editingContext()->settingWrapper()->setObjectForKey(QStringList{QStringLiteral("x")}, VLMCustomPerspectiveOrderSettingName);
+    undo_->endUndoGrouping();
+    platform::NotificationCenter::defaultCenter().postNotification(VLMXMLDataStoreDidWriteMissingOperationsTransactionNotification,
+                                                                   document_->dataStore());
+    EXPECT_EQ(transactionFileCount(path_), base_ + 2);
+    EXPECT_EQ(sync->told, (QList<QPair<int, qint64>>{{SyncManager::EditSourceLocalTransaction, 1},
+                                                      {SyncManager::EditSourceLocalTransaction, 0},
+                                                      {SyncManager::EditSourceLocalTransaction, 0}}));
+}
+
+// The store's long work shows in the document's long-operation indicator.
+TEST_F(DocumentSaving, ACompactionRunsAsALongOperationOfTheDocument)
+{
+    undo_->beginUndoGrouping();
+    addInboxAction(document_, QStringLiteral("One more transaction"));
+    undo_->endUndoGrouping();
+    static Document* watched;
+    static QStringList seen;
+    watched = document_;
+    seen.clear();
+    VLMPackage::setStepObserver([](const char*, const QString&) {
+        seen << (watched->isPerformingLongOperation() ? watched->longOperationTitle() : QStringLiteral("(none)"));
+    });
+    platform::Error error;
+    const bool compacted = document_->dataStore()->performCleanupWithOptions(VLMDataStoreCleanupUserRequested, &error);
+    VLMPackage::setStepObserver(nullptr);
+    ASSERT_TRUE(compacted) << qPrintable(error.debugDescription());
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.filter(QStringLiteral("Compacting the database")).size(), seen.size()) << qPrintable(seen.join(QLatin1Char(',')));
+    EXPECT_FALSE(document_->isPerformingLongOperation()) << "finished with the compaction";
 }
 
 TEST_F(DocumentSaving, BlocksForTheOutermostGroupWaitForItWhileOthersRunAtAnyClose)

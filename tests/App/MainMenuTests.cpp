@@ -1,5 +1,7 @@
-// The main menu on a database window: Edit ▸ Undo follows the document's undo
-// manager, and choosing it undoes the last edit and saves that.
+// The main menu on a database window: the Linux menu bar (no application
+// menu; Quit closes File, Preferences Edit, About Help), Edit ▸ Undo follows
+// the document's undo manager, and choosing it undoes the last edit and saves
+// that; Quit chosen from File ends the application.
 
 #include "AppTestSupport.h"
 
@@ -10,6 +12,7 @@
 #include "PlatformUI/Window.h"
 
 #include <QMenuBar>
+#include <QTest>
 
 using namespace apptest;
 using namespace platform;
@@ -49,7 +52,22 @@ TEST_F(MainMenuOnDatabaseWindow, UndoIsValidatedByTheDocumentAndUndoesTheSavedEd
     QStringList titles;
     for (QAction* a : window->menuBar()->actions())
         titles.append(static_cast<MenuItem*>(a)->title());
-    EXPECT_EQ(titles, (QStringList{"Velloc", "File", "Edit", "View", "Window", "Help"}));
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Window", "Help"}));
+    const struct {
+        const char* menu;
+        const char* lastTitle;
+        const char* lastAction;
+    } closing[] = {{"File", "Quit", "terminate:"}, {"Edit", "Preferences…", "showPreferencesPanel:"}, {"Help", "About Velloc", "showAboutPanel:"}};
+    for (const auto& c : closing) {
+        Menu* menu = submenuTitled(mainMenu, QString::fromUtf8(c.menu));
+        ASSERT_TRUE(menu) << c.menu;
+        MenuItem* last = menu->itemAtIndex(menu->numberOfItems() - 1);
+        EXPECT_EQ(last->title(), QString::fromUtf8(c.lastTitle)) << c.menu;
+        EXPECT_EQ(last->action(), QString::fromLatin1(c.lastAction)) << c.menu;
+        // Set apart from the menu's other items, if it has any.
+        if (MenuItem* before = menu->itemAtIndex(menu->numberOfItems() - 2))
+            EXPECT_TRUE(before->isSeparator()) << c.menu;
+    }
 
     Menu* edit = submenuTitled(mainMenu, QStringLiteral("Edit"));
     ASSERT_TRUE(edit);
@@ -72,6 +90,37 @@ TEST_F(MainMenuOnDatabaseWindow, UndoIsValidatedByTheDocumentAndUndoesTheSavedEd
     EXPECT_TRUE(document->editingContext()->inboxTasks().empty());
     EXPECT_EQ(transactionFileCount(path), before + 2);
     EXPECT_TRUE(inboxNamesOnDisk(path).isEmpty());
+}
+
+TEST_F(MainMenuOnDatabaseWindow, QuitChosenFromFileEndsTheApplication)
+{
+    const QString path = scratch() + QStringLiteral("/Quit.vldb");
+    makeDatabase(path);
+    Menu* mainMenu = velloc::installMainMenu();
+    velloc::Document* document = open(path);
+    ASSERT_TRUE(document);
+    document->makeWindowControllers();
+    document->showWindows();
+    Window* window = document->windowControllers().first()->window();
+    ASSERT_TRUE(platform::test::makeKey(window));
+    int exits = 0;
+    Application::shared()->setTerminateHandler([&](int) { ++exits; });
+
+    Menu* file = submenuTitled(mainMenu, QStringLiteral("File"));
+    ASSERT_TRUE(file);
+    const QList<platform::test::MenuItemState> states = platform::test::openMenu(file);
+    ASSERT_TRUE(platform::test::findState(states, "terminate:"));
+    EXPECT_TRUE(platform::test::findState(states, "terminate:")->enabled);
+
+    // File on the window's bar, then Quit.
+    QMenuBar* bar = window->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(platform::test::runUntil([&] { return file->isVisible(); }, 1000));
+    MenuItem* quit = file->itemWithAction(QStringLiteral("terminate:"));
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(quit).center());
+    EXPECT_TRUE(platform::test::runUntil([&] { return exits == 1; }, 1000));
+
+    Application::shared()->setTerminateHandler({});
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The application object: launch order, termination with a delegate that
-// answers later, error presentation with recovery, windows front to back.
+// answers later, error presentation with recovery, windows front to back, and
+// the last window going away inside the application's run.
 
 #include "Printers.h"
 #include "PlatformUI/Application.h"
 #include "PlatformUI/TestSupport.h"
 #include "PlatformUI/Window.h"
 
+#include <QDialog>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -32,6 +34,11 @@ public:
         return reply;
     }
     void applicationWillTerminate(const Notification&) override { log.append("willTerminate"); }
+    bool applicationShouldTerminateAfterLastWindowClosed(Application*) override
+    {
+        log.append("lastWindowClosed?");
+        return quitAfterLastWindow;
+    }
     Error applicationWillPresentError(Application*, const Error& error) override
     {
         log.append("willPresentError");
@@ -40,6 +47,7 @@ public:
     QStringList log;
     TerminateReply reply = TerminateReply::Now;
     bool rewrite = false;
+    bool quitAfterLastWindow = true;
 };
 
 class ApplicationTest : public ::testing::Test {
@@ -208,6 +216,145 @@ TEST(ApplicationBadgeTest, BadgeLabelIsKept)
     EXPECT_EQ(Application::shared()->badgeLabel(), "3");
     Application::shared()->setBadgeLabel(QString());
     EXPECT_TRUE(Application::shared()->badgeLabel().isEmpty());
+}
+
+// ---- the last window ----
+
+// The rule acts inside run() only: each case runs the application's event loop
+// from a step until the application terminates (the handler leaves the loop)
+// or the loop has settled for a while without it.
+class LastWindowTest : public ApplicationTest {
+protected:
+    void SetUp() override
+    {
+        ApplicationTest::SetUp();
+        if (!app->isRunning())
+            app->finishLaunching();
+        ASSERT_TRUE(test::runUntil([&] { return app->hasFinishedRestoringWindows(); }));
+        // Nothing an earlier case of this process left on screen takes part.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            widget->hide();
+        test::runEventLoop();
+        resetTermination();
+    }
+    void resetTermination()
+    {
+        app->setTerminateHandler([this](int code) {
+            delegate.log.append(QStringLiteral("exit %1").arg(code));
+            QCoreApplication::exit(0);
+        });
+        delegate.log.clear();
+    }
+    // Whether the application terminated.
+    bool runFrom(std::function<void()> step, int settleMs = 250)
+    {
+        RunLoop::performOnNextTurn(std::move(step));
+        DelayedPerform settled = RunLoop::performAfterDelay(settleMs / 1000.0, [] { QCoreApplication::exit(1); });
+        const int code = app->run();
+        settled.cancel();
+        EXPECT_FALSE(app->isInRunLoop());
+        return code == 0;
+    }
+};
+
+TEST_F(LastWindowTest, TheLastWindowGoingAwayQuitsThroughTerminateWhenTheDelegateSaysSo)
+{
+    const QStringList quitSequence{"lastWindowClosed?", "shouldTerminate", "willTerminate", "exit 0"};
+    struct Case {
+        const char* what;
+        bool delegateQuits;
+        std::function<void(Window& last, Window& other)> step;
+        bool terminates;
+        QStringList log;
+    };
+    const QList<Case> cases{
+        {"closed as a person closes it", true, [](Window& last, Window&) { last.performClose(); }, true, quitSequence},
+        {"put away instead of closed", true, [](Window& last, Window&) { last.orderOut(); }, true, quitSequence},
+        {"closed, and the delegate keeps the application", false, [](Window& last, Window&) { last.performClose(); }, false,
+         {"lastWindowClosed?"}},
+        {"closed while another window stays", true,
+         [](Window& last, Window& other) {
+             other.show();
+             last.performClose();
+         },
+         false, {}},
+        {"closed and another shown in the same turn, as a reopen does", true,
+         [](Window& last, Window& other) {
+             last.close();
+             other.show();
+         },
+         false, {}},
+        {"closed while another window is minimized", true,
+         [](Window& last, Window& other) {
+             other.showMinimized();
+             last.performClose();
+         },
+         false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetTermination();
+        delegate.quitAfterLastWindow = c.delegateQuits;
+        Window last;
+        Window other;
+        last.show();
+        ASSERT_TRUE(test::runUntil([&] { return last.isVisible(); }));
+        delegate.log.clear();
+        EXPECT_EQ(runFrom([&] { c.step(last, other); }), c.terminates);
+        EXPECT_EQ(delegate.log, c.log);
+    }
+}
+
+TEST_F(LastWindowTest, OutsideTheRunClosingTheLastWindowAsksNothing)
+{
+    Window last;
+    last.show();
+    ASSERT_TRUE(test::runUntil([&] { return last.isVisible(); }));
+    last.performClose();
+    test::runEventLoop(50);
+    EXPECT_EQ(delegate.log, QStringList{});
+    EXPECT_FALSE(app->isTerminating());
+}
+
+TEST_F(LastWindowTest, AModalPanelStillOnScreenHoldsTheQuestionUntilItGoes)
+{
+    Window last;
+    last.show();
+    ASSERT_TRUE(test::runUntil([&] { return last.isVisible(); }));
+    // An alert's kind of window, not one of ours.
+    QDialog panel;
+    EXPECT_TRUE(runFrom([&] {
+        last.performClose();
+        // The panel stays up for a while after the last window went; the
+        // question waits for it, and comes once it is gone.
+        RunLoop::performAfterDelay(0.05, [&] {
+            delegate.log.append("panel done");
+            app->stopModal();
+        });
+        app->runModalForWindow(&panel);
+        panel.hide();
+    }, 1000));
+    EXPECT_EQ(delegate.log, (QStringList{"panel done", "lastWindowClosed?", "shouldTerminate", "willTerminate", "exit 0"}));
+}
+
+TEST_F(LastWindowTest, AQuitCalledOffBringsTheApplicationBackRatherThanLeaveItWithoutAWindow)
+{
+    Window last;
+    last.show();
+    ASSERT_TRUE(test::runUntil([&] { return last.isVisible(); }));
+    for (TerminateReply refusal : {TerminateReply::Cancel, TerminateReply::Later}) {
+        SCOPED_TRACE(int(refusal));
+        resetTermination();
+        delegate.reply = refusal;
+        if (refusal == TerminateReply::Later)
+            // The delegate answers later, and calls the quit off.
+            RunLoop::performAfterDelay(0.03, [&] { app->replyToApplicationShouldTerminate(false); });
+        EXPECT_FALSE(runFrom([&] { last.performClose(); }));
+        EXPECT_EQ(delegate.log, (QStringList{"lastWindowClosed?", "shouldTerminate", "reopen(none)", "openUntitledFile"}));
+        EXPECT_FALSE(app->isTerminating());
+        EXPECT_FALSE(app->isTerminationPending());
+        last.show();
+    }
 }
 
 } // namespace

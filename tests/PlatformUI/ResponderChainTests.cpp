@@ -278,7 +278,19 @@ TEST_F(ResponderChainTest, KeyEquivalentsValidateBeforeSending)
     EXPECT_EQ(current.modifierFlags() & KeyEquivalentModifiersMask, CommandKeyMask | AlternateKeyMask);
     EXPECT_EQ(current.charactersIgnoringModifiers(), "i");
 
+    // With nothing focused every key reaches the window itself, often at one
+    // address: each press is still a press of its own.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused)
+        focused->clearFocus();
+    log.clear();
+    for (int press = 0; press < 3; ++press)
+        test::pressKey("n", CommandKeyMask | ShiftKeyMask, controller->window());
+    EXPECT_EQ(log, (QStringList{"windowController addTask:", "windowController addTask:", "windowController addTask:"}));
+
     // A hidden item takes no key equivalent.
+    pane->outline->setFocus();
+    ASSERT_TRUE(test::runUntil([&] { return pane->outline->hasFocus(); }));
     edit->itemWithAction(QStringLiteral("indent:"))->setHidden(true);
     log.clear();
     test::pressKey("]", CommandKeyMask, pane->outline);

@@ -143,6 +143,81 @@ TEST(WindowTest, RestorableStateRoundTripsThroughTheCoder)
     EXPECT_EQ(restored.window()->frame(), QRect(40, 50, 640, 480));
 }
 
+TEST(WindowTest, SavedFrameStringsRoundTripAndBadTextLeavesTheWindowWhereItIs)
+{
+    Window window;
+    window.setFrame(QRect(40, 50, 640, 480));
+    EXPECT_EQ(window.stringWithSavedFrame(), QStringLiteral("{{40, 50}, {640, 480}}"));
+
+    Window other;
+    other.setFrame(QRect(0, 0, 200, 200));
+    ASSERT_TRUE(other.setFrameFromString(window.stringWithSavedFrame()));
+    EXPECT_EQ(other.frame(), QRect(40, 50, 640, 480));
+
+    // A maximised window saves the frame it goes back to.
+    window.showMaximized();
+    ASSERT_TRUE(test::runUntil([&] { return window.isMaximized() && window.frame() != QRect(40, 50, 640, 480); }));
+    EXPECT_EQ(window.stringWithSavedFrame(), QStringLiteral("{{40, 50}, {640, 480}}"));
+
+    const struct {
+        const char* text;
+        QRect frame; // empty: the text holds no frame
+    } cases[] = {
+        {"{{10, 20}, {300, 200}}", QRect(10, 20, 300, 200)},
+        {"10 20 300 200", QRect(10, 20, 300, 200)},
+        {"{{-30, 5.5}, {300.9, 200}}", QRect(-30, 5, 300, 200)},
+        {"", QRect()},
+        {"{{10, 20}, {300}}", QRect()},
+        {"{{10, 20}, {300, 200}, {1, 2}}", QRect()},
+        {"{{10, 20}, {0, 200}}", QRect(10, 20, 0, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Window::frameFromSavedFrameString(QString::fromUtf8(c.text)), c.frame);
+        other.setFrame(QRect(1, 2, 100, 100));
+        const bool placed = c.frame.width() > 0 && c.frame.height() > 0;
+        EXPECT_EQ(other.setFrameFromString(QString::fromUtf8(c.text)), placed);
+        EXPECT_EQ(other.frame(), placed ? c.frame : QRect(1, 2, 100, 100));
+    }
+}
+
+TEST(WindowTest, RemovingATabFromItsGroupLeavesItWhereItIsAndShowsTheNextTab)
+{
+    auto* a = new Window;
+    auto* b = new Window;
+    auto* c = new Window;
+    a->setGeometry(100, 100, 400, 300);
+    ASSERT_TRUE(test::makeKey(a));
+    a->addTabbedWindow(b, WindowOrderingMode::Above);
+    b->addTabbedWindow(c, WindowOrderingMode::Above); // A, B, C; C shown
+    ASSERT_EQ(a->tabbedWindows(), (QList<Window*>{a, b, c}));
+    ASSERT_TRUE(a->tabGroup());
+    EXPECT_EQ(b->tabGroup(), a->tabGroup());
+
+    // A tab that is not shown leaves quietly.
+    a->removeFromTabGroup();
+    EXPECT_EQ(a->tabGroup(), nullptr);
+    EXPECT_EQ(a->tabbedWindows(), QList<Window*>{a});
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_EQ(b->tabbedWindows(), (QList<Window*>{b, c}));
+    EXPECT_EQ(b->selectedTabWindow(), c);
+    EXPECT_TRUE(c->isVisible());
+
+    // The shown tab leaves as a window of its own, in place; its neighbour is shown in its frame.
+    c->removeFromTabGroup();
+    EXPECT_EQ(c->tabbedWindows(), QList<Window*>{c});
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_FALSE(c->isTabBarVisible());
+    EXPECT_EQ(c->frame(), QRect(100, 100, 400, 300));
+    EXPECT_EQ(b->selectedTabWindow(), b);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_EQ(b->frame(), QRect(100, 100, 400, 300));
+    EXPECT_FALSE(b->isTabBarVisible());
+    delete a;
+    delete b;
+    delete c;
+}
+
 TEST(WindowTest, DelegateHearsKeyAndResize)
 {
     struct Listener : WindowDelegate {

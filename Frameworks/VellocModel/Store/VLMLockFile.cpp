@@ -95,6 +95,12 @@ platform::Error lockError(const QString& packagePath, const QString& lockPath, c
                      {VLMErrorFilePathKey, packagePath},
                      {VLMLockFileLockPathKey, lockPath}};
     if (holder) {
+        // Held by someone else: the application says why in its own words.
+        if (VLMLockUnavailableHandler* handler = VLMLockFile::defaultLockUnavailableHandler()) {
+            const QString reason = handler->localizedCannotCreateLockErrorReason();
+            if (!reason.isEmpty())
+                info.insert(platform::LocalizedFailureReasonErrorKey, reason);
+        }
         info.insert(VLMLockHolderHostKey, holder->host);
         info.insert(VLMLockHolderProcessIdentifierKey, holder->processIdentifier);
         info.insert(VLMLockHolderDateKey, holder->date);

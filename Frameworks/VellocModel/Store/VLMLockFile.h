@@ -37,6 +37,9 @@ class VLMLockUnavailableHandler {
 public:
     virtual ~VLMLockUnavailableHandler() = default;
     virtual bool handleLockUnavailableError(const platform::Error& error) = 0;
+    // The failure reason a lock held by someone else reports, in the
+    // application's words (empty: none).
+    virtual QString localizedCannotCreateLockErrorReason() const { return {}; }
 };
 
 class VLMLockFile {

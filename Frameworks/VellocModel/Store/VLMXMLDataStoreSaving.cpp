@@ -8,6 +8,8 @@
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/VLMTr.h"
 
+#include <QFileInfo>
+
 using namespace vlm_store_detail;
 
 bool VLMXMLDataStore::writeTransaction(const VLMTransaction& t, platform::Error* outError)
@@ -75,8 +77,22 @@ bool VLMXMLDataStore::saveTransaction(platform::Error* outError)
         replaced.insert(replaced.end(), std::make_move_iterator(t.operations.begin()), std::make_move_iterator(t.operations.end()));
         t.operations = std::move(replaced);
     }
-    if (!writeTransaction(t, outError))
-        return false;
+    platform::Error writeError;
+    if (!writeTransaction(t, &writeError)) {
+        // The package went away under the open store (moved, removed, or put
+        // back by another program): no save can succeed until it is opened again.
+        if (!QFileInfo(VLMPackage::transactionsDirectory(path_)).isDir()) {
+            const platform::Error reopen(TDOErrorDomain, TDOErrorStoreNeedsReopening,
+                                         {{platform::LocalizedDescriptionKey, VLMTr::tr("The database must be opened again.")}});
+            writeError = platform::Error(VLMErrorDomain, VLMErrorWriteFailed,
+                                         {{platform::LocalizedDescriptionKey, VLMTr::tr("Your changes could not be saved.")},
+                                          {platform::LocalizedFailureReasonErrorKey,
+                                           VLMTr::tr("The database “%1” was moved or removed while it was open.").arg(QFileInfo(path_).fileName())},
+                                          {VLMErrorFilePathKey, path_}})
+                             .withUnderlyingError(reopen.withUnderlyingError(writeError));
+        }
+        return platform::setError(outError, writeError);
+    }
     context_->noteChangesSaved();
     tails_ = {t.identifier};
     transactionIds_.insert(t.identifier);

@@ -32,6 +32,7 @@ enum TDOErrorCode : int {
     TDOErrorDuplicateIdentifier = 2,    // insertion with an identifier already in use
     TDOErrorInvalidValue = 3,           // a value of the wrong type for its attribute
     TDOErrorUnknownKey = 4,
+    TDOErrorStoreNeedsReopening = 9,    // the store's files changed beneath it: only opening it again can save
     TDOErrorMissingObject = 13,         // lookup by persistent identifier found nothing
     TDOErrorMultipleMissingObjects = 14,
 };

@@ -136,6 +136,32 @@ TEST(Store, EachSaveWritesOneTransactionOfJustTheChanges)
     EXPECT_EQ(reopened->tailTransactionIdentifiers(), QStringList{store->lastTransactionIdentifier()});
 }
 
+TEST(Store, ASaveAfterThePackageWentAwaySaysItMustBeOpenedAgainAndKeepsTheChanges)
+{
+    Package pkg;
+    auto store = pkg.create();
+    VLMEditingContext* c = store->editingContext();
+    VLMTask* a = VLMTask::createInboxInEditingContext(c, true);
+    a->setName("kept");
+    // Another program moves the database away while it is open.
+    const QString elsewhere = pkg.dir.path() + QStringLiteral("/Moved.vldb");
+    ASSERT_TRUE(QDir().rename(pkg.path, elsewhere));
+
+    platform::Error error;
+    EXPECT_FALSE(store->saveTransaction(&error));
+    EXPECT_TRUE(error.is(VLMErrorDomain, VLMErrorWriteFailed));
+    EXPECT_TRUE(error.hasUnderlyingErrorDomain(TDOErrorDomain, TDOErrorStoreNeedsReopening));
+    EXPECT_EQ(error.localizedFailureReason(), QStringLiteral("The database “Velloc.vldb” was moved or removed while it was open."));
+    EXPECT_TRUE(c->hasChanges()) << "the changes wait for a save that can succeed";
+    EXPECT_FALSE(QFileInfo::exists(pkg.path)) << "nothing is made in its place";
+
+
+    // Once it is back, the same changes save.
+    ASSERT_TRUE(QDir().rename(elsewhere, pkg.path));
+    EXPECT_TRUE(store->saveTransaction(nullptr));
+    EXPECT_FALSE(c->hasChanges());
+}
+
 TEST(Store, UndoneAndRedoneEditsSaveLikeAnyOther)
 {
     Package pkg;
