@@ -2,7 +2,10 @@
 
 #include "App/ErrorCodes.h"
 #include "App/Tr.h"
+#include "Platform/RunLoop.h"
 #include "PlatformUI/Alert.h"
+#include "PlatformUI/Application.h"
+#include "PlatformUI/Window.h"
 #include "TesselBase/TBAssertions.h"
 
 #include <QDateTime>
@@ -173,7 +176,17 @@ bool DefaultDatabase::clearPlainFileFromDefaultPath(Error* outError)
     alert->setInformativeText(Tr::tr("It is now “%1” in %2, unchanged. A new database can be made in its place.")
                                   .arg(QFileInfo(movedTo).fileName(), QDir::toNativeSeparators(info.absolutePath())));
     alert->addButtonWithTitle(Tr::tr("OK"));
-    alert->beginSheetModalForWindow(nullptr, [alert](int) { alert->deleteLater(); });
+    // On the next turn, as a sheet on whatever window the road put up (the
+    // welcome window at launch), so that it is not hidden behind it.
+    platform::RunLoop::performOnNextTurn([alert] {
+        platform::Window* front = nullptr;
+        for (platform::Window* window : platform::Application::shared()->orderedWindows())
+            if (window->isVisible()) {
+                front = window;
+                break;
+            }
+        alert->beginSheetModalForWindow(front, [alert](int) { alert->deleteLater(); });
+    });
     return true;
 }
 

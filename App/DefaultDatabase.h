@@ -45,7 +45,8 @@ public:
     // Every road that meets something other than a package at the default
     // database's path (launching, opening, creating, importing) calls this: it
     // moves the thing aside and tells the person where it went, in an alert
-    // that does not hold the road up. True when the path is now free or holds
+    // that does not hold the road up (a sheet, on the next turn, on the front
+    // window the road has put up by then). True when the path is now free or holds
     // a package; false, with the move's error, when it could not be moved.
     static bool clearPlainFileFromDefaultPath(platform::Error* outError = nullptr);
 

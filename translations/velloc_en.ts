@@ -902,6 +902,14 @@ The first three are:
     </message>
 </context>
 <context>
+    <name>Tr</name>
+    <message>
+        <location filename="../App/MainMenu.cpp" line="+15"/>
+        <source>&amp;Rebuild Database…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Velloc</name>
     <message>
         <location filename="../App/Application.cpp" line="+80"/>
@@ -910,7 +918,7 @@ The first three are:
     </message>
     <message>
         <location filename="../App/Controller.cpp" line="+73"/>
-        <location filename="../App/DefaultDatabase.cpp" line="+94"/>
+        <location filename="../App/DefaultDatabase.cpp" line="+97"/>
         <location filename="../App/FirstRunController.cpp" line="+242"/>
         <source>The database “%1” does not exist.</source>
         <translation type="unfinished"></translation>

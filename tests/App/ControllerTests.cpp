@@ -305,7 +305,7 @@ TEST_F(Launching, APlainFileMetWhenCreatingOrOpeningIsMovedAsideAndTold)
     first->welcomeView()->createDatabaseButton()->click();
     ASSERT_TRUE(platform::test::runUntil([&] { return frontDocumentWindow() && frontDocumentWindow()->isVisible(); }));
     EXPECT_EQ(readFile(defaultPath() + QStringLiteral(".old-format")), QByteArray("put there after launch"));
-    EXPECT_EQ(alerts.count(), 1);
+    EXPECT_TRUE(platform::test::runUntil([&] { return alerts.count() == 1; }));
 
     // Opening meets one: it goes aside, the person is told, and the opening
     // fails quietly as for a missing database.
@@ -315,6 +315,8 @@ TEST_F(Launching, APlainFileMetWhenCreatingOrOpeningIsMovedAsideAndTold)
     EXPECT_FALSE(Controller::showDefaultDocumentRebuildingCache(false));
     EXPECT_EQ(readFile(defaultPath() + QStringLiteral(".old-format 2")), QByteArray("another one"));
     EXPECT_FALSE(QFileInfo::exists(defaultPath()));
+    ASSERT_TRUE(platform::test::runUntil([&] { return alerts.count() == 2; }));
+    platform::test::runEventLoop(10);
     ASSERT_EQ(alerts.count(), 2) << "told where it went, and nothing else";
     EXPECT_TRUE(alerts.presented().last().informativeText.contains(QStringLiteral("“Velloc.vldb.old-format 2”")));
 }

@@ -123,4 +123,38 @@ TEST_F(MainMenuOnDatabaseWindow, QuitChosenFromFileEndsTheApplication)
     Application::shared()->setTerminateHandler({});
 }
 
+TEST_F(MainMenuOnDatabaseWindow, FileRebuildDatabaseAsksTheDatabaseWindowsDocument)
+{
+    const QString path = scratch() + QStringLiteral("/Rebuild.vldb");
+    makeDatabase(path);
+    Menu* mainMenu = velloc::installMainMenu();
+    Menu* file = submenuTitled(mainMenu, QStringLiteral("File"));
+    ASSERT_TRUE(file);
+    // Without a database window nobody answers it.
+    EXPECT_FALSE(platform::test::findState(platform::test::openMenu(file), "rebuildAndReopen:")->enabled);
+
+    velloc::Document* document = open(path);
+    ASSERT_TRUE(document);
+    document->makeWindowControllers();
+    document->showWindows();
+    Window* window = document->windowControllers().first()->window();
+    ASSERT_TRUE(platform::test::makeKey(window));
+    const QList<platform::test::MenuItemState> states = platform::test::openMenu(file);
+    const auto* rebuild = platform::test::findState(states, "rebuildAndReopen:");
+    ASSERT_TRUE(rebuild);
+    EXPECT_EQ(rebuild->title, QStringLiteral("Rebuild Database…"));
+    EXPECT_TRUE(rebuild->enabled);
+    // It stands before Close and Quit.
+    QStringList actions;
+    for (const auto& state : states)
+        actions << state.action;
+    EXPECT_LT(actions.indexOf(QStringLiteral("rebuildAndReopen:")), actions.indexOf(QStringLiteral("performClose:")));
+
+    platform::test::AlertResponder alerts;
+    alerts.answerWithButtonTitled(QStringLiteral("Cancel"));
+    file->itemWithAction(QStringLiteral("rebuildAndReopen:"))->trigger();
+    ASSERT_TRUE(platform::test::runUntil([&] { return alerts.count() == 1; }));
+    EXPECT_EQ(alerts.presented().first().buttonTitles, (QStringList{QStringLiteral("Rebuild"), QStringLiteral("Cancel")}));
+}
+
 } // namespace
