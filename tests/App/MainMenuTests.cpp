@@ -26,6 +26,22 @@ protected:
         platform::Application::shared()->setMainMenu(nullptr);
         AppFixture::TearDown();
     }
+    // A new database in a window of its own, made key.
+    Window* showDatabaseWindow(const QString& name)
+    {
+        const QString path = scratch() + QLatin1Char('/') + name;
+        makeDatabase(path);
+        document_ = open(path);
+        if (!document_)
+            return nullptr;
+        document_->makeWindowControllers();
+        document_->showWindows();
+        if (document_->windowControllers().isEmpty())
+            return nullptr;
+        Window* window = document_->windowControllers().first()->window();
+        return platform::test::makeKey(window) ? window : nullptr;
+    }
+    velloc::Document* document_ = nullptr;
 };
 
 Menu* submenuTitled(Menu* menu, const QString& title)
@@ -38,16 +54,11 @@ Menu* submenuTitled(Menu* menu, const QString& title)
 
 TEST_F(MainMenuOnDatabaseWindow, UndoIsValidatedByTheDocumentAndUndoesTheSavedEdit)
 {
-    const QString path = scratch() + QStringLiteral("/Menu.vldb");
-    makeDatabase(path);
     Menu* mainMenu = velloc::installMainMenu();
-    velloc::Document* document = open(path);
-    ASSERT_TRUE(document);
-    document->makeWindowControllers();
-    document->showWindows();
-    ASSERT_FALSE(document->windowControllers().isEmpty());
-    Window* window = document->windowControllers().first()->window();
-    ASSERT_TRUE(platform::test::makeKey(window));
+    Window* window = showDatabaseWindow(QStringLiteral("Menu.vldb"));
+    ASSERT_TRUE(window);
+    velloc::Document* document = document_;
+    const QString path = document->fileURL().toLocalFile();
 
     QStringList titles;
     for (QAction* a : window->menuBar()->actions())
@@ -94,15 +105,9 @@ TEST_F(MainMenuOnDatabaseWindow, UndoIsValidatedByTheDocumentAndUndoesTheSavedEd
 
 TEST_F(MainMenuOnDatabaseWindow, QuitChosenFromFileEndsTheApplication)
 {
-    const QString path = scratch() + QStringLiteral("/Quit.vldb");
-    makeDatabase(path);
     Menu* mainMenu = velloc::installMainMenu();
-    velloc::Document* document = open(path);
-    ASSERT_TRUE(document);
-    document->makeWindowControllers();
-    document->showWindows();
-    Window* window = document->windowControllers().first()->window();
-    ASSERT_TRUE(platform::test::makeKey(window));
+    Window* window = showDatabaseWindow(QStringLiteral("Quit.vldb"));
+    ASSERT_TRUE(window);
     int exits = 0;
     Application::shared()->setTerminateHandler([&](int) { ++exits; });
 
@@ -125,20 +130,13 @@ TEST_F(MainMenuOnDatabaseWindow, QuitChosenFromFileEndsTheApplication)
 
 TEST_F(MainMenuOnDatabaseWindow, FileRebuildDatabaseAsksTheDatabaseWindowsDocument)
 {
-    const QString path = scratch() + QStringLiteral("/Rebuild.vldb");
-    makeDatabase(path);
     Menu* mainMenu = velloc::installMainMenu();
     Menu* file = submenuTitled(mainMenu, QStringLiteral("File"));
     ASSERT_TRUE(file);
     // Without a database window nobody answers it.
     EXPECT_FALSE(platform::test::findState(platform::test::openMenu(file), "rebuildAndReopen:")->enabled);
 
-    velloc::Document* document = open(path);
-    ASSERT_TRUE(document);
-    document->makeWindowControllers();
-    document->showWindows();
-    Window* window = document->windowControllers().first()->window();
-    ASSERT_TRUE(platform::test::makeKey(window));
+    ASSERT_TRUE(showDatabaseWindow(QStringLiteral("Rebuild.vldb")));
     const QList<platform::test::MenuItemState> states = platform::test::openMenu(file);
     const auto* rebuild = platform::test::findState(states, "rebuildAndReopen:");
     ASSERT_TRUE(rebuild);
