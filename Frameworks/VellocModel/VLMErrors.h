@@ -22,6 +22,7 @@ enum VLMErrorCode : int {
     // 60-63 are the note's (VLMNoteText.h), 70-72 the attachments' (VLMAttachment.h),
     // 75-76 the import's and the anonymizer's.
     VLMErrorRefusedInsertion = 80,      // an insertion into a folder's children refused (wrong kind, own contents, deleted...)
+    VLMErrorNotASingleActionsProject = 90, // the inbox clean-up's default project must be a single-actions project
     VLMErrorRevertChange = 304,
     VLMErrorRevertChangeAlternate = 305,
     VLMErrorIntegrationFailure = 401,

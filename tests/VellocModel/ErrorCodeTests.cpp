@@ -27,6 +27,7 @@ TEST(ErrorCodes, EachCodeOfTheModelsDomainIsDistinct)
         {"VLMErrorLockUnavailable", VLMErrorLockUnavailable},
         {"VLMErrorReloadDocument", VLMErrorReloadDocument},
         {"VLMErrorRefusedInsertion", VLMErrorRefusedInsertion},
+        {"VLMErrorNotASingleActionsProject", VLMErrorNotASingleActionsProject},
         {"VLMErrorRevertChange", VLMErrorRevertChange},
         {"VLMErrorRevertChangeAlternate", VLMErrorRevertChangeAlternate},
         {"VLMErrorIntegrationFailure", VLMErrorIntegrationFailure},

@@ -41,20 +41,6 @@ platform::Error noteError(const TDOObject* object, int code, const QString& desc
                             {TDOValidationKeyErrorKey, VLMNamedObjectNote}});
 }
 
-// Case and diacritics folded away, for matching search terms.
-QString foldedForSearch(const QString& text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString out;
-    out.reserve(decomposed.size());
-    for (QChar ch : decomposed) {
-        const QChar::Category c = ch.category();
-        if (c == QChar::Mark_NonSpacing || c == QChar::Mark_SpacingCombining || c == QChar::Mark_Enclosing)
-            continue;
-        out += ch;
-    }
-    return out.toCaseFolded();
-}
 
 QString applyWhitespaceBehavior(const QString& text, VLMNoteWhitespaceBehavior behavior)
 {
@@ -560,13 +546,13 @@ QString VLMNamedObject::stateNameForActive(bool active)
 
 bool VLMNamedObject::matchesStringSearchTerm(const QString& term) const
 {
-    const QString folded = foldedForSearch(term.trimmed());
+    const QString folded = VLMFoldedForSearch(term.trimmed());
     if (folded.isEmpty())
         return true;
-    if (foldedForSearch(name()).contains(folded))
+    if (VLMFoldedForSearch(name()).contains(folded))
         return true;
     const QString plain = plainTextNote();
-    return !plain.isEmpty() && foldedForSearch(plain).contains(folded);
+    return !plain.isEmpty() && VLMFoldedForSearch(plain).contains(folded);
 }
 
 bool VLMNamedObject::hasHadAnyInterestingChangesIsInQuickEntryContext(bool isInQuickEntryContext) const
@@ -625,3 +611,16 @@ QString VLMObjectGetDisplayName(const TDOObject* object, const QString& fallback
     return object->storedValue(index).toString();
 }
 
+QString VLMFoldedForSearch(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    for (QChar ch : decomposed) {
+        const QChar::Category c = ch.category();
+        if (c == QChar::Mark_NonSpacing || c == QChar::Mark_SpacingCombining || c == QChar::Mark_Enclosing)
+            continue;
+        out += ch;
+    }
+    return out.toCaseFolded();
+}

@@ -101,6 +101,10 @@ protected:
     virtual void wasRemoved(VLMObjectChanges&) {}
 };
 
+// Case and diacritics folded away (compatibility decomposition, marks
+// dropped, case folded): how search terms and the text they look in compare.
+QString VLMFoldedForSearch(const QString& text);
+
 class VLMNamedObject : public VLMObject {
 public:
     enum : int { NameIndex = 2, NoteIndex = 3, RankIndex = 4 };

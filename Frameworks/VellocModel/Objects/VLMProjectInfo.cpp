@@ -159,8 +159,10 @@ void VLMProjectInfo::wasInserted(VLMObjectChanges& changes)
 void VLMProjectInfo::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue)
 {
     VLMDerivedValues& derived = changes.derivedValues();
-    if (index == TaskIndex)
-        changes.forgetInboxRank(); // an action that stops being a project may be an inbox item
+    // An action that stops being a project may be an inbox item; one that
+    // becomes a project (a new project) leaves the inbox's ranks as they were.
+    if (index == TaskIndex && TDOObject::objectFromVariant(oldValue))
+        changes.forgetInboxRank();
     if (index == FolderIndex) {
         noteProjectInFolder(changes, static_cast<VLMFolder*>(TDOObject::objectFromVariant(oldValue)), false);
         noteProjectInFolder(changes, folder(), false);

@@ -35,6 +35,7 @@ const QList<std::pair<QString, QVariant>>& defaults()
         {VLMMacGlobalLayoutSettings, QVariant()},
         {VLMMacInspectorConfigurationState, QVariant()},
         {VLMCustomPerspectiveOrderSettingName, QVariant()},
+        {VLMSettingDefaultSingletonProject, QVariant()},
         {VLMSettingTaskDefaultDueTime, timeSettingDate(17, 0)},
         {VLMSettingTaskDefaultPlannedTime, timeSettingDate(9, 0)},
         {VLMSettingTaskDefaultStartTime, timeSettingDate(0, 0)},

@@ -23,6 +23,9 @@ inline const QString VLMSettingFeatureTipsEnabled = QStringLiteral("FeatureTipsE
 inline const QString VLMMacGlobalLayoutSettings = QStringLiteral("GlobalLayoutSettings");
 inline const QString VLMMacInspectorConfigurationState = QStringLiteral("InspectorConfigurationState");
 inline const QString VLMCustomPerspectiveOrderSettingName = QStringLiteral("CustomPerspectiveOrder");
+// The single-actions project the inbox clean-up moves tagged items without a
+// project into (its persistent identifier).
+inline const QString VLMSettingDefaultSingletonProject = QStringLiteral("DefaultSingletonProject");
 inline const QString VLMSettingTaskDefaultDueTime = QStringLiteral("DefaultDueTime");
 inline const QString VLMSettingTaskDefaultPlannedTime = QStringLiteral("DefaultPlannedTime");
 inline const QString VLMSettingTaskDefaultStartTime = QStringLiteral("DefaultStartTime");

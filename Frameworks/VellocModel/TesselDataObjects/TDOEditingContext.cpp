@@ -7,8 +7,12 @@
 #include "TesselFoundation/VLXMLIdentifier.h"
 #include "VellocModel/TesselDataObjects/TDOTr.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTimeZone>
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcFetchRequest, "velloc.model.fetch", QtInfoMsg)
 
 TDOObjectSet TDOObjectSetFromUserInfo(const QVariantMap& userInfo, const QString& key)
 {
@@ -532,9 +536,16 @@ std::vector<TDOObject*> TDOEditingContext::executeFetchRequest(const TDOFetchReq
                                                            TDOTr::tr("There is no entity named “%1”.").arg(request.entityName)));
         return {};
     }
+    QElapsedTimer timer;
+    timer.start();
     std::vector<TDOObject*> out = registeredObjects(request.entityName);
     if (request.predicate)
-        out.erase(std::remove_if(out.begin(), out.end(), [&](TDOObject* o) { return !request.predicate(o); }), out.end());
+        out.erase(std::remove_if(out.begin(), out.end(), [&](TDOObject* o) { return !request.predicate->evaluateWithObject(o); }),
+                  out.end());
+    if (!request.sortDescriptors.empty())
+        TDOSortObjects(out, request.sortDescriptors);
+    qCDebug(lcFetchRequest).noquote() << "fetch" << request.entityName << (request.reason.isEmpty() ? QStringLiteral("(no reason)") : request.reason)
+                               << "found" << out.size() << "in" << timer.nsecsElapsed() / 1000 << "µs";
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Platform/Error.h"
 #include "VellocModel/TesselDataObjects/TDOEntity.h"
+#include "VellocModel/TesselDataObjects/TDOFetchRequest.h"
 #include "VellocModel/TesselDataObjects/TDONotifications.h"
 #include "VellocModel/TesselDataObjects/TDOObject.h"
 
@@ -26,12 +27,6 @@ public:
     virtual ~TDOObjectValueChangeHandler() = default;
     virtual void noteObject(TDOObject* object, const QString& changedValueForKey, const QVariant& fromValue,
                             const QVariant& toValue) = 0;
-};
-
-struct TDOFetchRequest {
-    QString entityName;
-    std::function<bool(const TDOObject*)> predicate; // none = every object
-    QString reason;                                  // for logs ("All flattened tasks")
 };
 
 // One object's unsaved change, as the store writes it.
@@ -90,6 +85,9 @@ public:
     // Live (registered, not deleted) objects of the entity, in no particular order.
     std::vector<TDOObject*> registeredObjects(const QString& entityName) const;
     size_t registeredObjectCount(const QString& entityName) const;
+    // The live objects of the request's entity its predicate accepts, in its
+    // order (evaluated in memory over the registered objects). An unknown
+    // entity fails with TDOErrorDomain TDOErrorUnknownKey.
     std::vector<TDOObject*> executeFetchRequest(const TDOFetchRequest& request, platform::Error* outError = nullptr) const;
 
     // ---- changes ----

@@ -1,0 +1,265 @@
+#include "BKDataTypes/BKTreeNode.h"
+
+#include "BKDataTypes/BKTreeController.h"
+
+#include <unordered_set>
+#include <utility>
+
+using platform::KeyValueObservable;
+
+BKTreeNode::BKTreeNode(ConstructionKey, BKTreeController* controller, BKTreeNode* parent, KeyValueObservable* object,
+                       BKTreeNodeKind kind)
+    : controller_(controller), parent_(parent), object_(object), kind_(kind), depth_(parent ? parent->depth_ + 1 : 0)
+{
+}
+
+BKTreeNode::~BKTreeNode() = default;
+
+BKTreeNode* BKTreeNode::rootNode() const
+{
+    const BKTreeNode* node = this;
+    while (node->parent_)
+        node = node->parent_;
+    return node->isRootNode() ? const_cast<BKTreeNode*>(node) : nullptr;
+}
+
+bool BKTreeNode::isDescendantOfNode(const BKTreeNode* node) const
+{
+    if (!node)
+        return false;
+    for (const BKTreeNode* up = parent_; up; up = up->parent_)
+        if (up == node)
+            return true;
+    return false;
+}
+
+const std::vector<BKTreeNode*>& BKTreeNode::childNodes()
+{
+    if (!loaded_ && inTree_ && controller_)
+        controller_->loadChildren(this);
+    return children_;
+}
+
+BKTreeNode* BKTreeNode::childNodeAtIndex(qsizetype index)
+{
+    const auto& children = childNodes();
+    return index >= 0 && index < qsizetype(children.size()) ? children[index] : nullptr;
+}
+
+std::vector<BKTreeNode*> BKTreeNode::childNodesIncludingHidden()
+{
+    if (!inTree_ || !controller_)
+        return children_;
+    return controller_->childNodesIncludingHidden(this);
+}
+
+void BKTreeNode::reindexChildren()
+{
+    for (qsizetype i = 0; i < qsizetype(children_.size()); ++i)
+        children_[i]->index_ = i;
+}
+
+BKTreeNode* BKTreeNode::lastRevealedDescendant()
+{
+    BKTreeNode* node = this;
+    while (node->inTree_ && node->controller_ && node->controller_->isNodeExpanded(node) && node->hasChildren())
+        node = node->children_.back();
+    return node;
+}
+
+BKTreeNode* BKTreeNode::nextVisibleNode()
+{
+    if (!inTree_ || !controller_)
+        return nullptr;
+    if (controller_->isNodeExpanded(this) && hasChildren())
+        return children_.front();
+    for (const BKTreeNode* node = this; node->parent_; node = node->parent_) {
+        const auto& siblings = node->parent_->children_;
+        if (node->index_ + 1 < qsizetype(siblings.size()))
+            return siblings[node->index_ + 1];
+    }
+    return nullptr;
+}
+
+BKTreeNode* BKTreeNode::previousVisibleNode()
+{
+    if (!inTree_ || !parent_)
+        return nullptr;
+    if (index_ > 0)
+        return parent_->children_[index_ - 1]->lastRevealedDescendant();
+    return parent_->isRootNode() ? nullptr : parent_;
+}
+
+BKTreeNode* BKTreeNode::nextSelectableNode()
+{
+    BKTreeNode* node = nextVisibleNode();
+    while (node && !controller_->treeEditorAllowsSelectionForRepresentedObject(nullptr, node->representedObject()))
+        node = node->nextVisibleNode();
+    return node;
+}
+
+BKTreeNode* BKTreeNode::previousSelectableNode()
+{
+    BKTreeNode* node = previousVisibleNode();
+    while (node && !controller_->treeEditorAllowsSelectionForRepresentedObject(nullptr, node->representedObject()))
+        node = node->previousVisibleNode();
+    return node;
+}
+
+bool BKTreeNode::apply(const std::function<BKTreeNodeApplyResult(BKTreeNode*)>& function)
+{
+    std::vector<BKTreeNode*> stack{this};
+    while (!stack.empty()) {
+        BKTreeNode* node = stack.back();
+        stack.pop_back();
+        const BKTreeNodeApplyResult result = function(node);
+        if (result == BKTreeNodeApplyResult::Stop)
+            return false;
+        if (result == BKTreeNodeApplyResult::Continue)
+            stack.insert(stack.end(), node->children_.rbegin(), node->children_.rend());
+    }
+    return true;
+}
+
+void BKTreeNode::applyPostOrder(const std::function<void(BKTreeNode*)>& function)
+{
+    std::vector<std::pair<BKTreeNode*, size_t>> stack{{this, 0}};
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        if (next < node->children_.size()) {
+            BKTreeNode* child = node->children_[next++];
+            stack.emplace_back(child, 0);
+        } else {
+            BKTreeNode* done = node;
+            stack.pop_back();
+            function(done);
+        }
+    }
+}
+
+bool BKTreeNode::precedesInTreeOrder(const BKTreeNode* a, const BKTreeNode* b)
+{
+    if (a == b || !a || !b)
+        return false;
+    const BKTreeNode* x = a;
+    const BKTreeNode* y = b;
+    while (x->depth_ > y->depth_ && x->parent_)
+        x = x->parent_;
+    if (x == y)
+        return false; // b is an ancestor of a
+    while (y->depth_ > x->depth_ && y->parent_)
+        y = y->parent_;
+    if (x == y)
+        return true; // a is an ancestor of b
+    while (x->parent_ != y->parent_ && x->parent_ && y->parent_) {
+        x = x->parent_;
+        y = y->parent_;
+    }
+    if (x->parent_ != y->parent_)
+        return std::less<const BKTreeNode*>()(x, y); // not of one tree: any fixed order
+    return x->index_ < y->index_;
+}
+
+int BKTreeNode::compareByDepthAndIndexAmongSiblings(const BKTreeNode* other) const
+{
+    if (this == other)
+        return 0;
+    if (depth_ != other->depth_)
+        return depth_ < other->depth_ ? -1 : 1;
+    return precedesInTreeOrder(this, other) ? -1 : 1;
+}
+
+std::vector<BKTreeNode*> BKTreeNode::topNodesForNodes(const std::vector<BKTreeNode*>& nodes)
+{
+    const std::unordered_set<const BKTreeNode*> given(nodes.begin(), nodes.end());
+    std::unordered_set<const BKTreeNode*> kept;
+    std::vector<BKTreeNode*> top;
+    for (BKTreeNode* node : nodes) {
+        if (!node || kept.contains(node))
+            continue;
+        bool inside = false;
+        for (const BKTreeNode* up = node->parent_; up && !inside; up = up->parent_)
+            inside = given.contains(up);
+        if (!inside) {
+            kept.insert(node);
+            top.push_back(node);
+        }
+    }
+    return top;
+}
+
+KeyValueObservable* BKTreeNode::transitivelyRepresentedObject() const
+{
+    KeyValueObservable* object = object_;
+    // A tree over another tree's nodes represents what those nodes represent.
+    for (int guard = 0; guard < 64; ++guard) {
+        auto* node = dynamic_cast<BKTreeNode*>(object);
+        if (!node)
+            break;
+        object = node->object_;
+    }
+    return object;
+}
+
+KeyValueObservable* BKTreeNode::modelObject() const
+{
+    if (kind_ == BKTreeNodeKind::Root || kind_ == BKTreeNodeKind::Group)
+        return nullptr;
+    return transitivelyRepresentedObject();
+}
+
+BKTreeNode* BKTreeNode::nodeRepresentingObjectPath(const std::vector<KeyValueObservable*>& path)
+{
+    BKTreeNode* node = this;
+    for (KeyValueObservable* object : path) {
+        if (!node->inTree_ || !node->controller_)
+            return nullptr;
+        node = node->controller_->childNodeForObject(node, object, true);
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+void BKTreeNode::addTransientChildObject(KeyValueObservable* object)
+{
+    if (!object || !transient_.insert(object).second)
+        return;
+    if (loaded_ && inTree_ && controller_ && !controller_->childNodeForObject(this, object, false))
+        controller_->noteChildrenOfNodeChanged(this);
+}
+
+void BKTreeNode::recursivelyRemoveTransientlyAddedChildObjects()
+{
+    if (!inTree_ || !controller_)
+        return;
+    BKTreeController* controller = controller_;
+    std::vector<BKTreeNode*> changed;
+    apply([&](BKTreeNode* node) {
+        if (!node->transient_.empty() || !node->leafObjects_.empty()) {
+            node->transient_.clear();
+            node->leafObjects_.clear();
+            changed.push_back(node);
+        }
+        return BKTreeNodeApplyResult::Continue;
+    });
+    for (BKTreeNode* node : changed)
+        controller->markNodeDirty(node);
+    controller->processChangesUnlessQueuing();
+}
+
+QVariant BKTreeNode::valueForKey(const QString& key) const
+{
+    if (key == BKTreeNodeChildNodesKey) {
+        QVariantList list;
+        list.reserve(qsizetype(children_.size()));
+        for (BKTreeNode* child : children_)
+            list.append(platform::keyValueObjectVariant(child));
+        return list;
+    }
+    if (key == BKTreeNodeRepresentedObjectKey)
+        return platform::keyValueObjectVariant(object_);
+    if (key == BKTreeNodeTransitivelyRepresentedObjectKey)
+        return platform::keyValueObjectVariant(transitivelyRepresentedObject());
+    return KeyValueObservable::valueForKey(key);
+}
