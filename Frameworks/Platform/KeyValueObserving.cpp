@@ -431,27 +431,34 @@ void KeyValueObservable::notifyObservers(KeyValueChangeKind kind, const QString&
 }
 
 namespace {
-bool sameObject(const QVariant& a, const QVariant& b)
-{
-    KeyValueObservable* oa = keyValueObjectFromVariant(a);
-    KeyValueObservable* ob = keyValueObjectFromVariant(b);
-    if (oa || ob)
-        return oa == ob;
-    return a == b;
-}
-
-bool containsObject(const QVariantList& list, const QVariant& value)
-{
-    return std::any_of(list.begin(), list.end(), [&](const QVariant& v) { return sameObject(v, value); });
-}
-
 // The members of `from` that are (or, with `inOther` false, are not) in `other`, each once.
 QVariantList selectObjects(const QVariantList& from, const QVariantList& other, bool inOther)
 {
+    // Objects compare by identity, so they go through hash sets (a large
+    // selection or fetch would be quadratic otherwise); plain values, rare in
+    // set mutations, by equality.
+    QSet<const KeyValueObservable*> otherObjects;
+    QVariantList otherValues;
+    for (const QVariant& v : other) {
+        if (const KeyValueObservable* o = keyValueObjectFromVariant(v))
+            otherObjects.insert(o);
+        else
+            otherValues.append(v);
+    }
+    QSet<const KeyValueObservable*> takenObjects;
+    QVariantList takenValues;
     QVariantList out;
-    for (const QVariant& v : from)
-        if (containsObject(other, v) == inOther && !containsObject(out, v))
+    for (const QVariant& v : from) {
+        if (const KeyValueObservable* o = keyValueObjectFromVariant(v)) {
+            if (otherObjects.contains(o) == inOther && !takenObjects.contains(o)) {
+                takenObjects.insert(o);
+                out.append(v);
+            }
+        } else if (otherValues.contains(v) == inOther && !takenValues.contains(v)) {
+            takenValues.append(v);
             out.append(v);
+        }
+    }
     return out;
 }
 } // namespace

@@ -17,8 +17,8 @@ namespace {
 const QString registryKey = QStringLiteral("VLMLiveFetchRegistry");
 const QString countKey = QStringLiteral("count");
 const QString identifierKey = QStringLiteral("persistentIdentifier");
-// The observation layer compares each announced object with the others of
-// its announcement, so large changes are announced in pieces of this size.
+// Large changes are announced in pieces of this size, so that what an
+// observer does per announcement (a row update, a redraw) stays bounded.
 constexpr size_t announcementPiece = 256;
 } // namespace
 
