@@ -1,6 +1,9 @@
 #include "App/CompositionRoot.h"
 
 #include "App/MainMenu.h"
+#include "App/Theme/VLIFontRegistry.h"
+#include "App/Theme/VLIThemedAppearance.h"
+#include "App/Theme/VellocAppearance.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "PlatformUI/Application.h"
@@ -10,10 +13,18 @@ namespace velloc {
 
 CompositionRoot::CompositionRoot()
 {
+    // The colour theme first: the coordinator installs its palette as it is made.
+    VellocAppearance::chooseColorTheme();
+    theme_ = std::make_unique<VLIThemeCoordinator>();
+    VLIThemeCoordinator::setSharedCoordinator(theme_.get());
+    VLIThemedAppearance::appearance();
+    VLIFontRegistry::setSharedFontRegistry(nullptr);
+    VLIFontRegistry::sharedFontRegistry();
     UserNotificationCenterCoordinator::setSharedCoordinator(&notifications_);
     WidgetCenterConfigurationsCoordinator::setSharedCoordinator(&widgets_);
     PerspectiveController::setSharedPerspectiveController(&perspectives_);
     controller_ = std::make_unique<Controller>(ControllerCollaborators{&notifications_, &widgets_, &perspectives_});
+    VellocAppearance::setup(controller_.get());
     installMainMenu();
 }
 

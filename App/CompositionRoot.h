@@ -15,6 +15,8 @@
 #include "App/Notifications/UserNotificationCenterCoordinator.h"
 #include "App/Perspectives/PerspectiveController.h"
 #include "App/SingleInstance.h"
+#include "App/Theme/DesktopColorScheme.h"
+#include "App/Theme/VLIThemeCoordinator.h"
 #include "Platform/ObservationToken.h"
 
 #include <QList>
@@ -48,7 +50,11 @@ public:
     bool handleLaunchRequest(const LaunchRequest& request);
 
 private:
-    DocumentController documents_; // made first: the first one made is the shared one
+    // The appearance before anything that draws: the desktop's colour scheme,
+    // then the theme (installed as the shared coordinator).
+    DesktopColorScheme desktopColorScheme_;
+    std::unique_ptr<VLIThemeCoordinator> theme_;
+    DocumentController documents_; // the first document controller made is the shared one
     UserNotificationCenterCoordinator notifications_;
     WidgetCenterConfigurationsCoordinator widgets_;
     PerspectiveController perspectives_;

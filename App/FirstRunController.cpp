@@ -14,7 +14,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QPalette>
 #include <QPropertyAnimation>
 
 namespace velloc {
@@ -26,20 +25,6 @@ Q_LOGGING_CATEGORY(lcFirstRun, "velloc.firstrun")
 namespace {
 QPointer<FirstRunController> shared;
 int fadeDuration = 250;
-
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x26, 0x27, 0x2b));
-    p.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1f, 0x22));
-    p.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3b, 0x40));
-    p.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf2));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0x7b, 0xd9));
-    return p;
-}
 
 // Copies a package without following links out of it; fails when the target exists.
 bool copyPackage(const QString& from, const QString& to, Error* outError)
@@ -115,8 +100,6 @@ platform::Window* FirstRunController::makeWindow()
     auto* window = new platform::Window;
     window->setTitle(Tr::tr("Welcome to Velloc"));
     window->setObjectName(QStringLiteral("FirstRunWindow"));
-    window->setPalette(darkPalette());
-    window->setAutoFillBackground(true);
     auto* view = new WelcomeView([] {});
     view->setCanImportPreviousVersion(canImportPreviousVersionDatabase());
     connect(view, &WelcomeView::createDatabaseRequested, this, [this] { runChoice(&FirstRunController::createEmptyDatabase); });

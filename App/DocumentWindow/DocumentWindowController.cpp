@@ -1,9 +1,13 @@
 #include "App/DocumentWindow/DocumentWindowController.h"
 
+#include "App/Theme/BackgroundColorView.h"
+#include "App/Theme/VLIFontRegistry.h"
+#include "Platform/NotificationCenter.h"
 #include "PlatformUI/Document.h"
 #include "PlatformUI/Window.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace velloc {
 
@@ -19,7 +23,7 @@ void DocumentWindowController::setDocument(platform::Document* document)
     WindowController::setDocument(document);
     synchronizeWindowTitleWithDocumentName();
     if (isWindowLoaded() && document)
-        if (auto* label = qobject_cast<QLabel*>(window()->contentView()))
+        if (auto* label = window()->findChild<QLabel*>(QStringLiteral("DocumentWindowContent")))
             label->setText(document->displayName());
 }
 
@@ -39,12 +43,25 @@ platform::Window* DocumentWindowController::makeWindow()
 {
     auto* window = new platform::Window;
     window->resize(960, 640);
-    auto* placeholder = new QLabel;
+    // The content's background and font follow the theme.
+    auto* background = new BackgroundColorView;
+    background->setObjectName(QStringLiteral("DocumentWindowBackground"));
+    background->setBackgroundColorThemeKey(QStringLiteral("ContentBackgroundColor"));
+    auto* placeholder = new QLabel(background);
     placeholder->setAlignment(Qt::AlignCenter);
     placeholder->setObjectName(QStringLiteral("DocumentWindowContent"));
+    placeholder->setForegroundRole(QPalette::PlaceholderText);
+    placeholder->setFont(VLIFontRegistry::sharedFontRegistry()->noContentTitleFont());
+    platform::NotificationCenter::defaultCenter().addObserver(placeholder, VLIFontRegistryConfigurationDidChangeNotification, nullptr,
+                                                              [placeholder](const platform::Notification&) {
+                                                                  placeholder->setFont(VLIFontRegistry::sharedFontRegistry()->noContentTitleFont());
+                                                              });
+    auto* layout = new QVBoxLayout(background);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(placeholder);
     if (document())
         placeholder->setText(document()->displayName());
-    window->setContentView(placeholder);
+    window->setContentView(background);
     return window;
 }
 

@@ -1,7 +1,10 @@
 #include "VellocUI/WelcomeView.h"
 
+#include "VellocUI/VLUIColor.h"
 #include "VellocUI/VLUITr.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,7 +18,7 @@ WelcomeView::WelcomeView(std::function<void()> setupAction, QWidget* parent)
     layout->setContentsMargins(64, 56, 64, 48);
     layout->setSpacing(14);
 
-    auto* title = new QLabel(VLUITr::tr("Welcome to Velloc"), this);
+    auto* title = titleLabel_ = new QLabel(VLUITr::tr("Welcome to Velloc"), this);
     title->setObjectName(QStringLiteral("WelcomeTitle"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 2.2);
@@ -24,9 +27,9 @@ WelcomeView::WelcomeView(std::function<void()> setupAction, QWidget* parent)
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
 
-    auto* message = new QLabel(VLUITr::tr("Collect what you have to do, organise it into projects and tags, "
-                                         "and work through it in perspectives.\nTo begin, set up your database."),
-                               this);
+    auto* message = messageLabel_ = new QLabel(VLUITr::tr("Collect what you have to do, organise it into projects and tags, "
+                                                          "and work through it in perspectives.\nTo begin, set up your database."),
+                                               this);
     message->setObjectName(QStringLiteral("WelcomeMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
@@ -57,6 +60,31 @@ WelcomeView::WelcomeView(std::function<void()> setupAction, QWidget* parent)
     layout->addWidget(statusLabel_);
     layout->addStretch(1);
     updateButtons();
+    applyTheme();
+    qApp->installEventFilter(this);
+}
+
+void WelcomeView::applyTheme()
+{
+    const QPalette palette = VLUIColor::palette();
+    setPalette(palette);
+    setAutoFillBackground(true);
+    QPalette title = palette;
+    title.setColor(QPalette::WindowText, VLUIColor::titleTextPlatformColor());
+    titleLabel_->setPalette(title);
+    QPalette secondary = palette;
+    secondary.setColor(QPalette::WindowText, VLUIColor::metadataTextPlatformColor());
+    messageLabel_->setPalette(secondary);
+    statusLabel_->setPalette(secondary);
+}
+
+bool WelcomeView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt tells the windows of a new application palette, and a widget with a
+    // palette of its own (this one) hears nothing more: take it from theirs.
+    if (event->type() == QEvent::ApplicationPaletteChange && palette() != VLUIColor::palette())
+        applyTheme();
+    return QWidget::eventFilter(watched, event);
 }
 
 WelcomeView::~WelcomeView() = default;

@@ -2,6 +2,10 @@
 // The welcome view of the first run: what Velloc is, and the ways to set up a
 // database — a new one on this computer, a copy of the database of a previous
 // version (when there is one), or one downloaded from a sync server.
+//
+// It draws with the product's palette (VLUIColor) in the current appearance,
+// set on the view itself so that it looks as every other window does whatever
+// its window was given, and follows each change of the application's palette.
 
 #include <QWidget>
 #include <functional>
@@ -36,14 +40,20 @@ signals:
     void importPreviousVersionRequested();
     void syncSetupRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void choose(void (WelcomeView::*signal)());
     void updateButtons();
+    void applyTheme();
 
     std::function<void()> setupAction_;
     QPushButton* createButton_ = nullptr;
     QPushButton* importButton_ = nullptr;
     QPushButton* syncButton_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* messageLabel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     bool canImportPreviousVersion_ = false;
     bool syncAvailable_ = false;
