@@ -3,6 +3,8 @@
 #include "VellocModel/Attachments/VLMAnonymizer.h"
 #include "VellocModel/Objects/VLMAttachment.h"
 #include "VellocModel/Attachments/VLMDatabaseImport.h"
+#include "VellocModel/Objects/VLMPerspective.h"
+#include "VellocModel/Perspectives/VLMCustomPerspectiveSettings.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
 #include "VellocModel/Notes/VLMNoteText.h"
@@ -28,6 +30,11 @@ TEST(ErrorCodes, EachCodeOfTheModelsDomainIsDistinct)
         {"VLMErrorReloadDocument", VLMErrorReloadDocument},
         {"VLMErrorRefusedInsertion", VLMErrorRefusedInsertion},
         {"VLMErrorNotASingleActionsProject", VLMErrorNotASingleActionsProject},
+        {"VLMErrorPerspectivePackageUnreadable", VLMErrorPerspectivePackageUnreadable},
+        {"VLMErrorPerspectivePackageTooNew", VLMErrorPerspectivePackageTooNew},
+        {"VLMErrorPerspectiveExportFailed", VLMErrorPerspectiveExportFailed},
+        {"VLMErrorPerspectiveInvalidValue", VLMErrorPerspectiveInvalidValue},
+        {"VLMErrorPerspectiveRulesNotApplicable", VLMErrorPerspectiveRulesNotApplicable},
         {"VLMErrorRevertChange", VLMErrorRevertChange},
         {"VLMErrorRevertChangeAlternate", VLMErrorRevertChangeAlternate},
         {"VLMErrorIntegrationFailure", VLMErrorIntegrationFailure},
