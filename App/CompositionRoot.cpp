@@ -1,6 +1,8 @@
 #include "App/CompositionRoot.h"
 
+#include "App/ContentTableView/ConditionalDisplayColors.h"
 #include "App/MainMenu.h"
+#include "App/Theme/ThemedConditionalDisplayColors.h"
 #include "App/Theme/VLIFontRegistry.h"
 #include "App/Theme/VLIThemedAppearance.h"
 #include "App/Theme/VellocAppearance.h"
@@ -18,6 +20,7 @@ CompositionRoot::CompositionRoot()
     theme_ = std::make_unique<VLIThemeCoordinator>();
     VLIThemeCoordinator::setSharedCoordinator(theme_.get());
     VLIThemedAppearance::appearance();
+    ConditionalDisplayColors::setShared(std::make_unique<ThemedConditionalDisplayColors>());
     VLIFontRegistry::setSharedFontRegistry(nullptr);
     VLIFontRegistry::sharedFontRegistry();
     UserNotificationCenterCoordinator::setSharedCoordinator(&notifications_);
@@ -33,6 +36,7 @@ CompositionRoot::~CompositionRoot()
     platform::RunLoop::cancelQueued(this, QStringLiteral("performLaunchRequests"));
     launchObservation_.reset();
     controller_.reset();
+    ConditionalDisplayColors::setShared(nullptr);
     PerspectiveController::setSharedPerspectiveController(nullptr);
     WidgetCenterConfigurationsCoordinator::setSharedCoordinator(nullptr);
     UserNotificationCenterCoordinator::setSharedCoordinator(nullptr);

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>BKDataTypes</name>
+    <message>
+        <location filename="../Frameworks/BKDataTypes/BKErrors.cpp" line="+11"/>
+        <source>This change cannot be made to the selected rows.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The place to put the rows is no longer in the outline.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>A row cannot be moved into itself or into one of the rows it contains.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>This outline cannot make this change.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Platform</name>
     <message>
         <location filename="../Frameworks/Platform/AtomicFile.cpp" line="+26"/>
@@ -839,11 +862,51 @@
         <source>Show Tab &amp;Bar</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location filename="../Frameworks/TesselAppKit/TAAppearance.cpp" line="+499"/>
+        <source>The value of “%1” is not a number.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The value of “%1” is not a color.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The value of “%1” is not a size (“{width, height}”).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The value of “%1” is not a set of edge insets (“{top, left, bottom, right}”).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The value of “%1” is neither true nor false.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The value of “%1” is not text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The value of “%1” does not describe a font.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The value of “%1” is not of the expected type.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TesselDataObjects</name>
     <message>
-        <location filename="../Frameworks/VellocModel/TesselDataObjects/TDOEditingContext.cpp" line="+85"/>
+        <location filename="../Frameworks/VellocModel/TesselDataObjects/TDOEditingContext.cpp" line="+89"/>
         <source>%1 validation errors have occurred</source>
         <translation type="unfinished"></translation>
     </message>
@@ -871,7 +934,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+453"/>
+        <location line="+460"/>
         <source>%1 has been deleted.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -919,7 +982,7 @@ The first three are:
     <message>
         <location filename="../App/Controller.cpp" line="+73"/>
         <location filename="../App/DefaultDatabase.cpp" line="+97"/>
-        <location filename="../App/FirstRunController.cpp" line="+242"/>
+        <location filename="../App/FirstRunController.cpp" line="+225"/>
         <source>The database “%1” does not exist.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1202,7 +1265,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/FirstRunController.cpp" line="-193"/>
+        <location filename="../App/FirstRunController.cpp" line="-191"/>
         <location filename="../App/SeedDatabase.cpp" line="+53"/>
         <source>A database already exists at “%1”.</source>
         <translation type="unfinished"></translation>
@@ -1233,7 +1296,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+50"/>
         <source>No database of a previous version was found.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1275,6 +1338,143 @@ The first three are:
     <message>
         <location line="+1"/>
         <source>Discard Changes and Reopen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/Theme/VLIThemeCoordinator.cpp" line="+39"/>
+        <source>Automatic</source>
+        <comment>Appearance Settings: Color Palette option</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Light</source>
+        <comment>Appearance Settings: Color Palette option</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Dark</source>
+        <comment>Appearance Settings: Color Palette option</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Black</source>
+        <comment>Appearance Settings: Color Palette option</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/Theme/VLIThemedAppearance.cpp" line="+161"/>
+        <source>Missing color palette property list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The color palette property list of the style cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/Theme/VLIThemeProblemReport.cpp" line="+35"/>
+        <source>The following fonts used by the style are not available:</source>
+        <comment>style problem report section heading</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The following text styles defined by the style can&apos;t be instantiated:</source>
+        <comment>style problem report section heading</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No values are defined for the following keys. The default values will be used:</source>
+        <comment>style problem report section heading</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The following keys are defined in the style but unused by Velloc. Their values will be ignored:</source>
+        <comment>style problem report section heading</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>This is an unrecoverable problem. This style cannot be used.</source>
+        <comment>style problem report summary</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+59"/>
+        <source>The imported style has some problems. It may still be usable, but you may notice that some parts of the interface use unexpected fonts or colors.</source>
+        <comment>style import problem report message text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Please see the detailed report below for a description of the problems found in the style “%1”.</source>
+        <comment>style import problem report information text for style {name}</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+13"/>
+        <source>OK</source>
+        <comment>button title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <source>The imported style has serious problems that prevent it from being used.</source>
+        <comment>style import problem report message text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The style “%1” cannot be imported. Please see the detailed report below for a description of the problems found. To use this style you can either correct the problems or ask the author of the style for an updated version.</source>
+        <comment>style import problem report information text for style {name}</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cancel Import</source>
+        <comment>button title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The built-in style has problems that prevent it from being used.</source>
+        <comment>style import problem report message text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The built-in style “%1” has problems that prevent it from being used. Typically this is because a font that came with your system is disabled or not installed. Please see the detailed report below for a description of the problems found in the style.</source>
+        <comment>style import problem report information text for style {name}</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The custom style has problems that prevent it from being used. You can choose to permanently delete this custom style. Do you want to delete this style?</source>
+        <comment>style import problem report message text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The custom style “%1” has problems that prevent it from being used. You may be able to fix these by installing or enabling additional fonts on your computer. Please see the detailed report below for a description of the problems found in the style.</source>
+        <comment>style import problem report information text for style {name}</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cancel Selection</source>
+        <comment>button title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Delete Custom Style</source>
+        <comment>button title</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1482,7 +1682,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Notes/VLMNamedObject.cpp" line="+281"/>
+        <location filename="../Frameworks/VellocModel/Notes/VLMNamedObject.cpp" line="+267"/>
         <source>The styled note of %1 cannot be read (%2); it is shown as plain text.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1658,8 +1858,142 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Objects/VLMPerspective.cpp" line="+6"/>
+        <location filename="../Frameworks/VellocModel/Objects/VLMPerspective.cpp" line="+75"/>
+        <source>The perspective “%1” was made by a newer version of Velloc and cannot be imported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The perspective “%1” could not be imported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>The perspective could not be exported to “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+70"/>
         <source>Untitled Perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+80"/>
+        <source>“%1” cannot be used as the name of a perspective’s icon.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The icon “%1” is larger than a perspective’s icon may be (1 MB).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+135"/>
+        <location line="+56"/>
+        <source>A file named “%1” already exists there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-53"/>
+        <source>The folder “%1” does not exist.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>The perspective’s settings cannot be written as a property list.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+16"/>
+        <location line="+7"/>
+        <location line="+7"/>
+        <source>The folder “%1” could not be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>There is nothing at “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A perspective is a folder holding an Info.plist; this is not one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>It holds no Info.plist.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Its Info.plist is not a regular file (a link, a folder or a device).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Its Info.plist is larger than a perspective’s may be (1 MB).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Its Info.plist cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Its Info.plist is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Its Info.plist does not describe a perspective.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Its Info.plist does not say which version of the format it is in.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>It is in version %1 of the format; this version of Velloc reads version %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Its Info.plist holds a “%1” that is not a text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Its Info.plist holds settings that are not a dictionary.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Its Info.plist names an icon file “%1”, which is not a plain file name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Its icon file is larger than a perspective’s icon may be (1 MB).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Its icon file is not a regular file (a link, a folder or a device).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Its icon file cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Its settings are larger than a database can hold.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1908,6 +2242,7 @@ The first three are:
     <message>
         <location line="+16"/>
         <location line="+120"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+310"/>
         <source>Complete</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1920,6 +2255,7 @@ The first three are:
     <message>
         <location line="-119"/>
         <location line="+120"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="-167"/>
         <source>Delete</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2557,11 +2893,195 @@ The first three are:
         <source>The database “%1” was moved or removed while it was open.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Fetching/VLMDataStoreCaches.cpp" line="+352"/>
+        <source>The database is open read-only, so no project can be made in it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>New Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Miscellaneous</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Only a single-actions list of this database can take the inbox’s items.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Fetching/VLMLiveFetch.cpp" line="+246"/>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMAppAreaIdentifier.cpp" line="+67"/>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+47"/>
+        <source>Inbox</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>No Tags</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMAppAreaIdentifier.cpp" line="+4"/>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+4"/>
+        <source>Flagged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMAppAreaIdentifier.cpp" line="-3"/>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="-3"/>
+        <source>Projects</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+1"/>
+        <source>Tags</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+1"/>
+        <source>Forecast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+2"/>
+        <source>Nearby</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+1"/>
+        <source>Review</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Custom Perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+1"/>
+        <source>Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMCustomPerspectiveSettings.cpp" line="+101"/>
+        <source>This perspective uses rules this version of Velloc cannot apply, so it shows nothing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Open it in a newer version of Velloc, or change its rules here (the rules this version cannot apply are kept as they are).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMPerspectivesController.cpp" line="+308"/>
+        <source>The perspective cannot be imported because no database is open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Perspectives/VLMPerspectiveWrapper.cpp" line="+122"/>
+        <source>New Perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>New Perspective %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Import Perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="-106"/>
+        <source>The actions cannot be put there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+96"/>
+        <source>New Action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>New Action Group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ungroup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Indent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Outdent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move Down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Move</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+150"/>
+        <source>Flag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Unflag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Mark Incomplete</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VellocUI</name>
     <message>
-        <location filename="../Frameworks/VellocUI/WelcomeView.cpp" line="+18"/>
+        <location filename="../Frameworks/VellocUI/WelcomeView.cpp" line="+21"/>
         <source>Welcome to Velloc</source>
         <translation type="unfinished"></translation>
     </message>

@@ -24,6 +24,9 @@ DesktopColorScheme::DesktopColorScheme(const QDBusConnection& bus, const QPalett
     , fallbackPalette_(fallbackPalette)
 {
     if (bus_.isConnected()) {
+        // The slot takes a QDBusVariant: unless its type is known to the
+        // meta-type system before the first connect, that connect fails.
+        qRegisterMetaType<QDBusVariant>();
         // Before the first read, so that no change between the two is lost.
         // Matched by path and interface rather than by the portal's name: a
         // match by name waits for the bus to tell the name's owner, and drops

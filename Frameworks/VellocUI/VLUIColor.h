@@ -39,6 +39,24 @@ public:
     static QColor sidebarBackgroundPlatformColor() { return colorNamed(QStringLiteral("sidebarBackground")); }
     static QColor OutlineEmptyContentTextPlatformColor() { return colorNamed(QStringLiteral("OutlineEmptyContentText")); }
 
+    // What conditional display looks like, from the current theme's colours
+    // (conditionalDisplay*, sidebarBadge*). The numbers are the application's
+    // display styles (0 hidden, 1 subdued, 2 hover, 3 pressed, 4 visible,
+    // 5 tag editing) and date statuses (0 none, 1 due soon, 2 overdue); this
+    // library sits below the application, so it takes them as numbers.
+    //
+    // A field's text colour in a style and date status (a due-soon or overdue
+    // date is coloured in every style; otherwise hidden and subdued fields
+    // are grey); with `highlight`, the rounded highlight behind the field,
+    // which only hover and pressed have (an invalid colour: none).
+    static QColor platformColorWithConditionalDisplayStyle(unsigned style, bool highlight, unsigned dateStatus);
+    // A sidebar count badge of a date status: its text, or with `highlight`
+    // the badge behind it.
+    static QColor sidebarBadgePlatformColorWithDateStatus(unsigned dateStatus, bool highlight);
+    // The opacity (0 to 1) a view in a style is drawn with. The same in every
+    // theme: it says whether a view shows, not how it is coloured.
+    static double opacityForConditionalDisplayStyle(unsigned style);
+
     // The current theme's palette in the current drawing appearance.
     static QPalette palette();
     static QPalette paletteForAppearance(TAAppearanceName appearance);

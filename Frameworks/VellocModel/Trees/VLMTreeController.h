@@ -1,0 +1,130 @@
+#pragma once
+// The model's tree controllers: a BKTreeController over the database of one
+// editing context. It follows the context's objects-did-change notification
+// and hands each changed object to the tree (noteObjectsChanged: the levels
+// that hold it and the level of its model parent), so an edit of one action
+// arranges only the levels it can change. The structural edits the tree asks
+// for are made on the actions (created, moved among the shown children with
+// TDOObject::moveObjects, deleted), each one undo group named after the edit,
+// with the context's pending changes processed at its end so the tree hears
+// them before the edit returns.
+//
+// Subclasses say what the rows are (modelChildrenOfNode, the filter) and,
+// for trees whose rows are actions, where new actions go (containerForNode).
+// Main thread only.
+
+#include "BKDataTypes/BKTreeController.h"
+#include "BKDataTypes/BKTreeOwner.h"
+
+#include "Platform/KeyValueObserving.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+class TDOObject;
+class VLMEditingContext;
+class VLMFolder;
+class VLMProjectInfo;
+class VLMTask;
+class VLMXMLDataStore;
+
+// The saved settings of a view a tree shows (a perspective's), as far as the
+// trees read them: the value under one of the keys below, invalid when unset.
+// The trees read them once, when made; later changes come through their setters.
+class VLMTreeSettings {
+public:
+    virtual ~VLMTreeSettings() = default;
+    virtual QVariant treeSettingForKey(const QString& key) const = 0;
+};
+
+inline const QString VLMTreeSettingActionFilterKey = QStringLiteral("actionFilter");        // VLMActionFilter… values
+inline const QString VLMTreeSettingSidebarFilterKey = QStringLiteral("sidebarFilter");      // projects' or tags' sidebar filter
+inline const QString VLMTreeSettingShowsInboxMarkerKey = QStringLiteral("showsInboxMarker"); // bool
+
+class VLMTreeController : public BKTreeController {
+public:
+    VLMTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore, BKTreeOwner* treeOwner,
+                      const VLMTreeSettings* settings = nullptr);
+    ~VLMTreeController() override;
+
+    VLMEditingContext* editingContext() const { return context_; }
+    // The store the context belongs to; none for a context of its own (tests, scratch).
+    VLMXMLDataStore* localDataStore() const { return store_; }
+    const VLMTreeSettings* settings() const { return settings_; }
+
+    // Each one undo step named after the command. Flag: all flagged when any
+    // is not, else all unflagged. Completion: the remaining ones complete when
+    // any remains, else every one is marked incomplete. Projects are changed
+    // through their root actions. False (nothing changed) without actions.
+    bool toggleFlagState(const std::vector<VLMTask*>& actions);
+    bool toggleCompletionState(const std::vector<VLMTask*>& actions);
+
+    // The actions of the nodes' rows (a project row gives its root action), each once, in order.
+    static std::vector<VLMTask*> tasksForNodes(const std::vector<BKTreeNode*>& nodes);
+    // The same without projects' root actions.
+    static std::vector<VLMTask*> tasksForNodesFilteringProjectTasks(const std::vector<BKTreeNode*>& nodes);
+    // The projects of the nodes' rows (by either object), each once, in order.
+    static std::vector<VLMProjectInfo*> projectsForNodes(const std::vector<BKTreeNode*>& nodes);
+
+    // Selects the rows of the objects (making the nodes along their paths)
+    // and reveals them. Answers the nodes selected; objects the tree does not
+    // show are left out.
+    std::vector<BKTreeNode*> selectAndRevealItems(const std::vector<platform::KeyValueObservable*>& objects);
+
+    // The model's object for a row's represented object (none for markers and groups).
+    static TDOObject* modelObjectOfNode(const BKTreeNode* node);
+
+protected:
+    // The changed objects of one objects-did-change notification; by default
+    // the tree is told of every one (and of the actions a changed tag link
+    // names). Deleted objects have no model parents any more.
+    virtual void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
+                                  const std::vector<TDOObject*>& deleted);
+    // Where new and moved actions of a row's children go: the action, or for
+    // the root (and no container) none with `inbox` set for the inbox. Empty
+    // optional: no actions go there.
+    struct Container {
+        VLMTask* task = nullptr; // none: the inbox
+    };
+    virtual std::optional<Container> containerForNode(const BKTreeNode* node) const;
+
+    platform::ObservationToken newChildrenBindingForNode(BKTreeNode* node, const QString& destinationKey) override;
+    std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;
+
+    bool supportsEdit(BKTreeEdit edit) const override;
+    bool canEditNode(const BKTreeNode* node, BKTreeEdit edit) const override;
+    void willPerformEdit(BKTreeEdit edit) override;
+    void didPerformEdit(BKTreeEdit edit, bool succeeded) override;
+    platform::KeyValueObservable* insertNewObjectAtLocation(const BKTreeNodeInsertionLocation& location,
+                                                            BKTreeEditor* editor, platform::Error* outError) override;
+    platform::KeyValueObservable* insertNewGroupObjectAtLocation(const BKTreeNodeInsertionLocation& location,
+                                                                 platform::Error* outError) override;
+    platform::KeyValueObservable* groupNodesInNewObjectAtLocation(const std::vector<BKTreeNode*>& nodes,
+                                                                  const BKTreeNodeInsertionLocation& location,
+                                                                  platform::Error* outError) override;
+    bool moveNodesToLocation(const std::vector<BKTreeNode*>& nodes, const BKTreeNodeInsertionLocation& location,
+                             platform::Error* outError) override;
+    bool deleteNodes(const std::vector<BKTreeNode*>& nodes, platform::Error* outError) override;
+
+    // The undo action name of an edit (translated).
+    static QString actionNameForEdit(BKTreeEdit edit);
+    // One undo group around a model change the tree makes on its own
+    // (toggles); the end names it and processes the pending changes.
+    void beginModelChange();
+    void endModelChange(const QString& actionName);
+
+private:
+    bool placeTasks(const std::vector<VLMTask*>& tasks, const BKTreeNodeInsertionLocation& location,
+                    platform::Error* outError);
+    VLMTask* newTaskAtLocation(const BKTreeNodeInsertionLocation& location, platform::Error* outError);
+
+    VLMEditingContext* context_;
+    VLMXMLDataStore* store_;
+    const VLMTreeSettings* settings_;
+    platform::ObservationToken changes_;
+    platform::ObservationToken reset_;
+    int editDepth_ = 0;
+};

@@ -1,0 +1,214 @@
+// The model's tree controllers at 1k, 10k and 100k actions: building the
+// Inbox content tree, the Projects content tree of one project and the
+// Projects sidebar (every row loaded, as an expanded outline asks), and one
+// edit (rename, complete, move to another project) through the editing
+// context until the content tree's observer heard it. The database has
+// bench_live_fetch's shape (folders of 1,000 actions, projects of 20, every
+// other one sequential, groups of five, 50 tags, dates, flags, one inbox item
+// per 100 actions), built in memory.
+#include "BKDataTypes/BKTreeControllerChildNodesObserver.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Trees/VLMContentTreeControllers.h"
+#include "VellocModel/Trees/VLMSidebarTreeControllers.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+void application()
+{
+    static int argc = 1;
+    static char name[] = "bench_model_trees";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+struct Database {
+    std::unique_ptr<VLMEditingContext> context;
+    VLMProjectInfo* middleProject = nullptr; // in the middle, the same shape at every size
+    VLMProjectInfo* otherProject = nullptr;
+};
+
+Database& database(int actions)
+{
+    static std::map<int, Database> made;
+    if (auto it = made.find(actions); it != made.end())
+        return it->second;
+    application();
+    Database& d = made[actions];
+    d.context = std::make_unique<VLMEditingContext>();
+    VLMEditingContext* c = d.context.get();
+    c->setAutomaticallyProcessesPendingChanges(false);
+    c->setSchedulesTimeBoundaries(false);
+    std::vector<VLMContext*> tags;
+    for (int i = 0; i < 50; ++i) {
+        auto* t = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+        t->setName(QStringLiteral("Tag %1").arg(i));
+        t->setRank(i * 100);
+        tags.push_back(t);
+    }
+    const QDateTime base = QDateTime::currentDateTimeUtc();
+    VLMFolder* folder = nullptr;
+    VLMProjectInfo* project = nullptr;
+    VLMTask* group = nullptr;
+    for (int i = 0; i < actions; ++i) {
+        if (i % 1000 == 0) {
+            folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+            folder->setName(QStringLiteral("Folder %1").arg(i / 1000));
+            folder->setRank(i);
+        }
+        if (i % 20 == 0) {
+            project = VLMProjectInfo::addProjectAtEndOfFolder(folder, c);
+            project->task()->setName(QStringLiteral("Project %1").arg(i / 20));
+            project->setProjectType(i % 40 == 0 ? VLMProjectTypeSequential : VLMProjectTypeParallel);
+            if (i == actions / 2)
+                d.middleProject = project;
+            if (i == actions / 2 + 20)
+                d.otherProject = project;
+            group = nullptr;
+        }
+        if (i % 5 == 0)
+            group = VLMTask::createActionInParent(project->task(), c);
+        VLMTask* t = i % 100 == 99 ? VLMTask::createInboxInEditingContext(c, true)
+                                   : VLMTask::createActionInParent(i % 5 == 0 ? project->task() : group, c);
+        t->setName(QStringLiteral("Action number %1").arg(i));
+        if (i % 3 == 0)
+            t->setDateDue(base.addSecs(3600 * (i % 200 - 50)));
+        if (i % 7 == 0)
+            t->setDateToStart(base.addSecs(3600 * (i % 100)));
+        if (i % 11 == 0)
+            t->setFlagged(true);
+        t->addTags({tags[size_t(i % 50)]});
+    }
+    c->processPendingChanges();
+    return d;
+}
+
+size_t loadAll(BKTreeNode* node)
+{
+    size_t count = 0;
+    for (BKTreeNode* child : node->childNodes())
+        count += 1 + loadAll(child);
+    return count;
+}
+
+template <typename Make>
+void buildTree(benchmark::State& state, Make make)
+{
+    Database& d = database(int(state.range(0)));
+    size_t rows = 0;
+    for (auto _ : state) {
+        auto tree = make(d);
+        rows = loadAll(tree->rootNode());
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BuildInboxContentTree(benchmark::State& state)
+{
+    buildTree(state, [](Database& d) {
+        auto tree = std::make_unique<VLMInboxContentTreeController>(d.context.get(), nullptr, nullptr);
+        tree->setActionFilter(VLMActionFilterRemaining);
+        return tree;
+    });
+}
+
+void BuildProjectsContentTreeForOneProject(benchmark::State& state)
+{
+    buildTree(state, [](Database& d) {
+        auto tree = std::make_unique<VLMProjectsContentTreeController>(d.context.get(), nullptr, nullptr);
+        tree->setSourceObjects({d.middleProject});
+        return tree;
+    });
+}
+
+void BuildProjectsSidebar(benchmark::State& state)
+{
+    buildTree(state, [](Database& d) {
+        return std::make_unique<VLMProjectsTabTreeController>(d.context.get(), nullptr, nullptr);
+    });
+}
+
+struct Heard : BKTreeControllerChildNodesObserver {
+    int levels = 0;
+    void treeControllerDidSetModelChildren(BKTreeController*, BKTreeNode*, const std::vector<platform::KeyValueObservable*>&,
+                                           const std::vector<BKTreeNode*>&, const std::vector<BKTreeNode*>&) override
+    {
+        ++levels;
+    }
+};
+
+// One edit, processed as the next turn would, with the Inbox and the
+// Projects content trees (two projects shown) and the sidebar standing.
+void edit(benchmark::State& state, const std::function<void(Database&, bool)>& change)
+{
+    Database& d = database(int(state.range(0)));
+    VLMInboxContentTreeController inbox(d.context.get(), nullptr, nullptr);
+    VLMProjectsContentTreeController content(d.context.get(), nullptr, nullptr);
+    VLMProjectsTabTreeController sidebar(d.context.get(), nullptr, nullptr);
+    content.setActionFilter(VLMActionFilterAll);
+    content.setSourceObjects({d.middleProject, d.otherProject});
+    loadAll(inbox.rootNode());
+    loadAll(content.rootNode());
+    loadAll(sidebar.rootNode());
+    Heard heard;
+    auto token = content.setChildNodesObserver(&heard);
+    bool flip = false;
+    for (auto _ : state) {
+        change(d, flip);
+        d.context->processPendingChanges();
+        flip = !flip;
+    }
+    state.counters["levels_heard"] = benchmark::Counter(heard.levels, benchmark::Counter::kAvgIterations);
+}
+
+void EditRename(benchmark::State& state)
+{
+    edit(state, [](Database& d, bool flip) {
+        d.middleProject->task()->children().front()->setName(flip ? QStringLiteral("Renamed") : QStringLiteral("Again"));
+    });
+}
+
+void EditComplete(benchmark::State& state)
+{
+    edit(state, [](Database& d, bool flip) {
+        VLMTask* task = d.middleProject->task()->children()[1];
+        if (flip)
+            task->setDateCompleted(QDateTime());
+        else
+            task->complete();
+    });
+}
+
+void EditMoveToAnotherProject(benchmark::State& state)
+{
+    edit(state, [](Database& d, bool flip) {
+        VLMProjectInfo* from = flip ? d.otherProject : d.middleProject;
+        VLMProjectInfo* to = flip ? d.middleProject : d.otherProject;
+        VLMTask* task = from->task()->children().front();
+        task->setParent(to->task());
+    });
+}
+
+} // namespace
+
+BENCHMARK(BuildInboxContentTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildProjectsContentTreeForOneProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BuildProjectsSidebar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditRename)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditComplete)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditMoveToAnotherProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

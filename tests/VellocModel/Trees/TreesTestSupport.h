@@ -1,0 +1,144 @@
+#pragma once
+// What the tree controller tests share: the fetching tests' database with a
+// few more projects and an inbox group, a tree rendered as indented names,
+// an expansion state with every row expanded, and an observer that writes
+// each reported level change down as text.
+//
+// Added to the fetching database:
+//   Work: Someday (on hold project, one action Dream), after Launch
+//   Finished (completed project, one action Wrap) at the top, after Home
+//   Old (dropped folder) with project Archive
+//   Inbox: Plan trip with Book hotel below it
+
+#include "../FetchingTestSupport.h"
+
+#include "BKDataTypes/BKTreeController.h"
+#include "BKDataTypes/BKTreeControllerChildNodesObserver.h"
+#include "BKDataTypes/BKTreeNodeExpansionState.h"
+#include "VellocModel/RowSupport/VLMMarkers.h"
+
+#include <QStringList>
+
+namespace treetest {
+
+struct Objects : fetchtest::Objects {
+    VLMProjectInfo* someday = nullptr;
+    VLMProjectInfo* finished = nullptr;
+    VLMFolder* old = nullptr;
+    VLMProjectInfo* archive = nullptr;
+    VLMTask *dream = nullptr, *wrap = nullptr, *trip = nullptr, *hotel = nullptr;
+};
+
+struct Database : modeltest::Fixture, Objects {
+    Database()
+    {
+        undo.beginUndoGrouping();
+        static_cast<fetchtest::Objects&>(*this) = fetchtest::buildDatabase(context, clock.now);
+        someday = project(QStringLiteral("Someday"), work);
+        someday->setStatus(VLMStatusInactive);
+        dream = action(QStringLiteral("Dream"), someday->task());
+        finished = project(QStringLiteral("Finished"));
+        wrap = action(QStringLiteral("Wrap"), finished->task());
+        finished->task()->complete();
+        old = folder(QStringLiteral("Old"));
+        archive = project(QStringLiteral("Archive"), old);
+        old->setDateHidden(clock.now);
+        trip = inbox(QStringLiteral("Plan trip"));
+        hotel = action(QStringLiteral("Book hotel"), trip);
+        undo.endUndoGrouping();
+        settle();
+        undo.removeAllActions();
+    }
+};
+
+inline QString rowName(const BKTreeNode* node)
+{
+    platform::KeyValueObservable* object = node->representedObject();
+    if (dynamic_cast<VLMInboxMarker*>(object))
+        return QStringLiteral("(Inbox)");
+    if (dynamic_cast<VLMNoTagsMarker*>(object))
+        return QStringLiteral("(No Tags)");
+    if (auto* tdo = dynamic_cast<TDOObject*>(object))
+        return fetchtest::nameOf(tdo);
+    return QStringLiteral("?");
+}
+
+// The tree as it stands, one row a line, two spaces a level, loading every level.
+inline QString render(BKTreeController& tree)
+{
+    QStringList lines;
+    std::function<void(BKTreeNode*, int)> walk = [&](BKTreeNode* node, int depth) {
+        for (BKTreeNode* child : node->childNodes()) {
+            lines << QString(depth * 2, QLatin1Char(' ')) + rowName(child);
+            walk(child, depth + 1);
+        }
+    };
+    walk(tree.rootNode(), 0);
+    return lines.join(QLatin1Char('\n'));
+}
+
+inline QString rows(std::initializer_list<const char*> list)
+{
+    QStringList lines;
+    for (const char* line : list)
+        lines << QString::fromUtf8(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+struct AllExpanded : BKTreeNodeExpansionState {
+    bool canNodeHaveExpansion(const BKTreeNode*, BKTreeNodeExpansion) const override { return true; }
+    bool isNodeExpanded(const BKTreeNode*) const override { return true; }
+    BKTreeNodeExpansionResult setNodeExpanded(BKTreeNode*, bool) override { return BKTreeNodeExpansionUnchanged; }
+    bool isNodeNoteExpanded(const BKTreeNode*) const override { return false; }
+    bool canNodeNoteExpandAndCollapse(const BKTreeNode*) const override { return false; }
+    BKTreeNodeExpansionResult setNodeNoteExpanded(BKTreeNode*, bool) override { return BKTreeNodeExpansionUnchanged; }
+};
+
+// Writes each level change as "Parent: -[names] +[names] ~moves" (the root is "(root)").
+struct Recorder : BKTreeControllerChildNodesObserver {
+    QStringList log;
+    QStringList removed, inserted;
+    int moves = 0;
+    static QString parentName(BKTreeNode* node) { return node->isRootNode() ? QStringLiteral("(root)") : rowName(node); }
+    void treeControllerWillSetModelChildren(BKTreeController*, BKTreeNode*, const std::vector<platform::KeyValueObservable*>&,
+                                            const std::vector<BKTreeNode*>&) override
+    {
+        removed.clear(), inserted.clear(), moves = 0;
+    }
+    void treeControllerChildNodesOfNode(BKTreeController*, BKTreeNode* node, platform::KeyValueChangeKind change,
+                                        const std::vector<qsizetype>& indexes, bool prior) override
+    {
+        // Removed rows are named before they go, inserted ones once they are in.
+        if (change == platform::KeyValueChangeKind::Removal && prior)
+            for (qsizetype i : indexes)
+                removed << QStringLiteral("%1@%2").arg(rowName(node->childNodes()[size_t(i)])).arg(i);
+        if (change == platform::KeyValueChangeKind::Insertion && !prior)
+            for (qsizetype i : indexes)
+                inserted << QStringLiteral("%1@%2").arg(rowName(node->childNodes()[size_t(i)])).arg(i);
+    }
+    void treeControllerNodeDidReorderChildNodes(BKTreeController*, BKTreeNode*, const std::vector<BKTreeNode*>&,
+                                                const std::vector<BKTreeNode*>&, const std::vector<BKChildNodeMove>& m) override
+    {
+        moves += int(m.size());
+    }
+    void treeControllerDidSetModelChildren(BKTreeController*, BKTreeNode* node, const std::vector<platform::KeyValueObservable*>&,
+                                           const std::vector<BKTreeNode*>&, const std::vector<BKTreeNode*>&) override
+    {
+        QString entry = parentName(node) + QStringLiteral(":");
+        if (!removed.isEmpty())
+            entry += QStringLiteral(" -[%1]").arg(removed.join(QStringLiteral(", ")));
+        if (!inserted.isEmpty())
+            entry += QStringLiteral(" +[%1]").arg(inserted.join(QStringLiteral(", ")));
+        if (moves)
+            entry += QStringLiteral(" ~%1").arg(moves);
+        log << entry;
+    }
+    QStringList take()
+    {
+        QStringList out = log;
+        log.clear();
+        return out;
+    }
+};
+
+} // namespace treetest
