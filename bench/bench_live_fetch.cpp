@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 
+#include "BenchDatabaseShape.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -47,44 +49,13 @@ Database& database(int actions)
     VLMEditingContext* c = d.context.get();
     c->setAutomaticallyProcessesPendingChanges(false);
     c->setSchedulesTimeBoundaries(false);
-    std::vector<VLMContext*> tags;
-    for (int i = 0; i < 50; ++i) {
-        auto* t = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
-        t->setName(QStringLiteral("Tag %1").arg(i));
-        t->setRank(i * 100);
-        tags.push_back(t);
-    }
-    const QDateTime base = QDateTime::currentDateTimeUtc();
-    VLMFolder* folder = nullptr;
-    VLMProjectInfo* project = nullptr;
-    VLMTask* group = nullptr;
-    for (int i = 0; i < actions; ++i) {
-        if (i % 1000 == 0) {
-            folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
-            folder->setName(QStringLiteral("Folder %1").arg(i / 1000));
-            folder->setRank(i);
-        }
-        if (i % 20 == 0) {
-            project = VLMProjectInfo::addProjectAtEndOfFolder(folder, c);
-            project->task()->setName(QStringLiteral("Project %1").arg(i / 20));
-            project->setProjectType(i % 40 == 0 ? VLMProjectTypeSequential : VLMProjectTypeParallel);
-            group = nullptr;
-        }
-        if (i % 5 == 0)
-            group = VLMTask::createActionInParent(project->task(), c);
-        VLMTask* t = i % 100 == 99 ? VLMTask::createInboxInEditingContext(c, true)
-                                   : VLMTask::createActionInParent(i % 5 == 0 ? project->task() : group, c);
-        t->setName(QStringLiteral("Action number %1").arg(i));
-        if (i % 3 == 0)
-            t->setDateDue(base.addSecs(3600 * (i % 200 - 50)));
-        if (i % 7 == 0)
-            t->setDateToStart(base.addSecs(3600 * (i % 100)));
-        if (i % 11 == 0)
-            t->setFlagged(true);
-        t->addTags({tags[size_t(i % 50)]});
-        if (i == actions / 2 + 1)
+    BenchDatabaseShape shape;
+    shape.inboxItems = true;
+    shape.made = [&](int i, VLMTask* t, VLMProjectInfo*) {
+        if (t && i == actions / 2 + 1)
             d.middle = t;
-    }
+    };
+    populateBenchDatabase(c, actions, shape);
     c->processPendingChanges();
     return d;
 }

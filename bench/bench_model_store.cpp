@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "BenchDatabaseShape.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,48 +64,17 @@ Generated generate(int actions)
     store.attachToNewFileAtAbsoluteURL(g.path, nullptr);
     VLMEditingContext* c = store.editingContext();
     c->setAutomaticallyProcessesPendingChanges(false);
-    const QString note = QStringLiteral("A note of a few hundred characters, as people write them: what to bring, "
-                                        "whom to call, the number of the form and why it matters. ").repeated(3);
-    std::vector<VLMContext*> tags;
-    for (int i = 0; i < 50; ++i) {
-        auto* t = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
-        t->setName(QStringLiteral("Tag %1").arg(i));
-        t->setRank(i * 100);
-        tags.push_back(t);
-    }
-    const QDateTime base = QDateTime::currentDateTimeUtc();
-    VLMFolder* folder = nullptr;
-    VLMProjectInfo* project = nullptr;
-    VLMTask* group = nullptr;
-    for (int i = 0; i < actions; ++i) {
-        if (i % 1000 == 0) {
-            folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
-            folder->setName(QStringLiteral("Folder %1").arg(i / 1000));
-            folder->setRank(i);
-        }
-        if (i % 20 == 0) {
-            project = VLMProjectInfo::addProjectAtEndOfFolder(folder, c);
-            project->task()->setName(QStringLiteral("Project %1").arg(i / 20));
-            project->setProjectType(i % 40 == 0 ? VLMProjectTypeSequential : VLMProjectTypeParallel);
-            group = nullptr;
-        }
-        if (i % 5 == 0)
-            group = VLMTask::createActionInParent(project->task(), c);
-        VLMTask* t = VLMTask::createActionInParent(i % 5 == 0 ? project->task() : group, c);
-        t->setName(QStringLiteral("Action number %1").arg(i));
-        t->setNote(note);
-        if (i % 3 == 0)
-            t->setDateDue(base.addSecs(3600 * (i % 200 - 50)));
-        if (i % 7 == 0)
-            t->setDateToStart(base.addSecs(3600 * (i % 100)));
-        if (i % 11 == 0)
-            t->setFlagged(true);
-        t->addTags({tags[size_t(i % 50)]});
+    BenchDatabaseShape shape;
+    shape.notes = true;
+    shape.made = [&](int i, VLMTask* t, VLMProjectInfo*) {
+        if (!t)
+            return;
         g.textBytes += (t->name().size() + t->note().size()) * 2;
         // Saved in batches: the package holds many transactions, as years of use would.
         if (i % 1000 == 999)
             store.saveTransaction(nullptr);
-    }
+    };
+    populateBenchDatabase(c, actions, shape);
     store.saveTransaction(nullptr);
     store.writeCache(nullptr);
     made[actions] = g;

@@ -1,0 +1,73 @@
+#pragma once
+// The shape every model benchmark's database has: folders of 1,000 actions,
+// projects of 20 (every other one sequential), action groups of five, 50 tags,
+// due and defer dates, flags; optionally a note on each action and one inbox
+// item per 100 actions. One place, so that the figures of the benchmarks
+// compare.
+
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <vector>
+
+struct BenchDatabaseShape {
+    bool notes = false;       // a note of a few hundred characters on every action
+    bool inboxItems = false;  // every hundredth action in the inbox instead
+    // Called after each project and each action is made (index, the action
+    // or nullptr for a project, the project).
+    std::function<void(int, VLMTask*, VLMProjectInfo*)> made;
+};
+
+inline void populateBenchDatabase(VLMEditingContext* c, int actions, const BenchDatabaseShape& shape)
+{
+    const QString note = QStringLiteral("A note of a few hundred characters, as people write them: what to bring, "
+                                        "whom to call, the number of the form and why it matters. ").repeated(3);
+    std::vector<VLMContext*> tags;
+    for (int i = 0; i < 50; ++i) {
+        auto* t = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+        t->setName(QStringLiteral("Tag %1").arg(i));
+        t->setRank(i * 100);
+        tags.push_back(t);
+    }
+    const QDateTime base = QDateTime::currentDateTimeUtc();
+    VLMFolder* folder = nullptr;
+    VLMProjectInfo* project = nullptr;
+    VLMTask* group = nullptr;
+    for (int i = 0; i < actions; ++i) {
+        if (i % 1000 == 0) {
+            folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+            folder->setName(QStringLiteral("Folder %1").arg(i / 1000));
+            folder->setRank(i);
+        }
+        if (i % 20 == 0) {
+            project = VLMProjectInfo::addProjectAtEndOfFolder(folder, c);
+            project->task()->setName(QStringLiteral("Project %1").arg(i / 20));
+            project->setProjectType(i % 40 == 0 ? VLMProjectTypeSequential : VLMProjectTypeParallel);
+            group = nullptr;
+            if (shape.made)
+                shape.made(i, nullptr, project);
+        }
+        if (i % 5 == 0)
+            group = VLMTask::createActionInParent(project->task(), c);
+        VLMTask* t = shape.inboxItems && i % 100 == 99 ? VLMTask::createInboxInEditingContext(c, true)
+                                                      : VLMTask::createActionInParent(i % 5 == 0 ? project->task() : group, c);
+        t->setName(QStringLiteral("Action number %1").arg(i));
+        if (shape.notes)
+            t->setNote(note);
+        if (i % 3 == 0)
+            t->setDateDue(base.addSecs(3600 * (i % 200 - 50)));
+        if (i % 7 == 0)
+            t->setDateToStart(base.addSecs(3600 * (i % 100)));
+        if (i % 11 == 0)
+            t->setFlagged(true);
+        t->addTags({tags[size_t(i % 50)]});
+        if (shape.made)
+            shape.made(i, t, project);
+    }
+}
