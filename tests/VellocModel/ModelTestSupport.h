@@ -7,11 +7,14 @@
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QTimeZone>
+#include <initializer_list>
 #include <memory>
 
 namespace modeltest {
@@ -92,5 +95,43 @@ struct Fixture {
         settle();
     }
 };
+
+// A person's name for an object: an action's or tag's name, a project's root action's.
+inline QString nameOf(const TDOObject* object)
+{
+    if (!object)
+        return QStringLiteral("(none)");
+    if (const auto* p = dynamic_cast<const VLMProjectInfo*>(object))
+        return p->task() ? p->task()->name() : QStringLiteral("(no task)");
+    return object->valueForKey(VLMNamedObjectName).toString();
+}
+
+template <typename Range>
+QStringList sortedNames(const Range& objects)
+{
+    QStringList names;
+    for (const auto* o : objects)
+        names << nameOf(o);
+    names.sort();
+    return names;
+}
+
+inline QStringList sortedNames(const QVariantList& objects)
+{
+    QStringList names;
+    for (const QVariant& v : objects)
+        names << nameOf(TDOObject::objectFromVariant(v));
+    names.sort();
+    return names;
+}
+
+inline QStringList names(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* n : list)
+        out << QString::fromUtf8(n);
+    out.sort();
+    return out;
+}
 
 } // namespace modeltest

@@ -103,43 +103,9 @@ struct Database : modeltest::Fixture, Objects {
     }
 };
 
-// A person's name for an object: an action's or tag's name, a project's root action's.
-inline QString nameOf(const TDOObject* object)
-{
-    if (!object)
-        return QStringLiteral("(none)");
-    if (const auto* p = dynamic_cast<const VLMProjectInfo*>(object))
-        return p->task() ? p->task()->name() : QStringLiteral("(no task)");
-    return object->valueForKey(VLMNamedObjectName).toString();
-}
-
-template <typename Range>
-QStringList sortedNames(const Range& objects)
-{
-    QStringList names;
-    for (const auto* o : objects)
-        names << nameOf(o);
-    names.sort();
-    return names;
-}
-
-inline QStringList sortedNames(const QVariantList& objects)
-{
-    QStringList names;
-    for (const QVariant& v : objects)
-        names << nameOf(TDOObject::objectFromVariant(v));
-    names.sort();
-    return names;
-}
-
-inline QStringList names(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* n : list)
-        out << QString::fromUtf8(n);
-    out.sort();
-    return out;
-}
+using modeltest::nameOf;
+using modeltest::names;
+using modeltest::sortedNames;
 
 // The live objects of an entity a predicate accepts, by name.
 inline QStringList matching(const TDOEditingContext& context, const QString& entity, const TDOPredicatePtr& predicate)
