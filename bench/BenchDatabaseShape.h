@@ -11,10 +11,22 @@
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <functional>
 #include <vector>
+
+// The model needs an application object (timers, notifications); one per
+// benchmark process.
+inline void ensureBenchApplication()
+{
+    static int argc = 1;
+    static char name[] = "velloc-bench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
 
 struct BenchDatabaseShape {
     bool notes = false;       // a note of a few hundred characters on every action

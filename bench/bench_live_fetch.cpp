@@ -24,15 +24,6 @@
 
 namespace {
 
-void application()
-{
-    static int argc = 1;
-    static char name[] = "bench_live_fetch";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
 struct Database {
     std::unique_ptr<VLMEditingContext> context;
     VLMTask* middle = nullptr; // an action in the middle, the same at every size
@@ -43,7 +34,7 @@ Database& database(int actions)
     static std::map<int, Database> made;
     if (auto it = made.find(actions); it != made.end())
         return it->second;
-    application();
+    ensureBenchApplication();
     Database& d = made[actions];
     d.context = std::make_unique<VLMEditingContext>();
     VLMEditingContext* c = d.context.get();

@@ -30,15 +30,6 @@
 
 namespace {
 
-QCoreApplication* application()
-{
-    static int argc = 1;
-    static char name[] = "bench_model_store";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return app;
-}
-
 QTemporaryDir& workDirectory()
 {
     static QTemporaryDir dir;
@@ -56,7 +47,7 @@ Generated generate(int actions)
     static std::map<int, Generated> made;
     if (auto it = made.find(actions); it != made.end())
         return it->second;
-    application();
+    ensureBenchApplication();
     Generated g;
     g.path = workDirectory().path() + QStringLiteral("/db%1.vldb").arg(actions);
     VLMXMLDataStore store;

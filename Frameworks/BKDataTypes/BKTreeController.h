@@ -34,6 +34,7 @@
 #include <QSet>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -345,6 +346,8 @@ private:
     bool moveRuns(BKTreeEdit edit, const std::vector<BKTreeNode*>& nodes, BKTreeEditor* editor, platform::Error* outError);
     void selectPlacements(const std::vector<Placement>& placements);
     bool canInsertAtLocation(const BKTreeNodeInsertionLocation& location);
+    std::optional<BKTreeNodeInsertionLocation> insertionTargetForAdding(BKTreeEdit edit, const BKTreeNodeInsertionLocation& location,
+                                                                        BKTreeEditor* editor, platform::Error* outError);
     void keepShownWhileEditing(const BKTreeNodeInsertionLocation& location, platform::KeyValueObservable* object);
 
     platform::KeyValueObservable* content_ = nullptr;

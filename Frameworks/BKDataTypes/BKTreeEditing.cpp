@@ -264,25 +264,38 @@ BKTreeNodeInsertionLocation BKTreeController::insertionLocationForEdit(BKTreeEdi
 
 // ---- operations ----
 
+// The place an added row goes: the given location, else the one the edit
+// answers for the selection; as parent and index, checked.
+std::optional<BKTreeNodeInsertionLocation> BKTreeController::insertionTargetForAdding(BKTreeEdit edit, const BKTreeNodeInsertionLocation& location,
+                                                                                     BKTreeEditor* editor, platform::Error* outError)
+{
+    if (!supportsEdit(edit)) {
+        BKSetError(outError, BKErrorEditNotSupported);
+        return std::nullopt;
+    }
+    const BKTreeNodeInsertionLocation asked = BKTreeNodeInsertionLocationIsNone(location)
+        ? insertionLocationForEdit(edit, sortedSelectedNodes(), editor)
+        : location;
+    if (!BKTreeNodeInsertionLocationCurrentlyValid(asked)) {
+        BKSetError(outError, BKErrorInvalidInsertionLocation);
+        return std::nullopt;
+    }
+    const BKTreeNodeInsertionLocation target
+        = BKTreeNodeInsertionLocationMakeAtIndex(asked.parentNode(), BKTreeNodeInsertionLocationGetChildIndex(asked));
+    if (!canInsertAtLocation(target)) {
+        BKSetError(outError, BKErrorCannotPerformEdit);
+        return std::nullopt;
+    }
+    return target;
+}
+
 KeyValueObservable* BKTreeController::addItemAtLocation(const BKTreeNodeInsertionLocation& location, BKTreeEditor* editor,
                                                         platform::Error* outError)
 {
-    if (!supportsEdit(BKTreeEdit::AddItem)) {
-        BKSetError(outError, BKErrorEditNotSupported);
+    const std::optional<BKTreeNodeInsertionLocation> resolved = insertionTargetForAdding(BKTreeEdit::AddItem, location, editor, outError);
+    if (!resolved)
         return nullptr;
-    }
-    BKTreeNodeInsertionLocation target = BKTreeNodeInsertionLocationIsNone(location)
-        ? insertionLocationForEdit(BKTreeEdit::AddItem, sortedSelectedNodes(), editor)
-        : location;
-    if (!BKTreeNodeInsertionLocationCurrentlyValid(target)) {
-        BKSetError(outError, BKErrorInvalidInsertionLocation);
-        return nullptr;
-    }
-    target = BKTreeNodeInsertionLocationMakeAtIndex(target.parentNode(), BKTreeNodeInsertionLocationGetChildIndex(target));
-    if (!canInsertAtLocation(target)) {
-        BKSetError(outError, BKErrorCannotPerformEdit);
-        return nullptr;
-    }
+    const BKTreeNodeInsertionLocation target = *resolved;
     if (!commitEditing(editor, outError))
         return nullptr;
     KeyValueObservable* made = nullptr;
@@ -302,22 +315,10 @@ KeyValueObservable* BKTreeController::addItemAtLocation(const BKTreeNodeInsertio
 KeyValueObservable* BKTreeController::addGroupObjectAtLocation(const BKTreeNodeInsertionLocation& location,
                                                                platform::Error* outError)
 {
-    if (!supportsEdit(BKTreeEdit::AddEmptyGroup)) {
-        BKSetError(outError, BKErrorEditNotSupported);
+    const std::optional<BKTreeNodeInsertionLocation> resolved = insertionTargetForAdding(BKTreeEdit::AddEmptyGroup, location, nullptr, outError);
+    if (!resolved)
         return nullptr;
-    }
-    BKTreeNodeInsertionLocation target = BKTreeNodeInsertionLocationIsNone(location)
-        ? insertionLocationForEdit(BKTreeEdit::AddEmptyGroup, sortedSelectedNodes(), nullptr)
-        : location;
-    if (!BKTreeNodeInsertionLocationCurrentlyValid(target)) {
-        BKSetError(outError, BKErrorInvalidInsertionLocation);
-        return nullptr;
-    }
-    target = BKTreeNodeInsertionLocationMakeAtIndex(target.parentNode(), BKTreeNodeInsertionLocationGetChildIndex(target));
-    if (!canInsertAtLocation(target)) {
-        BKSetError(outError, BKErrorCannotPerformEdit);
-        return nullptr;
-    }
+    const BKTreeNodeInsertionLocation target = *resolved;
     KeyValueObservable* made = nullptr;
     performEdit(BKTreeEdit::AddEmptyGroup, [&] {
         made = insertNewGroupObjectAtLocation(target, outError);
