@@ -378,43 +378,44 @@ std::optional<QVariant> TAAppearance::valueForKeyPath(const QString& keyPath, TA
     return typedValue(keyPath, type, false);
 }
 
+QVariant TAAppearance::valueOrEmpty(const QString& keyPath, TAAppearanceValueType type) const
+{
+    return typedValue(keyPath, type, true).value_or(emptyValue(type));
+}
+
 double TAAppearance::CGFloatForKeyPath(const QString& keyPath) const
 {
-    return typedValue(keyPath, TAAppearanceValueType::Number, true).value_or(emptyValue(TAAppearanceValueType::Number)).toDouble();
+    return valueOrEmpty(keyPath, TAAppearanceValueType::Number).toDouble();
 }
 
 QColor TAAppearance::colorForKeyPath(const QString& keyPath) const
 {
-    return typedValue(keyPath, TAAppearanceValueType::Color, true).value_or(emptyValue(TAAppearanceValueType::Color)).value<QColor>();
+    return valueOrEmpty(keyPath, TAAppearanceValueType::Color).value<QColor>();
 }
 
 QSizeF TAAppearance::sizeForKeyPath(const QString& keyPath) const
 {
-    return typedValue(keyPath, TAAppearanceValueType::Size, true).value_or(emptyValue(TAAppearanceValueType::Size)).toSizeF();
+    return valueOrEmpty(keyPath, TAAppearanceValueType::Size).toSizeF();
 }
 
 TAEdgeInsets TAAppearance::edgeInsetsForKeyPath(const QString& keyPath) const
 {
-    return typedValue(keyPath, TAAppearanceValueType::EdgeInsets, true)
-        .value_or(emptyValue(TAAppearanceValueType::EdgeInsets))
-        .value<TAEdgeInsets>();
+    return valueOrEmpty(keyPath, TAAppearanceValueType::EdgeInsets).value<TAEdgeInsets>();
 }
 
 bool TAAppearance::boolForKeyPath(const QString& keyPath) const
 {
-    return typedValue(keyPath, TAAppearanceValueType::Bool, true).value_or(emptyValue(TAAppearanceValueType::Bool)).toBool();
+    return valueOrEmpty(keyPath, TAAppearanceValueType::Bool).toBool();
 }
 
 QString TAAppearance::stringForKeyPath(const QString& keyPath) const
 {
-    return typedValue(keyPath, TAAppearanceValueType::String, true).value_or(emptyValue(TAAppearanceValueType::String)).toString();
+    return valueOrEmpty(keyPath, TAAppearanceValueType::String).toString();
 }
 
 TAFontDescriptor TAAppearance::fontDescriptorForKeyPath(const QString& keyPath) const
 {
-    return typedValue(keyPath, TAAppearanceValueType::FontDescriptor, true)
-        .value_or(emptyValue(TAAppearanceValueType::FontDescriptor))
-        .value<TAFontDescriptor>();
+    return valueOrEmpty(keyPath, TAAppearanceValueType::FontDescriptor).value<TAFontDescriptor>();
 }
 
 void TAAppearance::appendLeaves(const QVariantMap& map, const QString& prefix, QStringList* out) const

@@ -182,6 +182,7 @@ private:
     bool readOnlyPropertyListInDirectory(const QString& directory, platform::Error* outError);
     const std::vector<Source>& sources() const;
     const std::vector<Source>& referenceSources() const;
+    QVariant valueOrEmpty(const QString& keyPath, TAAppearanceValueType type) const; // the value, else the type's empty one
     std::optional<QVariant> typedValue(const QString& keyPath, TAAppearanceValueType type, bool record) const;
     std::optional<TAAppearanceValueType> declaredType(const QString& keyPath) const;
     void loadInto(std::vector<Source>& into, const QString& directory, const QString& className) const;
