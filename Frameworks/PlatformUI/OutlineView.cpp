@@ -1,0 +1,2275 @@
+#include "PlatformUI/OutlineView.h"
+
+#include "Platform/NotificationCenter.h"
+#include "Platform/RunLoop.h"
+#include "PlatformUI/Event.h"
+#include "PlatformUI/OutlineViewAccessibility.h"
+#include "PlatformUI/OutlineViewLayout.h"
+#include "PlatformUI/ScrollView.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QSet>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+Q_LOGGING_CATEGORY(lcOutlineView, "velloc.platformui.outlineview")
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Delegate defaults
+
+TableCellView* OutlineViewDelegate::outlineViewViewForItem(OutlineView*, OutlineItem) { return nullptr; }
+TableRowView* OutlineViewDelegate::outlineViewRowViewForItem(OutlineView*, OutlineItem) { return nullptr; }
+double OutlineViewDelegate::outlineViewHeightOfRowByItem(OutlineView* view, OutlineItem) { return view->rowHeight(); }
+
+// ---------------------------------------------------------------------------
+// Cells and rows
+
+TableCellView::TableCellView(QWidget* parent) : QWidget(parent) {}
+
+TableRowView* TableCellView::enclosingRowView() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* row = qobject_cast<TableRowView*>(w))
+            return row;
+    return nullptr;
+}
+
+TableRowView::TableRowView(QWidget* parent) : QWidget(parent) {}
+
+void TableRowView::setSelected(bool selected)
+{
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    update();
+}
+
+void TableRowView::setPreviousRowSelected(bool selected)
+{
+    if (previousSelected_ == selected)
+        return;
+    previousSelected_ = selected;
+    update();
+}
+
+void TableRowView::setNextRowSelected(bool selected)
+{
+    if (nextSelected_ == selected)
+        return;
+    nextSelected_ = selected;
+    update();
+}
+
+void TableRowView::setEmphasized(bool emphasized)
+{
+    if (emphasized_ == emphasized)
+        return;
+    emphasized_ = emphasized;
+    update();
+}
+
+QColor TableRowView::selectionColor() const
+{
+    const QPalette& pal = palette();
+    const QColor active = pal.color(QPalette::Active, QPalette::Highlight);
+    if (emphasized_)
+        return active;
+    const QColor inactive = pal.color(QPalette::Inactive, QPalette::Highlight);
+    if (inactive != active)
+        return inactive;
+    // Styles that do not tell the two apart: halfway to the window colour, so
+    // an unfocused selection reads as such in light and dark palettes alike.
+    const QColor window = pal.color(QPalette::Active, QPalette::Window);
+    return QColor::fromRgbF((active.redF() + window.redF()) / 2, (active.greenF() + window.greenF()) / 2,
+                            (active.blueF() + window.blueF()) / 2);
+}
+
+void TableRowView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawBackground(painter, rect());
+    if (selected_)
+        drawSelection(painter, emphasisRect());
+}
+
+void TableRowView::drawBackground(QPainter& painter, const QRect& rect)
+{
+    if (backgroundColor_.isValid())
+        painter.fillRect(rect, backgroundColor_);
+}
+
+void TableRowView::drawSelection(QPainter& painter, const QRect& rect) { painter.fillRect(rect, selectionColor()); }
+
+OutlineDisclosureButton::OutlineDisclosureButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void OutlineDisclosureButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
+    QPainterPath path;
+    if (isChecked()) { // pointing down
+        path.moveTo(r.left(), r.top() + r.height() * 0.25);
+        path.lineTo(r.right(), r.top() + r.height() * 0.25);
+        path.lineTo(r.center().x(), r.bottom() - r.height() * 0.15);
+    } else { // pointing right
+        path.moveTo(r.left() + r.width() * 0.25, r.top());
+        path.lineTo(r.left() + r.width() * 0.25, r.bottom());
+        path.lineTo(r.right() - r.width() * 0.15, r.center().y());
+    }
+    path.closeSubpath();
+    QColor color = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+    if (!isDown())
+        color.setAlphaF(color.alphaF() * 0.7);
+    painter.fillPath(path, color);
+}
+
+// ---------------------------------------------------------------------------
+// The outline's private state
+
+namespace {
+
+constexpr int RowMargin = 2; // rows with views beyond each edge of the view
+
+} // namespace
+
+struct OutlineView::Private {
+    struct Node {
+        OutlineItem item = nullptr;
+        Node* parent = nullptr;
+        std::vector<Node*> children;
+        TableRowView* rowView = nullptr;
+        int row = -1; // cached; valid when rows[row] == this
+        bool childrenLoaded = false;
+        bool expanded = false;
+        bool expandable = false;
+        bool selected = false;
+        unsigned mark = 0;
+    };
+
+    struct RowAnimation {
+        QPointer<TableRowView> view;
+        int fromY = 0;
+        int toY = 0;
+        QPointer<QGraphicsOpacityEffect> effect;
+    };
+
+    explicit Private(OutlineView* outline) : q(outline)
+    {
+        root.expanded = true;
+        root.expandable = true;
+    }
+
+    OutlineView* q;
+    Node root;
+    std::unordered_map<OutlineItem, Node*> nodes;
+
+    // The visible rows, in order, and their heights.
+    std::vector<Node*> rows;
+    std::vector<int> heights;
+    size_t renumberFrom = 0;
+    RowOffsets offsets;
+    bool offsetsDirty = true;
+
+    std::unordered_set<Node*> pendingHeights;
+    bool applyingHeights = false;
+    bool displayScheduled = false;
+    bool needsLayout = false;
+    bool inLayout = false;
+    bool layoutAgain = false;
+    bool accessibilityDirty = false;
+    bool destroying = false;
+
+    // Views.
+    std::unordered_set<Node*> live; // nodes that have row views
+    std::unordered_map<const TableRowView*, Node*> nodeOfView;
+    QHash<QString, std::vector<QPointer<TableRowView>>> rowQueue;
+    QHash<QString, std::vector<QPointer<QWidget>>> viewQueue;
+    QSet<QObject*> knownCells;
+    QSet<QAbstractButton*> wiredButtons;
+    Qt::KeyboardModifiers disclosureModifiers;
+    bool disclosureModifiersValid = false;
+
+    // Selection.
+    std::unordered_set<Node*> selection;
+    Node* anchor = nullptr;
+    Node* lead = nullptr;
+    bool selectionDirty = false;
+    bool mouseTracking = false;
+    bool selectionChangedWhileTracking = false;
+    int pendingSingleSelectRow = -1;
+    QPoint pressPos;
+    bool dragSelecting = false;
+    bool emphasized = false;
+
+    // Batches and animation.
+    bool batchAnimated = false;
+    bool batchHeightsAnimated = false;
+    std::unordered_set<Node*> batchInserted;
+    QPointer<QVariantAnimation> animation;
+    std::vector<RowAnimation> animations;
+
+    // Type select.
+    QString typed;
+    QElapsedTimer typedTimer;
+
+    // Accessibility: interfaces made for rows, by row.
+    std::unordered_map<int, QAccessible::Id> accessibleRows;
+
+    unsigned markEpoch = 0;
+
+    // -- nodes -------------------------------------------------------------
+
+    Node* nodeFor(OutlineItem item) const
+    {
+        if (!item)
+            return const_cast<Node*>(&root);
+        auto it = nodes.find(item);
+        return it == nodes.end() ? nullptr : it->second;
+    }
+
+    int rowOf(const Node* node)
+    {
+        if (node == &root)
+            return -1;
+        auto valid = [this, node] {
+            return node->row >= 0 && size_t(node->row) < rows.size() && rows[size_t(node->row)] == node;
+        };
+        if (valid())
+            return node->row;
+        // Rows before renumberFrom know their index; number on from there
+        // only as far as this node (ascending inserts stay cheap).
+        while (renumberFrom < rows.size()) {
+            Node* n = rows[renumberFrom];
+            n->row = int(renumberFrom);
+            ++renumberFrom;
+            if (n == node)
+                return n->row;
+        }
+        return -1;
+    }
+
+    // Whether the node's children have rows (the root, or an expanded node with a row).
+    bool showsChildren(Node* node)
+    {
+        if (node == &root)
+            return true;
+        return node->expanded && rowOf(node) >= 0;
+    }
+
+    static Node* lastVisibleDescendant(Node* node)
+    {
+        while (node->expanded && !node->children.empty())
+            node = node->children.back();
+        return node;
+    }
+
+    // The row at which the child at `index` of a parent that shows its
+    // children goes (the children before it are in place).
+    int insertionRow(Node* parent, size_t index)
+    {
+        if (index == 0)
+            return parent == &root ? 0 : rowOf(parent) + 1;
+        return rowOf(lastVisibleDescendant(parent->children[index - 1])) + 1;
+    }
+
+    static void appendVisibleSubtree(Node* node, std::vector<Node*>& out)
+    {
+        out.push_back(node);
+        if (node->expanded)
+            for (Node* child : node->children)
+                appendVisibleSubtree(child, out);
+    }
+
+    static size_t visibleDescendantCount(const Node* node)
+    {
+        if (!node->expanded)
+            return 0;
+        size_t count = 0;
+        for (const Node* child : node->children)
+            count += 1 + visibleDescendantCount(child);
+        return count;
+    }
+
+    int measure(Node* node)
+    {
+        double h = q->delegate_ ? q->delegate_->outlineViewHeightOfRowByItem(q, node->item) : q->rowHeight_;
+        if (!(h >= 1))
+            h = 1;
+        return int(std::lround(h));
+    }
+
+    void insertRows(size_t at, const std::vector<Node*>& block)
+    {
+        if (block.empty())
+            return;
+        std::vector<int> h;
+        h.reserve(block.size());
+        for (Node* node : block)
+            h.push_back(measure(node));
+        rows.insert(rows.begin() + long(at), block.begin(), block.end());
+        heights.insert(heights.begin() + long(at), h.begin(), h.end());
+        renumberFrom = std::min(renumberFrom, at);
+        offsetsDirty = true;
+        accessibilityDirty = true;
+        needsLayout = true;
+    }
+
+    void eraseRows(size_t at, size_t count)
+    {
+        if (count == 0)
+            return;
+        rows.erase(rows.begin() + long(at), rows.begin() + long(at + count));
+        heights.erase(heights.begin() + long(at), heights.begin() + long(at + count));
+        renumberFrom = std::min(renumberFrom, at);
+        offsetsDirty = true;
+        accessibilityDirty = true;
+        needsLayout = true;
+    }
+
+    // Takes the rows of a node's descendants out (the node keeps its own row).
+    void hideDescendantRows(Node* node, bool releaseViews)
+    {
+        const size_t count = node == &root ? rows.size() : visibleDescendantCount(node);
+        if (count == 0)
+            return;
+        const int start = node == &root ? 0 : rowOf(node) + 1;
+        if (start < 0 || (node != &root && rowOf(node) < 0))
+            return;
+        if (releaseViews)
+            for (size_t i = size_t(start); i < size_t(start) + count; ++i)
+                if (rows[i]->rowView)
+                    releaseRowView(rows[i], -1);
+        eraseRows(size_t(start), count);
+    }
+
+    void showDescendantRows(Node* node)
+    {
+        if (!showsChildren(node))
+            return;
+        std::vector<Node*> block;
+        for (Node* child : node->children)
+            appendVisibleSubtree(child, block);
+        insertRows(node == &root ? 0 : size_t(rowOf(node)) + 1, block);
+    }
+
+    Node* makeNode(OutlineItem item, Node* parent)
+    {
+        auto* node = new Node;
+        node->item = item;
+        node->parent = parent;
+        node->expandable = q->dataSource_ && q->dataSource_->outlineViewIsItemExpandable(q, item);
+        nodes[item] = node;
+        return node;
+    }
+
+    static void freeSubtree(Node* node)
+    {
+        for (Node* child : node->children)
+            freeSubtree(child);
+        delete node;
+    }
+
+    void updateEmphasis()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        const bool value = q->isActiveWindow() && focus && (focus == q || q->isAncestorOf(focus));
+        if (value == emphasized)
+            return;
+        emphasized = value;
+        refreshRowStates();
+    }
+
+    // Forgets a subtree that has no rows any more.
+    void deleteSubtree(Node* node)
+    {
+        for (Node* child : node->children)
+            deleteSubtree(child);
+        node->children.clear();
+        if (node->rowView)
+            releaseRowView(node, -1);
+        auto it = nodes.find(node->item);
+        if (it != nodes.end() && it->second == node)
+            nodes.erase(it);
+        if (node->selected) {
+            selection.erase(node);
+            selectionDirty = true;
+        }
+        pendingHeights.erase(node);
+        batchInserted.erase(node);
+        if (anchor == node)
+            anchor = nullptr;
+        if (lead == node)
+            lead = nullptr;
+        delete node;
+    }
+
+    // Asks the data source for a node's children again. Children that are the
+    // same items keep their nodes (expansion, selection, views); expanded
+    // ones are asked again in turn. Rows are not touched: the caller takes
+    // the node's descendant rows out before and puts them back after.
+    void reconcileChildren(Node* node)
+    {
+        std::vector<Node*> old = std::move(node->children);
+        node->children.clear();
+        const unsigned epoch = ++markEpoch;
+        std::unordered_map<OutlineItem, Node*> byItem;
+        byItem.reserve(old.size());
+        for (Node* child : old)
+            byItem.emplace(child->item, child);
+        const int count = q->dataSource_ ? q->dataSource_->outlineViewNumberOfChildrenOfItem(q, node->item) : 0;
+        node->children.reserve(size_t(std::max(count, 0)));
+        for (int i = 0; i < count; ++i) {
+            OutlineItem item = q->dataSource_->outlineViewChildOfItem(q, i, node->item);
+            Node* child = nullptr;
+            auto it = byItem.find(item);
+            if (it != byItem.end() && it->second->mark != epoch) {
+                child = it->second;
+                child->mark = epoch;
+                child->expandable = q->dataSource_->outlineViewIsItemExpandable(q, item);
+                nodes[item] = child;
+            } else {
+                child = makeNode(item, node);
+                child->mark = epoch;
+            }
+            node->children.push_back(child);
+        }
+        for (Node* child : old)
+            if (child->mark != epoch)
+                deleteSubtree(child);
+        node->childrenLoaded = true;
+        for (Node* child : node->children) {
+            if (!child->expanded)
+                continue;
+            if (child->expandable) {
+                reconcileChildren(child);
+            } else {
+                child->expanded = false;
+            }
+        }
+    }
+
+    // -- views -------------------------------------------------------------
+
+    void trackCell(TableCellView* cell)
+    {
+        if (knownCells.contains(cell))
+            return;
+        knownCells.insert(cell);
+        QObject::connect(cell, &QObject::destroyed, q, [this](QObject* object) { knownCells.remove(object); });
+    }
+
+    TableRowView* takeQueuedRowView(const QString& identifier)
+    {
+        auto it = rowQueue.find(identifier);
+        if (it == rowQueue.end())
+            return nullptr;
+        auto& list = it.value();
+        while (!list.empty()) {
+            QPointer<TableRowView> view = list.back();
+            list.pop_back();
+            if (view && !view->outline_)
+                return view;
+        }
+        return nullptr;
+    }
+
+    QWidget* takeQueuedView(const QString& identifier)
+    {
+        auto it = viewQueue.find(identifier);
+        if (it == viewQueue.end())
+            return nullptr;
+        auto& list = it.value();
+        while (!list.empty()) {
+            QPointer<QWidget> view = list.back();
+            list.pop_back();
+            if (view && !view->parentWidget()) // one with a parent was taken by someone else
+                return view;
+        }
+        return nullptr;
+    }
+
+    void queueCell(TableCellView* cell)
+    {
+        cell->hide();
+        cell->setParent(nullptr);
+        const QString identifier = cell->identifier();
+        if (identifier.isEmpty()) {
+            cell->deleteLater();
+            return;
+        }
+        auto& list = viewQueue[identifier];
+        for (const QPointer<QWidget>& queued : list)
+            if (queued == cell)
+                return;
+        list.push_back(cell);
+    }
+
+    void attachCell(TableRowView* rowView, Node* node)
+    {
+        TableCellView* cell = q->delegate_ ? q->delegate_->outlineViewViewForItem(q, node->item) : nullptr;
+        if (!cell)
+            return;
+        trackCell(cell);
+        if (cell->parentWidget() != rowView)
+            cell->setParent(rowView);
+        cell->setObjectValue(node->item);
+        rowView->cell_ = cell;
+        cell->show();
+        if (rowView->disclosure_)
+            rowView->disclosure_->raise();
+    }
+
+    void detachCell(TableRowView* rowView)
+    {
+        TableCellView* cell = rowView->cell_;
+        rowView->cell_ = nullptr;
+        if (cell)
+            queueCell(cell);
+    }
+
+    TableRowView* acquireRowView(Node* node, int row)
+    {
+        TableRowView* rowView = q->delegate_ ? q->delegate_->outlineViewRowViewForItem(q, node->item) : nullptr;
+        if (!rowView) {
+            rowView = takeQueuedRowView(TableViewRowViewKey);
+            if (rowView) {
+                rowView->prepareForReuse();
+            } else {
+                rowView = new TableRowView;
+                rowView->setIdentifier(TableViewRowViewKey);
+            }
+        }
+        rowView->outline_ = q;
+        if (rowView->parentWidget() != q->viewport())
+            rowView->setParent(q->viewport());
+        node->rowView = rowView;
+        nodeOfView[rowView] = node;
+        live.insert(node);
+        attachCell(rowView, node);
+        placeRowView(node, row);
+        rowView->show();
+        q->didAddRowView(rowView, row);
+        return rowView;
+    }
+
+    void releaseRowView(Node* node, int row)
+    {
+        TableRowView* rowView = node->rowView;
+        if (!rowView)
+            return;
+        if (animation && !destroying)
+            stopAnimation();
+        if (!destroying)
+            q->didRemoveRowView(rowView, row);
+        node->rowView = nullptr;
+        live.erase(node);
+        nodeOfView.erase(rowView);
+        if (QWidget* focus = QApplication::focusWidget(); focus && rowView->isAncestorOf(focus))
+            q->setFocus(Qt::OtherFocusReason);
+        detachCell(rowView);
+        rowView->hide();
+        rowView->outline_ = nullptr;
+        rowView->selected_ = false;
+        rowView->previousSelected_ = false;
+        rowView->nextSelected_ = false;
+        const QString identifier = rowView->identifier();
+        if (identifier.isEmpty()) {
+            rowView->deleteLater();
+            return;
+        }
+        rowQueue[identifier].push_back(rowView);
+    }
+
+    void wireDisclosureButton(QAbstractButton* button)
+    {
+        if (wiredButtons.contains(button))
+            return;
+        wiredButtons.insert(button);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->installEventFilter(q);
+        QObject::connect(button, &QObject::destroyed, q, [this, button] { wiredButtons.remove(button); });
+        QObject::connect(button, &QAbstractButton::clicked, q, [this, button] { disclosureClicked(button); });
+    }
+
+    void updateDisclosure(Node* node, int row)
+    {
+        TableRowView* rowView = node->rowView;
+        const bool shows = node->expandable
+                           && (!q->delegate_ || q->delegate_->outlineViewShouldShowOutlineCellForItem(q, node->item));
+        if (!shows) {
+            if (rowView->disclosure_)
+                rowView->disclosure_->hide();
+            return;
+        }
+        if (!rowView->disclosure_) {
+            auto* button = qobject_cast<QAbstractButton*>(q->makeViewWithIdentifier(OutlineViewDisclosureButtonKey, q));
+            if (!button)
+                return;
+            button->setParent(rowView);
+            rowView->disclosure_ = button;
+        }
+        QAbstractButton* button = rowView->disclosure_;
+        wireDisclosureButton(button);
+        {
+            const QSignalBlocker blocker(button);
+            button->setChecked(node->expanded);
+        }
+        button->setGeometry(q->frameOfOutlineCellAtRow(row));
+        button->raise();
+        button->show();
+    }
+
+    void updateRowState(Node* node, int row)
+    {
+        TableRowView* rowView = node->rowView;
+        const bool previous = row > 0 && rows[size_t(row) - 1]->selected;
+        const bool next = size_t(row) + 1 < rows.size() && rows[size_t(row) + 1]->selected;
+        rowView->setSelected(node->selected);
+        rowView->setPreviousRowSelected(previous);
+        rowView->setNextRowSelected(next);
+        rowView->setEmphasized(emphasized);
+        const bool group = q->delegate_ && q->delegate_->outlineViewIsGroupItem(q, node->item);
+        if (rowView->isGroupRowStyle() != group)
+            rowView->setGroupRowStyle(group);
+        if (TableCellView* cell = rowView->cell_) {
+            const bool emphasizedInterior = rowView->interiorBackgroundIsEmphasized();
+            if (cell->isBackgroundEmphasized() != emphasizedInterior)
+                cell->setBackgroundStyle(emphasizedInterior);
+        }
+    }
+
+    void placeRowView(Node* node, int row)
+    {
+        TableRowView* rowView = node->rowView;
+        const QRect rect = q->rectOfRow(row);
+        const int y0 = q->verticalScrollBar()->value();
+        rowView->setGeometry(0, rect.y() - y0, q->viewport()->width(), rect.height());
+        if (TableCellView* cell = rowView->cell_)
+            cell->setGeometry(q->frameOfCellAtRow(row));
+        updateDisclosure(node, row);
+        updateRowState(node, row);
+    }
+
+    void refreshRowStates()
+    {
+        for (Node* node : live) {
+            const int row = rowOf(node);
+            if (row >= 0)
+                updateRowState(node, row);
+        }
+    }
+
+    // -- geometry and layout -------------------------------------------------
+
+    void ensureOffsets()
+    {
+        if (!applyingHeights && !pendingHeights.empty() && q->updateNesting_ == 0)
+            applyPendingHeights();
+        if (offsetsDirty) {
+            offsets.assign(heights);
+            offsetsDirty = false;
+        }
+    }
+
+    bool applyPendingHeights()
+    {
+        if (pendingHeights.empty() || applyingHeights)
+            return false;
+        applyingHeights = true;
+        std::unordered_set<Node*> pending;
+        pending.swap(pendingHeights);
+        bool changed = false;
+        for (Node* node : pending) {
+            const int row = rowOf(node);
+            if (row < 0)
+                continue;
+            const int h = measure(node);
+            if (heights[size_t(row)] == h)
+                continue;
+            heights[size_t(row)] = h;
+            if (!offsetsDirty)
+                offsets.setHeight(row, h);
+            changed = true;
+        }
+        applyingHeights = false;
+        if (changed)
+            needsLayout = true;
+        return changed;
+    }
+
+    void scheduleDisplayUpdate()
+    {
+        if (displayScheduled || destroying)
+            return;
+        displayScheduled = true;
+        QPointer<OutlineView> guard(q);
+        RunLoop::beforeAnyDisplayIfNeededPerformBlock([guard] {
+            if (!guard)
+                return;
+            Private* d = guard->d_.get();
+            d->displayScheduled = false;
+            if (guard->updateNesting_ > 0)
+                return; // the outermost endUpdates lays out
+            d->applyPendingHeights();
+            if (d->needsLayout)
+                d->layoutRows();
+        });
+    }
+
+    void updateScrollRange()
+    {
+        ensureOffsets();
+        QScrollBar* bar = q->verticalScrollBar();
+        const int viewportHeight = q->viewport()->height();
+        const std::int64_t total = offsets.totalHeight();
+        const int maximum = int(std::clamp<std::int64_t>(total - viewportHeight, 0, INT32_MAX));
+        bar->setPageStep(std::max(1, viewportHeight));
+        bar->setSingleStep(std::max(1, int(std::lround(q->rowHeight_))));
+        bar->setRange(0, maximum);
+    }
+
+    void layoutRows()
+    {
+        if (destroying)
+            return;
+        if (q->updateNesting_ > 0) {
+            needsLayout = true;
+            return;
+        }
+        if (inLayout) {
+            layoutAgain = true;
+            return;
+        }
+        if (animation)
+            stopAnimation();
+        inLayout = true;
+        int passes = 0;
+        do {
+            layoutAgain = false;
+            layoutPass();
+        } while (layoutAgain && ++passes < 4);
+        inLayout = false;
+        needsLayout = false;
+        if (accessibilityDirty)
+            resetAccessibleRows();
+    }
+
+    void layoutPass()
+    {
+        applyPendingHeights();
+        updateScrollRange();
+        const int y0 = q->verticalScrollBar()->value();
+        const int viewportHeight = q->viewport()->height();
+        int first = 0;
+        int last = -1;
+        if (!rows.empty()) {
+            first = offsets.rowAtOffset(y0);
+            if (first < 0)
+                first = y0 < 0 ? 0 : int(rows.size()) - 1;
+            last = offsets.rowAtOffset(std::int64_t(y0) + std::max(viewportHeight, 1) - 1);
+            if (last < 0)
+                last = int(rows.size()) - 1;
+            first = std::max(0, first - RowMargin);
+            last = std::min(int(rows.size()) - 1, last + RowMargin);
+        }
+        QWidget* focus = QApplication::focusWidget();
+        std::vector<Node*> current(live.begin(), live.end());
+        for (Node* node : current) {
+            const int row = rowOf(node);
+            if (row >= first && row <= last)
+                continue;
+            // A row holding the focus (a field being edited) keeps its view.
+            if (row >= 0 && focus && node->rowView->isAncestorOf(focus)) {
+                placeRowView(node, row);
+                continue;
+            }
+            releaseRowView(node, row);
+        }
+        for (int row = first; row <= last; ++row) {
+            Node* node = rows[size_t(row)];
+            if (node->rowView)
+                placeRowView(node, row);
+            else
+                acquireRowView(node, row);
+        }
+    }
+
+    // -- animation -----------------------------------------------------------
+
+    void stopAnimation()
+    {
+        if (!animation)
+            return;
+        QVariantAnimation* running = animation;
+        animation = nullptr;
+        running->disconnect(q);
+        running->stop();
+        running->deleteLater();
+        for (RowAnimation& entry : animations) {
+            if (!entry.view)
+                continue;
+            entry.view->move(entry.view->x(), entry.toY);
+            if (entry.effect)
+                entry.view->setGraphicsEffect(nullptr);
+        }
+        animations.clear();
+    }
+
+    // Lays out after a batch, sliding rows that had views from where they
+    // were and fading in inserted rows.
+    void layoutAnimated()
+    {
+        std::unordered_map<Node*, int> oldY;
+        for (Node* node : live)
+            oldY.emplace(node, node->rowView->y());
+        layoutRows();
+        std::vector<std::pair<int, Node*>> shown; // row, node
+        for (Node* node : live)
+            if (int row = rowOf(node); row >= 0)
+                shown.emplace_back(row, node);
+        std::sort(shown.begin(), shown.end());
+        // The shift of the nearest row above that had a view gives rows that
+        // just came into view their starting place.
+        std::vector<int> shift(shown.size(), 0);
+        std::vector<bool> known(shown.size(), false);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            auto it = oldY.find(shown[i].second);
+            if (it != oldY.end()) {
+                shift[i] = shown[i].second->rowView->y() - it->second;
+                known[i] = true;
+            }
+        }
+        int carried = 0;
+        bool haveCarried = false;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (known[i]) {
+                carried = shift[i];
+                haveCarried = true;
+            } else if (haveCarried) {
+                shift[i] = carried;
+            }
+        }
+        haveCarried = false;
+        for (size_t i = shown.size(); i-- > 0;) {
+            if (known[i]) {
+                carried = shift[i];
+                haveCarried = true;
+            } else if (haveCarried && shift[i] == 0) {
+                shift[i] = carried;
+            }
+        }
+        animations.clear();
+        for (size_t i = 0; i < shown.size(); ++i) {
+            Node* node = shown[i].second;
+            TableRowView* view = node->rowView;
+            RowAnimation entry;
+            entry.view = view;
+            entry.toY = view->y();
+            if (batchInserted.count(node)) {
+                entry.fromY = entry.toY;
+                auto* effect = new QGraphicsOpacityEffect(view);
+                effect->setOpacity(0);
+                view->setGraphicsEffect(effect);
+                entry.effect = effect;
+            } else {
+                entry.fromY = entry.toY - shift[i];
+                if (entry.fromY == entry.toY)
+                    continue;
+            }
+            view->move(view->x(), entry.fromY);
+            animations.push_back(entry);
+        }
+        if (animations.empty())
+            return;
+        auto* anim = new QVariantAnimation(q);
+        anim->setStartValue(0.0);
+        anim->setEndValue(1.0);
+        anim->setDuration(OutlineView::AnimationDuration);
+        anim->setEasingCurve(QEasingCurve::OutCubic);
+        QObject::connect(anim, &QVariantAnimation::valueChanged, q, [this](const QVariant& value) {
+            const double t = value.toDouble();
+            for (RowAnimation& entry : animations) {
+                if (!entry.view)
+                    continue;
+                entry.view->move(entry.view->x(), int(std::lround(entry.fromY + (entry.toY - entry.fromY) * t)));
+                if (entry.effect)
+                    entry.effect->setOpacity(t);
+            }
+        });
+        QObject::connect(anim, &QAbstractAnimation::finished, q, [this] {
+            stopAnimation();
+            layoutRows();
+        });
+        animation = anim;
+        anim->start();
+    }
+
+    // -- batches -------------------------------------------------------------
+
+    void noteAnimation(TableViewAnimation animationOption)
+    {
+        if (animationOption != TableViewAnimation::None)
+            batchAnimated = true;
+    }
+
+    void endOutermostBatch()
+    {
+        applyPendingHeights();
+        const bool animate = (batchAnimated || batchHeightsAnimated) && q->animationsEnabled_ && q->isVisible();
+        if (needsLayout) {
+            if (animate)
+                layoutAnimated();
+            else
+                layoutRows();
+        } else {
+            refreshRowStates();
+        }
+        batchAnimated = false;
+        batchHeightsAnimated = false;
+        batchInserted.clear();
+        if (selectionDirty)
+            postSelectionDidChange();
+    }
+
+    // -- expansion -----------------------------------------------------------
+
+    // Expands a node (and with `recursive` its descendants) without touching
+    // rows; collects the nodes that were expanded.
+    void expandStructure(Node* node, bool recursive, bool byUser, std::vector<Node*>& expanded)
+    {
+        if (node != &root && !node->expanded) {
+            node->expandable = q->dataSource_ && q->dataSource_->outlineViewIsItemExpandable(q, node->item);
+            if (!node->expandable)
+                return;
+            if (byUser && q->delegate_ && !q->delegate_->outlineViewShouldExpandItem(q, node->item))
+                return;
+            if (q->delegate_)
+                q->delegate_->outlineViewItemWillExpand(q, node->item);
+            reconcileChildren(node);
+            node->expanded = true;
+            expanded.push_back(node);
+        } else if (node != &root && !node->childrenLoaded) {
+            reconcileChildren(node);
+        }
+        if (recursive)
+            for (Node* child : node->children)
+                expandStructure(child, true, byUser, expanded);
+    }
+
+    void expand(Node* node, bool recursive, bool byUser)
+    {
+        if (!node || !q->dataSource_)
+            return;
+        if (node == &root && !recursive)
+            return;
+        if (node->expanded && !recursive)
+            return;
+        stopAnimation();
+        const bool wasShowing = node == &root ? true : showsChildren(node);
+        const bool visible = node == &root || rowOf(node) >= 0;
+        if (visible && wasShowing)
+            hideDescendantRows(node, false);
+        std::vector<Node*> expanded;
+        expandStructure(node, recursive, byUser, expanded);
+        if (visible) {
+            showDescendantRows(node);
+            if (byUser && q->animationsEnabled_) {
+                batchAnimated = true;
+                for (Node* n : expanded)
+                    for (Node* child : n->children)
+                        if (rowOf(child) >= 0)
+                            batchInserted.insert(child);
+            }
+        }
+        layoutRows();
+        for (Node* n : expanded) {
+            if (q->delegate_)
+                q->delegate_->outlineViewItemDidExpand(q, n->item);
+            emit q->itemDidExpand(n->item);
+        }
+    }
+
+    void collapseStructure(Node* node, bool recursive, std::vector<Node*>& collapsed)
+    {
+        if (recursive)
+            for (Node* child : node->children)
+                collapseStructure(child, true, collapsed);
+        if (node != &root && node->expanded) {
+            if (q->delegate_)
+                q->delegate_->outlineViewItemWillCollapse(q, node->item);
+            node->expanded = false;
+            collapsed.push_back(node);
+        }
+    }
+
+    void collapse(Node* node, bool recursive, bool byUser)
+    {
+        if (!node)
+            return;
+        if (node == &root && !recursive)
+            return;
+        if (node != &root && byUser && node->expanded && q->delegate_
+            && !q->delegate_->outlineViewShouldCollapseItem(q, node->item))
+            return;
+        stopAnimation();
+        const bool visible = node == &root || rowOf(node) >= 0;
+        bool hiddenSelection = false;
+        // The rows that go out of view lose their views and their selection;
+        // the keyboard lead and anchor move to the row that stays.
+        auto hide = [&](Node* hidden, Node* keeper) {
+            if (hidden->rowView)
+                releaseRowView(hidden, -1);
+            if (hidden->selected) {
+                hidden->selected = false;
+                selection.erase(hidden);
+                selectionDirty = true;
+                hiddenSelection = true;
+            }
+            if (lead == hidden)
+                lead = keeper;
+            if (anchor == hidden)
+                anchor = keeper;
+        };
+        std::vector<Node*> collapsed;
+        if (node == &root) {
+            for (Node* row : rows) {
+                if (row->parent == &root)
+                    continue;
+                Node* top = row;
+                while (top->parent != &root)
+                    top = top->parent;
+                hide(row, top);
+            }
+            collapseStructure(node, true, collapsed);
+            rows.clear();
+            heights.clear();
+            renumberFrom = 0;
+            insertRows(0, std::vector<Node*>(root.children.begin(), root.children.end()));
+        } else {
+            if (visible && showsChildren(node)) {
+                const size_t count = visibleDescendantCount(node);
+                const size_t start = size_t(rowOf(node)) + 1;
+                for (size_t i = start; i < start + count; ++i)
+                    hide(rows[i], node);
+                eraseRows(start, count);
+            }
+            collapseStructure(node, recursive, collapsed);
+            // A person collapsing the parent of a selected row moves the
+            // selection to the parent, as the row went out of view.
+            if (hiddenSelection && byUser && !node->selected && visible) {
+                node->selected = true;
+                selection.insert(node);
+            }
+        }
+        if (byUser && visible && q->animationsEnabled_)
+            batchAnimated = true;
+        layoutRows();
+        refreshRowStates();
+        for (Node* n : collapsed) {
+            if (q->delegate_)
+                q->delegate_->outlineViewItemDidCollapse(q, n->item);
+            emit q->itemDidCollapse(n->item);
+        }
+        if (selectionDirty)
+            postSelectionDidChange();
+    }
+
+    void disclosureClicked(QAbstractButton* button)
+    {
+        Node* node = nullptr;
+        for (QWidget* w = button->parentWidget(); w; w = w->parentWidget())
+            if (auto* rowView = qobject_cast<TableRowView*>(w)) {
+                auto it = nodeOfView.find(rowView);
+                if (it != nodeOfView.end())
+                    node = it->second;
+                break;
+            }
+        const Qt::KeyboardModifiers modifiers =
+            disclosureModifiersValid ? disclosureModifiers : QGuiApplication::keyboardModifiers();
+        disclosureModifiersValid = false;
+        if (!node)
+            return;
+        const bool all = modifierFlagsFromQt(modifiers) & AlternateKeyMask;
+        userToggle(node, all);
+        if (node->rowView && node->rowView->disclosure_ == button) {
+            const QSignalBlocker blocker(button);
+            button->setChecked(node->expanded);
+        }
+    }
+
+    void userToggle(Node* node, bool withChildren)
+    {
+        q->beginUpdates();
+        if (node->expanded)
+            collapse(node, withChildren, true);
+        else
+            expand(node, withChildren, true);
+        q->endUpdates();
+    }
+
+    // -- selection -----------------------------------------------------------
+
+    void setSelectedNodes(const std::vector<Node*>& selected)
+    {
+        std::unordered_set<Node*> next(selected.begin(), selected.end());
+        if (next == selection)
+            return;
+        for (Node* node : selection)
+            if (!next.count(node))
+                node->selected = false;
+        for (Node* node : next)
+            node->selected = true;
+        selection.swap(next);
+        selectionDirty = true;
+        refreshRowStates();
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(q, QAccessible::SelectionWithin);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+
+    void setSelectedRows(const IndexSet& selectedRows)
+    {
+        std::vector<Node*> selected;
+        selected.reserve(selectedRows.size());
+        for (int row : selectedRows)
+            if (row >= 0 && size_t(row) < rows.size())
+                selected.push_back(rows[size_t(row)]);
+        setSelectedNodes(selected);
+    }
+
+    void postSelectionDidChange()
+    {
+        if (q->updateNesting_ > 0 || mouseTracking)
+            return;
+        selectionDirty = false;
+        if (q->delegate_)
+            q->delegate_->outlineViewSelectionDidChange(q);
+        emit q->selectionDidChange();
+    }
+
+    // A change a person asked for: the delegate's hooks decide.
+    bool proposeSelection(const IndexSet& proposed)
+    {
+        OutlineViewDelegate* delegate = q->delegate_;
+        if (delegate && !delegate->outlineViewSelectionShouldChange(q))
+            return false;
+        IndexSet filtered;
+        for (int row : proposed) {
+            if (row < 0 || size_t(row) >= rows.size())
+                continue;
+            Node* node = rows[size_t(row)];
+            if (node->selected || !delegate || delegate->outlineViewShouldSelectItem(q, node->item))
+                filtered.insert(row);
+        }
+        // A click or key on rows none of which may be selected does nothing.
+        if (filtered.empty() && !proposed.empty())
+            return false;
+        if (delegate)
+            filtered = delegate->outlineViewSelectionIndexesForProposedSelection(q, filtered);
+        if (!q->allowsMultiple_ && filtered.size() > 1)
+            filtered = IndexSet{*filtered.rbegin()};
+        if (filtered.empty() && !q->allowsEmpty_ && !selection.empty())
+            return false;
+        const std::unordered_set<Node*> before = selection;
+        setSelectedRows(filtered);
+        if (selection == before)
+            return false;
+        if (mouseTracking) {
+            selectionChangedWhileTracking = true;
+            if (delegate)
+                delegate->outlineViewSelectionIsChanging(q);
+            emit q->selectionIsChanging();
+        } else {
+            postSelectionDidChange();
+        }
+        return true;
+    }
+
+    int leadRow()
+    {
+        if (lead) {
+            const int row = rowOf(lead);
+            if (row >= 0 && (lead->selected || selection.empty()))
+                return row;
+        }
+        return q->selectedRow();
+    }
+
+    int anchorRow(int fallback)
+    {
+        if (anchor) {
+            const int row = rowOf(anchor);
+            if (row >= 0)
+                return row;
+        }
+        return fallback;
+    }
+
+    static IndexSet range(int a, int b)
+    {
+        IndexSet set;
+        for (int r = std::min(a, b); r <= std::max(a, b); ++r)
+            set.insert(r);
+        return set;
+    }
+
+    // Moves the keyboard lead to `row`, selecting it alone or, extending,
+    // the rows from the anchor to it.
+    void moveLeadTo(int row, bool extend)
+    {
+        if (row < 0 || size_t(row) >= rows.size())
+            return;
+        const int current = leadRow();
+        if (extend && q->allowsMultiple_) {
+            const int from = anchorRow(current >= 0 ? current : row);
+            proposeSelection(range(from, row));
+            if (!anchor)
+                anchor = rows[size_t(from)];
+        } else {
+            proposeSelection(IndexSet{row});
+            if (rows[size_t(row)]->selected)
+                anchor = rows[size_t(row)];
+        }
+        if (rows[size_t(row)]->selected)
+            lead = rows[size_t(row)];
+        q->scrollRowToVisible(row);
+    }
+
+    // Row interfaces stand for row indexes, so after a change they describe
+    // the rows now there; those beyond the last row go, on the next turn (one
+    // of them may be running the action that changed the rows).
+    void resetAccessibleRows()
+    {
+        accessibilityDirty = false;
+        std::vector<QAccessible::Id> gone;
+        for (auto it = accessibleRows.begin(); it != accessibleRows.end();) {
+            if (size_t(it->first) >= rows.size()) {
+                gone.push_back(it->second);
+                it = accessibleRows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (!gone.empty())
+            RunLoop::performOnNextTurn([gone] {
+                for (QAccessible::Id id : gone)
+                    QAccessible::deleteAccessibleInterface(id);
+            });
+        if (QAccessible::isActive() && !destroying) {
+            QAccessibleEvent event(q, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// OutlineView
+
+OutlineView::OutlineView(QWidget* parent) : QAbstractScrollArea(parent), d_(std::make_unique<Private>(this))
+{
+    installOutlineViewAccessibility();
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setBackgroundRole(QPalette::Base);
+    attachToWidget(this);
+
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::sliderPressed, this, [this] {
+        liveScrolling_ = true;
+        NotificationCenter::defaultCenter().postNotification(ScrollViewWillStartLiveScrollNotification, this);
+    });
+    connect(bar, &QScrollBar::sliderReleased, this, [this] {
+        liveScrolling_ = false;
+        NotificationCenter::defaultCenter().postNotification(ScrollViewDidEndLiveScrollNotification, this);
+    });
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this] { NotificationCenter::defaultCenter().postNotification(ViewBoundsDidChangeNotification, this); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { d_->updateEmphasis(); });
+
+    addActionHandler(QStringLiteral("selectAll:"), [this](QObject*) {
+        if (!allowsMultiple_)
+            return;
+        IndexSet all;
+        for (int r = 0; r < numberOfRows(); ++r)
+            all.insert(r);
+        d_->proposeSelection(all);
+    });
+    addActionHandler(QStringLiteral("deselectAll:"), [this](QObject*) { d_->proposeSelection({}); });
+}
+
+OutlineView::~OutlineView()
+{
+    Private* d = d_.get();
+    d->destroying = true;
+    if (d->animation) {
+        d->animation->disconnect(this);
+        delete d->animation.data();
+    }
+    disconnect(qApp, nullptr, this, nullptr);
+    verticalScrollBar()->disconnect(this);
+    for (QObject* cell : std::as_const(d->knownCells))
+        disconnect(cell, nullptr, this, nullptr);
+    for (QAbstractButton* button : std::as_const(d->wiredButtons))
+        disconnect(button, nullptr, this, nullptr);
+    // Cells waiting for reuse have no parent: they are ours to delete.
+    for (QObject* cell : std::as_const(d->knownCells))
+        if (auto* widget = qobject_cast<QWidget*>(cell); widget && !widget->parentWidget())
+            delete widget;
+    for (auto& list : d->viewQueue)
+        for (QPointer<QWidget>& view : list)
+            if (view && !view->parentWidget())
+                delete view.data();
+    for (const auto& [row, id] : d->accessibleRows)
+        QAccessible::deleteAccessibleInterface(id);
+    d->accessibleRows.clear();
+    for (Private::Node* child : d->root.children)
+        Private::freeSubtree(child);
+    d->root.children.clear();
+}
+
+void OutlineView::setDataSource(OutlineViewDataSource* dataSource)
+{
+    dataSource_ = dataSource;
+    reloadData();
+}
+
+void OutlineView::setDelegate(OutlineViewDelegate* delegate)
+{
+    delegate_ = delegate;
+    if (dataSource_)
+        reloadData();
+}
+
+// -- structure ----------------------------------------------------------------
+
+void OutlineView::reloadData()
+{
+    Private* d = d_.get();
+    d->stopAnimation();
+    std::vector<Private::Node*> current(d->live.begin(), d->live.end());
+    for (Private::Node* node : current)
+        d->releaseRowView(node, d->rowOf(node));
+    d->rows.clear();
+    d->heights.clear();
+    d->renumberFrom = 0;
+    d->offsetsDirty = true;
+    d->pendingHeights.clear();
+    d->reconcileChildren(&d->root);
+    d->showDescendantRows(&d->root);
+    d->needsLayout = true;
+    d->accessibilityDirty = true;
+    d->layoutRows();
+    if (d->selectionDirty)
+        d->postSelectionDidChange();
+}
+
+void OutlineView::reloadItem(OutlineItem item, bool reloadChildren)
+{
+    Private* d = d_.get();
+    Private::Node* node = d->nodeFor(item);
+    if (!node || !dataSource_)
+        return;
+    d->stopAnimation();
+    if (node != &d->root) {
+        node->expandable = dataSource_->outlineViewIsItemExpandable(this, item);
+        if (node->expanded && !node->expandable) {
+            d->hideDescendantRows(node, true);
+            node->expanded = false;
+        }
+    }
+    if ((reloadChildren || node == &d->root) && (node->childrenLoaded || node == &d->root)) {
+        const bool showing = d->showsChildren(node);
+        if (showing)
+            d->hideDescendantRows(node, false);
+        d->reconcileChildren(node);
+        if (showing)
+            d->showDescendantRows(node);
+    }
+    const int row = d->rowOf(node);
+    if (row >= 0) {
+        // Inside a batch the height and the place wait for its end, so that
+        // many reloads cost one layout.
+        d->pendingHeights.insert(node);
+        if (updateNesting_ == 0)
+            d->applyPendingHeights();
+        if (TableRowView* rowView = node->rowView) {
+            d->detachCell(rowView);
+            d->attachCell(rowView, node);
+            if (updateNesting_ == 0)
+                d->placeRowView(node, row);
+        }
+    }
+    d->needsLayout = true;
+    d->layoutRows();
+    if (d->selectionDirty)
+        d->postSelectionDidChange();
+}
+
+int OutlineView::numberOfRows() const { return int(d_->rows.size()); }
+
+OutlineItem OutlineView::itemAtRow(int row) const
+{
+    if (row < 0 || size_t(row) >= d_->rows.size())
+        return nullptr;
+    return d_->rows[size_t(row)]->item;
+}
+
+int OutlineView::rowForItem(OutlineItem item) const
+{
+    if (!item)
+        return -1;
+    Private::Node* node = d_->nodeFor(item);
+    return node ? d_->rowOf(node) : -1;
+}
+
+OutlineItem OutlineView::parentForItem(OutlineItem item) const
+{
+    Private::Node* node = item ? d_->nodeFor(item) : nullptr;
+    return node && node->parent ? node->parent->item : nullptr;
+}
+
+int OutlineView::levelForItem(OutlineItem item) const
+{
+    Private::Node* node = item ? d_->nodeFor(item) : nullptr;
+    if (!node)
+        return -1;
+    int level = -1;
+    for (Private::Node* n = node; n && n != &d_->root; n = n->parent)
+        ++level;
+    return level;
+}
+
+int OutlineView::levelForRow(int row) const { return row < 0 || row >= numberOfRows() ? -1 : levelForItem(itemAtRow(row)); }
+
+int OutlineView::childIndexForItem(OutlineItem item) const
+{
+    Private::Node* node = item ? d_->nodeFor(item) : nullptr;
+    if (!node || !node->parent)
+        return -1;
+    const auto& siblings = node->parent->children;
+    auto it = std::find(siblings.begin(), siblings.end(), node);
+    return it == siblings.end() ? -1 : int(it - siblings.begin());
+}
+
+bool OutlineView::isExpandable(OutlineItem item) const
+{
+    Private::Node* node = d_->nodeFor(item);
+    return node && node->expandable;
+}
+
+// -- batches ----------------------------------------------------------------
+
+void OutlineView::beginUpdates()
+{
+    if (updateNesting_ == 0)
+        d_->stopAnimation();
+    ++updateNesting_;
+}
+
+void OutlineView::endUpdates()
+{
+    assert(updateNesting_ > 0 && "endUpdates without beginUpdates");
+    if (updateNesting_ <= 0) {
+        qCWarning(lcOutlineView, "endUpdates without beginUpdates");
+        return;
+    }
+    if (--updateNesting_ == 0)
+        d_->endOutermostBatch();
+}
+
+void OutlineView::insertItems(const IndexSet& indexes, OutlineItem parent, TableViewAnimation animation)
+{
+    Private* d = d_.get();
+    Private::Node* parentNode = d->nodeFor(parent);
+    if (!parentNode || !parentNode->childrenLoaded || !dataSource_ || indexes.empty())
+        return;
+    beginUpdates();
+    d->noteAnimation(animation);
+    const bool showing = d->showsChildren(parentNode);
+    auto it = indexes.begin();
+    while (it != indexes.end()) {
+        // A run of consecutive indexes goes in as one block of rows.
+        const int start = *it;
+        int end = start;
+        ++it;
+        while (it != indexes.end() && *it == end + 1) {
+            end = *it;
+            ++it;
+        }
+        if (start < 0 || size_t(start) > parentNode->children.size()) {
+            qCWarning(lcOutlineView, "insertItems: index %d beyond the %zu children", start, parentNode->children.size());
+            break;
+        }
+        std::vector<Private::Node*> block;
+        for (int index = start; index <= end; ++index) {
+            OutlineItem item = dataSource_->outlineViewChildOfItem(this, index, parent);
+            Private::Node* node = d->makeNode(item, parentNode);
+            parentNode->children.insert(parentNode->children.begin() + index, node);
+            block.push_back(node);
+            if (animation != TableViewAnimation::None)
+                d->batchInserted.insert(node);
+        }
+        if (showing)
+            d->insertRows(size_t(d->insertionRow(parentNode, size_t(start))), block);
+    }
+    d->needsLayout = true;
+    endUpdates();
+}
+
+void OutlineView::removeItems(const IndexSet& indexes, OutlineItem parent, TableViewAnimation animation)
+{
+    Private* d = d_.get();
+    Private::Node* parentNode = d->nodeFor(parent);
+    if (!parentNode || !parentNode->childrenLoaded || indexes.empty())
+        return;
+    beginUpdates();
+    d->noteAnimation(animation);
+    const bool showing = d->showsChildren(parentNode);
+    auto it = indexes.rbegin();
+    while (it != indexes.rend()) {
+        const int end = *it;
+        int start = end;
+        ++it;
+        while (it != indexes.rend() && *it == start - 1) {
+            start = *it;
+            ++it;
+        }
+        if (start < 0 || size_t(end) >= parentNode->children.size()) {
+            qCWarning(lcOutlineView, "removeItems: indexes %d…%d beyond the %zu children", start, end,
+                      parentNode->children.size());
+            continue;
+        }
+        if (showing) {
+            Private::Node* first = parentNode->children[size_t(start)];
+            Private::Node* last = Private::lastVisibleDescendant(parentNode->children[size_t(end)]);
+            const int firstRow = d->rowOf(first);
+            const int lastRow = d->rowOf(last);
+            if (firstRow >= 0 && lastRow >= firstRow) {
+                for (int r = firstRow; r <= lastRow; ++r)
+                    if (d->rows[size_t(r)]->rowView)
+                        d->releaseRowView(d->rows[size_t(r)], -1);
+                d->eraseRows(size_t(firstRow), size_t(lastRow - firstRow + 1));
+            }
+        }
+        std::vector<Private::Node*> removed(parentNode->children.begin() + start, parentNode->children.begin() + end + 1);
+        parentNode->children.erase(parentNode->children.begin() + start, parentNode->children.begin() + end + 1);
+        for (Private::Node* node : removed)
+            d->deleteSubtree(node);
+    }
+    d->needsLayout = true;
+    endUpdates();
+}
+
+void OutlineView::moveItem(int fromIndex, OutlineItem oldParent, int toIndex, OutlineItem newParent)
+{
+    Private* d = d_.get();
+    Private::Node* from = d->nodeFor(oldParent);
+    Private::Node* to = d->nodeFor(newParent);
+    const bool fromLoaded = from && from->childrenLoaded && fromIndex >= 0 && size_t(fromIndex) < from->children.size();
+    if (!fromLoaded) {
+        if (to && to->childrenLoaded)
+            insertItems(IndexSet{toIndex}, newParent, TableViewAnimation::Fade);
+        return;
+    }
+    beginUpdates();
+    d->batchAnimated = true;
+    Private::Node* node = from->children[size_t(fromIndex)];
+    const int row = d->rowOf(node);
+    if (row >= 0)
+        d->eraseRows(size_t(row), 1 + Private::visibleDescendantCount(node));
+    from->children.erase(from->children.begin() + fromIndex);
+    if (!to || !to->childrenLoaded || toIndex < 0 || size_t(toIndex) > to->children.size()) {
+        if (to && to->childrenLoaded)
+            qCWarning(lcOutlineView, "moveItem: index %d beyond the %zu children", toIndex, to->children.size());
+        d->deleteSubtree(node);
+    } else {
+        to->children.insert(to->children.begin() + toIndex, node);
+        node->parent = to;
+        if (d->showsChildren(to)) {
+            std::vector<Private::Node*> block;
+            Private::appendVisibleSubtree(node, block);
+            d->insertRows(size_t(d->insertionRow(to, size_t(toIndex))), block);
+        } else {
+            std::vector<Private::Node*> hidden;
+            Private::appendVisibleSubtree(node, hidden);
+            for (Private::Node* n : hidden)
+                if (n->rowView)
+                    d->releaseRowView(n, -1);
+        }
+    }
+    d->needsLayout = true;
+    endUpdates();
+}
+
+void OutlineView::noteHeightOfRowsWithIndexesChanged(const IndexSet& rows)
+{
+    Private* d = d_.get();
+    for (int row : rows)
+        if (row >= 0 && size_t(row) < d->rows.size())
+            d->pendingHeights.insert(d->rows[size_t(row)]);
+    if (d->pendingHeights.empty())
+        return;
+    if (updateNesting_ > 0)
+        d->batchHeightsAnimated = true;
+    else
+        d->scheduleDisplayUpdate();
+}
+
+void OutlineView::noteNumberOfRowsChanged() { reloadItem(nullptr, true); }
+
+bool OutlineView::isAnimating() const { return !d_->animation.isNull(); }
+
+void OutlineView::finishAnimations()
+{
+    if (!d_->animation)
+        return;
+    d_->stopAnimation();
+    d_->layoutRows();
+}
+
+// -- expansion ----------------------------------------------------------------
+
+bool OutlineView::isItemExpanded(OutlineItem item) const
+{
+    if (!item)
+        return true;
+    Private::Node* node = d_->nodeFor(item);
+    return node && node->expanded;
+}
+
+void OutlineView::expandItem(OutlineItem item, bool expandChildren) { d_->expand(d_->nodeFor(item), expandChildren, false); }
+
+void OutlineView::collapseItem(OutlineItem item, bool collapseChildren)
+{
+    d_->collapse(d_->nodeFor(item), collapseChildren, false);
+}
+
+// -- selection ----------------------------------------------------------------
+
+IndexSet OutlineView::selectedRowIndexes() const
+{
+    IndexSet set;
+    for (Private::Node* node : d_->selection)
+        if (int row = d_->rowOf(node); row >= 0)
+            set.insert(row);
+    return set;
+}
+
+int OutlineView::selectedRow() const
+{
+    int last = -1;
+    for (Private::Node* node : d_->selection)
+        last = std::max(last, d_->rowOf(node));
+    return last;
+}
+
+int OutlineView::numberOfSelectedRows() const { return int(d_->selection.size()); }
+
+bool OutlineView::isRowSelected(int row) const
+{
+    return row >= 0 && size_t(row) < d_->rows.size() && d_->rows[size_t(row)]->selected;
+}
+
+void OutlineView::selectRowIndexes(const IndexSet& rows, bool byExtendingSelection)
+{
+    IndexSet next = byExtendingSelection ? selectedRowIndexes() : IndexSet{};
+    for (int row : rows)
+        if (row >= 0 && row < numberOfRows())
+            next.insert(row);
+    if (!allowsMultiple_ && next.size() > 1)
+        next = IndexSet{rows.empty() ? *next.rbegin() : *rows.rbegin()};
+    d_->setSelectedRows(next);
+    if (!rows.empty() && *rows.rbegin() < numberOfRows()) {
+        Private::Node* last = d_->rows[size_t(*rows.rbegin())];
+        d_->lead = last;
+        if (!byExtendingSelection || !d_->anchor)
+            d_->anchor = last;
+    }
+    if (d_->selectionDirty)
+        d_->postSelectionDidChange();
+}
+
+void OutlineView::deselectRow(int row)
+{
+    IndexSet next = selectedRowIndexes();
+    if (!next.erase(row))
+        return;
+    d_->setSelectedRows(next);
+    if (d_->selectionDirty)
+        d_->postSelectionDidChange();
+}
+
+void OutlineView::selectAll()
+{
+    if (!allowsMultiple_)
+        return;
+    IndexSet all;
+    for (int r = 0; r < numberOfRows(); ++r)
+        all.insert(r);
+    selectRowIndexes(all, false);
+}
+
+void OutlineView::deselectAll()
+{
+    d_->setSelectedRows({});
+    if (d_->selectionDirty)
+        d_->postSelectionDidChange();
+}
+
+// -- geometry -------------------------------------------------------------------
+
+void OutlineView::setRowHeight(double height)
+{
+    rowHeight_ = std::max(1.0, height);
+    for (Private::Node* node : d_->rows)
+        d_->pendingHeights.insert(node);
+    d_->layoutRows();
+}
+
+void OutlineView::setIndentationPerLevel(double indentation)
+{
+    indentationPerLevel_ = std::max(0.0, indentation);
+    d_->needsLayout = true;
+    d_->layoutRows();
+}
+
+QRect OutlineView::rectOfRow(int row) const
+{
+    if (row < 0 || row >= numberOfRows())
+        return {};
+    d_->ensureOffsets();
+    const std::int64_t y = d_->offsets.offsetOfRow(row);
+    return QRect(0, int(y), viewport()->width(), d_->offsets.heightOfRow(row));
+}
+
+int OutlineView::rowAtPoint(const QPoint& documentPoint) const
+{
+    d_->ensureOffsets();
+    if (documentPoint.x() < 0 || documentPoint.x() >= viewport()->width())
+        return -1;
+    return d_->offsets.rowAtOffset(documentPoint.y());
+}
+
+std::pair<int, int> OutlineView::rowsInRect(const QRect& documentRect) const
+{
+    if (documentRect.isEmpty() || numberOfRows() == 0)
+        return {0, 0};
+    d_->ensureOffsets();
+    int first = d_->offsets.rowAtOffset(std::max(0, documentRect.top()));
+    if (first < 0)
+        return {0, 0};
+    int last = d_->offsets.rowAtOffset(documentRect.bottom());
+    if (last < 0)
+        last = numberOfRows() - 1;
+    return {first, last - first + 1};
+}
+
+QRect OutlineView::visibleRect() const { return QRect(QPoint(0, verticalScrollBar()->value()), viewport()->size()); }
+
+void OutlineView::scrollRowToVisible(int row)
+{
+    if (row < 0 || row >= numberOfRows())
+        return;
+    d_->updateScrollRange();
+    const QRect rect = rectOfRow(row);
+    const QRect visible = visibleRect();
+    QScrollBar* bar = verticalScrollBar();
+    if (rect.top() < visible.top())
+        bar->setValue(rect.top());
+    else if (rect.bottom() > visible.bottom())
+        bar->setValue(std::min(rect.top(), rect.bottom() + 1 - visible.height()));
+}
+
+void OutlineView::scrollToPoint(const QPoint& documentPoint)
+{
+    d_->updateScrollRange();
+    verticalScrollBar()->setValue(documentPoint.y());
+}
+
+QRect OutlineView::frameOfCellAtRow(int row) const
+{
+    const QRect rowRect = rectOfRow(row);
+    if (rowRect.isEmpty())
+        return {};
+    const int x = int(std::lround(indentationPerLevel_ * (levelForRow(row) + 1)));
+    return QRect(x, 0, std::max(0, rowRect.width() - x), rowRect.height());
+}
+
+QRect OutlineView::frameOfOutlineCellAtRow(int row) const
+{
+    const QRect rowRect = rectOfRow(row);
+    if (rowRect.isEmpty())
+        return {};
+    const int indent = int(std::lround(indentationPerLevel_));
+    const int size = std::min({indent, 16, rowRect.height()});
+    const int x = int(std::lround(indentationPerLevel_ * levelForRow(row))) + (indent - size) / 2;
+    return QRect(x, (rowRect.height() - size) / 2, size, size);
+}
+
+// -- views --------------------------------------------------------------------
+
+QWidget* OutlineView::makeViewWithIdentifier(const QString& identifier, QObject*)
+{
+    if (identifier == OutlineViewDisclosureButtonKey) {
+        if (QWidget* queued = d_->takeQueuedView(identifier))
+            return queued;
+        QAbstractButton* button = makeDisclosureButton();
+        if (button)
+            d_->wireDisclosureButton(button);
+        return button;
+    }
+    if (TableRowView* rowView = d_->takeQueuedRowView(identifier))
+        return rowView;
+    return d_->takeQueuedView(identifier);
+}
+
+QAbstractButton* OutlineView::makeDisclosureButton()
+{
+    auto* button = new OutlineDisclosureButton;
+    button->setObjectName(OutlineViewDisclosureButtonKey);
+    return button;
+}
+
+TableRowView* OutlineView::rowViewAtRow(int row, bool makeIfNecessary)
+{
+    if (row < 0 || row >= numberOfRows())
+        return nullptr;
+    Private::Node* node = d_->rows[size_t(row)];
+    if (!node->rowView && makeIfNecessary) {
+        d_->acquireRowView(node, row);
+        // A view made outside the rows in view lives until the next layout.
+        d_->needsLayout = true;
+        d_->scheduleDisplayUpdate();
+    }
+    return node->rowView;
+}
+
+TableCellView* OutlineView::viewAtRow(int row, bool makeIfNecessary)
+{
+    TableRowView* rowView = rowViewAtRow(row, makeIfNecessary);
+    return rowView ? rowView->cell_ : nullptr;
+}
+
+int OutlineView::rowForView(const QWidget* view) const
+{
+    for (const QWidget* w = view; w; w = w->parentWidget()) {
+        if (auto* rowView = qobject_cast<const TableRowView*>(w)) {
+            auto it = d_->nodeOfView.find(rowView);
+            if (it != d_->nodeOfView.end())
+                return d_->rowOf(it->second);
+        }
+        if (w == this)
+            break;
+    }
+    return -1;
+}
+
+void OutlineView::enumerateAvailableRowViews(const std::function<void(TableRowView*, int row)>& block) const
+{
+    std::vector<std::pair<int, TableRowView*>> views;
+    for (Private::Node* node : d_->live)
+        if (int row = d_->rowOf(node); row >= 0)
+            views.emplace_back(row, node->rowView);
+    std::sort(views.begin(), views.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [row, view] : views)
+        block(view, row);
+}
+
+QString OutlineView::accessibleTextForRow(int row) const
+{
+    if (row < 0 || row >= numberOfRows())
+        return {};
+    OutlineItem item = itemAtRow(row);
+    if (delegate_) {
+        const QString text = delegate_->outlineViewAccessibleTextForItem(const_cast<OutlineView*>(this), item);
+        if (!text.isEmpty())
+            return text;
+    }
+    auto* self = const_cast<OutlineView*>(this);
+    if (TableCellView* cell = self->viewAtRow(row, false))
+        return cell->accessibleName();
+    // A row out of view: a cell, lent for the question, without a row view.
+    TableCellView* cell = delegate_ ? delegate_->outlineViewViewForItem(self, item) : nullptr;
+    if (!cell)
+        return {};
+    d_->trackCell(cell);
+    cell->setObjectValue(item);
+    const QString name = cell->accessibleName();
+    if (!cell->parentWidget())
+        d_->queueCell(cell);
+    return name;
+}
+
+void OutlineView::didAddRowView(TableRowView* rowView, int row)
+{
+    if (delegate_)
+        delegate_->outlineViewDidAddRowView(this, rowView, row);
+}
+
+void OutlineView::didRemoveRowView(TableRowView* rowView, int row)
+{
+    if (delegate_)
+        delegate_->outlineViewDidRemoveRowView(this, rowView, row);
+}
+
+bool OutlineView::validateUserInterfaceItem(UserInterfaceItem* item)
+{
+    const QString action = item->action();
+    if (action == QLatin1String("selectAll:"))
+        return allowsMultiple_ && numberOfRows() > 0;
+    if (action == QLatin1String("deselectAll:"))
+        return allowsEmpty_;
+    return Responder::validateUserInterfaceItem(item);
+}
+
+// -- events -------------------------------------------------------------------
+
+void OutlineView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().brush(QPalette::Base));
+}
+
+void OutlineView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    d_->needsLayout = true;
+    d_->layoutRows();
+}
+
+void OutlineView::scrollContentsBy(int, int)
+{
+    d_->layoutRows();
+    viewport()->update();
+}
+
+void OutlineView::keyPressEvent(QKeyEvent* event)
+{
+    Private* d = d_.get();
+    const unsigned flags = modifierFlagsFromQt(event->modifiers());
+    const bool extend = flags & ShiftKeyMask;
+    const bool option = flags & AlternateKeyMask;
+    const int count = numberOfRows();
+    const int current = d->leadRow();
+
+    auto selectable = [this, d](int row) {
+        return !delegate_ || d->rows[size_t(row)]->selected
+               || delegate_->outlineViewShouldSelectItem(this, d->rows[size_t(row)]->item);
+    };
+    // The next row from `from` in `step` direction the delegate lets be selected.
+    auto nextSelectable = [&](int from, int step) {
+        for (int row = from; row >= 0 && row < count; row += step)
+            if (selectable(row))
+                return row;
+        return -1;
+    };
+
+    if (event->matches(QKeySequence::SelectAll)) {
+        performAction(QStringLiteral("selectAll:"), this);
+        event->accept();
+        return;
+    }
+
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (count == 0)
+            break;
+        const int step = event->key() == Qt::Key_Up ? -1 : 1;
+        const int start = current < 0 ? (step > 0 ? 0 : count - 1) : current + step;
+        const int target = nextSelectable(start, step);
+        if (target >= 0)
+            d->moveLeadTo(target, extend);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        if (count == 0)
+            break;
+        const int target = event->key() == Qt::Key_Home ? nextSelectable(0, 1) : nextSelectable(count - 1, -1);
+        if (target >= 0)
+            d->moveLeadTo(target, extend);
+        event->accept();
+        return;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        if (count == 0)
+            break;
+        const int step = event->key() == Qt::Key_PageUp ? -1 : 1;
+        const QRect from = rectOfRow(current < 0 ? 0 : current);
+        const int page = std::max(1, viewport()->height());
+        int target = rowAtPoint(QPoint(0, from.center().y() + step * page));
+        if (target < 0)
+            target = step > 0 ? count - 1 : 0;
+        if (target == current && current >= 0)
+            target = std::clamp(current + step, 0, count - 1);
+        target = nextSelectable(target, -step) >= 0 && selectable(target) ? target : nextSelectable(target, step);
+        if (target >= 0) {
+            d->moveLeadTo(target, extend);
+            // The page moves with the lead, as far as the document allows.
+            const QRect to = rectOfRow(target);
+            scrollToPoint(QPoint(0, to.top() - (from.top() - visibleRect().top())));
+            scrollRowToVisible(target);
+        }
+        event->accept();
+        return;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        if (current < 0)
+            break;
+        Private::Node* node = d->rows[size_t(current)];
+        if (event->key() == Qt::Key_Left) {
+            if (node->expanded && node->expandable) {
+                d->userToggle(node, option);
+            } else if (option && node->expandable) {
+                // Collapsed already: Alt-Left folds its descendants too.
+                d->collapse(node, true, true);
+            } else if (node->parent && node->parent != &d->root) {
+                const int parentRow = d->rowOf(node->parent);
+                if (parentRow >= 0)
+                    d->moveLeadTo(parentRow, false);
+            }
+        } else {
+            if (node->expandable && !node->expanded) {
+                d->userToggle(node, option);
+            } else if (node->expanded && option) {
+                beginUpdates();
+                d->expand(node, true, true);
+                endUpdates();
+            } else if (node->expanded && !node->children.empty()) {
+                const int childRow = d->rowOf(node->children.front());
+                if (childRow >= 0)
+                    d->moveLeadTo(childRow, false);
+            }
+        }
+        event->accept();
+        return;
+    }
+    default:
+        break;
+    }
+
+    // Type select: the typed letters pick the next row whose name starts with them.
+    const QString text = event->text();
+    if (allowsTypeSelect_ && count > 0 && !text.isEmpty() && text.at(0).isPrint()
+        && !(flags & (CommandKeyMask | ControlKeyMask | AlternateKeyMask))) {
+        const bool continuing = d->typedTimer.isValid() && d->typedTimer.elapsed() < 1000;
+        d->typed = continuing ? d->typed + text : text;
+        d->typedTimer.start();
+        const int start = current < 0 ? 0 : (continuing ? current : current + 1);
+        for (int i = 0; i < count; ++i) {
+            const int row = (start + i) % count;
+            if (accessibleTextForRow(row).startsWith(d->typed, Qt::CaseInsensitive) && selectable(row)) {
+                d->moveLeadTo(row, false);
+                break;
+            }
+        }
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void OutlineView::mousePressEvent(QMouseEvent* event)
+{
+    Private* d = d_.get();
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) {
+        event->ignore();
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const QPoint viewportPos = event->position().toPoint();
+    const int row = rowAtPoint(viewportPos + QPoint(0, verticalScrollBar()->value()));
+    clickedRow_ = row;
+    d->pressPos = viewportPos;
+    d->pendingSingleSelectRow = -1;
+    d->dragSelecting = false;
+    event->accept();
+    if (event->button() == Qt::RightButton) {
+        // A contextual click acts on the clicked row: it joins no selection.
+        if (row >= 0 && !isRowSelected(row))
+            d->proposeSelection(IndexSet{row});
+        return;
+    }
+    const unsigned flags = modifierFlagsFromQt(event->modifiers());
+    const bool toggle = (flags & CommandKeyMask) && allowsMultiple_;
+    const bool extend = (flags & ShiftKeyMask) && allowsMultiple_;
+    d->mouseTracking = true;
+    d->selectionChangedWhileTracking = false;
+    if (row < 0) {
+        if (!toggle && !extend)
+            d->proposeSelection({});
+        return;
+    }
+    Private::Node* node = d->rows[size_t(row)];
+    if (extend) {
+        const int from = d->anchorRow(d->leadRow() >= 0 ? d->leadRow() : row);
+        IndexSet next = toggle ? selectedRowIndexes() : IndexSet{};
+        const IndexSet span = Private::range(from, row);
+        next.insert(span.begin(), span.end());
+        d->proposeSelection(next);
+        if (!d->anchor)
+            d->anchor = d->rows[size_t(from)];
+        d->lead = node;
+        d->dragSelecting = true;
+    } else if (toggle) {
+        IndexSet next = selectedRowIndexes();
+        if (next.count(row))
+            next.erase(row);
+        else
+            next.insert(row);
+        d->proposeSelection(next);
+        d->anchor = d->lead = node;
+    } else {
+        if (node->selected && numberOfSelectedRows() > 1) {
+            // Decided on release, so that a drag can carry the whole selection.
+            d->pendingSingleSelectRow = row;
+        } else {
+            d->proposeSelection(IndexSet{row});
+            d->dragSelecting = allowsMultiple_;
+        }
+        if (node->selected)
+            d->anchor = d->lead = node;
+    }
+}
+
+void OutlineView::mouseMoveEvent(QMouseEvent* event)
+{
+    Private* d = d_.get();
+    if (!d->mouseTracking || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    const QPoint viewportPos = event->position().toPoint();
+    if ((viewportPos - d->pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    d->pendingSingleSelectRow = -1;
+    if (!d->dragSelecting || !allowsMultiple_)
+        return;
+    int row = rowAtPoint(QPoint(0, viewportPos.y() + verticalScrollBar()->value()));
+    if (row < 0)
+        row = viewportPos.y() < 0 ? 0 : numberOfRows() - 1;
+    if (row < 0)
+        return;
+    const int from = d->anchorRow(row);
+    d->proposeSelection(Private::range(from, row));
+    d->lead = d->rows[size_t(row)];
+    scrollRowToVisible(row);
+}
+
+void OutlineView::mouseReleaseEvent(QMouseEvent* event)
+{
+    Private* d = d_.get();
+    if (d->pendingSingleSelectRow >= 0 && d->pendingSingleSelectRow < numberOfRows())
+        d->proposeSelection(IndexSet{d->pendingSingleSelectRow});
+    d->pendingSingleSelectRow = -1;
+    d->dragSelecting = false;
+    const bool wasTracking = d->mouseTracking;
+    d->mouseTracking = false;
+    if (wasTracking && (d->selectionChangedWhileTracking || d->selectionDirty))
+        d->postSelectionDidChange();
+    d->selectionChangedWhileTracking = false;
+    clickedRow_ = -1;
+    event->accept();
+}
+
+void OutlineView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && clickedRow_ >= 0 && delegate_)
+        delegate_->outlineViewDoubleClickedRow(this, clickedRow_);
+}
+
+void OutlineView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    d_->updateEmphasis();
+}
+
+void OutlineView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    d_->updateEmphasis();
+}
+
+void OutlineView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        d_->updateEmphasis();
+    } else if (event->type() == QEvent::PaletteChange) {
+        d_->refreshRowStates();
+        viewport()->update();
+    }
+}
+
+bool OutlineView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The modifiers of the click on a disclosure button (Alt expands all).
+    if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress)
+        && d_->wiredButtons.contains(static_cast<QAbstractButton*>(watched))) {
+        d_->disclosureModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+        d_->disclosureModifiersValid = true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Accessibility hooks that need the outline's insides
+
+QAccessibleInterface* OutlineViewAccessible::rowInterface(OutlineView* outline, int row)
+{
+    auto& rows = outline->d_->accessibleRows;
+    if (auto it = rows.find(row); it != rows.end())
+        if (QAccessibleInterface* iface = QAccessible::accessibleInterface(it->second))
+            return iface;
+    auto* iface = new OutlineRowAccessible(outline, row);
+    rows[row] = QAccessible::registerAccessibleInterface(iface);
+    return iface;
+}
+
+void OutlineViewAccessible::pressRow(OutlineView* outline, int row)
+{
+    if (row < 0 || row >= outline->numberOfRows())
+        return;
+    outline->d_->proposeSelection(IndexSet{row});
+    outline->d_->anchor = outline->d_->lead = outline->d_->rows[size_t(row)];
+}
+
+void OutlineViewAccessible::toggleRow(OutlineView* outline, int row)
+{
+    if (row < 0 || row >= outline->numberOfRows())
+        return;
+    outline->d_->userToggle(outline->d_->rows[size_t(row)], false);
+}
+
+} // namespace platform
