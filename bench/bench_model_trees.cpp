@@ -1,8 +1,9 @@
 // The model's tree controllers at 1k, 10k and 100k actions: building the
-// Inbox content tree, the Projects content tree of one project and the
-// Projects sidebar (every row loaded, as an expanded outline asks), and one
-// edit (rename, complete, move to another project) through the editing
-// context until the content tree's observer heard it. The database has
+// Inbox content tree, the Projects content tree of one project, the Projects
+// and Tags sidebars, the Flagged content tree and the Flagged tab (every row
+// loaded, as an expanded outline asks), and one edit (rename, complete, move
+// to another project, tag) through the editing context until the content
+// tree's observer heard it. The database has
 // bench_live_fetch's shape (folders of 1,000 actions, projects of 20, every
 // other one sequential, groups of five, 50 tags, dates, flags, one inbox item
 // per 100 actions), built in memory.
@@ -13,7 +14,9 @@
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
+#include "VellocModel/Trees/VLMFlaggedTreeControllers.h"
 #include "VellocModel/Trees/VLMSidebarTreeControllers.h"
+#include "VellocModel/Trees/VLMTagsContentTreeController.h"
 
 #include <QCoreApplication>
 
@@ -31,6 +34,8 @@ struct Database {
     std::unique_ptr<VLMEditingContext> context;
     VLMProjectInfo* middleProject = nullptr; // in the middle, the same shape at every size
     VLMProjectInfo* otherProject = nullptr;
+    VLMContext* middleTag = nullptr; // a tag of n/50 actions
+    VLMTask* untaggedByMiddleTag = nullptr; // an unflagged action of the middle project carrying another tag
 };
 
 Database& database(int actions)
@@ -56,6 +61,18 @@ Database& database(int actions)
     };
     populateBenchDatabase(c, actions, shape);
     c->processPendingChanges();
+    for (VLMTask* t : d.middleProject->task()->children()) {
+        if (t->children().empty() && !t->isFlagged()) {
+            d.untaggedByMiddleTag = t;
+            break;
+        }
+    }
+    for (VLMContext* tag : c->topLevelTags()) {
+        if (!d.untaggedByMiddleTag->tags().contains(tag)) {
+            d.middleTag = tag;
+            break;
+        }
+    }
     return d;
 }
 
@@ -107,6 +124,30 @@ void BuildProjectsSidebar(benchmark::State& state)
     });
 }
 
+void BuildTagsSidebar(benchmark::State& state)
+{
+    buildTree(state, [](Database& d) {
+        return std::make_unique<VLMTagsTabTreeController>(d.context.get(), nullptr, nullptr);
+    });
+}
+
+void BuildFlaggedContentTree(benchmark::State& state)
+{
+    buildTree(state, [](Database& d) {
+        auto tree = std::make_unique<VLMFlaggedItemsContentTreeController>(d.context.get(), nullptr, nullptr);
+        tree->setActionFilter(VLMActionFilterRemaining);
+        return tree;
+    });
+}
+
+// The Flagged tab counts the flagged actions of every tag once.
+void BuildFlaggedTab(benchmark::State& state)
+{
+    buildTree(state, [](Database& d) {
+        return std::make_unique<VLMFlaggedItemsTabTreeController>(d.context.get(), nullptr, nullptr);
+    });
+}
+
 struct Heard : BKTreeControllerChildNodesObserver {
     int levels = 0;
     void treeControllerDidSetModelChildren(BKTreeController*, BKTreeNode*, const std::vector<platform::KeyValueObservable*>&,
@@ -137,6 +178,39 @@ void edit(benchmark::State& state, const std::function<void(Database&, bool)>& c
         d.context->processPendingChanges();
         flip = !flip;
     }
+    state.counters["levels_heard"] = benchmark::Counter(heard.levels, benchmark::Counter::kAvgIterations);
+}
+
+// Tagging an action and taking the tag off again, with the Tags content of
+// that tag (n/50 actions), the Tags sidebar, the Flagged tab and content, the
+// Inbox and the Projects sidebar standing; the Tags content's observer hears it.
+void EditTag(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    VLMTagsContentTreeController content(d.context.get(), nullptr, nullptr);
+    VLMTagsTabTreeController tags(d.context.get(), nullptr, nullptr);
+    VLMFlaggedItemsTabTreeController flaggedTab(d.context.get(), nullptr, nullptr);
+    VLMFlaggedItemsContentTreeController flagged(d.context.get(), nullptr, nullptr);
+    VLMInboxContentTreeController inbox(d.context.get(), nullptr, nullptr);
+    VLMProjectsTabTreeController sidebar(d.context.get(), nullptr, nullptr);
+    content.setActionFilter(VLMActionFilterAll);
+    content.setSourceObjects({d.middleTag});
+    for (BKTreeController* tree : std::initializer_list<BKTreeController*>{&content, &tags, &flaggedTab, &flagged, &inbox, &sidebar})
+        loadAll(tree->rootNode());
+    Heard heard;
+    auto token = content.setChildNodesObserver(&heard);
+    bool flip = false;
+    for (auto _ : state) {
+        if (flip)
+            d.untaggedByMiddleTag->removeTags({d.middleTag});
+        else
+            d.untaggedByMiddleTag->addTags({d.middleTag});
+        d.context->processPendingChanges();
+        flip = !flip;
+    }
+    if (flip)
+        d.untaggedByMiddleTag->removeTags({d.middleTag});
+    d.context->processPendingChanges();
     state.counters["levels_heard"] = benchmark::Counter(heard.levels, benchmark::Counter::kAvgIterations);
 }
 
@@ -173,6 +247,10 @@ void EditMoveToAnotherProject(benchmark::State& state)
 BENCHMARK(BuildInboxContentTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildProjectsContentTreeForOneProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BuildProjectsSidebar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildTagsSidebar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BuildFlaggedContentTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildFlaggedTab)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditTag)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditRename)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditComplete)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditMoveToAnotherProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

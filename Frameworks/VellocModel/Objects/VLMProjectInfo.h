@@ -48,6 +48,9 @@ public:
         bool operator==(const RepetitionInterval&) const = default;
     };
     static std::optional<RepetitionInterval> parseRepetitionString(const QString& string);
+    // The interval reviews follow: the project's own, else the database's
+    // default; none when neither can be read.
+    std::optional<RepetitionInterval> effectiveReviewInterval() const;
     static QString repetitionStringFromInterval(const RepetitionInterval& interval);
     static QDateTime dateByAddingInterval(const QDateTime& date, const RepetitionInterval& interval);
     // Sets the last review to now and the next one from the review interval

@@ -668,17 +668,24 @@ QDateTime VLMProjectInfo::dateByAddingInterval(const QDateTime& date, const Repe
     return next.toUTC();
 }
 
+std::optional<VLMProjectInfo::RepetitionInterval> VLMProjectInfo::effectiveReviewInterval() const
+{
+    // The project's own interval, else the database's: a project whose own
+    // interval cannot be read would otherwise stay due after every review.
+    std::optional<RepetitionInterval> interval = parseRepetitionString(reviewRepetitionString());
+    if (!interval)
+        if (VLMSettingWrapper* settings = VLMSettingWrapper::settingWrapperForEditingContext(vlmEditingContext()))
+            interval = parseRepetitionString(settings->objectForKey(VLMSettingProjectInfoReviewRepetitionString).toString());
+    return interval;
+}
+
 void VLMProjectInfo::markReviewed()
 {
     if (hasBeenDeletedOrInvalidated())
         return;
     const QDateTime now = editingContext() ? editingContext()->now() : QDateTime::currentDateTimeUtc();
-    QString string = reviewRepetitionString();
-    if (string.isEmpty())
-        if (VLMSettingWrapper* settings = VLMSettingWrapper::settingWrapperForEditingContext(vlmEditingContext()))
-            string = settings->objectForKey(VLMSettingProjectInfoReviewRepetitionString).toString();
+    const std::optional<RepetitionInterval> interval = effectiveReviewInterval();
     setLastReviewDate(now);
-    const std::optional<RepetitionInterval> interval = parseRepetitionString(string);
     if (!interval)
         return;
     QDateTime next = interval->fixed && nextReviewDate().isValid() ? nextReviewDate() : now;

@@ -9,11 +9,20 @@
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Objects/VLMTaskToTag.h"
 #include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
+#include "VellocModel/Perspectives/VLMPerspectiveSettingsProtocol.h"
+#include "VellocModel/TesselDataObjects/TDOPredicates.h"
 #include "VellocModel/Trees/VLMSidebarTreeControllers.h"
+#include "VellocModel/VLMTr.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
+
+QString normalizedCompletionFilter(const QString& filter)
+{
+    return filter == VLMPerspectiveActionFilterRemaining ? VLMActionFilterRemaining : filter;
+}
 
 TDOPredicatePtr predicateForActionFilter(const QString& filter)
 {
@@ -21,9 +30,78 @@ TDOPredicatePtr predicateForActionFilter(const QString& filter)
         return effectiveNextTaskFilterPredicate();
     if (filter == VLMActionFilterAvailable)
         return effectiveAvailableTaskFilterPredicate();
-    if (filter == VLMActionFilterRemaining || filter == QLatin1String("remaining"))
+    if (filter == VLMActionFilterRemaining)
         return effectiveRemainingTaskFilterPredicate();
+    if (filter == VLMActionFilterCompleted)
+        return completedTaskFilterPredicate();
+    if (filter == VLMActionFilterDropped)
+        return droppedTaskFilterPredicate();
     return nullptr;
+}
+
+QString completionFilterTitle(const QString& identifier)
+{
+    if (identifier == VLMActionFilterNext) return VLMTr::tr("Next Actions");
+    if (identifier == VLMActionFilterAvailable) return VLMTr::tr("Available");
+    if (identifier == VLMActionFilterRemaining) return VLMTr::tr("Remaining");
+    if (identifier == VLMActionFilterAll) return VLMTr::tr("All");
+    if (identifier == VLMActionFilterCompleted) return VLMTr::tr("Completed");
+    if (identifier == VLMActionFilterDropped) return VLMTr::tr("Dropped");
+    return {};
+}
+
+// The duration filters in menu order, with their bound in minutes (0: none).
+struct DurationFilter {
+    QString identifier;
+    qint64 minutes;
+};
+const std::vector<DurationFilter>& durationFilters()
+{
+    static const std::vector<DurationFilter> filters{
+        {VLMActionDurationFilterAny, 0},       {VLMActionDurationFilter5Minutes, 5},
+        {VLMActionDurationFilter15Minutes, 15}, {VLMActionDurationFilter30Minutes, 30},
+        {VLMActionDurationFilter1Hour, 60},     {VLMActionDurationFilterLong, 60},
+        {VLMActionDurationFilterUnestimated, 0},
+    };
+    return filters;
+}
+
+QString durationFilterTitle(const DurationFilter& filter)
+{
+    if (filter.identifier == VLMActionDurationFilterAny) return VLMTr::tr("Any Duration");
+    if (filter.identifier == VLMActionDurationFilterLong) return VLMTr::tr("More Than an Hour");
+    if (filter.identifier == VLMActionDurationFilterUnestimated) return VLMTr::tr("No Estimate");
+    if (filter.minutes % 60 == 0)
+        return VLMTr::tr("%n Hour(s) or Less", nullptr, int(filter.minutes / 60));
+    return VLMTr::tr("%n Minute(s) or Less", nullptr, int(filter.minutes));
+}
+
+TDOPredicatePtr predicateForDurationFilter(const QString& identifier)
+{
+    if (identifier == VLMActionDurationFilterUnestimated)
+        return TDOKeyPathIsNilPredicate(VLMTaskEstimatedMinutes);
+    if (identifier == VLMActionDurationFilterLong)
+        return TDOKeyPathCompareToValuePredicate(VLMTaskEstimatedMinutes, TDOPredicateGreaterThan, qint64(60));
+    for (const DurationFilter& filter : durationFilters())
+        if (filter.identifier == identifier && filter.minutes > 0)
+            return TDOKeyPathCompareToValuePredicate(VLMTaskEstimatedMinutes, TDOPredicateLessThanOrEqualTo,
+                                                     filter.minutes);
+    return nullptr;
+}
+
+TDOPredicatePtr predicateForFlaggedFilter(const QString& identifier)
+{
+    if (identifier == VLMActionFlaggedFilterFlagged)
+        return TDOKeyPathTruePredicate(VLMTaskEffectiveFlagged);
+    if (identifier == VLMActionFlaggedFilterUnflagged)
+        return TDOKeyPathFalsePredicate(VLMTaskEffectiveFlagged);
+    return nullptr;
+}
+
+QString settingText(const VLMTreeSettings* settings, const QString& key)
+{
+    const QVariant value = settings ? settings->treeSettingForKey(key) : QVariant();
+    return value.metaType().id() == QMetaType::QString ? value.toString() : QString();
 }
 
 // The top of an inbox item's chain: in the inbox itself, under no inbox item.
@@ -52,38 +130,264 @@ void appendProjectsOfFolder(const VLMEditingContext* context, VLMFolder* folder,
 
 // ---- the content base ----
 
+VLMContentTreeOffer VLMContentTreeOffer::standard()
+{
+    QStringList collations = VLMCollator::collationIdentifiers();
+    collations.removeAll(VLMCollationIdentifierNextReviewDate);
+    QStringList sorts = VLMPerspectiveSettingsProtocol::sortIdentifiers();
+    sorts.removeAll(QStringLiteral("nextReviewDate"));
+    return {{VLMActionFilterNext, VLMActionFilterAvailable, VLMActionFilterRemaining, VLMActionFilterAll,
+             VLMActionFilterCompleted, VLMActionFilterDropped},
+            collations,
+            sorts};
+}
+
 VLMContentTreeController::VLMContentTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
-                                                   BKTreeOwner* treeOwner, const VLMTreeSettings* settings)
+                                                   BKTreeOwner* treeOwner, const VLMTreeSettings* settings,
+                                                   const VLMContentTreeOffer& offer)
     : VLMTreeController(editingContext, localDataStore, treeOwner, settings)
 {
+    for (const QString& id : offer.completionFilters)
+        if (const QString title = completionFilterTitle(id); !title.isEmpty() && !find(completions_, id))
+            completions_.push_back(std::make_unique<VLMTreeDescription>(id, title));
+    // The perspective may offer fewer groupings than the tree can make.
+    const QVariant offered = settings ? settings->treeSettingForKey(VLMTreeSettingAvailableCollationsKey) : QVariant();
+    const QStringList perspectiveCollations = offered.toStringList();
+    for (const QString& id : offer.collations) {
+        const bool known = id == VLMPerspectiveUngroupedCollationIdentifier || VLMCollator::makeCollator(id, nullptr);
+        if (!known || find(collations_, id) || (offered.isValid() && !perspectiveCollations.contains(id)))
+            continue;
+        collations_.push_back(std::make_unique<VLMTreeDescription>(id, VLMCollator::titleForIdentifier(id)));
+    }
+    for (const QString& id : offer.sorts)
+        if (!find(sorts_, id))
+            if (std::unique_ptr<VLMSortingOption> sort = VLMMakeSortDescription(id))
+                sorts_.push_back(std::move(sort));
+    for (const DurationFilter& filter : durationFilters())
+        durations_.push_back(std::make_unique<VLMTreeDescription>(filter.identifier, durationFilterTitle(filter)));
+    for (const auto& [id, title] : {std::pair{VLMActionFlaggedFilterAny, VLMTr::tr("Flagged and Unflagged")},
+                                    std::pair{VLMActionFlaggedFilterFlagged, VLMTr::tr("Flagged")},
+                                    std::pair{VLMActionFlaggedFilterUnflagged, VLMTr::tr("Unflagged")}})
+        flags_.push_back(std::make_unique<VLMTreeDescription>(id, title));
+
+    // What the settings select; anything the tree does not offer falls back to the default.
     const QVariant filter = settings ? settings->treeSettingForKey(VLMTreeSettingActionFilterKey) : QVariant();
-    filter_ = filter.isValid() ? filter.toString() : VLMActionFilterRemaining;
-    filterPredicate_ = predicateForActionFilter(filter_);
+    applyCompletionFilter(normalizedCompletionFilter(filter.isValid() ? filter.toString() : VLMActionFilterRemaining));
+    auto pick = [](const Descriptions& list, const QString& id, const QString& fallback) {
+        const VLMTreeDescription* found = find(list, id);
+        return found ? found : find(list, fallback);
+    };
+    sort_ = static_cast<const VLMSortingOption*>(pick(sorts_, settingText(settings, VLMTreeSettingSortKey), VLMSortIdentifierManual));
+    duration_ = pick(durations_, settingText(settings, VLMTreeSettingActionDurationFilterKey), VLMActionDurationFilterAny);
+    durationPredicate_ = duration_ ? predicateForDurationFilter(duration_->identifier()) : nullptr;
+    flagged_ = pick(flags_, settingText(settings, VLMTreeSettingActionFlaggedFilterKey), VLMActionFlaggedFilterAny);
+    flaggedPredicate_ = flagged_ ? predicateForFlaggedFilter(flagged_->identifier()) : nullptr;
+    applyCollation(pick(collations_, settingText(settings, VLMTreeSettingCollationKey),
+                        VLMPerspectiveUngroupedCollationIdentifier));
+}
+
+VLMContentTreeController::~VLMContentTreeController()
+{
+    dayTimer_.cancel();
+}
+
+std::vector<const VLMTreeDescription*> VLMContentTreeController::listOf(const Descriptions& descriptions)
+{
+    std::vector<const VLMTreeDescription*> out;
+    out.reserve(descriptions.size());
+    for (const auto& d : descriptions)
+        out.push_back(d.get());
+    return out;
+}
+
+const VLMTreeDescription* VLMContentTreeController::find(const Descriptions& descriptions, const QString& identifier)
+{
+    for (const auto& d : descriptions)
+        if (d->identifier() == identifier)
+            return d.get();
+    return nullptr;
+}
+
+bool VLMContentTreeController::isOneOf(const Descriptions& descriptions, const VLMTreeDescription* description) const
+{
+    return !description || std::any_of(descriptions.begin(), descriptions.end(),
+                                        [description](const auto& d) { return d.get() == description; });
+}
+
+void VLMContentTreeController::changeSelection(const QString& binding, const std::function<void()>& apply)
+{
+    // Observers hear the new value with the tree already arranged for it.
+    willChangeValueForKey(binding);
+    apply();
+    arrangeTree();
+    didChangeValueForKey(binding);
+}
+
+void VLMContentTreeController::applyCompletionFilter(const QString& identifier)
+{
+    filter_ = identifier;
+    completion_ = find(completions_, identifier);
+    filterPredicate_ = predicateForActionFilter(identifier);
+}
+
+void VLMContentTreeController::applyCollation(const VLMTreeDescription* description)
+{
+    collation_ = description;
+    collator_ = nullptr;
+    if (description) {
+        std::unique_ptr<VLMCollator>& collator = collators_[description->identifier()];
+        if (!collator)
+            collator = VLMCollator::makeCollator(description->identifier(), editingContext());
+        collator_ = collator.get();
+    }
+    groupedDay_ = QDate();
+    scheduleDayBoundary();
 }
 
 void VLMContentTreeController::setActionFilter(const QString& filter)
 {
-    if (filter == filter_)
+    const QString identifier = normalizedCompletionFilter(filter);
+    if (identifier == filter_)
         return;
-    filter_ = filter;
-    filterPredicate_ = predicateForActionFilter(filter);
-    arrangeTree();
+    changeSelection(VLMContentTreeControllerSelectedActionCompletionFilterDescriptionBinding,
+                    [&] { applyCompletionFilter(identifier); });
 }
 
 void VLMContentTreeController::setSearchString(const QString& searchString)
 {
     if (searchString == search_)
         return;
-    search_ = searchString;
-    searchPredicate_ = VLMSearchTermsFromString(searchString).isEmpty()
-                           ? nullptr
-                           : VLMSearchPredicate(searchString, VLMSearchOptionNone);
-    arrangeTree();
+    changeSelection(VLMContentTreeControllerSearchStringKeyPath, [&] {
+        search_ = searchString;
+        searchPredicate_ = VLMSearchTermsFromString(searchString).isEmpty()
+                               ? nullptr
+                               : VLMSearchPredicate(searchString, VLMSearchOptionNone);
+    });
+}
+
+std::vector<const VLMSortingOption*> VLMContentTreeController::availableSortDescriptions() const
+{
+    std::vector<const VLMSortingOption*> out;
+    for (const auto& d : sorts_)
+        out.push_back(static_cast<const VLMSortingOption*>(d.get()));
+    return out;
+}
+
+bool VLMContentTreeController::setSelectedSortDescription(const VLMSortingOption* description)
+{
+    if (!isOneOf(sorts_, description))
+        return false;
+    if (description != sort_)
+        changeSelection(VLMContentTreeControllerSelectedSortDescriptionBinding, [&] { sort_ = description; });
+    return true;
+}
+
+std::vector<const VLMTreeDescription*> VLMContentTreeController::availableCollationDescriptions() const
+{
+    return listOf(collations_);
+}
+
+bool VLMContentTreeController::setSelectedCollationDescription(const VLMTreeDescription* description)
+{
+    if (!isOneOf(collations_, description))
+        return false;
+    if (description != collation_)
+        changeSelection(VLMContentTreeControllerSelectedCollationDescriptionBinding, [&] { applyCollation(description); });
+    return true;
+}
+
+std::vector<const VLMTreeDescription*> VLMContentTreeController::availableActionCompletionFilterDescriptions() const
+{
+    return listOf(completions_);
+}
+
+bool VLMContentTreeController::setSelectedActionCompletionFilterDescription(const VLMTreeDescription* description)
+{
+    if (!isOneOf(completions_, description))
+        return false;
+    // None shows every action, as an unknown filter does.
+    const QString identifier = description ? description->identifier() : QString();
+    if (description != completion_ || identifier != filter_)
+        changeSelection(VLMContentTreeControllerSelectedActionCompletionFilterDescriptionBinding,
+                        [&] { applyCompletionFilter(identifier); });
+    return true;
+}
+
+std::vector<const VLMTreeDescription*> VLMContentTreeController::availableActionDurationFilterDescriptions() const
+{
+    return listOf(durations_);
+}
+
+bool VLMContentTreeController::setSelectedActionDurationFilterDescription(const VLMTreeDescription* description)
+{
+    if (!isOneOf(durations_, description))
+        return false;
+    if (description != duration_)
+        changeSelection(VLMContentTreeControllerSelectedActionDurationFilterDescriptionBinding, [&] {
+            duration_ = description;
+            durationPredicate_ = description ? predicateForDurationFilter(description->identifier()) : nullptr;
+        });
+    return true;
+}
+
+std::vector<const VLMTreeDescription*> VLMContentTreeController::availableActionFlaggedFilterDescriptions() const
+{
+    return listOf(flags_);
+}
+
+bool VLMContentTreeController::setSelectedActionFlaggedFilterDescription(const VLMTreeDescription* description)
+{
+    if (!isOneOf(flags_, description))
+        return false;
+    if (description != flagged_)
+        changeSelection(VLMContentTreeControllerSelectedActionFlaggedFilterDescriptionBinding, [&] {
+            flagged_ = description;
+            flaggedPredicate_ = description ? predicateForFlaggedFilter(description->identifier()) : nullptr;
+        });
+    return true;
+}
+
+bool VLMContentTreeController::setSelectedDescriptionForBinding(const QString& binding,
+                                                                const VLMTreeDescription* description)
+{
+    if (binding == VLMContentTreeControllerSelectedSortDescriptionBinding)
+        return isOneOf(sorts_, description)
+            && setSelectedSortDescription(static_cast<const VLMSortingOption*>(description));
+    if (binding == VLMContentTreeControllerSelectedCollationDescriptionBinding)
+        return setSelectedCollationDescription(description);
+    if (binding == VLMContentTreeControllerSelectedActionCompletionFilterDescriptionBinding)
+        return setSelectedActionCompletionFilterDescription(description);
+    if (binding == VLMContentTreeControllerSelectedActionDurationFilterDescriptionBinding)
+        return setSelectedActionDurationFilterDescription(description);
+    if (binding == VLMContentTreeControllerSelectedActionFlaggedFilterDescriptionBinding)
+        return setSelectedActionFlaggedFilterDescription(description);
+    return false;
+}
+
+bool VLMContentTreeController::showsProjectHierarchy() const
+{
+    return collator_ && collator_->identifier() == VLMCollationIdentifierProject;
+}
+
+QVariant VLMContentTreeController::valueForKey(const QString& key) const
+{
+    auto object = [](const VLMTreeDescription* d) {
+        return platform::keyValueObjectVariant(const_cast<VLMTreeDescription*>(d));
+    };
+    if (key == VLMContentTreeControllerSelectedSortDescriptionBinding) return object(sort_);
+    if (key == VLMContentTreeControllerSelectedCollationDescriptionBinding) return object(collation_);
+    if (key == VLMContentTreeControllerSelectedActionCompletionFilterDescriptionBinding) return object(completion_);
+    if (key == VLMContentTreeControllerSelectedActionDurationFilterDescriptionBinding) return object(duration_);
+    if (key == VLMContentTreeControllerSelectedActionFlaggedFilterDescriptionBinding) return object(flagged_);
+    if (key == VLMContentTreeControllerSearchStringKeyPath) return search_;
+    return VLMTreeController::valueForKey(key);
 }
 
 bool VLMContentTreeController::taskMatches(const VLMTask* task) const
 {
     return (!filterPredicate_ || filterPredicate_->evaluateWithObject(task))
+        && (!durationPredicate_ || durationPredicate_->evaluateWithObject(task))
+        && (!flaggedPredicate_ || flaggedPredicate_->evaluateWithObject(task))
         && (!searchPredicate_ || searchPredicate_->evaluateWithObject(task));
 }
 
@@ -104,6 +408,64 @@ bool VLMContentTreeController::shouldShowChildObject(platform::KeyValueObservabl
     return true;
 }
 
+bool VLMContentTreeController::sortsChildrenOfNode(const BKTreeNode*) const
+{
+    return sort_ && !sort_->sortDescriptors().empty();
+}
+
+bool VLMContentTreeController::childObjectLessThan(platform::KeyValueObservable* a, platform::KeyValueObservable* b,
+                                                   const BKTreeNode*) const
+{
+    return sort_->compare(a, b) < 0;
+}
+
+bool VLMContentTreeController::groupsChildrenOfNode(const BKTreeNode* node) const
+{
+    return collator_ && node->isRootNode();
+}
+
+std::vector<BKTreeChildGroup> VLMContentTreeController::groupChildObjects(
+    const BKTreeNode*, const std::vector<platform::KeyValueObservable*>& children) const
+{
+    const QDateTime now = editingContext()->now();
+    groupedDay_ = now.toLocalTime().date();
+    return collator_->groupRows(children, now);
+}
+
+bool VLMContentTreeController::supportsEdit(BKTreeEdit edit) const
+{
+    if ((edit == BKTreeEdit::ReorganizeUp || edit == BKTreeEdit::ReorganizeDown) && sortsChildrenOfNode(nullptr))
+        return false;
+    return VLMTreeController::supportsEdit(edit);
+}
+
+bool VLMContentTreeController::dayChangedSinceGrouping() const
+{
+    return collator_ && collator_->dependsOnTime() && groupedDay_.isValid()
+        && editingContext()->now().toLocalTime().date() != groupedDay_;
+}
+
+void VLMContentTreeController::scheduleDayBoundary()
+{
+    dayTimer_.cancel();
+    if (!collator_ || !collator_->dependsOnTime())
+        return;
+    const QDateTime now = editingContext()->now();
+    const QDateTime boundary = collator_->nextTimeBoundary(now);
+    if (!boundary.isValid())
+        return;
+    // At most an hour at a time: the clock may jump (sleep, a new time zone).
+    const double wait = std::clamp(double(now.msecsTo(boundary)) / 1000.0, 0.001, 3600.0);
+    dayTimer_ = platform::RunLoop::performAfterDelay(wait, [this] { noteTimeChanged(); });
+}
+
+void VLMContentTreeController::noteTimeChanged()
+{
+    if (dayChangedSinceGrouping())
+        noteChildrenOfObjectChanged(content());
+    scheduleDayBoundary();
+}
+
 void VLMContentTreeController::objectsDidChange(const std::vector<TDOObject*>& inserted,
                                                 const std::vector<TDOObject*>& updated,
                                                 const std::vector<TDOObject*>& deleted)
@@ -120,19 +482,39 @@ void VLMContentTreeController::objectsDidChange(const std::vector<TDOObject*>& i
             for (VLMTask* up = task->parent(); up && seen.insert(up).second; up = up->parent())
                 objects.push_back(up);
     };
+    // A group row's project, folder or tag changing may rename, reorder or regroup the groups.
+    bool regroup = dayChangedSinceGrouping();
     for (const auto* list : {&inserted, &updated, &deleted}) {
         for (TDOObject* object : *list) {
+            if (collator_ && collator_->objectChangeMayRegroup(object))
+                regroup = true;
             if (auto* link = dynamic_cast<VLMTaskToTag*>(object))
                 add(link->task());
             else if (dynamic_cast<VLMTask*>(object))
                 add(object);
         }
     }
+    startQueuingChanges();
     if (!objects.empty())
         noteObjectsChanged(objects);
+    if (regroup)
+        noteChildrenOfObjectChanged(content());
+    flushQueuedChanges();
 }
 
 // ---- Inbox ----
+
+VLMInboxContentTreeController::VLMInboxContentTreeController(VLMEditingContext* editingContext,
+                                                             VLMXMLDataStore* localDataStore, BKTreeOwner* treeOwner,
+                                                             const VLMTreeSettings* settings)
+    : VLMContentTreeController(editingContext, localDataStore, treeOwner, settings,
+                               {{VLMActionFilterAvailable, VLMActionFilterRemaining, VLMActionFilterAll,
+                                 VLMActionFilterCompleted, VLMActionFilterDropped},
+                                {VLMPerspectiveUngroupedCollationIdentifier, VLMCollationIdentifierAddedDate,
+                                 VLMCollationIdentifierModifiedDate},
+                                VLMContentTreeOffer::standard().sorts})
+{
+}
 
 std::vector<platform::KeyValueObservable*> VLMInboxContentTreeController::modelChildrenOfNode(const BKTreeNode* node) const
 {
@@ -174,6 +556,16 @@ std::optional<VLMTreeController::Container> VLMInboxContentTreeController::conta
 }
 
 // ---- Projects ----
+
+VLMProjectsContentTreeController::VLMProjectsContentTreeController(VLMEditingContext* editingContext,
+                                                                   VLMXMLDataStore* localDataStore,
+                                                                   BKTreeOwner* treeOwner, const VLMTreeSettings* settings)
+    : VLMContentTreeController(editingContext, localDataStore, treeOwner, settings,
+                               {VLMContentTreeOffer::standard().completionFilters,
+                                {VLMPerspectiveUngroupedCollationIdentifier, VLMCollationIdentifierFolder},
+                                VLMContentTreeOffer::standard().sorts})
+{
+}
 
 VLMProjectsContentTreeController::~VLMProjectsContentTreeController() = default;
 

@@ -1,8 +1,18 @@
 #pragma once
-// The content trees: the actions a perspective shows under its action filter
-// and search string. A row is shown when it passes both, or when a row below
-// it does (a group stays to hold its shown actions). A row being edited stays
-// shown until editing ends (BKTreeController::objectDidBeginEditing).
+// The content trees: the actions a perspective shows under its action filters
+// (completion, duration, flag) and search string. A row is shown when it
+// passes all of them, or when a row below it does (a group stays to hold its
+// shown actions). A row being edited stays shown until editing ends
+// (BKTreeController::objectDidBeginEditing).
+//
+// The view options are objects (VLMTreeDescription: "identifier" and a
+// translated "title"): the sort descriptions (the order of every level), the
+// collation descriptions (how the top level is grouped under group rows, see
+// VLMCollation.h) and the three filters. Each tree offers its own; the
+// settings name the ones selected when it is made, and later changes come
+// through the setters, each observable under its binding key (the value is
+// the description object) and arranging the tree at once, with the minimal
+// changes the child-nodes observer hears.
 //
 // - VLMInboxContentTreeController: the inbox's actions (assigned ones too),
 //   their groups' children under them; new actions go into the inbox.
@@ -13,50 +23,187 @@
 //   selection the sources.
 
 #include "VellocModel/TesselDataObjects/TDOPredicate.h"
+#include "VellocModel/Trees/VLMCollation.h"
+#include "VellocModel/Trees/VLMSortingOptions.h"
 #include "VellocModel/Trees/VLMTreeController.h"
 
+#include "Platform/RunLoop.h"
+
+#include <QDate>
+#include <functional>
+#include <map>
 #include <memory>
 
 class VLMProjectsTabTreeController;
 
-// The content's action filters (the strings a perspective stores).
+// The content's action completion filters (the strings a perspective stores).
 inline const QString VLMActionFilterNext = QStringLiteral("next");
 inline const QString VLMActionFilterAvailable = QStringLiteral("available");
 inline const QString VLMActionFilterRemaining = QStringLiteral("incomplete"); // "remaining" reads the same
 inline const QString VLMActionFilterAll = QStringLiteral("all");
+inline const QString VLMActionFilterCompleted = QStringLiteral("completed"); // effectively completed
+inline const QString VLMActionFilterDropped = QStringLiteral("dropped");     // effectively dropped
+inline const QString VLMPerspectiveAllActionCompletionFilter = VLMActionFilterAll;
+inline const QString VLMPerspectiveRemainingActionCompletionFilter = VLMActionFilterRemaining;
+
+// The duration filters: by the action's own estimate.
+inline const QString VLMActionDurationFilterAny = QStringLiteral("any");
+inline const QString VLMActionDurationFilter5Minutes = QStringLiteral("5m");   // at most 5 minutes
+inline const QString VLMActionDurationFilter15Minutes = QStringLiteral("15m");
+inline const QString VLMActionDurationFilter30Minutes = QStringLiteral("30m");
+inline const QString VLMActionDurationFilter1Hour = QStringLiteral("1h");
+inline const QString VLMActionDurationFilterLong = QStringLiteral("long");      // more than an hour
+inline const QString VLMActionDurationFilterUnestimated = QStringLiteral("unestimated");
+
+// The flag filters: by the action's flag or a container's.
+inline const QString VLMActionFlaggedFilterAny = QStringLiteral("any");
+inline const QString VLMActionFlaggedFilterFlagged = QStringLiteral("flagged");
+inline const QString VLMActionFlaggedFilterUnflagged = QStringLiteral("unflagged");
+
+// What the content trees read from their settings (VLMTreeSettings), beside
+// VLMTreeSettingActionFilterKey: identifiers (texts) of the selected view
+// options, and the perspective's offer of collations (a text list; the tree
+// offers those of its own that are in it).
+inline const QString VLMTreeSettingCollationKey = QStringLiteral("collationIdentifier");
+inline const QString VLMTreeSettingSortKey = QStringLiteral("sortIdentifier");
+inline const QString VLMTreeSettingActionDurationFilterKey = QStringLiteral("durationFilter");
+inline const QString VLMTreeSettingActionFlaggedFilterKey = QStringLiteral("flaggedFilter");
+inline const QString VLMTreeSettingAvailableCollationsKey = QStringLiteral("availableCollations");
+
+// Observable keys of the content trees.
+inline const QString VLMContentTreeControllerSearchStringKeyPath = QStringLiteral("searchString");
+inline const QString VLMContentTreeControllerSelectedSortDescriptionBinding = QStringLiteral("selectedSortDescription");
+inline const QString VLMContentTreeControllerSelectedCollationDescriptionBinding = QStringLiteral("selectedCollationDescription");
+inline const QString VLMContentTreeControllerSelectedActionCompletionFilterDescriptionBinding =
+    QStringLiteral("selectedActionCompletionFilterDescription");
+inline const QString VLMContentTreeControllerSelectedActionDurationFilterDescriptionBinding =
+    QStringLiteral("selectedActionDurationFilterDescription");
+inline const QString VLMContentTreeControllerSelectedActionFlaggedFilterDescriptionBinding =
+    QStringLiteral("selectedActionFlaggedFilterDescription");
+
+// The view options a kind of content tree offers, in the order it lists them
+// (identifiers this version does not know are left out).
+struct VLMContentTreeOffer {
+    QStringList completionFilters;
+    QStringList collations;
+    QStringList sorts;
+    // Every completion filter, collation by action, and sort but the review's.
+    static VLMContentTreeOffer standard();
+};
 
 class VLMContentTreeController : public VLMTreeController {
 public:
-    // The filter comes from the settings when they name one (else remaining).
+    // The filter comes from the settings when they name one (else remaining),
+    // and so do the collation, the sort and the other filters (else none,
+    // the outline's order, any).
     VLMContentTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
-                             BKTreeOwner* treeOwner, const VLMTreeSettings* settings = nullptr);
+                             BKTreeOwner* treeOwner, const VLMTreeSettings* settings = nullptr,
+                             const VLMContentTreeOffer& offer = VLMContentTreeOffer::standard());
+    ~VLMContentTreeController() override;
 
+    // The completion filter's identifier ("remaining" reads as "incomplete").
     const QString& actionFilter() const { return filter_; }
-    // An unknown filter shows every action.
+    // An unknown filter shows every action (and selects no completion filter description).
     void setActionFilter(const QString& filter);
     const QString& searchString() const { return search_; }
     // Terms as VLMSearchPredicate reads them; empty shows everything the filter does.
+    // Observable under VLMContentTreeControllerSearchStringKeyPath.
     void setSearchString(const QString& searchString);
+
+    // ---- view options ----
+    // Each setter takes one of the available descriptions, or none (the
+    // outline's order, no groups, no filter); false, with nothing changed,
+    // for any other description.
+    std::vector<const VLMSortingOption*> availableSortDescriptions() const;
+    const VLMSortingOption* selectedSortDescription() const { return sort_; }
+    bool setSelectedSortDescription(const VLMSortingOption* description);
+    std::vector<const VLMTreeDescription*> availableCollationDescriptions() const;
+    const VLMTreeDescription* selectedCollationDescription() const { return collation_; }
+    bool setSelectedCollationDescription(const VLMTreeDescription* description);
+    std::vector<const VLMTreeDescription*> availableActionCompletionFilterDescriptions() const;
+    const VLMTreeDescription* selectedActionCompletionFilterDescription() const { return completion_; }
+    bool setSelectedActionCompletionFilterDescription(const VLMTreeDescription* description);
+    std::vector<const VLMTreeDescription*> availableActionDurationFilterDescriptions() const;
+    const VLMTreeDescription* selectedActionDurationFilterDescription() const { return duration_; }
+    bool setSelectedActionDurationFilterDescription(const VLMTreeDescription* description);
+    std::vector<const VLMTreeDescription*> availableActionFlaggedFilterDescriptions() const;
+    const VLMTreeDescription* selectedActionFlaggedFilterDescription() const { return flagged_; }
+    bool setSelectedActionFlaggedFilterDescription(const VLMTreeDescription* description);
+    // The setter of one of the five binding keys; false for another key.
+    bool setSelectedDescriptionForBinding(const QString& binding, const VLMTreeDescription* description);
+
+    // The collator of the selected collation; none while ungrouped.
+    const VLMCollator* collator() const { return collator_; }
+    bool isCollatedByFolder() const { return collator_ && collator_->isCollatedByFolder(); }
+    // Whether every action row sits below a row naming its project (the
+    // project's own row, or a project's group row), so the rows need not
+    // name their project again.
+    virtual bool showsProjectHierarchy() const;
+    // Arranges the groups again when the day changed since they were made
+    // (date collations count days). Called at each local midnight while a
+    // date collation is selected, and on every change the tree hears.
+    void noteTimeChanged();
+
+    // The binding keys answer the selected description (an object value),
+    // VLMContentTreeControllerSearchStringKeyPath the search string.
+    QVariant valueForKey(const QString& key) const override;
 
 protected:
     bool shouldShowChildObject(platform::KeyValueObservable* child, const BKTreeNode* parent) const override;
+    bool sortsChildrenOfNode(const BKTreeNode* node) const override;
+    bool childObjectLessThan(platform::KeyValueObservable* a, platform::KeyValueObservable* b,
+                             const BKTreeNode* parent) const override;
+    bool groupsChildrenOfNode(const BKTreeNode* node) const override;
+    std::vector<BKTreeChildGroup> groupChildObjects(const BKTreeNode* node,
+                                                    const std::vector<platform::KeyValueObservable*>& children) const override;
+    // Moving a row up or down means nothing while the rows are sorted.
+    bool supportsEdit(BKTreeEdit edit) const override;
     void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
                           const std::vector<TDOObject*>& deleted) override;
-    // Whether an action passes the filter and the search by itself.
+    // Whether an action passes the filters and the search by itself.
     bool taskMatches(const VLMTask* task) const;
     // Whether it or an action below it does.
     bool taskIsShown(const VLMTask* task) const;
 
 private:
+    using Descriptions = std::vector<std::unique_ptr<VLMTreeDescription>>;
+    static std::vector<const VLMTreeDescription*> listOf(const Descriptions& descriptions);
+    static const VLMTreeDescription* find(const Descriptions& descriptions, const QString& identifier);
+    bool isOneOf(const Descriptions& descriptions, const VLMTreeDescription* description) const;
+    // Announces the change of the binding around `apply` and the arranging that follows it.
+    void changeSelection(const QString& binding, const std::function<void()>& apply);
+    void applyCompletionFilter(const QString& identifier);
+    void applyCollation(const VLMTreeDescription* description);
+    void scheduleDayBoundary();
+    bool dayChangedSinceGrouping() const;
+
     QString filter_;
     QString search_;
     TDOPredicatePtr filterPredicate_;
     TDOPredicatePtr searchPredicate_;
+    TDOPredicatePtr durationPredicate_;
+    TDOPredicatePtr flaggedPredicate_;
+
+    Descriptions sorts_, collations_, completions_, durations_, flags_;
+    const VLMSortingOption* sort_ = nullptr;
+    const VLMTreeDescription* collation_ = nullptr;
+    const VLMTreeDescription* completion_ = nullptr;
+    const VLMTreeDescription* duration_ = nullptr;
+    const VLMTreeDescription* flagged_ = nullptr;
+
+    // One collator per collation used, so its group rows outlive a change back and forth.
+    std::map<QString, std::unique_ptr<VLMCollator>> collators_;
+    VLMCollator* collator_ = nullptr;
+    mutable QDate groupedDay_; // the local day the groups were last made on
+    platform::DelayedPerform dayTimer_;
 };
 
+// Offers the completion filters but "next" (every available inbox item is
+// next), and the collations by date added and changed.
 class VLMInboxContentTreeController : public VLMContentTreeController {
 public:
-    using VLMContentTreeController::VLMContentTreeController;
+    VLMInboxContentTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
+                                  BKTreeOwner* treeOwner, const VLMTreeSettings* settings = nullptr);
 
 protected:
     std::vector<platform::KeyValueObservable*> modelChildrenOfNode(const BKTreeNode* node) const override;
@@ -66,10 +213,15 @@ protected:
 
 class VLMContentTreeAssociation;
 
+// Offers the collation by folder (the project rows under their folders' rows).
 class VLMProjectsContentTreeController : public VLMContentTreeController {
 public:
-    using VLMContentTreeController::VLMContentTreeController;
+    VLMProjectsContentTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
+                                     BKTreeOwner* treeOwner, const VLMTreeSettings* settings = nullptr);
     ~VLMProjectsContentTreeController() override;
+
+    // The actions sit below their projects' rows.
+    bool showsProjectHierarchy() const override { return true; }
 
     // Projects (by either object) and folders; anything else is left out.
     void setSourceObjects(const std::vector<TDOObject*>& sources);

@@ -4,7 +4,15 @@
 #include "VellocModel/Fetching/VLMFetchPredicates.h"
 #include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 #include "VellocModel/OutlineOrder/VLMRankPath.h"
+#include "VellocModel/RowSupport/VLMMarkers.h"
+#include "VellocModel/TesselDataObjects/TDONotifications.h"
+
+#include "Platform/NotificationCenter.h"
+
+#include <unordered_set>
 
 VLMFlaggedItemsContentTreeController::VLMFlaggedItemsContentTreeController(VLMEditingContext* editingContext,
                                                                            VLMXMLDataStore* localDataStore,
@@ -59,4 +67,138 @@ std::vector<platform::KeyValueObservable*> VLMFlaggedItemsContentTreeController:
     if (isFlagged(task->parent()))
         return {task->parent()};
     return {};
+}
+
+// ---- the Flagged tab ----
+
+VLMFlaggedItemsTabTreeController::VLMFlaggedItemsTabTreeController(
+    VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore, BKTreeOwner* treeOwner,
+    const VLMTreeSettings* settings, std::shared_ptr<const VLMPerspectiveSettingsProtocol> perspectiveSettings)
+    : VLMTagsTabTreeController(editingContext, localDataStore, treeOwner, settings, std::move(perspectiveSettings)),
+      flagged_(VLMTaskFlaggedRemainingActionPredicate())
+{
+    // The counts name objects a reset invalidates; they are made again when next asked for.
+    willReset_ = platform::NotificationCenter::defaultCenter().addObserver(
+        TDOEditingContextWillResetNotification, static_cast<TDOEditingContext*>(editingContext),
+        [this](const platform::Notification&) {
+            counted_ = false;
+            countByTag_.clear();
+            countedTags_.clear();
+            untagged_ = 0;
+        });
+}
+
+VLMFlaggedItemsTabTreeController::~VLMFlaggedItemsTabTreeController() = default;
+
+bool VLMFlaggedItemsTabTreeController::isFlagged(const VLMTask* task) const
+{
+    return task && !task->hasBeenDeletedOrInvalidated() && flagged_->evaluateWithObject(task);
+}
+
+void VLMFlaggedItemsTabTreeController::countIfNeeded() const
+{
+    if (counted_)
+        return;
+    counted_ = true;
+    for (TDOObject* object : editingContext()->registeredObjects(VLMTaskEntityName)) {
+        auto* task = static_cast<VLMTask*>(object);
+        if (!isFlagged(task))
+            continue;
+        std::vector<VLMContext*> tags = task->orderedTags();
+        for (VLMContext* tag : tags)
+            ++countByTag_[tag];
+        if (tags.empty())
+            ++untagged_;
+        countedTags_.insert(task, std::move(tags));
+    }
+}
+
+int VLMFlaggedItemsTabTreeController::flaggedActionCountForTag(const VLMContext* tag) const
+{
+    countIfNeeded();
+    return tag ? countByTag_.value(tag) : untagged_;
+}
+
+bool VLMFlaggedItemsTabTreeController::subtreeHasFlaggedActions(const VLMContext* tag) const
+{
+    if (countByTag_.value(tag) > 0)
+        return true;
+    for (VLMContext* child : tag->childTags())
+        if (subtreeHasFlaggedActions(child))
+            return true;
+    return false;
+}
+
+bool VLMFlaggedItemsTabTreeController::shouldShowChildObject(platform::KeyValueObservable* child, const BKTreeNode*) const
+{
+    // The tab offers no sidebar filter: what it shows is where flagged actions are.
+    countIfNeeded();
+    if (auto* tag = dynamic_cast<VLMContext*>(child))
+        return !tag->hasBeenDeletedOrInvalidated() && subtreeHasFlaggedActions(tag);
+    return untagged_ > 0; // the no-tags marker
+}
+
+void VLMFlaggedItemsTabTreeController::objectsDidChange(const std::vector<TDOObject*>& inserted,
+                                                        const std::vector<TDOObject*>& updated,
+                                                        const std::vector<TDOObject*>& deleted)
+{
+    // One report per level for the whole change.
+    startQueuingChanges();
+    VLMTagsTabTreeController::objectsDidChange(inserted, updated, deleted);
+    if (counted_) {
+        std::vector<VLMTask*> tasks;
+        std::unordered_set<VLMTask*> seen;
+        auto addTask = [&](VLMTask* task) {
+            if (task && seen.insert(task).second)
+                tasks.push_back(task);
+        };
+        for (const auto* list : {&inserted, &updated, &deleted}) {
+            for (TDOObject* object : *list) {
+                if (auto* link = dynamic_cast<VLMTaskToTag*>(object))
+                    addTask(link->task());
+                else if (auto* task = dynamic_cast<VLMTask*>(object))
+                    addTask(task);
+            }
+        }
+        // The tags whose count came to or left zero, and whether the untagged count did.
+        std::vector<VLMContext*> crossed;
+        bool untaggedCrossed = false;
+        for (VLMTask* task : tasks) {
+            const auto found = countedTags_.constFind(task);
+            const bool was = found != countedTags_.constEnd();
+            const bool is = isFlagged(task);
+            if (!was && !is)
+                continue;
+            std::vector<VLMContext*> now = is ? task->orderedTags() : std::vector<VLMContext*>();
+            if (was && is && found.value() == now)
+                continue;
+            if (was) {
+                for (VLMContext* tag : found.value())
+                    if (--countByTag_[tag] == 0)
+                        crossed.push_back(tag);
+                if (found.value().empty() && --untagged_ == 0)
+                    untaggedCrossed = true;
+                countedTags_.erase(found);
+            }
+            if (is) {
+                for (VLMContext* tag : now)
+                    if (countByTag_[tag]++ == 0)
+                        crossed.push_back(tag);
+                if (now.empty() && untagged_++ == 0)
+                    untaggedCrossed = true;
+                countedTags_.insert(task, std::move(now));
+            }
+        }
+        // A tag shows while a tag below it has flagged actions: its ancestors' rows may change too.
+        std::vector<platform::KeyValueObservable*> tags;
+        std::unordered_set<const VLMContext*> noted;
+        for (VLMContext* tag : crossed)
+            for (VLMContext* up = tag; up && noted.insert(up).second; up = up->hasBeenDeletedOrInvalidated() ? nullptr : up->parent())
+                tags.push_back(up);
+        if (!tags.empty())
+            noteObjectsChanged(tags);
+        if (untaggedCrossed)
+            noteChildrenOfObjectChanged(content());
+    }
+    flushQueuedChanges();
 }

@@ -1,30 +1,26 @@
 #include "VellocModel/Trees/VLMSidebarTreeControllers.h"
 
+#include "BKDataTypes/BKErrors.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Fetching/VLMDataStoreCaches.h"
+#include "VellocModel/Fetching/VLMLiveFetch.h"
 #include "VellocModel/Fetching/VLMPerspectiveFilters.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 #include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
+#include "VellocModel/OutlineOrder/VLMRankPath.h"
 #include "VellocModel/RowSupport/VLMMarkers.h"
+#include "VellocModel/Trees/VLMSmartGroup.h"
+#include "VellocModel/VLMTr.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
-
-QString settingString(const VLMTreeSettings* settings, const QString& key, const QString& fallback)
-{
-    const QVariant value = settings ? settings->treeSettingForKey(key) : QVariant();
-    return value.isValid() ? value.toString() : fallback;
-}
-
-bool settingBool(const VLMTreeSettings* settings, const QString& key, bool fallback)
-{
-    const QVariant value = settings ? settings->treeSettingForKey(key) : QVariant();
-    return value.isValid() ? value.toBool() : fallback;
-}
 
 template <typename T>
 void appendAll(std::vector<platform::KeyValueObservable*>& out, const std::vector<T*>& objects)
@@ -36,21 +32,33 @@ void appendAll(std::vector<platform::KeyValueObservable*>& out, const std::vecto
 
 // ---- Projects tab ----
 
-VLMProjectsTabTreeController::VLMProjectsTabTreeController(VLMEditingContext* editingContext,
-                                                           VLMXMLDataStore* localDataStore, BKTreeOwner* treeOwner,
-                                                           const VLMTreeSettings* settings)
-    : VLMTreeController(editingContext, localDataStore, treeOwner, settings)
-    , filter_(settingString(settings, VLMTreeSettingSidebarFilterKey, VLMProjectsSidebarFilterActive))
-    , showsInbox_(settingBool(settings, VLMTreeSettingShowsInboxMarkerKey, true))
+void VLMProjectsTabTreeOwner::projectsTabTreeControllerPerformWithoutAnimation(VLMProjectsTabTreeController*,
+                                                                               std::function<void()> block)
+{
+    if (block)
+        block();
+}
+
+void VLMProjectsTabTreeOwner::projectsTabTreeControllerConfigureInboxLiveFetch(VLMProjectsTabTreeController*, VLMLiveFetch*)
 {
 }
 
-void VLMProjectsTabTreeController::setSidebarFilter(const QString& filter)
+VLMProjectsTabTreeController::VLMProjectsTabTreeController(
+    VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore, BKTreeOwner* treeOwner,
+    const VLMTreeSettings* settings, std::shared_ptr<const VLMPerspectiveSettingsProtocol> perspectiveSettings)
+    : VLMTabTreeController(editingContext, localDataStore, treeOwner, settings, std::move(perspectiveSettings))
 {
-    if (filter == filter_)
-        return;
-    filter_ = filter;
-    arrangeTree();
+    const QVariant filter = initialSettingForKey(VLMTreeSettingSidebarFilterKey);
+    setInitialSidebarFilter(filter.isValid() ? filter.toString() : VLMProjectsSidebarFilterActive);
+    const QVariant inbox = initialSettingForKey(VLMTreeSettingShowsInboxMarkerKey);
+    showsInbox_ = inbox.isValid() ? inbox.toBool() : true;
+}
+
+VLMProjectsTabTreeController::~VLMProjectsTabTreeController() = default;
+
+QStringList VLMProjectsTabTreeController::orderedSmartGroupIdentifiers() const
+{
+    return VLMSmartGroup::projectSmartGroupIdentifiers();
 }
 
 void VLMProjectsTabTreeController::setShowsInboxMarker(bool shows)
@@ -61,11 +69,42 @@ void VLMProjectsTabTreeController::setShowsInboxMarker(bool shows)
     noteChildrenOfObjectChanged(content());
 }
 
+VLMLiveFetch* VLMProjectsTabTreeController::inboxTasksFetch()
+{
+    if (inboxFetch_)
+        return inboxFetch_;
+    if (VLMDataStoreCaches* caches = localDataStore() ? VLMDataStoreCaches::forDataStore(localDataStore()) : nullptr) {
+        inboxFetch_ = caches->inboxTasksFetch();
+    } else {
+        ownInboxFetch_ = VLMMakeInboxTasksLiveFetch(editingContext());
+        inboxFetch_ = ownInboxFetch_.get();
+    }
+    if (auto* owner = dynamic_cast<VLMProjectsTabTreeOwner*>(treeOwner()))
+        owner->projectsTabTreeControllerConfigureInboxLiveFetch(this, inboxFetch_);
+    return inboxFetch_;
+}
+
+bool VLMProjectsTabTreeController::isFocused(const platform::KeyValueObservable* object) const
+{
+    const std::vector<TDOObject*>& focused = focusedObjects();
+    return std::find(focused.begin(), focused.end(), object) != focused.end();
+}
+
 std::vector<platform::KeyValueObservable*> VLMProjectsTabTreeController::modelChildrenOfNode(const BKTreeNode* node) const
 {
     std::vector<platform::KeyValueObservable*> children;
     VLMFolder* folder = nullptr;
     if (node->isRootNode()) {
+        if (!focusedObjects().empty()) {
+            // Only what lies inside the focus: the inbox is not.
+            std::vector<TDOObject*> live;
+            for (TDOObject* object : focusedObjects())
+                if (!object->hasBeenDeletedOrInvalidated())
+                    live.push_back(object);
+            appendAll(children, VLMSortedByRankPath(VLMFolder::topSectionsForSections(live),
+                                                    VLMRankPathSortingContainersFirst));
+            return children;
+        }
         if (showsInbox_)
             children.push_back(VLMInboxMarker::inboxMarkerForEditingContext(editingContext()));
     } else {
@@ -82,17 +121,12 @@ bool VLMProjectsTabTreeController::canNodeHaveChildren(const BKTreeNode* node) c
     return node->isRootNode() || dynamic_cast<VLMFolder*>(modelObjectOfNode(node));
 }
 
-bool VLMProjectsTabTreeController::shouldShowChildObject(platform::KeyValueObservable* child, const BKTreeNode*) const
+bool VLMProjectsTabTreeController::shouldShowChildObject(platform::KeyValueObservable* child, const BKTreeNode* parent) const
 {
-    if (filter_ != VLMProjectsSidebarFilterActive && filter_ != VLMProjectsSidebarFilterRemaining)
+    // The focused rows are what the person chose: shown whatever the filter.
+    if (parent->isRootNode() && !focusedObjects().empty())
         return true;
-    if (auto* folder = dynamic_cast<VLMFolder*>(child))
-        return folder->isEffectiveActive();
-    if (auto* project = dynamic_cast<VLMProjectInfo*>(child)) {
-        const QString status = project->effectiveStatus();
-        return status == VLMStatusActive || (filter_ == VLMProjectsSidebarFilterRemaining && status == VLMStatusInactive);
-    }
-    return true; // the inbox marker
+    return VLMSmartGroup::projectsSidebarFilterAcceptsObject(sidebarFilter(), child);
 }
 
 std::vector<platform::KeyValueObservable*> VLMProjectsTabTreeController::parentObjectsOfObject(
@@ -101,6 +135,8 @@ std::vector<platform::KeyValueObservable*> VLMProjectsTabTreeController::parentO
     auto* tdo = dynamic_cast<TDOObject*>(object);
     if (!tdo || tdo->hasBeenDeletedOrInvalidated())
         return {};
+    if (isFocused(tdo))
+        return {nullptr};
     if (auto* folder = dynamic_cast<VLMFolder*>(tdo))
         return {folder->parent()};
     if (auto* project = dynamic_cast<VLMProjectInfo*>(tdo))
@@ -135,22 +171,90 @@ bool VLMProjectsTabTreeController::supportsEdit(BKTreeEdit) const
     return false;
 }
 
+void VLMProjectsTabTreeController::focusedObjectsDidChange()
+{
+    // Another focus is another outline, not an animated edit of this one.
+    auto rebuild = [this] { rebuildTree(); };
+    if (auto* owner = dynamic_cast<VLMProjectsTabTreeOwner*>(treeOwner()))
+        owner->projectsTabTreeControllerPerformWithoutAnimation(this, rebuild);
+    else
+        rebuild();
+}
+
+// ---- retagging ----
+
+void VLMRetagTasks(const std::vector<VLMTask*>& tasks, VLMContext* tag, bool removeOtherTags)
+{
+    std::vector<VLMTask*> live;
+    for (VLMTask* task : tasks)
+        if (task && !task->hasBeenDeletedOrInvalidated() && std::find(live.begin(), live.end(), task) == live.end())
+            live.push_back(task);
+    if (!tag) {
+        for (VLMTask* task : live)
+            task->removeTags(task->orderedTags());
+        return;
+    }
+    std::vector<VLMTask*> adding;
+    for (VLMTask* task : live)
+        if (!task->tags().contains(tag))
+            adding.push_back(task);
+    if (!adding.empty())
+        VLMTaskToTag::addTasksToTag(adding, tag);
+    if (!removeOtherTags)
+        return;
+    for (VLMTask* task : live) {
+        std::vector<VLMContext*> others = task->orderedTags();
+        std::erase(others, tag);
+        if (!others.empty())
+            task->removeTags(others);
+    }
+}
+
 // ---- Tags tab ----
 
-VLMTagsTabTreeController::VLMTagsTabTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
-                                                   BKTreeOwner* treeOwner, const VLMTreeSettings* settings)
-    : VLMTreeController(editingContext, localDataStore, treeOwner, settings)
-    , filter_(settingString(settings, VLMTreeSettingSidebarFilterKey, VLMPerspectiveActiveTagsSidebarFilter))
-    , predicate_(tagFilterPredicateForTagModeSidebarFilter(filter_))
+void VLMTagsTabTreeOwner::tagsTabTreeControllerConfigureUntaggedTasksLiveFetch(VLMTagsTabTreeController*, VLMLiveFetch*)
 {
 }
 
-void VLMTagsTabTreeController::setSidebarFilter(const QString& filter)
+bool VLMTagsTabTreeOwner::tagsTabTreeControllerShouldUpdateCounters(VLMTagsTabTreeController*)
 {
-    if (filter == filter_)
-        return;
-    filter_ = filter;
-    predicate_ = tagFilterPredicateForTagModeSidebarFilter(filter);
+    return true;
+}
+
+bool VLMTagsTabTreeOwner::tagsTabTreeControllerShouldRemoveOtherTagsAfterMovingNodes(VLMTagsTabTreeController*)
+{
+    return false;
+}
+
+VLMTagsTabTreeController::VLMTagsTabTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
+                                                   BKTreeOwner* treeOwner, const VLMTreeSettings* settings,
+                                                   std::shared_ptr<const VLMPerspectiveSettingsProtocol> perspectiveSettings)
+    : VLMTabTreeController(editingContext, localDataStore, treeOwner, settings, std::move(perspectiveSettings))
+{
+    const QVariant filter = initialSettingForKey(VLMTreeSettingSidebarFilterKey);
+    setInitialSidebarFilter(filter.isValid() ? filter.toString() : VLMPerspectiveActiveTagsSidebarFilter);
+    predicate_ = tagFilterPredicateForTagModeSidebarFilter(sidebarFilter());
+    // The untagged row's counts are the no-tags marker's.
+    VLMNoTagsMarker* marker = VLMNoTagsMarker::noTagsMarkerForEditingContext(editingContext);
+    for (const QString& key : {VLMContextTotalNumberOfDueSoonTasks, VLMContextTotalNumberOfOverdueTasks})
+        markerObservations_.push_back(marker->addObserver(key, 0, [this](const platform::KeyValueChange& change) {
+            if (!change.isPrior)
+                scheduleCounterUpdate();
+        }));
+}
+
+VLMTagsTabTreeController::~VLMTagsTabTreeController() = default;
+
+QStringList VLMTagsTabTreeController::orderedSmartGroupIdentifiers() const
+{
+    return VLMSmartGroup::tagSmartGroupIdentifiers();
+}
+
+void VLMTagsTabTreeController::sidebarFilterDidChange()
+{
+    predicate_ = tagFilterPredicateForTagModeSidebarFilter(sidebarFilter());
+    // The content pairs its action filter with this one.
+    needsTaskPredicatesUpdated_ = true;
     arrangeTree();
 }
 
@@ -160,6 +264,61 @@ void VLMTagsTabTreeController::setShowsNoTagsMarker(bool shows)
         return;
     showsNoTags_ = shows;
     noteChildrenOfObjectChanged(content());
+}
+
+VLMTagsTabTreeOwner* VLMTagsTabTreeController::tagsOwner() const
+{
+    return dynamic_cast<VLMTagsTabTreeOwner*>(treeOwner());
+}
+
+VLMLiveFetch* VLMTagsTabTreeController::untaggedTasksFetch()
+{
+    if (!untaggedFetch_) {
+        untaggedFetch_ = VLMMakeUntaggedTasksLiveFetch(editingContext());
+        if (VLMTagsTabTreeOwner* owner = tagsOwner())
+            owner->tagsTabTreeControllerConfigureUntaggedTasksLiveFetch(this, untaggedFetch_.get());
+    }
+    return untaggedFetch_.get();
+}
+
+void VLMTagsTabTreeController::setCounterUpdating(VLMTagsTabTreeCounterUpdating* updater)
+{
+    counterUpdating_ = updater;
+}
+
+void VLMTagsTabTreeController::scheduleCounterUpdate()
+{
+    if (!updatesCounters() || !counterUpdating_ || counterUpdateQueued_)
+        return;
+    // Many changes before one display make one update.
+    counterUpdateQueued_ = true;
+    performBeforeAnyDisplay([this] {
+        counterUpdateQueued_ = false;
+        VLMTagsTabTreeOwner* owner = tagsOwner();
+        if (counterUpdating_ && (!owner || owner->tagsTabTreeControllerShouldUpdateCounters(this)))
+            counterUpdating_->tagsTabTreeControllerUpdateAllCounters(this);
+    });
+}
+
+bool VLMTagsTabTreeController::moveTasksToNode(const std::vector<VLMTask*>& tasks, BKTreeNode* node,
+                                               platform::Error* outError)
+{
+    std::vector<VLMTask*> live;
+    for (VLMTask* task : tasks)
+        if (task && !task->hasBeenDeletedOrInvalidated())
+            live.push_back(task);
+    platform::KeyValueObservable* object = node && node->inTree() && node->controller() == this ? node->representedObject()
+                                                                                                : nullptr;
+    auto* tag = dynamic_cast<VLMContext*>(object);
+    const bool noTags = object && VLMNoTagsMarker::isNoTagsMarker(object);
+    if (live.empty() || (!tag && !noTags) || (tag && tag->hasBeenDeletedOrInvalidated()))
+        return BKSetError(outError, BKErrorCannotPerformEdit);
+    VLMTagsTabTreeOwner* owner = tagsOwner();
+    const bool removeOthers = owner && owner->tagsTabTreeControllerShouldRemoveOtherTagsAfterMovingNodes(this);
+    beginModelChange();
+    VLMRetagTasks(live, tag, removeOthers);
+    endModelChange(VLMTr::tr("Change Tags"));
+    return true;
 }
 
 std::vector<platform::KeyValueObservable*> VLMTagsTabTreeController::modelChildrenOfNode(const BKTreeNode* node) const
@@ -190,6 +349,8 @@ bool VLMTagsTabTreeController::shouldShowChildObject(platform::KeyValueObservabl
 std::vector<platform::KeyValueObservable*> VLMTagsTabTreeController::parentObjectsOfObject(
     platform::KeyValueObservable* object) const
 {
+    if (VLMNoTagsMarker::isNoTagsMarker(object))
+        return {nullptr}; // the top row
     auto* tag = dynamic_cast<VLMContext*>(object);
     if (!tag || tag->hasBeenDeletedOrInvalidated())
         return {};
@@ -205,8 +366,11 @@ void VLMTagsTabTreeController::objectsDidChange(const std::vector<TDOObject*>& i
         for (TDOObject* object : *list)
             if (dynamic_cast<VLMContext*>(object))
                 objects.push_back(object);
-    if (!objects.empty())
-        noteObjectsChanged(objects);
+    if (objects.empty())
+        return;
+    noteObjectsChanged(objects);
+    // A tag's counts are among its values.
+    scheduleCounterUpdate();
 }
 
 bool VLMTagsTabTreeController::supportsEdit(BKTreeEdit) const

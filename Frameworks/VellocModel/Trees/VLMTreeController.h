@@ -17,6 +17,8 @@
 #include "BKDataTypes/BKTreeOwner.h"
 
 #include "Platform/KeyValueObserving.h"
+#include "VellocModel/OutlineOrder/VLMContainerDescription.h"
+#include "VellocModel/Trees/VLMStateRestoringObject.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,8 @@ class VLMEditingContext;
 class VLMFolder;
 class VLMProjectInfo;
 class VLMTask;
+class VLMTreeExpansionIdentifiers;
+class VLMSortingOption;
 class VLMXMLDataStore;
 
 // The saved settings of a view a tree shows (a perspective's), as far as the
@@ -44,7 +48,7 @@ inline const QString VLMTreeSettingActionFilterKey = QStringLiteral("actionFilte
 inline const QString VLMTreeSettingSidebarFilterKey = QStringLiteral("sidebarFilter");      // projects' or tags' sidebar filter
 inline const QString VLMTreeSettingShowsInboxMarkerKey = QStringLiteral("showsInboxMarker"); // bool
 
-class VLMTreeController : public BKTreeController {
+class VLMTreeController : public BKTreeController, public VLMStateRestoringObject {
 public:
     VLMTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore, BKTreeOwner* treeOwner,
                       const VLMTreeSettings* settings = nullptr);
@@ -76,6 +80,66 @@ public:
 
     // The model's object for a row's represented object (none for markers and groups).
     static TDOObject* modelObjectOfNode(const BKTreeNode* node);
+
+    // ---- restorable state and expansion (VLMTreeControllerState.cpp) ----
+    // The tree's part of a view's state, the same for every reason: the
+    // selected rows (VLMPerspectiveStateSelectedPathsKey) and, while the tree
+    // has an expansion state, the rows expanded and collapsed against the
+    // default and those whose note is open (VLMTreeExpansionIdentifierSets'
+    // form): the shown rows as the expansion state shows them, over what it
+    // records of the others when it is a VLMTreeExpansionIdentifiers.
+    // Restoring first lets the tree hear the context's pending changes (an
+    // undo has just brought rows back), then sets the expansion of the rows
+    // it shows through the expansion state, top down (rows the state does not
+    // name take the default), then selects the rows the paths still lead to.
+    // What no longer exists is dropped; a state with a value of the wrong
+    // type changes nothing. (Restore while the tree is not queuing changes:
+    // rows the queue holds back are not found.)
+    void prepareDefaultState() override; // empties the selection
+    void restorePersistentState() override; // nothing: the settings are read when the tree is made
+    void restoreWindowState(const QVariantMap& state, VLMRestorableStateRequestReason reason) override;
+    QVariantMap restorableWindowState(VLMRestorableStateRequestReason reason) override;
+    QStringList keyPathsAffectingRestorableWindowState() const override; // the selection
+
+    // The expansion policy: whether the row shows its children. The root
+    // always does and a row that cannot show children never; otherwise the
+    // provider's record decides (expanded, then collapsed), and without one,
+    // or when it names neither, expandsNodeByDefault.
+    bool treeExpansionIdentifiersShouldExpandChildNodesForNode(const VLMTreeExpansionIdentifiers* identifiers,
+                                                               BKTreeNode* node);
+
+    // The expansion as the window shows it, answered by the expansion state.
+    bool hasExpansionState() const { return expansionState() != nullptr; }
+    // A row (not the root) that can show children: the expansion state's
+    // answer, the tree's own without one. (Whether it is expanded: isNodeExpanded.)
+    bool canCollapseNode(BKTreeNode* node);
+    // Whether the row's note shows; without an expansion state, no note does.
+    bool isNodeNoteExpanded(const BKTreeNode* node) const;
+
+    // ---- sorting stored children (VLMTreeControllerSorting.cpp) ----
+    // What the Sort command offers, in menu order (VLMAvailableSortingOptions).
+    static const std::vector<const VLMSortingOption*>& availableSortingOptions();
+    // The options that can sort the node's children for good; none when they
+    // cannot be sorted: no one container holds them as they are shown (group
+    // rows, a level gathered from many containers, markers among them).
+    std::optional<std::vector<const VLMSortingOption*>> sortingOptionsForChildrenOfNode(const BKTreeNode* node) const;
+    // Whether the row may be sorted among its siblings: a model row whose
+    // parent's children can be sorted.
+    bool canSortNode(const BKTreeNode* node) const;
+    // Where the node's children are stored (the container and the entity of
+    // its children); by default an action row's actions, or the inbox where
+    // containerForNode says so. None when the children are not one container's.
+    virtual std::optional<VLMContainerDescription> getContainerDescriptionForParent(const BKTreeNode* parent) const;
+    // Sorts the rows of each run of two or more consecutive sibling nodes by
+    // the option, in the model: the sorted rows take the places the run's
+    // rows held among the container's children, and every other child (shown
+    // or hidden) keeps its own; nothing changes container. One undo step,
+    // "Sort". A run whose parent does not offer the option is left as it is
+    // (and logged); false, with nothing changed, when no run could be sorted.
+    bool sortNodes(const std::vector<BKTreeNode*>& nodes, const VLMSortingOption* option, platform::Error* outError);
+    // One run: `length` children of `parent` from `start`. One undo step.
+    bool sortChildNodes(BKTreeNode* parent, qsizetype start, qsizetype length, const VLMSortingOption* option,
+                        platform::Error* outError);
 
 protected:
     // The changed objects of one objects-did-change notification; by default
@@ -115,6 +179,11 @@ protected:
     // (toggles); the end names it and processes the pending changes.
     void beginModelChange();
     void endModelChange(const QString& actionName);
+
+    // Whether a row that can show children does when no record names it:
+    // every row but a dropped folder's or a dropped tag's (what they hold is
+    // no longer in use) and a deleted object's.
+    virtual bool expandsNodeByDefault(BKTreeNode* node);
 
 private:
     bool placeTasks(const std::vector<VLMTask*>& tasks, const BKTreeNodeInsertionLocation& location,

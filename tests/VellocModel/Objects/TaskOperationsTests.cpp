@@ -668,13 +668,14 @@ TEST(ProjectReview, MarkReviewedSetsTheDatesInOneUndoStep)
     p->markReviewed();
     EXPECT_EQ(p->nextReviewDate(), VLMProjectInfo::dateByAddingInterval(f.clock.now, {VLMProjectInfo::RepetitionInterval::Day, 3, false}));
 
-    // Unusable: the last review is still recorded, the next stays.
-    const QDateTime kept = p->nextReviewDate();
+    // Unusable: the database's interval (fixed weekly, so on from the
+    // scheduled date), so the project does not stay due after every review.
+    const QDateTime scheduledBefore = p->nextReviewDate();
     f.clock.now = f.clock.now.addDays(1);
     p->setReviewRepetitionString(QStringLiteral("whenever"));
     p->markReviewed();
     EXPECT_EQ(p->lastReviewDate(), f.clock.now);
-    EXPECT_EQ(p->nextReviewDate(), kept);
+    EXPECT_EQ(p->nextReviewDate(), VLMProjectInfo::dateByAddingInterval(scheduledBefore, {VLMProjectInfo::RepetitionInterval::Week, 1, true}));
 }
 
 } // namespace

@@ -1,0 +1,179 @@
+// VLMTreeController: its restorable state and its expansion policy.
+#include "VellocModel/Trees/VLMTreeController.h"
+
+#include "BKDataTypes/BKTreeNodeExpansionState.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Trees/VLMPersistentIdentifierPaths.h"
+#include "VellocModel/Trees/VLMTreeExpansionIdentifiers.h"
+
+namespace {
+
+// A saved record, read with the identifiers the outline gives its rows (the
+// ones the record was saved with).
+class SavedRecord : public VLMTreeExpansionIdentifiers {
+public:
+    SavedRecord(const VLMTreeExpansionIdentifierSets& record, const VLMTreeExpansionIdentifiers* namer)
+        : record_(record), namer_(namer)
+    {
+    }
+    QString expansionIdentifierForNode(const BKTreeNode* node) const override
+    {
+        return namer_ ? namer_->expansionIdentifierForNode(node) : VLMExpansionIdentifierForNode(node);
+    }
+    bool containsExpandedNodeIdentifier(const QString& id) const override { return record_.containsExpandedNodeIdentifier(id); }
+    bool containsCollapsedNodeIdentifier(const QString& id) const override { return record_.containsCollapsedNodeIdentifier(id); }
+    QSet<QString> expandedNodeIdentifiers() const override { return record_.expandedNodeIdentifiers(); }
+    QSet<QString> collapsedNodeIdentifiers() const override { return record_.collapsedNodeIdentifiers(); }
+    QSet<QString> expandedNoteNodeIdentifiers() const override { return record_.expandedNoteNodeIdentifiers(); }
+    bool containsExpandedNoteNodeIdentifier(const QString& id) const { return record_.containsExpandedNoteNodeIdentifier(id); }
+
+private:
+    const VLMTreeExpansionIdentifierSets& record_;
+    const VLMTreeExpansionIdentifiers* namer_;
+};
+
+} // namespace
+
+void VLMTreeController::prepareDefaultState()
+{
+    setSelectedNodes(std::vector<BKTreeNode*>());
+}
+
+void VLMTreeController::restorePersistentState() {}
+
+QStringList VLMTreeController::keyPathsAffectingRestorableWindowState() const
+{
+    return {BKTreeControllerSelectedNodesBinding};
+}
+
+QVariantMap VLMTreeController::restorableWindowState(VLMRestorableStateRequestReason)
+{
+    QVariantMap state;
+    state.insert(VLMPerspectiveStateSelectedPathsKey, VLMPersistentIdentifierPathsForNodes(sortedSelectedNodes()));
+
+    BKTreeNodeExpansionState* shown = expansionState();
+    if (!shown)
+        return state; // the expansion is the outline's, and there is none to ask
+    // What the outline records of rows it does not show (under collapsed
+    // rows, filtered out for now) stays; the shown rows are taken as they are.
+    auto* provider = dynamic_cast<const VLMTreeExpansionIdentifiers*>(shown);
+    VLMTreeExpansionIdentifierSets record;
+    if (provider)
+        record = VLMTreeExpansionIdentifierSets(provider->expandedNodeIdentifiers(), provider->collapsedNodeIdentifiers(),
+                                                provider->expandedNoteNodeIdentifiers());
+    for (BKTreeNode* node : visibleNodes()) {
+        const QString identifier =
+            provider ? provider->expansionIdentifierForNode(node) : VLMExpansionIdentifierForNode(node);
+        if (identifier.isEmpty())
+            continue;
+        // Only what differs from the default is kept, so a view saves the same
+        // way whatever led to it. A row with nothing to show keeps its record
+        // for when it has children again.
+        if (shown->canNodeHaveExpansion(node, BKTreeNodeExpansion::Children)) {
+            const bool expanded = shown->isNodeExpanded(node);
+            if (expanded == treeExpansionIdentifiersShouldExpandChildNodesForNode(nullptr, node))
+                record.forgetNodeIdentifier(identifier);
+            else
+                record.noteNodeIdentifierExpanded(identifier, expanded);
+        }
+        if (shown->canNodeNoteExpandAndCollapse(node))
+            record.noteNodeNoteIdentifierExpanded(identifier, shown->isNodeNoteExpanded(node));
+    }
+    record.addToRestorableState(state);
+    return state;
+}
+
+void VLMTreeController::restoreWindowState(const QVariantMap& state, VLMRestorableStateRequestReason)
+{
+    const std::optional<QVariantList> paths = VLMRestorableStateListOfStringLists(state, VLMPerspectiveStateSelectedPathsKey);
+    const std::optional<VLMTreeExpansionIdentifierSets> record = VLMTreeExpansionIdentifierSets::fromRestorableState(state);
+    if (!paths || !record)
+        return; // not a state we wrote: trust none of it
+
+    // Undo and redo restore right after the model changed back: the rows they
+    // brought back must be in the tree before they are looked for.
+    context_->processPendingChanges();
+
+    if (BKTreeNodeExpansionState* shown = expansionState()) {
+        const SavedRecord saved(*record, dynamic_cast<const VLMTreeExpansionIdentifiers*>(shown));
+        // Top down, so a row is shown before its children are set; below a
+        // row that stays collapsed nothing is touched (or made).
+        std::vector<BKTreeNode*> pending;
+        auto pushChildren = [&](BKTreeNode* parent) {
+            const std::vector<BKTreeNode*> children = parent->childNodes();
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+        };
+        pushChildren(rootNode());
+        while (!pending.empty()) {
+            BKTreeNode* node = pending.back();
+            pending.pop_back();
+            if (!node->inTree())
+                continue;
+            const bool expand = treeExpansionIdentifiersShouldExpandChildNodesForNode(&saved, node);
+            if (shown->canNodeHaveExpansion(node, BKTreeNodeExpansion::Children) && shown->isNodeExpanded(node) != expand)
+                shown->setNodeExpanded(node, expand);
+            const QString identifier = saved.expansionIdentifierForNode(node);
+            if (!identifier.isEmpty() && shown->canNodeNoteExpandAndCollapse(node)) {
+                const bool note = saved.containsExpandedNoteNodeIdentifier(identifier);
+                if (shown->isNodeNoteExpanded(node) != note)
+                    shown->setNodeNoteExpanded(node, note);
+            }
+            if (expand)
+                pushChildren(node);
+        }
+    }
+
+    setSelectedNodes(VLMNodesRepresentingPersistentIdentifierPaths(rootNode(), *paths));
+}
+
+bool VLMTreeController::treeExpansionIdentifiersShouldExpandChildNodesForNode(const VLMTreeExpansionIdentifiers* identifiers,
+                                                                              BKTreeNode* node)
+{
+    if (!node || !node->inTree() || node->controller() != this)
+        return false;
+    if (node->isRootNode())
+        return true;
+    if (!canNodeHaveExpansion(node, BKTreeNodeExpansion::Children))
+        return false;
+    if (identifiers) {
+        const QString identifier = identifiers->expansionIdentifierForNode(node);
+        if (!identifier.isEmpty()) {
+            if (identifiers->containsExpandedNodeIdentifier(identifier))
+                return true;
+            if (identifiers->containsCollapsedNodeIdentifier(identifier))
+                return false;
+        }
+    }
+    return expandsNodeByDefault(node);
+}
+
+bool VLMTreeController::expandsNodeByDefault(BKTreeNode* node)
+{
+    TDOObject* object = modelObjectOfNode(node);
+    if (!object)
+        return true; // markers and groups
+    if (object->hasBeenDeletedOrInvalidated())
+        return false;
+    if (auto* folder = dynamic_cast<VLMFolder*>(object))
+        return folder->isEffectiveActive();
+    if (auto* tag = dynamic_cast<VLMContext*>(object))
+        return tag->isEffectiveActive() || tag->isEffectiveOnHold();
+    return true;
+}
+
+bool VLMTreeController::canCollapseNode(BKTreeNode* node)
+{
+    if (!node || node->isRootNode() || !node->inTree())
+        return false;
+    if (BKTreeNodeExpansionState* shown = expansionState())
+        return shown->canNodeHaveExpansion(node, BKTreeNodeExpansion::Children);
+    return canNodeHaveExpansion(node, BKTreeNodeExpansion::Children);
+}
+
+bool VLMTreeController::isNodeNoteExpanded(const BKTreeNode* node) const
+{
+    BKTreeNodeExpansionState* shown = expansionState();
+    return shown && node && !node->isRootNode() && shown->isNodeNoteExpanded(node);
+}
