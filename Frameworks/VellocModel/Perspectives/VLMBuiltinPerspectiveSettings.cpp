@@ -24,7 +24,8 @@ Offer offerFor(const QString& id)
     if (id == VLMSidebarTabIdentifierInbox)
         return {withoutNext, {}, {QStringLiteral("none"), QStringLiteral("addedDate"), QStringLiteral("modifiedDate")}};
     if (id == VLMSidebarTabIdentifierProjects)
-        return {allFilters(), VLMPerspectiveSettingsProtocol::projectSidebarFilterIdentifiers(), {QStringLiteral("none")}};
+        return {allFilters(), VLMPerspectiveSettingsProtocol::projectSidebarFilterIdentifiers(),
+                {QStringLiteral("none"), QStringLiteral("folder")}};
     if (id == VLMSidebarTabIdentifierTags)
         return {allFilters(), VLMPerspectiveSettingsProtocol::tagSidebarFilterIdentifiers(), {QStringLiteral("tag"), QStringLiteral("none")}};
     if (id == VLMSidebarTabIdentifierForecast)

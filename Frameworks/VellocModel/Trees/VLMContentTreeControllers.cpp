@@ -8,9 +8,13 @@
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Objects/VLMTaskToTag.h"
+#include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
+#include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
+#include "VellocModel/Perspectives/VLMBuiltinPerspectiveSettings.h"
 #include "VellocModel/Perspectives/VLMPerspectiveSettingsProtocol.h"
 #include "VellocModel/TesselDataObjects/TDOPredicates.h"
+#include "VellocModel/RowSupport/VLMMarkers.h"
 #include "VellocModel/Trees/VLMSidebarTreeControllers.h"
 #include "VellocModel/VLMTr.h"
 
@@ -126,6 +130,21 @@ void appendProjectsOfFolder(const VLMEditingContext* context, VLMFolder* folder,
     }
 }
 
+// Whether a row above `node` stands for `object`: its own row (by either of
+// a project's objects), or a group row collated by it.
+bool isBelowRowOf(const BKTreeNode* node, const TDOObject* object, const TDOObject* sameObject = nullptr)
+{
+    const QString identifier = object->persistentIdentifier();
+    for (const BKTreeNode* up = node ? node->parentNode() : nullptr; up && !up->isRootNode(); up = up->parentNode()) {
+        platform::KeyValueObservable* shown = up->representedObject();
+        if (shown == object || (sameObject && shown == sameObject))
+            return true;
+        if (auto* marker = dynamic_cast<VLMCollationMarker*>(shown); marker && marker->persistentIdentifier() == identifier)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // ---- the content base ----
@@ -140,6 +159,15 @@ VLMContentTreeOffer VLMContentTreeOffer::standard()
              VLMActionFilterCompleted, VLMActionFilterDropped},
             collations,
             sorts};
+}
+
+VLMContentTreeOffer VLMContentTreeOffer::forBuiltinPerspective(const QString& tabIdentifier)
+{
+    VLMContentTreeOffer offer = standard();
+    if (const std::optional<VLMBuiltinPerspectiveSettings> perspective =
+            VLMBuiltinPerspectiveSettings::defaultSettingsForIdentifier(tabIdentifier))
+        offer.collations = perspective->allowedValuesForKey(VLMBuiltinPerspectiveCollationIdentifierKey);
+    return offer;
 }
 
 VLMContentTreeController::VLMContentTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
@@ -188,6 +216,9 @@ VLMContentTreeController::VLMContentTreeController(VLMEditingContext* editingCon
 
 VLMContentTreeController::~VLMContentTreeController()
 {
+    // The sidebar must not reach a content that is going.
+    if (association_)
+        association_->detach(false);
     dayTimer_.cancel();
 }
 
@@ -383,6 +414,60 @@ QVariant VLMContentTreeController::valueForKey(const QString& key) const
     return VLMTreeController::valueForKey(key);
 }
 
+// ---- export ----
+
+QString VLMContentTreeController::exportTitle() const
+{
+    return {};
+}
+
+bool VLMContentTreeController::exporterShowProjectAsAction() const
+{
+    return false;
+}
+
+QString VLMContentTreeController::exportContainingProjectTitleForTask(const VLMTask* task, const BKTreeNode* node) const
+{
+    // An inbox item's assigned project is its containing one.
+    if (!task || task->hasBeenDeletedOrInvalidated() || task->isProjectRoot())
+        return {};
+    VLMTask* project = task->containingProject();
+    if (!project || isBelowRowOf(node, project, project->projectInfo()))
+        return {};
+    return project->displayName();
+}
+
+QString VLMContentTreeController::exportContainingTagNamesForTask(const VLMTask* task, const BKTreeNode* node) const
+{
+    if (!task || task->hasBeenDeletedOrInvalidated())
+        return {};
+    const std::vector<VLMContext*> tags = task->orderedTags();
+    if (tags.empty() || (tags.size() == 1 && isBelowRowOf(node, tags.front())))
+        return {};
+    return task->commaSeparatedTagNames();
+}
+
+// ---- following a sidebar ----
+
+QString VLMContentTreeController::sidebarKeyAffectingSources() const
+{
+    return BKTreeControllerSelectedNodesBinding;
+}
+
+void VLMContentTreeController::setSourceNodesFromSidebar(VLMTabTreeController*) {}
+
+void VLMContentTreeController::sidebarDidChange(VLMTabTreeController*) {}
+
+std::unique_ptr<VLMContentTreeAssociation> VLMContentTreeController::makeEnabledContentAssociation(
+    VLMTabTreeController* sidebar)
+{
+    if (!sidebar)
+        return nullptr;
+    auto association = std::make_unique<VLMContentTreeAssociation>(sidebar, this);
+    association->enable();
+    return association;
+}
+
 bool VLMContentTreeController::taskMatches(const VLMTask* task) const
 {
     return (!filterPredicate_ || filterPredicate_->evaluateWithObject(task))
@@ -516,6 +601,11 @@ VLMInboxContentTreeController::VLMInboxContentTreeController(VLMEditingContext* 
 {
 }
 
+QString VLMInboxContentTreeController::exportTitle() const
+{
+    return VLMTr::tr("Inbox");
+}
+
 std::vector<platform::KeyValueObservable*> VLMInboxContentTreeController::modelChildrenOfNode(const BKTreeNode* node) const
 {
     std::vector<platform::KeyValueObservable*> out;
@@ -561,13 +651,16 @@ VLMProjectsContentTreeController::VLMProjectsContentTreeController(VLMEditingCon
                                                                    VLMXMLDataStore* localDataStore,
                                                                    BKTreeOwner* treeOwner, const VLMTreeSettings* settings)
     : VLMContentTreeController(editingContext, localDataStore, treeOwner, settings,
-                               {VLMContentTreeOffer::standard().completionFilters,
-                                {VLMPerspectiveUngroupedCollationIdentifier, VLMCollationIdentifierFolder},
-                                VLMContentTreeOffer::standard().sorts})
+                               VLMContentTreeOffer::forBuiltinPerspective(VLMSidebarTabIdentifierProjects))
 {
 }
 
 VLMProjectsContentTreeController::~VLMProjectsContentTreeController() = default;
+
+QString VLMProjectsContentTreeController::exportTitle() const
+{
+    return VLMTr::tr("Projects");
+}
 
 void VLMProjectsContentTreeController::setSourceObjects(const std::vector<TDOObject*>& sources)
 {
@@ -676,52 +769,93 @@ void VLMProjectsContentTreeController::objectsDidChange(const std::vector<TDOObj
 std::unique_ptr<VLMContentTreeAssociation> VLMProjectsContentTreeController::makeContentAssociationWithSidebarTreeController(
     VLMProjectsTabTreeController* sidebar)
 {
-    auto association = std::make_unique<VLMContentTreeAssociation>(sidebar, this);
-    association->enable();
-    return association;
+    return makeEnabledContentAssociation(sidebar);
+}
+
+void VLMProjectsContentTreeController::setSourceNodesFromSidebar(VLMTabTreeController* sidebar)
+{
+    std::vector<TDOObject*> sources;
+    for (BKTreeNode* node : sidebar->sortedSelectedNodes())
+        if (TDOObject* object = VLMTreeController::modelObjectOfNode(node))
+            sources.push_back(object);
+    setSourceObjects(sources);
 }
 
 // ---- association ----
 
-VLMContentTreeAssociation::VLMContentTreeAssociation(VLMProjectsTabTreeController* sidebar,
-                                                     VLMProjectsContentTreeController* content)
+VLMContentTreeAssociation::VLMContentTreeAssociation(VLMTabTreeController* sidebar, VLMContentTreeController* content)
     : sidebar_(sidebar), content_(content)
 {
+    if (!sidebar_ || !content_) {
+        sidebar_ = nullptr;
+        content_ = nullptr;
+        return;
+    }
+    // A content follows one sidebar at a time.
+    if (content_->association_)
+        content_->association_->invalidate();
+    content_->association_ = this;
+    sidebar_->associations_.push_back(this);
+    observation_ = sidebar_->addObserver(content_->sidebarKeyAffectingSources(), 0,
+                                         [this](const platform::KeyValueChange& change) {
+                                             if (!change.isPrior)
+                                                 sidebarKeyDidChange();
+                                         });
+    content_->sidebarDidChange(sidebar_);
 }
 
-VLMContentTreeAssociation::~VLMContentTreeAssociation() = default;
+VLMContentTreeAssociation::~VLMContentTreeAssociation()
+{
+    *alive_ = false;
+    invalidate();
+}
 
 void VLMContentTreeAssociation::enable()
 {
     if (enabled_ || !sidebar_)
         return;
     enabled_ = true;
-    selection_ = sidebar_->addObserver(BKTreeControllerSelectedNodesBinding, 0,
-                                       [this](const platform::KeyValueChange& change) {
-                                           if (!change.isPrior)
-                                               apply();
-                                       });
-    apply();
+    content_->setSourceNodesFromSidebar(sidebar_);
+    content_->sidebarDidChange(sidebar_);
 }
 
 void VLMContentTreeAssociation::disable()
 {
     enabled_ = false;
-    selection_ = {};
 }
 
 void VLMContentTreeAssociation::invalidate()
 {
-    disable();
-    sidebar_ = nullptr;
-    content_ = nullptr;
+    detach(true);
 }
 
-void VLMContentTreeAssociation::apply()
+void VLMContentTreeAssociation::sidebarKeyDidChange()
 {
-    std::vector<TDOObject*> sources;
-    for (BKTreeNode* node : sidebar_->sortedSelectedNodes())
-        if (TDOObject* object = VLMTreeController::modelObjectOfNode(node))
-            sources.push_back(object);
-    content_->setSourceObjects(sources);
+    // The owner puts the content's change inside the outline's batch; by the
+    // time it runs either tree may have gone.
+    const std::weak_ptr<bool> alive = alive_;
+    sidebar_->performSelectedNodesDidChange([this, alive] {
+        if (const auto living = alive.lock(); !living || !*living || !sidebar_)
+            return;
+        if (enabled_)
+            content_->setSourceNodesFromSidebar(sidebar_);
+        if (content_)
+            content_->sidebarDidChange(sidebar_);
+    });
+}
+
+void VLMContentTreeAssociation::detach(bool tellContent)
+{
+    enabled_ = false;
+    observation_.reset();
+    if (sidebar_)
+        std::erase(sidebar_->associations_, this);
+    VLMContentTreeController* content = content_;
+    sidebar_ = nullptr;
+    content_ = nullptr;
+    if (content && content->association_ == this) {
+        content->association_ = nullptr;
+        if (tellContent)
+            content->sidebarDidChange(nullptr);
+    }
 }

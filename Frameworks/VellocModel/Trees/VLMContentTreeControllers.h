@@ -21,6 +21,15 @@
 //   in outline order), each a row with its actions and groups below.
 //   makeContentAssociationWithSidebarTreeController makes the sidebar's
 //   selection the sources.
+//
+// A content tree follows a sidebar tab through one VLMContentTreeAssociation
+// (below): the tab's selection, or what the content names instead
+// (sidebarKeyAffectingSources), decides the content's sources. Each content
+// says how it reads them (setSourceNodesFromSidebar) and may follow the tab
+// further (sidebarDidChange: the Review content's bar).
+//
+// The export hooks answer what an export of the tree writes beside the rows:
+// its title and, per action row, the project and tags lines.
 
 #include "VellocModel/TesselDataObjects/TDOPredicate.h"
 #include "VellocModel/Trees/VLMCollation.h"
@@ -34,7 +43,9 @@
 #include <map>
 #include <memory>
 
+class VLMContentTreeAssociation;
 class VLMProjectsTabTreeController;
+class VLMTabTreeController;
 
 // The content's action completion filters (the strings a perspective stores).
 inline const QString VLMActionFilterNext = QStringLiteral("next");
@@ -89,6 +100,10 @@ struct VLMContentTreeOffer {
     QStringList sorts;
     // Every completion filter, collation by action, and sort but the review's.
     static VLMContentTreeOffer standard();
+    // The standard filters and sorts with the collations the built-in
+    // perspective of the tab identifier offers, in its order (the standard
+    // ones for an identifier that is not a tab).
+    static VLMContentTreeOffer forBuiltinPerspective(const QString& tabIdentifier);
 };
 
 class VLMContentTreeController : public VLMTreeController {
@@ -148,7 +163,38 @@ public:
     // VLMContentTreeControllerSearchStringKeyPath the search string.
     QVariant valueForKey(const QString& key) const override;
 
+    // ---- export ----
+    // The title an export or a print of the tree carries (translated); none by default.
+    virtual QString exportTitle() const;
+    // Whether a project's row is written as an action (no project heading); false by default.
+    virtual bool exporterShowProjectAsAction() const;
+    // The project line of an action's row: the name of the project holding
+    // the action (an inbox item's assigned project). None for a project's own
+    // row, for an action in no project, and when a row above `node` stands
+    // for the project (its row, or its group row).
+    virtual QString exportContainingProjectTitleForTask(const VLMTask* task, const BKTreeNode* node) const;
+    // The tags line: the action's tags by name, comma-separated, in its
+    // order. None without tags, and when its one tag's row (or group row)
+    // is above `node`.
+    virtual QString exportContainingTagNamesForTask(const VLMTask* task, const BKTreeNode* node) const;
+
+    // ---- following a sidebar ----
+    // The association the content follows its sidebar through; none when it follows none.
+    VLMContentTreeAssociation* contentAssociation() const { return association_; }
+
 protected:
+    // The sidebar's key whose changes may change what the content shows: its selection by default.
+    virtual QString sidebarKeyAffectingSources() const;
+    // Takes the sources from the sidebar (the association is enabled); nothing by default.
+    virtual void setSourceNodesFromSidebar(VLMTabTreeController* sidebar);
+    // After the association began (the sidebar), after each change of that
+    // key, enabled or not, and when it ended while the content lives (none).
+    // Nothing by default.
+    virtual void sidebarDidChange(VLMTabTreeController* sidebar);
+    // A new association with the sidebar, enabled (the sources taken at
+    // once); none without a sidebar.
+    std::unique_ptr<VLMContentTreeAssociation> makeEnabledContentAssociation(VLMTabTreeController* sidebar);
+
     bool shouldShowChildObject(platform::KeyValueObservable* child, const BKTreeNode* parent) const override;
     bool sortsChildrenOfNode(const BKTreeNode* node) const override;
     bool childObjectLessThan(platform::KeyValueObservable* a, platform::KeyValueObservable* b,
@@ -166,6 +212,7 @@ protected:
     bool taskIsShown(const VLMTask* task) const;
 
 private:
+    friend class VLMContentTreeAssociation;
     using Descriptions = std::vector<std::unique_ptr<VLMTreeDescription>>;
     static std::vector<const VLMTreeDescription*> listOf(const Descriptions& descriptions);
     static const VLMTreeDescription* find(const Descriptions& descriptions, const QString& identifier);
@@ -196,6 +243,7 @@ private:
     VLMCollator* collator_ = nullptr;
     mutable QDate groupedDay_; // the local day the groups were last made on
     platform::DelayedPerform dayTimer_;
+    VLMContentTreeAssociation* association_ = nullptr;
 };
 
 // Offers the completion filters but "next" (every available inbox item is
@@ -205,15 +253,17 @@ public:
     VLMInboxContentTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
                                   BKTreeOwner* treeOwner, const VLMTreeSettings* settings = nullptr);
 
+    // "Inbox".
+    QString exportTitle() const override;
+
 protected:
     std::vector<platform::KeyValueObservable*> modelChildrenOfNode(const BKTreeNode* node) const override;
     std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;
     std::optional<Container> containerForNode(const BKTreeNode* node) const override;
 };
 
-class VLMContentTreeAssociation;
-
-// Offers the collation by folder (the project rows under their folders' rows).
+// Offers the collations of the Projects perspective (none, by folder: the
+// project rows under their folders' rows).
 class VLMProjectsContentTreeController : public VLMContentTreeController {
 public:
     VLMProjectsContentTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
@@ -228,11 +278,16 @@ public:
     const std::vector<TDOObject*>& sourceObjects() const { return sources_; }
 
     // Follows the sidebar's selection (enabled, and applied at once) until
-    // the association is disabled, invalidated or destroyed.
+    // the association is disabled, invalidated or destroyed; none without a sidebar.
     std::unique_ptr<VLMContentTreeAssociation> makeContentAssociationWithSidebarTreeController(
         VLMProjectsTabTreeController* sidebar);
 
+    // "Projects".
+    QString exportTitle() const override;
+
 protected:
+    // The projects and folders of the selected rows, in the sidebar's order.
+    void setSourceNodesFromSidebar(VLMTabTreeController* sidebar) override;
     std::vector<platform::KeyValueObservable*> modelChildrenOfNode(const BKTreeNode* node) const override;
     bool shouldShowChildObject(platform::KeyValueObservable* child, const BKTreeNode* parent) const override;
     std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;
@@ -245,11 +300,26 @@ private:
     std::vector<TDOObject*> sources_;
 };
 
-// A sidebar tree's selection deciding what a content tree shows.
+// A sidebar tab's selection deciding what a content tree shows: the one tie
+// between a content and its sidebar, whatever their kinds.
+//
+// Made with both trees it is valid, and the content's association (replacing,
+// and invalidating, the one it had); made without either it is invalid from
+// the start. While valid it follows the tab's key the content names; each
+// change reaches the content inside the owner's batch of the tab's selection
+// change (VLMTabTreeController::performSelectedNodesDidChange). Enabled, the
+// content takes its sources from the tab at each change (and at once when
+// enabled); disabled, it keeps what it shows. Either tree may go first: the
+// association then stops, invalid, and forgets both.
 class VLMContentTreeAssociation {
 public:
-    VLMContentTreeAssociation(VLMProjectsTabTreeController* sidebar, VLMProjectsContentTreeController* content);
+    VLMContentTreeAssociation(VLMTabTreeController* sidebar, VLMContentTreeController* content);
     ~VLMContentTreeAssociation();
+    VLMContentTreeAssociation(const VLMContentTreeAssociation&) = delete;
+    VLMContentTreeAssociation& operator=(const VLMContentTreeAssociation&) = delete;
+
+    VLMTabTreeController* sidebarTreeController() const { return sidebar_; }
+    VLMContentTreeController* contentTreeController() const { return content_; }
 
     bool isEnabled() const { return enabled_; }
     // Follows the selection again, taking it over at once.
@@ -261,10 +331,15 @@ public:
     bool isValid() const { return sidebar_ != nullptr; }
 
 private:
-    void apply();
+    friend class VLMContentTreeController;
+    friend class VLMTabTreeController;
+    void sidebarKeyDidChange();
+    // Forgets both trees; `tellContent`: the content hears that the association ended.
+    void detach(bool tellContent);
 
-    VLMProjectsTabTreeController* sidebar_;
-    VLMProjectsContentTreeController* content_;
-    platform::ObservationToken selection_;
+    VLMTabTreeController* sidebar_;
+    VLMContentTreeController* content_;
+    platform::ObservationToken observation_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool enabled_ = false;
 };

@@ -83,6 +83,11 @@ VLMCustomPerspectiveContentTreeController::~VLMCustomPerspectiveContentTreeContr
     *alive_ = false;
 }
 
+QString VLMCustomPerspectiveContentTreeController::exportTitle() const
+{
+    return perspective_ ? perspective_->name() : QString();
+}
+
 void VLMCustomPerspectiveContentTreeController::start()
 {
     resolvePerspective();

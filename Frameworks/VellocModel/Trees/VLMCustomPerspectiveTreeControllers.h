@@ -117,6 +117,9 @@ public:
     // What to tell the person then (VLMErrorPerspectiveRulesNotApplicable); none otherwise.
     platform::Error perspectiveRulesError() const;
 
+    // The perspective's name; none without a perspective.
+    QString exportTitle() const override;
+
     void objectDidBeginEditing(platform::KeyValueObservable* object) override;
     void objectDidEndEditing(platform::KeyValueObservable* object) override;
 

@@ -7,8 +7,10 @@
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMTaskToTag.h"
 #include "VellocModel/OutlineOrder/VLMRankPath.h"
+#include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
 #include "VellocModel/RowSupport/VLMMarkers.h"
 #include "VellocModel/TesselDataObjects/TDONotifications.h"
+#include "VellocModel/VLMTr.h"
 
 #include "Platform/NotificationCenter.h"
 
@@ -18,9 +20,15 @@ VLMFlaggedItemsContentTreeController::VLMFlaggedItemsContentTreeController(VLMEd
                                                                            VLMXMLDataStore* localDataStore,
                                                                            BKTreeOwner* treeOwner,
                                                                            const VLMTreeSettings* settings)
-    : VLMContentTreeController(editingContext, localDataStore, treeOwner, settings),
+    : VLMContentTreeController(editingContext, localDataStore, treeOwner, settings,
+                               VLMContentTreeOffer::forBuiltinPerspective(VLMSidebarTabIdentifierFlaggedItems)),
       flagged_(VLMTaskFlaggedRemainingActionPredicate())
 {
+}
+
+QString VLMFlaggedItemsContentTreeController::exportTitle() const
+{
+    return VLMTr::tr("Flagged");
 }
 
 bool VLMFlaggedItemsContentTreeController::isFlagged(const VLMTask* task) const

@@ -12,6 +12,9 @@
 // New and moved actions go into the action of a row; the top level holds
 // actions of many containers, so it takes none.
 //
+// It offers the Flagged perspective's collations (none, by project, by tag,
+// by due date), the standard completion filters and sorts.
+//
 // The Flagged tab's sidebar (VLMFlaggedItemsTabTreeController) is a tags
 // sidebar: the tags that carry a flagged remaining action (its own tags), with
 // the tags above them so the hierarchy reads as in the Tags tab, and the
@@ -30,6 +33,9 @@ class VLMFlaggedItemsContentTreeController : public VLMContentTreeController {
 public:
     VLMFlaggedItemsContentTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
                                          BKTreeOwner* treeOwner, const VLMTreeSettings* settings = nullptr);
+
+    // "Flagged".
+    QString exportTitle() const override;
 
 protected:
     std::vector<platform::KeyValueObservable*> modelChildrenOfNode(const BKTreeNode* node) const override;

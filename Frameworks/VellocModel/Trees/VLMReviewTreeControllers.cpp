@@ -22,11 +22,6 @@ namespace {
 // A timer that waited longer than this checks again (a machine that slept, a clock moved).
 constexpr double longestWait = 3600;
 
-QString settingString(const VLMTreeSettings* settings, const QString& key, const QString& fallback)
-{
-    const QVariant value = settings ? settings->treeSettingForKey(key) : QVariant();
-    return value.isValid() ? value.toString() : fallback;
-}
 
 QDate localDate(const QDateTime& date)
 {
@@ -71,12 +66,24 @@ bool inOutlineOrder(const TDOObject* a, const TDOObject* b)
 // ---- the tab ----
 
 VLMReviewTabTreeController::VLMReviewTabTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
-                                                       VLMReviewTabTreeOwner* treeOwner, const VLMTreeSettings* settings)
-    : VLMTreeController(editingContext, localDataStore, treeOwner, settings)
-    , filter_(settingString(settings, VLMTreeSettingSidebarFilterKey, VLMProjectsSidebarFilterActive))
-    , collation_(settingString(settings, VLMReviewTreeSettingCollationKey, VLMReviewCollationNextReviewDate))
-    , sort_(settingString(settings, VLMReviewTreeSettingSortKey, VLMReviewSortNextReviewDate))
+                                                       BKTreeOwner* treeOwner, const VLMTreeSettings* settings,
+                                                       std::shared_ptr<const VLMPerspectiveSettingsProtocol> perspectiveSettings)
+    : VLMTabTreeController(editingContext, localDataStore, treeOwner, settings, std::move(perspectiveSettings))
 {
+    // The tree settings name what they name; the perspective the rest.
+    auto setting = [this](const QString& key, const QString& perspectiveValue, const QString& fallback) {
+        const QVariant value = initialSettingForKey(key);
+        if (value.isValid())
+            return value.toString();
+        return perspectiveValue.isEmpty() ? fallback : perspectiveValue;
+    };
+    const VLMPerspectiveSettingsProtocol* perspective = this->perspectiveSettings().get();
+    setInitialSidebarFilter(setting(VLMTreeSettingSidebarFilterKey, {}, VLMProjectsSidebarFilterActive));
+    collation_ = setting(VLMReviewTreeSettingCollationKey, perspective ? perspective->collationIdentifier() : QString(),
+                         VLMReviewCollationNextReviewDate);
+    sort_ = setting(VLMReviewTreeSettingSortKey, perspective ? perspective->sortIdentifier() : QString(),
+                    VLMReviewSortNextReviewDate);
+
     // A new content (new rows) and a new selection change the session; so does
     // a selected row leaving, which the tree announces while it arranges (the
     // arrangement's end is announced again by whoever caused it).
@@ -102,9 +109,6 @@ VLMReviewTabTreeController::~VLMReviewTabTreeController()
     *alive_ = false;
     timer_.cancel();
     selfObservations_.clear();
-    const std::vector<VLMReviewContentTreeAssociation*> associations = std::move(associations_);
-    for (VLMReviewContentTreeAssociation* association : associations)
-        association->detach(true);
 }
 
 bool VLMReviewTabTreeController::projectNeedsReview(const VLMProjectInfo* project)
@@ -118,11 +122,8 @@ bool VLMReviewTabTreeController::projectNeedsReview(const VLMProjectInfo* projec
     return next <= (context ? context->now() : QDateTime::currentDateTimeUtc());
 }
 
-void VLMReviewTabTreeController::setSidebarFilter(const QString& filter)
+void VLMReviewTabTreeController::sidebarFilterDidChange()
 {
-    if (filter == filter_)
-        return;
-    filter_ = filter;
     rearrangeRows();
     scheduleTimeBoundary();
     announceSession();
@@ -149,9 +150,9 @@ void VLMReviewTabTreeController::setSortIdentifier(const QString& sort)
 bool VLMReviewTabTreeController::passesFilter(const VLMProjectInfo* project) const
 {
     const QString status = project->effectiveStatus();
-    if (filter_ == VLMProjectsSidebarFilterActive)
+    if (sidebarFilter() == VLMProjectsSidebarFilterActive)
         return status == VLMStatusActive;
-    if (filter_ == VLMProjectsSidebarFilterRemaining)
+    if (sidebarFilter() == VLMProjectsSidebarFilterRemaining)
         return status == VLMStatusActive || status == VLMStatusInactive;
     return true;
 }
@@ -589,18 +590,12 @@ QString sessionStatusString(int toReview, int reviewed)
 
 } // namespace
 
-VLMReviewContentTreeController::~VLMReviewContentTreeController()
-{
-    if (association_)
-        association_->detach(false);
-}
+VLMReviewContentTreeController::~VLMReviewContentTreeController() = default;
 
-std::unique_ptr<VLMReviewContentTreeAssociation> VLMReviewContentTreeController::makeContentAssociationWithSidebarTreeController(
+std::unique_ptr<VLMContentTreeAssociation> VLMReviewContentTreeController::makeContentAssociationWithSidebarTreeController(
     VLMReviewTabTreeController* sidebar)
 {
-    auto association = std::make_unique<VLMReviewContentTreeAssociation>(sidebar, this);
-    association->enable();
-    return association;
+    return makeEnabledContentAssociation(sidebar);
 }
 
 QString VLMReviewContentTreeController::exportTitle() const
@@ -608,10 +603,29 @@ QString VLMReviewContentTreeController::exportTitle() const
     return VLMTr::tr("Review");
 }
 
-void VLMReviewContentTreeController::refreshReviewState()
+QString VLMReviewContentTreeController::sidebarKeyAffectingSources() const
+{
+    return VLMReviewTabTreeControllerReviewSessionKey;
+}
+
+void VLMReviewContentTreeController::setSourceNodesFromSidebar(VLMTabTreeController* sidebar)
+{
+    std::vector<TDOObject*> sources;
+    if (auto* tab = dynamic_cast<VLMReviewTabTreeController*>(sidebar))
+        if (VLMProjectInfo* project = tab->selectedProject())
+            sources.push_back(project);
+    setSourceObjects(sources);
+}
+
+void VLMReviewContentTreeController::sidebarDidChange(VLMTabTreeController* sidebar)
+{
+    refreshReviewState(dynamic_cast<VLMReviewTabTreeController*>(sidebar));
+}
+
+void VLMReviewContentTreeController::refreshReviewState(VLMReviewTabTreeController* tab)
+
 {
     State next;
-    VLMReviewTabTreeController* tab = association_ ? association_->sidebarTreeController() : nullptr;
     if (tab) {
         next.project = tab->selectedProject();
         next.canViewPrevious = tab->canViewPreviousProject();
@@ -656,79 +670,4 @@ QVariant VLMReviewContentTreeController::valueForKey(const QString& key) const
     if (key == VLMReviewContentSelectedProjectLastReviewStringKey)
         return state_.lastReview;
     return VLMProjectsContentTreeController::valueForKey(key);
-}
-
-// ---- the association ----
-
-VLMReviewContentTreeAssociation::VLMReviewContentTreeAssociation(VLMReviewTabTreeController* sidebar,
-                                                                 VLMReviewContentTreeController* content)
-    : sidebar_(sidebar), content_(content)
-{
-    if (!sidebar_ || !content_) {
-        sidebar_ = nullptr;
-        content_ = nullptr;
-        return;
-    }
-    if (content_->association_)
-        content_->association_->invalidate();
-    content_->association_ = this;
-    sidebar_->associations_.push_back(this);
-    session_ = sidebar_->addObserver(VLMReviewTabTreeControllerReviewSessionKey, 0,
-                                     [this](const platform::KeyValueChange& change) {
-                                         if (!change.isPrior)
-                                             sessionDidChange();
-                                     });
-    content_->refreshReviewState();
-}
-
-VLMReviewContentTreeAssociation::~VLMReviewContentTreeAssociation()
-{
-    invalidate();
-}
-
-void VLMReviewContentTreeAssociation::enable()
-{
-    if (enabled_ || !sidebar_)
-        return;
-    enabled_ = true;
-    sessionDidChange();
-}
-
-void VLMReviewContentTreeAssociation::disable()
-{
-    enabled_ = false;
-}
-
-void VLMReviewContentTreeAssociation::invalidate()
-{
-    detach(true);
-}
-
-void VLMReviewContentTreeAssociation::detach(bool refreshContent)
-{
-    enabled_ = false;
-    session_.reset();
-    if (sidebar_)
-        std::erase(sidebar_->associations_, this);
-    VLMReviewContentTreeController* content = content_;
-    sidebar_ = nullptr;
-    content_ = nullptr;
-    if (content && content->association_ == this) {
-        content->association_ = nullptr;
-        if (refreshContent)
-            content->refreshReviewState();
-    }
-}
-
-void VLMReviewContentTreeAssociation::sessionDidChange()
-{
-    if (!sidebar_)
-        return;
-    if (enabled_) {
-        std::vector<TDOObject*> sources;
-        if (VLMProjectInfo* project = sidebar_->selectedProject())
-            sources.push_back(project);
-        content_->setSourceObjects(sources);
-    }
-    content_->refreshReviewState();
 }

@@ -2,9 +2,10 @@
 // The Review perspective's trees: the sidebar's projects due for review and
 // the centre's content of the project under review.
 //
-// VLMReviewTabTreeController lists the projects whose review has come due
-// (projectNeedsReview: a next review date at or before the model's clock)
-// that pass the projects' sidebar filter, grouped by how long ago the review
+// VLMReviewTabTreeController, a tab tree (VLMTabTreeController), lists the
+// projects whose review has come due (projectNeedsReview: a next review date
+// at or before the model's clock) that pass the tab's sidebar filter (one of
+// the projects' filters; the tab offers no smart groups), grouped by how long ago the review
 // came due ("nextReviewDate", the default), by folder ("folder") or not at
 // all ("none"), and sorted by that date (else by name, else in outline
 // order). The rows, top to bottom, are the session's order: the previous and
@@ -26,13 +27,16 @@
 //
 // VLMReviewContentTreeController shows the selected project (its row with its
 // actions below, as the Projects content does) and answers the review bar's
-// state as observable keys. Its association to the tab decides which project
-// it shows, and keeps the state in step with the tab.
+// state as observable keys. It follows the tab through a content association
+// (VLMContentTreeAssociation) that hears the tab's review session: enabled,
+// the content shows the selected project; valid, enabled or not, the bar's
+// state follows the tab, and empties when the association ends.
 //
 // Main thread only.
 
 #include "Platform/RunLoop.h"
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
+#include "VellocModel/Trees/VLMTabTreeController.h"
 
 #include <QDateTime>
 #include <map>
@@ -40,7 +44,6 @@
 #include <unordered_map>
 
 class VLMCollationMarker;
-class VLMReviewContentTreeAssociation;
 class VLMReviewTabTreeController;
 
 // How the tab groups its rows (the perspective's collation identifiers).
@@ -75,19 +78,22 @@ inline const QString VLMReviewContentSelectedProjectReviewEveryStringKey = QStri
 inline const QString VLMReviewContentSelectedProjectLastReviewStringKey = QStringLiteral("selectedProjectLastReviewString");
 
 // The owner of the Review sidebar (the window controller): told whenever the
-// tree itself selects a project for review, so that it can scroll it into view.
-class VLMReviewTabTreeOwner : public BKTreeOwner {
+// tree itself selects a project for review, so that it can scroll it into
+// view. It answers the tab owner's questions too (each optional).
+class VLMReviewTabTreeOwner : public virtual VLMTabTreeOwner {
 public:
     virtual void reviewTabTreeControllerDidSelectProjectForReview(VLMReviewTabTreeController* tree) = 0;
 };
 
-class VLMReviewTabTreeController : public VLMTreeController {
+class VLMReviewTabTreeController : public VLMTabTreeController {
 public:
     // The sidebar filter (VLMProjectsSidebarFilter…, by default active
-    // projects), the collation and the sort come from the settings when they
-    // name them.
+    // projects), the collation and the sort come from the tree settings when
+    // they name them, else from the perspective's settings. The owner may be
+    // a VLMReviewTabTreeOwner.
     VLMReviewTabTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
-                               VLMReviewTabTreeOwner* treeOwner, const VLMTreeSettings* settings = nullptr);
+                               BKTreeOwner* treeOwner, const VLMTreeSettings* settings = nullptr,
+                               std::shared_ptr<const VLMPerspectiveSettingsProtocol> perspectiveSettings = nullptr);
     ~VLMReviewTabTreeController() override;
 
     // Whether the project's review has come due: it has a next review date at
@@ -95,9 +101,9 @@ public:
     // decides which statuses are listed). A deleted project needs none.
     static bool projectNeedsReview(const VLMProjectInfo* project);
 
-    const QString& sidebarFilter() const { return filter_; }
-    // An unknown filter lists every status.
-    void setSidebarFilter(const QString& filter);
+    // The sidebar filter (VLMTabTreeController::setSidebarFilter): an unknown
+    // one lists every status. The Review tab offers no smart groups
+    // (orderedSmartGroupIdentifiers is empty): its filter is the perspective's.
     const QString& collation() const { return collation_; }
     // An unknown collation lists the rows without groups.
     void setCollation(const QString& collation);
@@ -156,10 +162,10 @@ protected:
     void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
                           const std::vector<TDOObject*>& deleted) override;
     bool supportsEdit(BKTreeEdit edit) const override;
+    // Lists the rows again and tells the session.
+    void sidebarFilterDidChange() override;
 
 private:
-    friend class VLMReviewContentTreeAssociation;
-
     bool passesFilter(const VLMProjectInfo* project) const;
     bool isMember(const VLMProjectInfo* project) const;
     // The date a row sorts and groups by: for a reviewed row the one its review
@@ -172,7 +178,6 @@ private:
     void scheduleTimeBoundary();
     void announceSession();
 
-    QString filter_;
     QString collation_;
     QString sort_;
     std::unordered_map<const VLMProjectInfo*, QDateTime> reviewed_;
@@ -181,7 +186,6 @@ private:
     QDateTime boundary_;
     platform::DelayedPerform timer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    std::vector<VLMReviewContentTreeAssociation*> associations_;
     std::vector<platform::ObservationToken> selfObservations_;
     platform::ObservationToken reset_;
 };
@@ -192,11 +196,10 @@ public:
     ~VLMReviewContentTreeController() override;
 
     // Follows the tab (enabled, and applied at once) until the association is
-    // disabled, invalidated or destroyed, or either tree goes. A new
-    // association replaces the content's previous one.
-    std::unique_ptr<VLMReviewContentTreeAssociation> makeContentAssociationWithSidebarTreeController(
+    // disabled, invalidated or destroyed, or either tree goes; none without a
+    // tab. A new association replaces the content's previous one.
+    std::unique_ptr<VLMContentTreeAssociation> makeContentAssociationWithSidebarTreeController(
         VLMReviewTabTreeController* sidebar);
-    VLMReviewContentTreeAssociation* contentAssociation() const { return association_; }
 
     // The review bar's state, as the tab has it (all off and empty without one).
     bool canViewPreviousProject() const { return state_.canViewPrevious; }
@@ -212,13 +215,21 @@ public:
     // "Last reviewed on <the date in the locale's short form>".
     QString selectedProjectLastReviewString() const { return state_.lastReview; }
 
-    QString exportTitle() const;
+    // "Review".
+    QString exportTitle() const override;
 
     QVariant valueForKey(const QString& key) const override;
 
-private:
-    friend class VLMReviewContentTreeAssociation;
+protected:
+    // The tab's review session: it changes with the selection and with every
+    // change the tab hears.
+    QString sidebarKeyAffectingSources() const override;
+    // The tab's selected project (none for a group row, several rows or none).
+    void setSourceNodesFromSidebar(VLMTabTreeController* sidebar) override;
+    // The bar's state follows the tab (empty without one).
+    void sidebarDidChange(VLMTabTreeController* sidebar) override;
 
+private:
     struct State {
         bool canViewPrevious = false;
         bool canViewNext = false;
@@ -226,43 +237,8 @@ private:
         VLMProjectInfo* project = nullptr;
         QString status, reviewEvery, lastReview;
     };
-    // Reads the state from the tab and announces each key that changed.
-    void refreshReviewState();
+    // Reads the state from the tab (none: the empty state) and announces each key that changed.
+    void refreshReviewState(VLMReviewTabTreeController* tab);
 
     State state_;
-    VLMReviewContentTreeAssociation* association_ = nullptr;
-};
-
-// The Review content's tie to the Review sidebar: while valid, the content's
-// review state follows the tab; while enabled, the content also shows the
-// tab's selected project (disabled, it keeps what it shows).
-class VLMReviewContentTreeAssociation {
-public:
-    VLMReviewContentTreeAssociation(VLMReviewTabTreeController* sidebar, VLMReviewContentTreeController* content);
-    ~VLMReviewContentTreeAssociation();
-    VLMReviewContentTreeAssociation(const VLMReviewContentTreeAssociation&) = delete;
-    VLMReviewContentTreeAssociation& operator=(const VLMReviewContentTreeAssociation&) = delete;
-
-    VLMReviewTabTreeController* sidebarTreeController() const { return sidebar_; }
-    VLMReviewContentTreeController* contentTreeController() const { return content_; }
-
-    bool isEnabled() const { return enabled_; }
-    // Shows the tab's selected project again, at once.
-    void enable();
-    void disable();
-    // Stops for good and forgets both trees; the content's review state empties.
-    void invalidate();
-    bool isValid() const { return sidebar_ != nullptr; }
-
-private:
-    friend class VLMReviewTabTreeController;
-    friend class VLMReviewContentTreeController;
-    void sessionDidChange();
-    // Forgets both trees; `refreshContent` empties the content's state too.
-    void detach(bool refreshContent);
-
-    VLMReviewTabTreeController* sidebar_;
-    VLMReviewContentTreeController* content_;
-    platform::ObservationToken session_;
-    bool enabled_ = false;
 };

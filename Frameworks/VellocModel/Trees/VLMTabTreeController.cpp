@@ -7,6 +7,7 @@
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Perspectives/VLMBuiltinPerspectiveSettings.h"
 #include "VellocModel/Perspectives/VLMLivePerspectiveFetch.h"
+#include "VellocModel/Trees/VLMContentTreeControllers.h"
 #include "VellocModel/Trees/VLMSmartGroup.h"
 
 #include <algorithm>
@@ -74,6 +75,10 @@ VLMTabTreeController::VLMTabTreeController(VLMEditingContext* editingContext, VL
 VLMTabTreeController::~VLMTabTreeController()
 {
     *alive_ = false;
+    // The contents that follow this tab stop, and hear that they did.
+    const std::vector<VLMContentTreeAssociation*> associations = std::move(associations_);
+    for (VLMContentTreeAssociation* association : associations)
+        association->detach(true);
 }
 
 VLMTabTreeOwner& VLMTabTreeController::tabOwner() const

@@ -15,6 +15,8 @@
 //   depend on it rebuilds them.
 // - The owner's answers (VLMTabTreeOwner): every one optional, with the
 //   default a window-less tree needs.
+// - The content trees that follow it (VLMContentTreeAssociation): each
+//   association stops when the tab goes.
 // Main thread only.
 
 #include "VellocModel/Perspectives/VLMPerspectiveSettingsProtocol.h"
@@ -26,6 +28,7 @@
 #include <map>
 #include <memory>
 
+class VLMContentTreeAssociation;
 class VLMLivePerspectiveFetch;
 class VLMSmartGroup;
 class VLMTabTreeController;
@@ -130,6 +133,7 @@ protected:
     virtual void focusedObjectsDidChange();
 
 private:
+    friend class VLMContentTreeAssociation;
     void readFocus();
 
     std::shared_ptr<const VLMPerspectiveSettingsProtocol> perspectiveSettings_;
@@ -141,6 +145,7 @@ private:
     platform::ObservationToken focusObservation_;
     VLMBindingPoint focusPoint_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::vector<VLMContentTreeAssociation*> associations_;
 };
 
 using VLMSidebarTreeController = VLMTabTreeController;

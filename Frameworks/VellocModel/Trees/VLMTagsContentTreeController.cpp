@@ -13,6 +13,7 @@
 #include "VellocModel/RowSupport/VLMMarkers.h"
 #include "VellocModel/TesselDataObjects/TDONotifications.h"
 #include "VellocModel/Trees/VLMSidebarTreeControllers.h"
+#include "VellocModel/VLMTr.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -427,69 +428,21 @@ bool VLMTagsContentTreeController::moveNodesToLocation(const std::vector<BKTreeN
     return true;
 }
 
-std::unique_ptr<VLMTagsContentTreeAssociation> VLMTagsContentTreeController::makeContentAssociationWithSidebarTreeController(
+std::unique_ptr<VLMContentTreeAssociation> VLMTagsContentTreeController::makeContentAssociationWithSidebarTreeController(
     VLMTagsTabTreeController* sidebar)
 {
-    if (!sidebar)
-        sidebar = tagsTabTreeController();
-    if (!sidebar)
-        return nullptr;
-    auto association = std::make_unique<VLMTagsContentTreeAssociation>(sidebar, this);
-    association->enable();
-    return association;
+    return makeEnabledContentAssociation(sidebar ? sidebar : tagsTabTreeController());
 }
 
-// ---- association ----
-
-VLMTagsContentTreeAssociation::VLMTagsContentTreeAssociation(VLMTagsTabTreeController* sidebar,
-                                                             VLMTagsContentTreeController* content)
-    : sidebar_(sidebar), content_(content)
+void VLMTagsContentTreeController::setSourceNodesFromSidebar(VLMTabTreeController* sidebar)
 {
-}
-
-VLMTagsContentTreeAssociation::~VLMTagsContentTreeAssociation()
-{
-    *alive_ = false;
-}
-
-void VLMTagsContentTreeAssociation::enable()
-{
-    if (enabled_ || !sidebar_)
-        return;
-    enabled_ = true;
-    selection_ = sidebar_->addObserver(BKTreeControllerSelectedNodesBinding, 0,
-                                       [this](const platform::KeyValueChange& change) {
-                                           if (change.isPrior)
-                                               return;
-                                           // The owner puts the content's change inside the outline's batch.
-                                           std::weak_ptr<bool> alive = alive_;
-                                           sidebar_->performSelectedNodesDidChange([this, alive] {
-                                               if (auto living = alive.lock(); living && *living && enabled_)
-                                                   apply();
-                                           });
-                                       });
-    apply();
-}
-
-void VLMTagsContentTreeAssociation::disable()
-{
-    enabled_ = false;
-    selection_ = {};
-}
-
-void VLMTagsContentTreeAssociation::invalidate()
-{
-    disable();
-    sidebar_ = nullptr;
-    content_ = nullptr;
-}
-
-void VLMTagsContentTreeAssociation::apply()
-{
-    if (!sidebar_ || !content_)
-        return;
     std::vector<platform::KeyValueObservable*> sources;
-    for (BKTreeNode* node : sidebar_->sortedSelectedNodes())
+    for (BKTreeNode* node : sidebar->sortedSelectedNodes())
         sources.push_back(node->representedObject());
-    content_->setSourceObjects(sources);
+    setSourceObjects(sources);
+}
+
+QString VLMTagsContentTreeController::exportTitle() const
+{
+    return VLMTr::tr("Tags");
 }

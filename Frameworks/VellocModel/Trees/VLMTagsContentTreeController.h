@@ -26,7 +26,6 @@
 #include <memory>
 
 class VLMContext;
-class VLMTagsContentTreeAssociation;
 class VLMTagsContentTreeController;
 class VLMTagsTabTreeController;
 
@@ -54,10 +53,17 @@ public:
     // Follows the sidebar's selection (enabled, and applied at once) until the
     // association is disabled, invalidated or destroyed. Without a sidebar,
     // the owner's Tags tab; none when there is none either.
-    std::unique_ptr<VLMTagsContentTreeAssociation> makeContentAssociationWithSidebarTreeController(
+    std::unique_ptr<VLMContentTreeAssociation> makeContentAssociationWithSidebarTreeController(
         VLMTagsTabTreeController* sidebar);
 
+    // "Tags".
+    QString exportTitle() const override;
+    // A tagged project is one of the tag's rows: written as an action.
+    bool exporterShowProjectAsAction() const override { return true; }
+
 protected:
+    // The selected rows' tags and no-tags marker, in the sidebar's order.
+    void setSourceNodesFromSidebar(VLMTabTreeController* sidebar) override;
     std::vector<platform::KeyValueObservable*> modelChildrenOfNode(const BKTreeNode* node) const override;
     bool canNodeHaveChildren(const BKTreeNode* node) const override;
     bool shouldShowChildObject(platform::KeyValueObservable* child, const BKTreeNode* parent) const override;
@@ -87,30 +93,4 @@ private:
     mutable bool untaggedBuilt_ = false;
     mutable QSet<VLMTask*> untagged_;
     platform::ObservationToken willReset_;
-};
-
-// The Tags tab's selection deciding what the Tags content shows.
-class VLMTagsContentTreeAssociation {
-public:
-    VLMTagsContentTreeAssociation(VLMTagsTabTreeController* sidebar, VLMTagsContentTreeController* content);
-    ~VLMTagsContentTreeAssociation();
-
-    VLMTagsTabTreeController* sidebarTreeController() const { return sidebar_; }
-    bool isEnabled() const { return enabled_; }
-    // Follows the selection again, taking it over at once.
-    void enable();
-    // Stops following; the content keeps what it shows.
-    void disable();
-    // Stops for good and forgets both trees (either may go away afterwards).
-    void invalidate();
-    bool isValid() const { return sidebar_ != nullptr; }
-
-private:
-    void apply();
-
-    VLMTagsTabTreeController* sidebar_;
-    VLMTagsContentTreeController* content_;
-    platform::ObservationToken selection_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    bool enabled_ = false;
 };

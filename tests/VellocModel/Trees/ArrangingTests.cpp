@@ -8,7 +8,10 @@
 
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/OutlineOrder/VLMRankPath.h"
+#include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
+#include "VellocModel/Perspectives/VLMBuiltinPerspectiveSettings.h"
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
+#include "VellocModel/Trees/VLMFlaggedTreeControllers.h"
 #include "VellocModel/Trees/VLMPersistentIdentifierPaths.h"
 
 #include <gtest/gtest.h>
@@ -49,66 +52,6 @@ protected:
     }
 };
 
-// Group rows read "[Name]"; the inbox and no-tags markers as the other tests write them.
-QString nameOf(const BKTreeNode* node)
-{
-    if (auto* marker = dynamic_cast<VLMCollationMarker*>(node->representedObject()))
-        return QLatin1Char('[') + marker->valueForKey(VLMNamedObjectName).toString() + QLatin1Char(']');
-    return rowName(node);
-}
-
-QString show(BKTreeController& tree)
-{
-    QStringList lines;
-    std::function<void(BKTreeNode*, int)> walk = [&](BKTreeNode* node, int depth) {
-        for (BKTreeNode* child : node->childNodes()) {
-            lines << QString(depth * 2, QLatin1Char(' ')) + nameOf(child);
-            walk(child, depth + 1);
-        }
-    };
-    walk(tree.rootNode(), 0);
-    return lines.join(QLatin1Char('\n'));
-}
-
-// Each level change as "Parent: -[names] +[names] ~moves", group rows named as above.
-struct Log : BKTreeControllerChildNodesObserver {
-    QStringList entries, removed, inserted;
-    int moves = 0;
-    void treeControllerWillSetModelChildren(BKTreeController*, BKTreeNode*, const std::vector<platform::KeyValueObservable*>&,
-                                            const std::vector<BKTreeNode*>&) override
-    {
-        removed.clear(), inserted.clear(), moves = 0;
-    }
-    void treeControllerChildNodesOfNode(BKTreeController*, BKTreeNode* node, platform::KeyValueChangeKind change,
-                                        const std::vector<qsizetype>& indexes, bool prior) override
-    {
-        if (change == platform::KeyValueChangeKind::Removal && prior)
-            for (qsizetype i : indexes)
-                removed << QStringLiteral("%1@%2").arg(nameOf(node->childNodes()[size_t(i)])).arg(i);
-        if (change == platform::KeyValueChangeKind::Insertion && !prior)
-            for (qsizetype i : indexes)
-                inserted << QStringLiteral("%1@%2").arg(nameOf(node->childNodes()[size_t(i)])).arg(i);
-    }
-    void treeControllerNodeDidReorderChildNodes(BKTreeController*, BKTreeNode*, const std::vector<BKTreeNode*>&,
-                                                const std::vector<BKTreeNode*>&, const std::vector<BKChildNodeMove>& m) override
-    {
-        moves += int(m.size());
-    }
-    void treeControllerDidSetModelChildren(BKTreeController*, BKTreeNode* node, const std::vector<platform::KeyValueObservable*>&,
-                                           const std::vector<BKTreeNode*>&, const std::vector<BKTreeNode*>&) override
-    {
-        QString entry = (node->isRootNode() ? QStringLiteral("(root)") : nameOf(node)) + QLatin1Char(':');
-        if (!removed.isEmpty())
-            entry += QStringLiteral(" -[%1]").arg(removed.join(QStringLiteral(", ")));
-        if (!inserted.isEmpty())
-            entry += QStringLiteral(" +[%1]").arg(inserted.join(QStringLiteral(", ")));
-        if (moves)
-            entry += QStringLiteral(" ~%1").arg(moves);
-        entries << entry;
-    }
-    QStringList take() { return std::exchange(entries, {}); }
-};
-
 struct Settings : VLMTreeSettings {
     QVariantMap values;
     QVariant treeSettingForKey(const QString& key) const override { return values.value(key); }
@@ -129,7 +72,7 @@ QStringList identifiersOf(const auto& descriptions)
 
 struct Arranged : Database {
     AllExpanded expanded;
-    Log log;
+    Recorder log;
     FlatActionsTree flat{&context, nullptr, nullptr};
     VLMInboxContentTreeController inboxTree{&context, nullptr, nullptr};
     VLMProjectsContentTreeController projects{&context, nullptr, nullptr};
@@ -160,7 +103,7 @@ struct Arranged : Database {
     BKTreeNode* groupRow(VLMContentTreeController& tree, const QString& name)
     {
         for (BKTreeNode* node : tree.rootNode()->childNodes())
-            if (nameOf(node) == name)
+            if (rowName(node) == name)
                 return node;
         return nullptr;
     }
@@ -178,7 +121,7 @@ TEST(Collations, EachGroupsTheTopLevelUnderItsGroupRowsUnderEachFilter)
          rows({"Buy milk", "Idea", "Plan trip", "Book hotel", "Draft", "Taxes", "Groceries"})},
         // The inbox under its marker, first; projects in outline order; an empty group is not shown.
         {"project", VLMActionFilterAvailable,
-         rows({"(Inbox)", "  Buy milk", "  Idea", "  Plan trip", "  Book hotel", "[Launch]", "  Draft", "[Home]", "  Taxes",
+         rows({"(Inbox)", "  Buy milk", "  Idea", "  Plan trip", "  Book hotel", "[Work : Launch]", "  Draft", "[Home]", "  Taxes",
                "  Groceries"})},
         {"project", VLMActionFilterCompleted, rows({"[Home]", "  Old chore", "[Finished]", "  Wrap"})},
         {"project", VLMActionFilterDropped, rows({"[Home]", "  Abandoned"})},
@@ -193,10 +136,10 @@ TEST(Collations, EachGroupsTheTopLevelUnderItsGroupRowsUnderEachFilter)
         // Untagged rows first; a tag's group in the tags' order (a child tag after its parent).
         {"tag", VLMActionFilterAvailable,
          rows({"(No Tags)", "  Idea", "  Plan trip", "  Book hotel", "  Taxes", "[Errands]", "  Buy milk", "  Groceries",
-               "[Phone]", "  Draft"})},
+               "[Errands : Phone]", "  Draft"})},
         {"tag", VLMActionFilterRemaining,
          rows({"(No Tags)", "  Idea", "  Plan trip", "  Book hotel", "  Review", "  Ship", "  Build", "  Announce", "  Email",
-               "  Post", "  Dream", "  Paint", "  Taxes", "[Errands]", "  Buy milk", "  Groceries", "[Phone]", "  Draft",
+               "  Post", "  Dream", "  Paint", "  Taxes", "[Errands]", "  Buy milk", "  Groceries", "[Errands : Phone]", "  Draft",
                "[Waiting]", "  Call plumber"})},
         // Taxes and Email are due tomorrow (Email's date reaches no row under "available").
         {"dueDate", VLMActionFilterAvailable,
@@ -224,7 +167,7 @@ TEST(Collations, EachGroupsTheTopLevelUnderItsGroupRowsUnderEachFilter)
         Arranged t;
         t.flat.setActionFilter(c.filter);
         ASSERT_TRUE(Arranged::collate(t.flat, QString::fromLatin1(c.collation)));
-        EXPECT_EQ(show(t.flat), c.expected);
+        EXPECT_EQ(render(t.flat).toStdString(), c.expected.toStdString());
     }
 }
 
@@ -243,11 +186,11 @@ TEST(Collations, DateBucketsCountWholeDaysFromNow)
     });
     t.flat.setActionFilter(VLMActionFilterCompleted);
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierCompletionDate));
-    EXPECT_EQ(show(t.flat), rows({"[Today]", "  Old chore", "  Wrap", "[Yesterday]", "  Draft", "[In the Last Week]", "  Review",
+    EXPECT_EQ(render(t.flat), rows({"[Today]", "  Old chore", "  Wrap", "[Yesterday]", "  Draft", "[In the Last Week]", "  Review",
                                   "[In the Last Month]", "  Post", "[Earlier]", "  Dream"}));
     t.flat.setActionFilter(VLMActionFilterRemaining);
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierDueDate));
-    EXPECT_EQ(show(t.flat).section(QLatin1Char('\n'), 0, 7),
+    EXPECT_EQ(render(t.flat).section(QLatin1Char('\n'), 0, 7),
               rows({"[Overdue]", "  Call plumber", "[Today]", "  Groceries", "[Tomorrow]", "  Email", "  Taxes", "[Later]"}));
 }
 
@@ -256,7 +199,7 @@ TEST(Collations, GroupRowsStayTheSameObjectsAndRowsMovingBetweenThemAreExactLeve
     Arranged t;
     t.flat.setActionFilter(VLMActionFilterAvailable);
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierFlagged));
-    show(t.flat);
+    render(t.flat);
     platform::KeyValueObservable* flaggedRow = t.groupRow(t.flat, QStringLiteral("[Flagged]"))->representedObject();
     t.log.take();
 
@@ -282,8 +225,8 @@ TEST(Collations, GroupRowsStayTheSameObjectsAndRowsMovingBetweenThemAreExactLeve
     // By project: a row moved to another project goes from one group to the other.
     t.flat.setActionFilter(VLMActionFilterRemaining);
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierProject));
-    show(t.flat);
-    platform::KeyValueObservable* somedayRow = t.groupRow(t.flat, QStringLiteral("[Someday]"))->representedObject();
+    render(t.flat);
+    platform::KeyValueObservable* somedayRow = t.groupRow(t.flat, QStringLiteral("[Work : Someday]"))->representedObject();
     t.log.take();
     auto moveToEnd = [&](VLMTask* task, VLMTask* project) {
         const std::vector<VLMTask*> children = project->children();
@@ -291,13 +234,13 @@ TEST(Collations, GroupRowsStayTheSameObjectsAndRowsMovingBetweenThemAreExactLeve
         ASSERT_TRUE(TDOObject::moveObjects({task}, all.size(), project, VLMTaskEntityName, all, all, VLMNamedObjectRank));
     };
     t.step([&] { moveToEnd(t.taxes, t.launch->task()); });
-    EXPECT_EQ(t.log.take(), (QStringList{QStringLiteral("[Launch]: +[Taxes@7]"), QStringLiteral("[Home]: -[Taxes@1]")}));
+    EXPECT_EQ(t.log.take(), (QStringList{QStringLiteral("[Work : Launch]: +[Taxes@7]"), QStringLiteral("[Home]: -[Taxes@1]")}));
     t.step([&] { moveToEnd(t.dream, t.launch->task()); });
-    EXPECT_EQ(t.log.take(), (QStringList{QStringLiteral("(root): -[[Someday]@2]"), QStringLiteral("[Launch]: +[Dream@8]")}));
+    EXPECT_EQ(t.log.take(), (QStringList{QStringLiteral("(root): -[[Work : Someday]@2]"), QStringLiteral("[Work : Launch]: +[Dream@8]")}));
     t.undo.undo();
     t.settle();
-    EXPECT_EQ(t.log.take(), (QStringList{QStringLiteral("(root): +[[Someday]@2]"), QStringLiteral("[Launch]: -[Dream@8]")}));
-    EXPECT_EQ(t.groupRow(t.flat, QStringLiteral("[Someday]"))->representedObject(), somedayRow);
+    EXPECT_EQ(t.log.take(), (QStringList{QStringLiteral("(root): +[[Work : Someday]@2]"), QStringLiteral("[Work : Launch]: -[Dream@8]")}));
+    EXPECT_EQ(t.groupRow(t.flat, QStringLiteral("[Work : Someday]"))->representedObject(), somedayRow);
 
     // An edit that changes nothing the groups read reports nothing.
     t.step([&] { t.draft->setNote(QStringLiteral("first")); });
@@ -309,7 +252,7 @@ TEST(Collations, GroupRowsFollowTheirProjectsFoldersAndTags)
     Arranged t;
     t.flat.setActionFilter(VLMActionFilterAvailable);
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierProject));
-    show(t.flat);
+    render(t.flat);
     t.log.take();
     // A rename renames the group row in place, observably; no level changes.
     auto* marker = dynamic_cast<VLMCollationMarker*>(t.groupRow(t.flat, QStringLiteral("[Home]"))->representedObject());
@@ -325,21 +268,21 @@ TEST(Collations, GroupRowsFollowTheirProjectsFoldersAndTags)
         std::vector<TDOObject*> sections{t.home, t.work, t.finished, t.old};
         TDOObject::moveObjects({t.home}, 0, sections, VLMNamedObjectRank);
     });
-    EXPECT_EQ(show(t.flat), rows({"(Inbox)", "  Buy milk", "  Idea", "  Plan trip", "  Book hotel", "[House]", "  Taxes",
-                                  "  Groceries", "[Launch]", "  Draft"}));
+    EXPECT_EQ(render(t.flat), rows({"(Inbox)", "  Buy milk", "  Idea", "  Plan trip", "  Book hotel", "[House]", "  Taxes",
+                                  "  Groceries", "[Work : Launch]", "  Draft"}));
     EXPECT_EQ(t.log.take(), QStringList{QStringLiteral("(root): ~1")});
 
     // By folder: a project moved into a folder takes its rows to the folder's group.
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierFolder));
-    EXPECT_EQ(show(t.flat), rows({"(Inbox)", "  Buy milk", "  Idea", "  Plan trip", "  Book hotel", "[Work]", "  Draft",
+    EXPECT_EQ(render(t.flat), rows({"(Inbox)", "  Buy milk", "  Idea", "  Plan trip", "  Book hotel", "[Work]", "  Draft",
                                   "[No Folder]", "  Taxes", "  Groceries"}));
     t.step([&] { t.home->setFolder(t.folder(QStringLiteral("Later"))); });
-    EXPECT_EQ(show(t.flat), rows({"(Inbox)", "  Buy milk", "  Idea", "  Plan trip", "  Book hotel", "[Work]", "  Draft",
+    EXPECT_EQ(render(t.flat), rows({"(Inbox)", "  Buy milk", "  Idea", "  Plan trip", "  Book hotel", "[Work]", "  Draft",
                                   "[Later]", "  Taxes", "  Groceries"}));
     // By tag: a tag's rename and its own group's order.
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierTag));
     t.step([&] { t.errands->setName(QStringLiteral("Shopping")); });
-    EXPECT_EQ(show(t.flat).section(QLatin1Char('\n'), 5, 5), QStringLiteral("[Shopping]"));
+    EXPECT_EQ(render(t.flat).section(QLatin1Char('\n'), 5, 5), QStringLiteral("[Shopping]"));
     EXPECT_EQ(t.flat.collator()->markerWithIdentifier(t.errands->persistentIdentifier())->valueForKey(VLMNamedObjectName),
               QStringLiteral("Shopping"));
 }
@@ -349,7 +292,7 @@ TEST(Collations, GroupedRowsHaveRestorablePaths)
     Arranged t;
     t.flat.setActionFilter(VLMActionFilterAvailable);
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierTag));
-    show(t.flat);
+    render(t.flat);
     // Groceries under its tag's row, Idea under the no-tags row, a date bucket by its key.
     const std::vector<BKTreeNode*> groceries = t.flat.nodesForObject(t.groceries);
     ASSERT_EQ(groceries.size(), size_t(1));
@@ -364,7 +307,7 @@ TEST(Collations, GroupedRowsHaveRestorablePaths)
     const std::vector<BKTreeNode*> found = VLMNodesRepresentingPersistentIdentifierPaths(again.rootNode(), paths);
     ASSERT_EQ(found.size(), size_t(2));
     EXPECT_EQ(found[0]->representedObject(), t.groceries);
-    EXPECT_EQ(nameOf(found[0]->parentNode()), QStringLiteral("[Errands]"));
+    EXPECT_EQ(rowName(found[0]->parentNode()), QStringLiteral("[Errands]"));
     EXPECT_EQ(found[1]->representedObject(), t.idea);
 
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierDueDate));
@@ -377,7 +320,7 @@ TEST(Collations, DateGroupsMoveOnWhenTheDayChanges)
     Arranged t;
     t.flat.setActionFilter(VLMActionFilterAvailable);
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierDueDate));
-    show(t.flat);
+    render(t.flat);
     t.log.take();
     // Later the same day nothing moves.
     t.clock.now = t.clock.now.addSecs(3600);
@@ -391,7 +334,7 @@ TEST(Collations, DateGroupsMoveOnWhenTheDayChanges)
     t.clock.now = t.clock.now.addDays(1);
     t.context.noteTimeChanged();
     t.settle();
-    EXPECT_EQ(show(t.flat).section(QLatin1Char('\n'), 0, 1), rows({"[Overdue]", "  Taxes"}));
+    EXPECT_EQ(render(t.flat).section(QLatin1Char('\n'), 0, 1), rows({"[Overdue]", "  Taxes"}));
 }
 
 TEST(Collations, TheRealTreesGroupTheirOwnTopLevel)
@@ -402,7 +345,7 @@ TEST(Collations, TheRealTreesGroupTheirOwnTopLevel)
     t.projects.setSourceObjects({t.work, t.home});
     ASSERT_TRUE(Arranged::collate(t.projects, VLMCollationIdentifierFolder));
     EXPECT_TRUE(t.projects.isCollatedByFolder());
-    EXPECT_EQ(show(t.projects), rows({"[Work]", "  Launch", "    Draft", "  Someday", "[No Folder]", "  Home", "    Taxes",
+    EXPECT_EQ(render(t.projects), rows({"[Work]", "  Launch", "    Draft", "  Someday", "[No Folder]", "  Home", "    Taxes",
                                       "    Groceries"}));
     auto* work = dynamic_cast<VLMCollationMarker*>(t.groupRow(t.projects, QStringLiteral("[Work]"))->representedObject());
     ASSERT_TRUE(work);
@@ -416,10 +359,10 @@ TEST(Collations, TheRealTreesGroupTheirOwnTopLevel)
     t.step([&] { ancient = t.inbox(QStringLiteral("Ancient")); });
     t.clock.now = now;
     ASSERT_TRUE(Arranged::collate(t.inboxTree, VLMCollationIdentifierAddedDate));
-    EXPECT_EQ(show(t.inboxTree), rows({"[Today]", "  Buy milk", "  Idea", "  Plan trip", "    Book hotel", "[Earlier]", "  Ancient"}));
+    EXPECT_EQ(render(t.inboxTree), rows({"[Today]", "  Buy milk", "  Idea", "  Plan trip", "    Book hotel", "[Earlier]", "  Ancient"}));
     // Ungrouped again: the plain list, in outline order.
     ASSERT_TRUE(t.inboxTree.setSelectedCollationDescription(nullptr));
-    EXPECT_EQ(show(t.inboxTree), rows({"Buy milk", "Idea", "Plan trip", "  Book hotel", "Ancient"}));
+    EXPECT_EQ(render(t.inboxTree), rows({"Buy milk", "Idea", "Plan trip", "  Book hotel", "Ancient"}));
     EXPECT_EQ(t.inboxTree.collator(), nullptr);
 }
 
@@ -460,18 +403,18 @@ TEST(SortDescriptions, EachOrdersEveryLevel)
         t.step([&] { t.taxes->setName(QStringLiteral("Taxes")); t.taxes->setNote(QStringLiteral("Receipts")); });
         t.projects.setActionFilter(VLMActionFilterAll);
         ASSERT_TRUE(Arranged::sortBy(t.projects, QString::fromLatin1(c.sort)));
-        EXPECT_EQ(show(t.projects).toStdString(), c.expected.toStdString());
+        EXPECT_EQ(render(t.projects).toStdString(), c.expected.toStdString());
     }
 }
 
 TEST(SortDescriptions, ChangingAViewOptionReportsOnlyWhatChanged)
 {
     Arranged t;
-    Log log;
+    Recorder log;
     platform::ObservationToken o = t.projects.setChildNodesObserver(&log);
     t.projects.setSourceObjects({t.home});
     t.projects.setActionFilter(VLMActionFilterAll);
-    show(t.projects);
+    render(t.projects);
     log.take();
     // A new order moves rows; nothing leaves or comes.
     ASSERT_TRUE(Arranged::sortBy(t.projects, QStringLiteral("name")));
@@ -520,14 +463,14 @@ TEST(Filters, DurationAndFlagFiltersNarrowTheCompletionFilter)
             described(t.flat.availableActionDurationFilterDescriptions(), c.duration)));
         ASSERT_TRUE(t.flat.setSelectedActionFlaggedFilterDescription(
             described(t.flat.availableActionFlaggedFilterDescriptions(), c.flag)));
-        EXPECT_EQ(show(t.flat), c.expected);
+        EXPECT_EQ(render(t.flat), c.expected);
     }
     // In an outline a group stays to hold an action that passes.
     Arranged t;
     t.projects.setActionFilter(VLMActionFilterRemaining);
     ASSERT_TRUE(t.projects.setSelectedActionFlaggedFilterDescription(
         described(t.projects.availableActionFlaggedFilterDescriptions(), VLMActionFlaggedFilterFlagged)));
-    EXPECT_EQ(show(t.projects), rows({"Launch", "  Ship", "    Build", "Home", "  Groceries"}));
+    EXPECT_EQ(render(t.projects), rows({"Launch", "  Ship", "    Build", "Home", "  Groceries"}));
 }
 
 TEST(Descriptions, EachTreeOffersItsOwnWithTitles)
@@ -635,9 +578,9 @@ TEST(Descriptions, SettingsSelectObserversHearAndForeignDescriptionsAreRefused)
     platform::ObservationToken token = t.inboxTree.addObserver(
         VLMContentTreeControllerSelectedActionCompletionFilterDescriptionBinding + QStringLiteral(".identifier"),
         platform::KeyValueObservingOptionNew, [&](const platform::KeyValueChange& change) {
-            heard << change.newValue.toString() + QLatin1Char('=') + show(t.inboxTree).replace(QLatin1Char('\n'), QLatin1Char(','));
+            heard << change.newValue.toString() + QLatin1Char('=') + render(t.inboxTree).replace(QLatin1Char('\n'), QLatin1Char(','));
         });
-    show(t.inboxTree);
+    render(t.inboxTree);
     t.step([&] { t.milk->complete(); });
     ASSERT_TRUE(t.inboxTree.setSelectedDescriptionForBinding(
         VLMContentTreeControllerSelectedActionCompletionFilterDescriptionBinding,
@@ -650,7 +593,7 @@ TEST(Descriptions, SettingsSelectObserversHearAndForeignDescriptionsAreRefused)
     // An unknown filter shows everything and selects no description.
     t.inboxTree.setActionFilter(QStringLiteral("someday"));
     EXPECT_EQ(t.inboxTree.selectedActionCompletionFilterDescription(), nullptr);
-    EXPECT_EQ(show(t.inboxTree), rows({"Buy milk", "Idea", "Plan trip", "  Book hotel"}));
+    EXPECT_EQ(render(t.inboxTree), rows({"Buy milk", "Idea", "Plan trip", "  Book hotel"}));
 
     // Another tree's description, a description of another kind and an unknown key change nothing.
     const VLMTreeDescription* foreign = described(t.flat.availableCollationDescriptions(), QStringLiteral("tag"));
@@ -682,6 +625,44 @@ TEST(Descriptions, ProjectHierarchyAndFolderCollation)
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierFolder));
     EXPECT_FALSE(t.flat.showsProjectHierarchy());
     EXPECT_TRUE(t.flat.isCollatedByFolder());
+}
+
+TEST(Descriptions, EachBuiltinContentTreeOffersItsPerspectivesGroupings)
+{
+    Arranged t;
+    Settings byProject;
+    byProject.values = {{VLMTreeSettingCollationKey, QStringLiteral("project")}};
+    VLMFlaggedItemsContentTreeController flagged(&t.context, nullptr, nullptr, &byProject);
+    Settings byDeferDate;
+    byDeferDate.values = {{VLMTreeSettingCollationKey, QStringLiteral("deferDate")}};
+    VLMFlaggedItemsContentTreeController notOffered(&t.context, nullptr, nullptr, &byDeferDate);
+    struct Case {
+        const char* tree;
+        VLMContentTreeController* controller;
+        QString tab;
+        QStringList collations;
+    };
+    const Case cases[] = {
+        {"inbox", &t.inboxTree, VLMSidebarTabIdentifierInbox, {"none", "addedDate", "modifiedDate"}},
+        {"projects", &t.projects, VLMSidebarTabIdentifierProjects, {"none", "folder"}},
+        {"flagged", &flagged, VLMSidebarTabIdentifierFlaggedItems, {"none", "project", "tag", "dueDate"}},
+    };
+    const VLMContentTreeOffer standard = VLMContentTreeOffer::standard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree);
+        EXPECT_EQ(identifiersOf(c.controller->availableCollationDescriptions()), c.collations);
+        // The tree offers what its perspective lets a person choose, and the perspective takes each.
+        auto perspective = *VLMBuiltinPerspectiveSettings::defaultSettingsForIdentifier(c.tab);
+        EXPECT_EQ(perspective.allowedValuesForKey(VLMBuiltinPerspectiveCollationIdentifierKey), c.collations);
+        for (const QString& collation : c.collations)
+            EXPECT_TRUE(perspective.setValueForKey(collation, VLMBuiltinPerspectiveCollationIdentifierKey)) << collation.toStdString();
+        EXPECT_EQ(identifiersOf(c.controller->availableSortDescriptions()), standard.sorts);
+    }
+    // Flagged: every completion filter; a grouping it does not offer falls back to none.
+    EXPECT_EQ(identifiersOf(flagged.availableActionCompletionFilterDescriptions()), standard.completionFilters);
+    EXPECT_EQ(flagged.selectedCollationDescription()->identifier(), VLMCollationIdentifierProject);
+    EXPECT_EQ(render(flagged), rows({"(Inbox)", "  Idea", "[Work : Launch]", "  Build", "[Home]", "  Groceries"}));
+    EXPECT_EQ(notOffered.selectedCollationDescription()->identifier(), VLMPerspectiveUngroupedCollationIdentifier);
 }
 
 } // namespace

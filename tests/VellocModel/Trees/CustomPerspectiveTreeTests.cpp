@@ -25,22 +25,6 @@ namespace {
 
 const QString kFetchKey = QStringLiteral("livePerspectiveFetch");
 
-// As treetest::render, with group rows as "[their name]".
-QString renderGrouped(BKTreeController& tree)
-{
-    QStringList lines;
-    std::function<void(BKTreeNode*, int)> walk = [&](BKTreeNode* node, int depth) {
-        for (BKTreeNode* child : node->childNodes()) {
-            auto* marker = dynamic_cast<VLMCollationMarker*>(child->representedObject());
-            lines << QString(depth * 2, QLatin1Char(' ')) + (marker ? QLatin1Char('[') + marker->hierarchicalName() + QLatin1Char(']')
-                                                                    : treetest::rowName(child));
-            walk(child, depth + 1);
-        }
-    };
-    walk(tree.rootNode(), 0);
-    return lines.join(QLatin1Char('\n'));
-}
-
 QVariant R(const char* name, const QVariant& value) { return QVariantMap{{QString::fromLatin1(name), value}}; }
 QVariant L(std::initializer_list<QVariant> items) { return QVariantList(items); }
 QVariant M(std::initializer_list<std::pair<QString, QVariant>> items)
@@ -535,13 +519,13 @@ TEST(CustomPerspectiveTrees, TheListIsGroupedAsThePerspectiveSays)
     s.insert(VLMPerspectiveCollationIdentifierKey, QStringLiteral("project"));
     ActionsView v(s);
     // Group rows of the content trees' collations: the inbox first, then the projects in outline order.
-    EXPECT_EQ(renderGrouped(*v.tree),
+    EXPECT_EQ(render(*v.tree),
               rows({"(Inbox)", "  Buy milk", "  Idea", "[Work : Launch]", "  Draft", "[Home]", "  Taxes", "  Groceries"}));
     EXPECT_TRUE(v.tree->showsProjectHierarchy());
 
     v.step([&] { v.object->setCollationIdentifier(QStringLiteral("tag")); });
     v.owner.display();
-    EXPECT_EQ(renderGrouped(*v.tree), rows({"(No Tags)", "  Idea", "  Taxes", "[Errands]", "  Buy milk", "  Groceries",
+    EXPECT_EQ(render(*v.tree), rows({"(No Tags)", "  Idea", "  Taxes", "[Errands]", "  Buy milk", "  Groceries",
                                              "[Errands : Hardware]", "  Draft"}));
     EXPECT_FALSE(v.tree->showsProjectHierarchy());
     // An action starting to match joins its group.
@@ -551,7 +535,21 @@ TEST(CustomPerspectiveTrees, TheListIsGroupedAsThePerspectiveSays)
 
     v.step([&] { v.object->setCollationIdentifier(QStringLiteral("none")); });
     v.owner.display();
-    EXPECT_EQ(renderGrouped(*v.tree), rows({"Buy milk", "Idea", "Draft", "Taxes", "Groceries", "Call plumber"}));
+    EXPECT_EQ(render(*v.tree), rows({"Buy milk", "Idea", "Draft", "Taxes", "Groceries", "Call plumber"}));
+}
+
+TEST(CustomPerspectiveTrees, AnExportIsTitledWithThePerspectivesName)
+{
+    ActionsView actions(settings(R("availability", "available"), kActionMode));
+    ProjectsView projects(settings(R("availability", "available"), kProjectMode));
+    EXPECT_EQ(actions.tree->exportTitle(), QStringLiteral("Custom"));
+    EXPECT_EQ(projects.tree->exportTitle(), QStringLiteral("Custom"));
+    EXPECT_FALSE(actions.tree->exporterShowProjectAsAction());
+    // A renamed perspective gives its new name; one without a name its placeholder.
+    actions.step([&] { actions.object->setName(QStringLiteral("Errands Run")); });
+    EXPECT_EQ(actions.tree->exportTitle(), QStringLiteral("Errands Run"));
+    actions.step([&] { actions.object->setName(QString()); });
+    EXPECT_EQ(actions.tree->exportTitle(), VLMPerspective::displayStringForEmptyName());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "TreesTestSupport.h"
 
 #include "Platform/RunLoop.h"
+#include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
+#include "VellocModel/Perspectives/VLMBuiltinPerspectiveSettings.h"
 #include "VellocModel/Settings/VLMSettingWrapper.h"
 #include "VellocModel/Trees/VLMPersistentIdentifierPaths.h"
 #include "VellocModel/Trees/VLMReviewTreeControllers.h"
@@ -83,28 +85,12 @@ struct Settings : VLMTreeSettings {
     QVariant treeSettingForKey(const QString& key) const override { return values.value(key); }
 };
 
-// The tab's rows, group rows in brackets.
-QString reviewRows(BKTreeController& tree)
-{
-    QStringList lines;
-    for (BKTreeNode* child : tree.rootNode()->childNodes()) {
-        if (auto* group = dynamic_cast<VLMCollationMarker*>(child->representedObject())) {
-            lines << QStringLiteral("[%1]").arg(group->hierarchicalName());
-            for (BKTreeNode* member : child->childNodes())
-                lines << QStringLiteral("  ") + rowName(member);
-        } else {
-            lines << rowName(child);
-        }
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 struct Review : ReviewDatabase {
     Owner owner;
     Settings settings;
     std::unique_ptr<VLMReviewTabTreeController> tab;
     VLMReviewContentTreeController content{&context, nullptr, nullptr};
-    std::unique_ptr<VLMReviewContentTreeAssociation> association;
+    std::unique_ptr<VLMContentTreeAssociation> association;
 
     explicit Review(const QString& filter = VLMProjectsSidebarFilterRemaining,
                     const QString& collation = VLMReviewCollationNextReviewDate)
@@ -157,11 +143,11 @@ TEST(ReviewTabTree, ListsTheProjectsDueForReviewByFilterGroupingAndSort)
         tree.setSidebarFilter(c.filter);
         tree.setCollation(c.collation);
         tree.setSortIdentifier(c.sort);
-        EXPECT_EQ(reviewRows(tree), c.expected);
+        EXPECT_EQ(render(tree), c.expected);
     }
     // The defaults: active projects by review date.
     VLMReviewTabTreeController tree(&db.context, nullptr, nullptr);
-    EXPECT_EQ(reviewRows(tree), rows({"[In the Last Month]", "  Launch", "[Today]", "  Home"}));
+    EXPECT_EQ(render(tree), rows({"[In the Last Month]", "  Launch", "[Today]", "  Home"}));
 
     struct Needs {
         const char* what;
@@ -179,6 +165,45 @@ TEST(ReviewTabTree, ListsTheProjectsDueForReviewByFilterGroupingAndSort)
     db.step([&] { db.context.deleteObject(db.home); });
     EXPECT_FALSE(VLMReviewTabTreeController::projectNeedsReview(db.home));
     EXPECT_FALSE(VLMReviewTabTreeController::projectNeedsReview(nullptr));
+}
+
+TEST(ReviewTabTree, IsATabOfItsPerspectiveWithoutSmartGroups)
+{
+    ReviewDatabase db;
+    // The perspective's filter, grouping and sort, where the tree settings name none.
+    auto perspective = std::make_shared<VLMBuiltinPerspectiveSettings>(
+        *VLMBuiltinPerspectiveSettings::defaultSettingsForIdentifier(VLMSidebarTabIdentifierReview));
+    ASSERT_TRUE(perspective->setValueForKey(VLMProjectsSidebarFilterAll, VLMBuiltinPerspectiveSidebarFilterIdentifierKey));
+    ASSERT_TRUE(perspective->setValueForKey(VLMReviewCollationFolder, VLMBuiltinPerspectiveCollationIdentifierKey));
+    ASSERT_TRUE(perspective->setValueForKey(VLMReviewSortName, VLMBuiltinPerspectiveSortIdentifierKey));
+    VLMReviewTabTreeController tab(&db.context, nullptr, nullptr, nullptr, perspective);
+    EXPECT_EQ(tab.perspectiveSettings(), perspective);
+    EXPECT_EQ(tab.sidebarFilter(), VLMProjectsSidebarFilterAll);
+    EXPECT_EQ(tab.collation(), VLMReviewCollationFolder);
+    EXPECT_EQ(tab.sortIdentifier(), VLMReviewSortName);
+    EXPECT_EQ(render(tab), rows({"[Work]", "  Launch", "  Someday", "[Old]", "  Archive", "[No Folder]", "  Finished", "  Home"}));
+    // The tree settings win over the perspective.
+    Settings settings;
+    settings.values = {{VLMTreeSettingSidebarFilterKey, VLMProjectsSidebarFilterActive},
+                       {VLMReviewTreeSettingCollationKey, VLMReviewCollationNone}};
+    VLMReviewTabTreeController narrowed(&db.context, nullptr, nullptr, &settings, perspective);
+    EXPECT_EQ(render(narrowed), rows({"Home", "Launch"}));
+
+    // No smart groups: the filter is set as the perspective's, observably, and the rows follow.
+    EXPECT_TRUE(tab.orderedSmartGroupIdentifiers().isEmpty());
+    EXPECT_FALSE(tab.selectSmartGroupWithIdentifier(VLMProjectsSidebarFilterActive));
+    EXPECT_EQ(tab.selectedSmartGroup(), nullptr);
+    EXPECT_EQ(tab.sidebarFilter(), VLMProjectsSidebarFilterAll);
+    int heard = 0;
+    auto token = tab.addObserver(VLMTabTreeControllerSelectedSmartGroupBinding, 0,
+                                 [&](const platform::KeyValueChange& change) { heard += change.isPrior ? 0 : 1; });
+    int sessions = 0;
+    auto session = tab.addObserver(VLMReviewTabTreeControllerReviewSessionKey, 0,
+                                   [&](const platform::KeyValueChange& change) { sessions += change.isPrior ? 0 : 1; });
+    tab.setSidebarFilter(VLMProjectsSidebarFilterActive);
+    EXPECT_EQ(heard, 1);
+    EXPECT_GE(sessions, 1);
+    EXPECT_EQ(render(tab), rows({"[Work]", "  Launch", "[No Folder]", "  Home"}));
 }
 
 TEST(ReviewTabTree, PreviousAndNextWalkTheRowsTopToBottom)
@@ -231,7 +256,7 @@ TEST(ReviewTabTree, PreviousAndNextWalkTheRowsTopToBottom)
 TEST(ReviewTabTree, MarkingReviewedIsOneUndoStepAndMovesOnToTheNextProjectToReview)
 {
     Review t;
-    const QString before = reviewRows(*t.tab);
+    const QString before = render(*t.tab);
     ASSERT_TRUE(t.tab->viewNextProject());
     t.owner.told.clear();
     ASSERT_TRUE(t.content.canMarkReviewed());
@@ -242,7 +267,7 @@ TEST(ReviewTabTree, MarkingReviewedIsOneUndoStepAndMovesOnToTheNextProjectToRevi
     EXPECT_EQ(t.launch->nextReviewDate(), day(4));
     EXPECT_FALSE(VLMReviewTabTreeController::projectNeedsReview(t.launch));
     // The row stays where it was until the cleanup; the selection moves on.
-    EXPECT_EQ(reviewRows(*t.tab), before);
+    EXPECT_EQ(render(*t.tab), before);
     EXPECT_EQ(t.tab->selectedProject(), t.someday);
     EXPECT_EQ(t.owner.told, QStringList{"Someday"});
     EXPECT_EQ(t.content.selectedProject(), t.someday);
@@ -260,7 +285,7 @@ TEST(ReviewTabTree, MarkingReviewedIsOneUndoStepAndMovesOnToTheNextProjectToRevi
     EXPECT_EQ(t.launch->lastReviewDate(), day(-17));
     EXPECT_EQ(t.launch->nextReviewDate(), day(-10));
     EXPECT_TRUE(t.content.canMarkReviewed());
-    EXPECT_EQ(reviewRows(*t.tab), before);
+    EXPECT_EQ(render(*t.tab), before);
     EXPECT_FALSE(t.undo.canUndo());
     t.redoAndSettle();
     EXPECT_EQ(t.launch->nextReviewDate(), day(4));
@@ -278,14 +303,15 @@ TEST(ReviewTabTree, MarkingReviewedIsOneUndoStepAndMovesOnToTheNextProjectToRevi
     EXPECT_EQ(t.home->nextReviewDate(), day(7));
     EXPECT_EQ(t.tab->numberOfProjectsToReview(), 0);
     EXPECT_EQ(t.tab->numberOfReviewedProjects(), 3);
-    EXPECT_EQ(reviewRows(*t.tab), before);
+    EXPECT_EQ(render(*t.tab), before);
 
     // The cleanup takes the reviewed rows away.
     Recorder recorder;
     auto token = t.tab->setChildNodesObserver(&recorder);
     t.tab->performCleanup();
-    EXPECT_EQ(recorder.take().size(), 1) << "one report for the top level";
-    EXPECT_EQ(reviewRows(*t.tab), QString());
+    // One report for the top level: every group goes with its rows.
+    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("(root): -[[In the Last Month]@0, [Yesterday]@1, [Today]@2]")});
+    EXPECT_EQ(render(*t.tab), QString());
     EXPECT_FALSE(t.tab->isReviewSessionEnabled());
     EXPECT_EQ(t.tab->selectedProject(), nullptr);
     EXPECT_EQ(t.content.selectedProject(), nullptr);
@@ -293,7 +319,7 @@ TEST(ReviewTabTree, MarkingReviewedIsOneUndoStepAndMovesOnToTheNextProjectToRevi
 
     // Undone after the cleanup, a review brings its project back, due again.
     t.undoAndSettle();
-    EXPECT_EQ(reviewRows(*t.tab), rows({"[Today]", "  Home"}));
+    EXPECT_EQ(render(*t.tab), rows({"[Today]", "  Home"}));
 }
 
 TEST(ReviewTabTree, TheNextProjectToReviewMayBeAboveAndTheCleanupKeepsASelection)
@@ -306,7 +332,7 @@ TEST(ReviewTabTree, TheNextProjectToReviewMayBeAboveAndTheCleanupKeepsASelection
     t.select(t.home);
     t.owner.told.clear();
     t.tab->performCleanup();
-    EXPECT_EQ(reviewRows(*t.tab), rows({"Launch", "Someday"}));
+    EXPECT_EQ(render(*t.tab), rows({"Launch", "Someday"}));
     EXPECT_EQ(t.tab->selectedProject(), t.someday) << "nothing below Home stays: the row above it";
     EXPECT_EQ(t.owner.told, QStringList{"Someday"});
 
@@ -322,7 +348,7 @@ TEST(ReviewTabTree, AReviewDateChangeBringsOrTakesOnlyThatRow)
     Review t(VLMProjectsSidebarFilterRemaining, VLMReviewCollationNone);
     Recorder recorder;
     auto token = t.tab->setChildNodesObserver(&recorder);
-    reviewRows(*t.tab);
+    render(*t.tab);
 
     struct Case {
         const char* what;
@@ -344,13 +370,13 @@ TEST(ReviewTabTree, AReviewDateChangeBringsOrTakesOnlyThatRow)
         t.step(c.edit);
         EXPECT_EQ(recorder.take(), c.expected);
     }
-    EXPECT_EQ(reviewRows(*t.tab), rows({"Home", "Launch v2"}));
+    EXPECT_EQ(render(*t.tab), rows({"Home", "Launch v2"}));
 
     // Undoing them puts every row back.
     for (size_t i = 0; i < std::size(cases); ++i)
         t.undoAndSettle();
     recorder.take();
-    EXPECT_EQ(reviewRows(*t.tab), rows({"Launch", "Someday", "Home"}));
+    EXPECT_EQ(render(*t.tab), rows({"Launch", "Someday", "Home"}));
 }
 
 TEST(ReviewTabTree, GroupRowsStayWhileTheirMembersChange)
@@ -358,7 +384,7 @@ TEST(ReviewTabTree, GroupRowsStayWhileTheirMembersChange)
     Review t(VLMProjectsSidebarFilterRemaining, VLMReviewCollationNextReviewDate);
     Recorder recorder;
     auto token = t.tab->setChildNodesObserver(&recorder);
-    reviewRows(*t.tab);
+    render(*t.tab);
     const QVariantList paths = VLMPersistentIdentifierPathsForNodes({t.tab->nodeForObject(t.home)});
     EXPECT_EQ(paths, (QVariantList{QStringList{VLMPersistentIdentifierPathGroupPrefix + VLMReviewGroupIdentifierToday,
                                                t.home->persistentIdentifier()}}));
@@ -368,11 +394,11 @@ TEST(ReviewTabTree, GroupRowsStayWhileTheirMembersChange)
     EXPECT_EQ(recorder.take(), QStringList());
     // Home joins yesterday's group, and today's goes.
     t.step([&] { t.home->setNextReviewDate(day(-1, 8)); });
-    EXPECT_EQ(recorder.take().size(), 2) << "the top level and yesterday's group";
-    EXPECT_EQ(reviewRows(*t.tab), rows({"[In the Last Month]", "  Launch v2", "[Yesterday]", "  Home", "  Someday"}));
+    EXPECT_EQ(recorder.take(), (QStringList{QStringLiteral("(root): -[[Today]@2]"), QStringLiteral("[Yesterday]: +[Home@0]")}));
+    EXPECT_EQ(render(*t.tab), rows({"[In the Last Month]", "  Launch v2", "[Yesterday]", "  Home", "  Someday"}));
     t.undoAndSettle();
     recorder.take();
-    EXPECT_EQ(reviewRows(*t.tab), rows({"[In the Last Month]", "  Launch v2", "[Yesterday]", "  Someday", "[Today]", "  Home"}));
+    EXPECT_EQ(render(*t.tab), rows({"[In the Last Month]", "  Launch v2", "[Yesterday]", "  Someday", "[Today]", "  Home"}));
     const std::vector<BKTreeNode*> found = VLMNodesRepresentingPersistentIdentifierPaths(t.tab->rootNode(), paths);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front()->representedObject(), t.home);
@@ -382,7 +408,7 @@ TEST(ReviewTabTree, GroupRowsStayWhileTheirMembersChange)
     recorder.take();
     t.step([&] { t.work->setName(QStringLiteral("Office")); });
     EXPECT_EQ(recorder.take(), QStringList());
-    EXPECT_EQ(reviewRows(*t.tab), rows({"[Office]", "  Launch v2", "  Someday", "[No Folder]", "  Home"}));
+    EXPECT_EQ(render(*t.tab), rows({"[Office]", "  Launch v2", "  Someday", "[No Folder]", "  Home"}));
 }
 
 TEST(ReviewTabTree, AProjectAppearsWhenTheClockPassesItsReviewDate)
@@ -390,7 +416,7 @@ TEST(ReviewTabTree, AProjectAppearsWhenTheClockPassesItsReviewDate)
     Review t(VLMProjectsSidebarFilterRemaining, VLMReviewCollationNone);
     Recorder recorder;
     auto token = t.tab->setChildNodesObserver(&recorder);
-    reviewRows(*t.tab);
+    render(*t.tab);
     // Garden comes due in two days; before that the rows change at midnight (the day's groups).
     EXPECT_EQ(t.tab->nextTimeBoundary(), QDateTime(today.addDays(1), QTime(0, 0)).toUTC());
 
@@ -541,7 +567,7 @@ TEST(ReviewContentTree, FollowsTheTabThroughItsAssociation)
     t.association.reset();
     {
         VLMReviewTabTreeController tab(&t.context, nullptr, nullptr);
-        auto association = std::make_unique<VLMReviewContentTreeAssociation>(&tab, nullptr);
+        auto association = std::make_unique<VLMContentTreeAssociation>(&tab, nullptr);
         EXPECT_FALSE(association->isValid());
         {
             VLMReviewContentTreeController content(&t.context, nullptr, nullptr);

@@ -161,8 +161,9 @@ TEST(TabTreeSmartGroups, EachSmartGroupSetsItsFilterAndIsTheSelectedOne)
         // Selecting it again changes nothing and says nothing.
         ASSERT_TRUE(tab.selectSmartGroupWithIdentifier(c.identifier));
         EXPECT_LE(heard.size(), 1);
-        if (!heard.isEmpty())
+        if (!heard.isEmpty()) {
             EXPECT_EQ(heard.front(), c.identifier);
+        }
     };
     // From the widest back down, so every selection is a change but the first.
     for (const Case& c : {projects[2], projects[0], projects[1]})

@@ -247,7 +247,7 @@ TEST(TagsContentTree, FollowsTheTagsTabThroughItsAssociation)
         tab.setSelectedNodes(nodes);
     };
     select({t.waiting});
-    std::unique_ptr<VLMTagsContentTreeAssociation> association = t.tree.makeContentAssociationWithSidebarTreeController(&tab);
+    std::unique_ptr<VLMContentTreeAssociation> association = t.tree.makeContentAssociationWithSidebarTreeController(&tab);
     ASSERT_NE(association, nullptr);
     EXPECT_EQ(association->sidebarTreeController(), &tab);
     EXPECT_EQ(render(t.tree), rows({"Waiting", "  Call plumber"}));

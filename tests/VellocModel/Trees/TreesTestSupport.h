@@ -1,6 +1,7 @@
 #pragma once
 // What the tree controller tests share: the fetching tests' database with a
-// few more projects and an inbox group, a tree rendered as indented names,
+// few more projects and an inbox group, a tree rendered as indented names
+// (group rows in brackets),
 // an expansion state with every row expanded, and an observer that writes
 // each reported level change down as text.
 //
@@ -51,6 +52,8 @@ struct Database : modeltest::Fixture, Objects {
     }
 };
 
+// A row's name: a model object's, "(Inbox)" and "(No Tags)" for the markers,
+// a group row's hierarchical name in brackets ("[Work : Launch]").
 inline QString rowName(const BKTreeNode* node)
 {
     platform::KeyValueObservable* object = node->representedObject();
@@ -58,6 +61,8 @@ inline QString rowName(const BKTreeNode* node)
         return QStringLiteral("(Inbox)");
     if (dynamic_cast<VLMNoTagsMarker*>(object))
         return QStringLiteral("(No Tags)");
+    if (auto* group = dynamic_cast<VLMCollationMarker*>(object))
+        return QLatin1Char('[') + group->hierarchicalName() + QLatin1Char(']');
     if (auto* tdo = dynamic_cast<TDOObject*>(object))
         return fetchtest::nameOf(tdo);
     return QStringLiteral("?");
