@@ -2,6 +2,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Fetching/VLMDateFormatter.h"
 #include "VellocModel/Fetching/VLMFetchPredicates.h"
 #include "VellocModel/Fetching/VLMLiveFetch.h"
 #include "VellocModel/Objects/VLMContext.h"
@@ -16,6 +17,8 @@
 #include "VellocModel/TesselDataObjects/TDOPredicates.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMTr.h"
+
+#include <QTimeZone>
 
 namespace {
 
@@ -371,4 +374,85 @@ bool VLMDataStoreCaches::setDefaultSingletonProject(VLMProjectInfo* project, pla
                                                                   VLMTr::tr("Only a single-actions list of this database can take the inbox’s items.")));
     settingWrapper()->setObjectForKey(project->persistentIdentifier(), VLMSettingDefaultSingletonProject);
     return true;
+}
+
+// ---- date formatters ----
+
+struct VLMDataStoreCaches::DateFormatters {
+    // The locale, first weekday and time zone the kept formatters were made in.
+    QString environment;
+    QHash<VLMDateFormatterConfiguration, std::shared_ptr<const VLMDateFormatter>> formatters;
+    std::vector<VLMSettingObservation> defaultTimeObservations;
+    // What the formatters' clocks read; they fall back to the system clock once these caches are gone.
+    std::shared_ptr<VLMEditingContext*> context;
+};
+
+namespace {
+
+QString dateFormatterEnvironment()
+{
+    const QLocale locale;
+    return locale.name() + QLatin1Char('|') + locale.bcp47Name() + QLatin1Char('|') + QString::number(locale.firstDayOfWeek())
+           + QLatin1Char('|') + QString::fromUtf8(QTimeZone::systemTimeZoneId());
+}
+
+} // namespace
+
+std::shared_ptr<const VLMDateFormatter> VLMDataStoreCaches::dateFormatterWithConfiguration(
+    const std::function<void(VLMDateFormatterConfiguration&)>& configure)
+{
+    VLMDateFormatterConfiguration configuration;
+    if (configure)
+        configure(configuration);
+    return dateFormatterWithConfiguration(configuration);
+}
+
+std::shared_ptr<const VLMDateFormatter> VLMDataStoreCaches::dateFormatterWithConfiguration(
+    const VLMDateFormatterConfiguration& configuration)
+{
+    if (!dateFormatters_) {
+        dateFormatters_ = std::make_shared<DateFormatters>();
+        dateFormatters_->context = std::make_shared<VLMEditingContext*>(context_);
+        // A new default time shows and reads dates differently: the formatters made with the old one go.
+        if (VLMSettingWrapper* settings = settingWrapper()) {
+            for (const QString& setting : {VLMSettingTaskDefaultDueTime, VLMSettingTaskDefaultStartTime, VLMSettingTaskDefaultPlannedTime}) {
+                dateFormatters_->defaultTimeObservations.push_back(settings->addObserverForSettingNamed(setting, [this](const QVariant&) {
+                    dateFormatters_->formatters.clear();
+                    platform::NotificationCenter::defaultCenter().postNotification(VLMDataStoreCachesDateFormattersDidChangeNotification, this);
+                }));
+            }
+        }
+    }
+    DateFormatters& kept = *dateFormatters_;
+    // Nothing announces a new locale or time zone to the model: each request compares them.
+    const QString environment = dateFormatterEnvironment();
+    if (environment != kept.environment) {
+        kept.formatters.clear();
+        kept.environment = environment;
+    }
+    if (const auto it = kept.formatters.constFind(configuration); it != kept.formatters.constEnd())
+        return *it;
+    auto clock = [context = std::weak_ptr<VLMEditingContext*>(kept.context)] {
+        const auto alive = context.lock();
+        return alive && *alive ? (*alive)->now() : QDateTime::currentDateTimeUtc();
+    };
+    auto formatter = std::make_shared<const VLMDateFormatter>(
+        configuration, VLMDefaultTimeForDateKey(configuration.propertyName, settingWrapper()), std::move(clock), QLocale());
+    kept.formatters.insert(configuration, formatter);
+    return formatter;
+}
+
+std::vector<std::shared_ptr<const VLMDateFormatter>> VLMDataStoreCaches::dateColumnMeasurementFormatters()
+{
+    std::vector<std::shared_ptr<const VLMDateFormatter>> formatters;
+    for (const QString& key : {VLMTaskDateToStart, VLMTaskDateDue, VLMTaskDateCompleted}) {
+        for (const auto& [relative, referenceNow] : {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
+            VLMDateFormatterConfiguration configuration;
+            configuration.setPropertyName(key);
+            configuration.setUsesRelativeDayNames(relative);
+            configuration.setUsesCurrentDateAsAutomaticStylingReferenceDate(referenceNow);
+            formatters.push_back(dateFormatterWithConfiguration(configuration));
+        }
+    }
+    return formatters;
 }

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+class VLMDateFormatter;
+struct VLMDateFormatterConfiguration;
 class VLMEditingContext;
 class VLMLiveFetch;
 class VLMProjectInfo;
@@ -34,6 +36,11 @@ inline const QString VLMLiveFetchIdentifierEmptyTasks = QStringLiteral("org.vell
 inline const QString VLMLiveFetchIdentifierAssignableProjects = QStringLiteral("org.velloc.Velloc.document.assignable_projects");
 inline const QString VLMLiveFetchIdentifierAssignableTags = QStringLiteral("org.velloc.Velloc.document.assignable_tags");
 inline const QString VLMLiveFetchIdentifierActiveFolders = QStringLiteral("org.velloc.Velloc.document.active_folders");
+
+// Posted (object: the caches) when the cached date formatters were dropped
+// because a default time of the database changed: views holding one ask again.
+inline const QString VLMDataStoreCachesDateFormattersDidChangeNotification =
+    QStringLiteral("VLMDataStoreCachesDateFormattersDidChangeNotification");
 
 // What an inbox item needs before the inbox clean-up moves it out
 // (VLMSettingRequiredRelationshipToProcessInboxItem, a database setting).
@@ -149,8 +156,25 @@ public:
     // for a project that is not a live single-actions project of this database.
     bool setDefaultSingletonProject(VLMProjectInfo* project, platform::Error* outError = nullptr);
 
+    // ---- date formatters (Fetching/VLMDateFormatter.h) ----
+    // The formatter of a configuration, made on first use and answered again
+    // for the same configuration while the locale, the local time zone and
+    // the database's default times stay as they were; after a change the
+    // configuration gets a new formatter. The block sets the configuration up
+    // (property name, relative day names, now as reference date).
+    std::shared_ptr<const VLMDateFormatter> dateFormatterWithConfiguration(
+        const std::function<void(VLMDateFormatterConfiguration&)>& configure);
+    std::shared_ptr<const VLMDateFormatter> dateFormatterWithConfiguration(const VLMDateFormatterConfiguration& configuration);
+    // The formatters date columns are measured with, twelve: for the defer,
+    // due and completion keys in turn, with relative day names; with relative
+    // day names and now as reference date; with neither; with now as
+    // reference date only.
+    std::vector<std::shared_ptr<const VLMDateFormatter>> dateColumnMeasurementFormatters();
+
 private:
     VLMLiveFetch* fetch(std::unique_ptr<VLMLiveFetch>& slot, const std::function<std::unique_ptr<VLMLiveFetch>()>& make);
+    struct DateFormatters;
+    std::shared_ptr<DateFormatters> dateFormatters_; // made on first use
 
     VLMXMLDataStore* store_;
     VLMEditingContext* context_;
