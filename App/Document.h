@@ -9,6 +9,7 @@
 // is closing (DefaultDocumentOpeningNotification, DefaultDocumentClosingNotification).
 
 #include "App/DatabaseErrors.h"
+#include "App/DocumentWindow/DocumentWindowController.h"
 #include "App/LaunchState.h"
 #include "App/UndoDrivenSaver.h"
 #include "Platform/NotificationCenter.h"
@@ -34,14 +35,14 @@ inline const QString DefaultDocumentOpeningNotification = QStringLiteral("Defaul
 inline const QString DefaultDocumentClosingNotification = QStringLiteral("DefaultDocumentClosingNotification");
 inline const QString DocumentChangedSyncManagerNotification = QStringLiteral("DocumentChangedSyncManagerNotification");
 
-class Document : public TADocument, public VLMDataStoreDelegate {
+class Document : public TADocument, public VLMDataStoreDelegate, public DocumentWindowDatabase {
     Q_OBJECT
 public:
     Document();
     ~Document() override;
 
-    VLMXMLDataStore* dataStore() const { return dataStore_.get(); }
-    VLMEditingContext* editingContext() const;
+    VLMXMLDataStore* dataStore() const override { return dataStore_.get(); }
+    VLMEditingContext* editingContext() const override;
     QuiescenceSensor* quiescenceSensor() const { return quiescenceSensor_.get(); }
     SyncManager* syncManager() const { return syncManager_.get(); }
     // Replaces the sync manager (posts DocumentChangedSyncManagerNotification when it changes).

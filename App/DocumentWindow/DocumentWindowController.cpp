@@ -1,5 +1,6 @@
 #include "App/DocumentWindow/DocumentWindowController.h"
 
+#include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
 #include "App/Theme/BackgroundColorView.h"
 #include "App/Theme/VLIFontRegistry.h"
 #include "Platform/NotificationCenter.h"
@@ -16,15 +17,31 @@ DocumentWindowController::DocumentWindowController(QObject* parent)
 {
 }
 
-DocumentWindowController::~DocumentWindowController() = default;
+DocumentWindowController::~DocumentWindowController()
+{
+    // The outline and its tree go before the database can.
+    projectsOutline_.reset();
+}
 
 void DocumentWindowController::setDocument(platform::Document* document)
 {
     WindowController::setDocument(document);
     synchronizeWindowTitleWithDocumentName();
+    auto* database = dynamic_cast<DocumentWindowDatabase*>(document);
+    setDatabase(database ? database->editingContext() : nullptr, database ? database->dataStore() : nullptr);
     if (isWindowLoaded() && document)
         if (auto* label = window()->findChild<QLabel*>(QStringLiteral("DocumentWindowContent")))
             label->setText(document->displayName());
+}
+
+void DocumentWindowController::setDatabase(VLMEditingContext* editingContext, VLMXMLDataStore* store)
+{
+    if (editingContext == editingContext_ && store == store_)
+        return;
+    editingContext_ = editingContext;
+    store_ = store;
+    if (isWindowLoaded())
+        showContent();
 }
 
 void DocumentWindowController::showWindow(QObject* sender)
@@ -37,6 +54,23 @@ void DocumentWindowController::endEditing()
 {
     if (isWindowLoaded())
         window()->makeFirstResponder(static_cast<platform::Responder*>(window()));
+}
+
+void DocumentWindowController::showContent()
+{
+    QWidget* content = content_;
+    if (!content)
+        return;
+    auto* placeholder = content->findChild<QLabel*>(QStringLiteral("DocumentWindowContent"));
+    projectsOutline_.reset();
+    if (auto* old = content->findChild<QWidget*>(QStringLiteral("ProjectsOutline")))
+        delete old;
+    if (editingContext_) {
+        projectsOutline_ = std::make_unique<VLIPlainProjectsOutlineViewController>(editingContext_, store_);
+        content->layout()->addWidget(projectsOutline_->makeOutlineView(content));
+    }
+    if (placeholder)
+        placeholder->setVisible(!editingContext_);
 }
 
 platform::Window* DocumentWindowController::makeWindow()
@@ -62,6 +96,8 @@ platform::Window* DocumentWindowController::makeWindow()
     if (document())
         placeholder->setText(document()->displayName());
     window->setContentView(background);
+    content_ = background;
+    showContent();
     return window;
 }
 

@@ -1,0 +1,330 @@
+#pragma once
+// The base of every row cell of every outline in the application. A cell
+// shows one tree node and that node's model object:
+// - it binds to its node (setNode) and observes the model object through
+//   the key paths its class declares;
+// - it coalesces refreshes of its contents and of its inline note, so each
+//   runs at most once, just before a window next paints (the run loop's
+//   before-display queue), however many changes arrived;
+// - it maps model keys to the detail fields that show and edit them, and
+//   keeps one formatter per key (registered by subclasses in
+//   configureFormatters);
+// - it publishes the row's state (pointer over the row, selected, singly
+//   selected, editing, window active, first contents update done, dark
+//   background) as reactive booleans that conditional display combines;
+// - it relays events to its delegate, the outline view controller
+//   (TableCellViewDelegate).
+//
+// The controller's calling order each time it hands a cell out for an item:
+// setDelegate; when !hasBeenConfigured(), performOneTimeSetupForDisplayInOutlineView;
+// updateDisplayForCurrentContentSizeCategory; setNode (no node when the
+// item's object has been deleted); once the row view is in the outline
+// rowViewAddedToOutlineView; on selection changes noteSelectionStatusChangedForRow;
+// on focus changes inside the cell updateEditingStatus; before the row's object
+// is deleted representedObjectWillBeDeleted.
+//
+// Main thread only.
+
+#include "App/ContentTableView/ReactiveValues/ReactiveBooleanDelay.h"
+#include "App/ContentTableView/ReactiveValues/ReactiveBooleanVariable.h"
+#include "App/ContentTableView/VLIFieldFormatters.h"
+#include "App/ContentTableView/VLIOutlineViewInterfaces.h"
+#include "App/Extensions/VLIViewExtensions.h"
+#include "App/Theme/VLIThemedAppearance.h"
+#include "Platform/ObservationToken.h"
+#include "PlatformUI/OutlineView.h"
+
+#include <QHash>
+#include <QLineEdit>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class BKTreeNode;
+class QAbstractButton;
+
+namespace platform {
+class KeyValueObservable;
+class UndoManager;
+} // namespace platform
+
+namespace velloc {
+
+class TableCellView;
+class VLIOutlineView;
+class VLITableRowView;
+
+// What a cell class measures a row's height with (filled by the outline
+// view controller; the base controller fills the first four).
+struct VLIOutlineLayoutContext {
+    qint64 row = -1;
+    double backingScaleFactor = 1.0;
+    double availableWidth = 0;
+    double indentation = 0;
+    bool foldTitle = false;      // show the title folded to one line
+    double relativeIndent = 0;   // the indentation less the cell's base indent
+    bool needsGroupBottomSpacing = false;
+    bool isRowSelected = false;
+    bool isRowSinglySelected = false;
+    bool isNoteExpanded = false;
+    bool isNoteAutoExpanded = false;
+    const void* noteStyle = nullptr;
+};
+
+// The outline view controller, as its cells see it. The pure operations are
+// answered by every controller; the others have the answer of a controller
+// that does not care.
+class TableCellViewDelegate {
+public:
+    virtual ~TableCellViewDelegate() = default;
+
+    // Whether Escape keeps the edit.
+    virtual bool cellViewCancelOperationShouldSaveEdits(TableCellView* cell) = 0;
+    virtual bool highlightUsingTextSizeForCellView(TableCellView* cell, int columnIndex) = 0;
+    // Key paths the cell observes besides its class's.
+    virtual QStringList currentObserverPathsForTableViewCell(TableCellView* cell) = 0;
+    // The number of tags a row shows (none: no limit given).
+    virtual std::optional<int> tagLimitForCellView(TableCellView* cell) = 0;
+    virtual bool shouldShowFullProjectPathForCellView(TableCellView* cell) = 0;
+    virtual double baseIndentForCellView(TableCellView* cell) = 0;
+    // Titles wrap.
+    virtual bool shouldFoldText() = 0;
+    virtual bool supportsAutoExpandingNotesInRows() = 0;
+    virtual VLIOutlineLayoutContext layoutContextForCellView(TableCellView* cell) = 0;
+
+    virtual void cellViewClickedAccessoryButton(TableCellView*, QAbstractButton*) {}
+    virtual void cellViewDidMakeAccessoryButtonFirstResponder(TableCellView*, QAbstractButton*) {}
+    virtual void cellViewAccessoryButtonResignedFirstResponder(TableCellView*, QAbstractButton*) {}
+    virtual void cellViewDidMakeTagViewFirstResponder(TableCellView*, QWidget*) {}
+    virtual void cellViewTagViewDidResignFirstResponder(TableCellView*, QWidget*) {}
+    virtual void cellViewWantsHeightRefresh(TableCellView*, bool /*animated*/) {}
+    virtual bool cellViewShouldStyleForSelection(TableCellView*) { return false; }
+    virtual void cellViewWantsSelection(TableCellView*, bool /*toggle*/, bool /*extend*/) {}
+    virtual void cellViewDidMakeTextFieldFirstResponder(TableCellView*, QWidget* /*field*/) {}
+    virtual void cellViewDidChangeTextInTextField(TableCellView*, QWidget* /*field*/) {}
+    virtual void cellViewDidEndEditingInTextField(TableCellView*, QWidget* /*field*/) {}
+    virtual bool cellViewCanDeleteDuringEditing(TableCellView*) { return false; }
+    virtual void cellViewDidMakeStyledTextViewFirstResponder(TableCellView*, QWidget* /*textView*/) {}
+    virtual void cellViewDidEndEditingInStyledTextView(TableCellView*, QWidget* /*textView*/) {}
+    // A property that shapes the row (its disclosure, its height) changed.
+    virtual void outlineRowInvalidatingPropertiesChangedInCellView(TableCellView*) {}
+    virtual bool isForQuickEntry() const { return false; }
+    virtual bool isForCustomPerspective() const { return false; }
+    virtual bool cellViewShouldDisplayChildCounts(TableCellView*) { return true; }
+};
+
+// Which detail field shows which model key: one field per key and one key
+// per field, in the order added.
+class VLIKeyFieldBijection {
+public:
+    void set(const QString& key, QWidget* field);
+    void removeKey(const QString& key);
+    void removeField(const QWidget* field);
+    QString keyForField(const QWidget* field) const { return keysByField_.value(field); }
+    QWidget* fieldForKey(const QString& key) const;
+    // The fields, in the order their keys were added.
+    QList<QWidget*> allFields() const;
+    int count() const { return int(order_.size()); }
+
+private:
+    std::vector<std::pair<QString, QPointer<QWidget>>> order_;
+    QHash<const QWidget*, QString> keysByField_;
+};
+
+class TableCellView : public platform::TableCellView,
+                      public VLIThemedAppearanceClient,
+                      public VLIMouseTrackerClient {
+    Q_OBJECT
+public:
+    explicit TableCellView(QWidget* parent = nullptr);
+    ~TableCellView() override;
+
+    // ---- the node and its object ----
+    BKTreeNode* node() const { return nodeRaw_; }
+    // Binds the cell to a node: stops observing the old object, forgets the
+    // edits' start values and observes the new one. The same node again does
+    // nothing.
+    virtual void setNode(BKTreeNode* node);
+    // The node's model object.
+    platform::KeyValueObservable* representedObject() const;
+    platform::KeyValueObservable* modelObject() const { return representedObject(); }
+    // Whether the represented object is a model object that has been deleted
+    // or invalidated.
+    bool representsDeletedObject() const;
+    static bool isDeletedOrInvalidatedObject(const platform::KeyValueObservable* object);
+    bool isExpanded() const;
+    int numberOfChildren() const;
+    bool hasChildren() const { return numberOfChildren() > 0; }
+    virtual bool isExpandable() const { return true; }
+
+    TableCellViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(TableCellViewDelegate* delegate) { delegate_ = delegate; }
+    QWidget* draggingDestinationDelegate() const { return draggingDestination_; }
+    void setDraggingDestinationDelegate(QWidget* destination) { draggingDestination_ = destination; }
+
+    // Logs when a value replaces a different value without being cleared first.
+    void setObjectValue(platform::OutlineItem item) override;
+
+    // ---- fields ----
+    QLineEdit* titleTextField() const { return titleTextField_; }
+    void setTitleTextField(QLineEdit* field) { titleTextField_ = field; }
+    virtual QWidget* noteTextView() const { return nullptr; }
+    // The pasteboard types the note text view reads (none in the base).
+    virtual QStringList readablePasteboardTypesForNoteTextView() const { return {}; }
+    VLIKeyFieldBijection& representedObjectKeyDetailFieldMapping() { return mapping_; }
+    const VLIKeyFieldBijection& representedObjectKeyDetailFieldMapping() const { return mapping_; }
+    QString representedObjectKeyForDetailTextField(const QWidget* field) const { return mapping_.keyForField(field); }
+    QString representedObjectKeyForEditingInDetailTextField(const QWidget* field) const
+    {
+        return representedObjectKeyForDetailTextField(field);
+    }
+    QWidget* detailTextFieldForRepresentedObjectKey(const QString& key) const { return mapping_.fieldForKey(key); }
+
+    // ---- field formatters (by the field's model key) ----
+    // The field must be in the key-to-field mapping.
+    void registerFormatter(std::shared_ptr<VLIFieldFormatter> formatter, const QWidget* field);
+    void unregisterFormatterForField(const QWidget* field);
+    std::shared_ptr<VLIFieldFormatter> formatterForField(const QWidget* field) const;
+    // A null string for a null value without a formatter.
+    QString displayStringForObject(const QVariant& value, const QWidget* field) const;
+    QString editingStringForObject(const QVariant& value, const QWidget* field) const;
+    virtual bool validateStringInField(const QString& string, const QWidget* field) const;
+    bool getObjectValueFromString(QVariant* outValue, const QString& string, const QWidget* field) const;
+    // A value's text without a formatter: its description (a model object's
+    // short description), a null string for none.
+    static QString descriptionOfValue(const QVariant& value);
+
+    // ---- coalesced updates ----
+    void setNeedsUpdateCellContents(bool needs) { setNeedsUpdateCellContents(needs, 0u); }
+    void setNeedsUpdateCellContents(bool needs, unsigned reason);
+    void setNeedsUpdateCellContentsInvalidatingHeight(bool needs, bool invalidateHeight);
+    bool needsUpdateCellContents() const { return needsUpdateCellContents_; }
+    // Bit 0: an update was asked for while the undo manager undid or redid.
+    unsigned needsUpdateCellContentsReason() const { return needsUpdateCellContentsReason_; }
+    void setNeedsUpdateNote(bool needs);
+    bool needsUpdateNote() const { return needsUpdateNote_; }
+    static bool isContentsUpdateScheduledForTableCellView(const TableCellView* cell);
+    static bool isNoteUpdateScheduledForTableCellView(const TableCellView* cell);
+    // Runs the pending passes now (what the before-display queue runs).
+    static void performPendingUpdates();
+    // Asks the controller to re-measure the row.
+    void invalidateHeightForRow(int row);
+
+    // ---- row state ----
+    const std::shared_ptr<ReactiveBooleanVariable>& isMouseOverRow() const { return isMouseOverRow_; }
+    const std::shared_ptr<ReactiveBooleanVariable>& isRowSelected() const { return isRowSelected_; }
+    const std::shared_ptr<ReactiveBooleanVariable>& isRowSinglySelected() const { return isRowSinglySelected_; }
+    const std::shared_ptr<ReactiveBooleanVariable>& isRowEditing() const { return isRowEditing_; }
+    const std::shared_ptr<ReactiveBooleanVariable>& isWindowKey() const { return isWindowKey_; }
+    const std::shared_ptr<ReactiveBooleanVariable>& isInitialUpdateCellContentsComplete() const
+    {
+        return isInitialUpdateCellContentsComplete_;
+    }
+    const std::shared_ptr<ReactiveBooleanVariable>& hasDarkBackground() const { return hasDarkBackground_; }
+    const std::shared_ptr<ReactiveBooleanDelay>& delayedIsMouseOverRow() const { return delayedIsMouseOverRow_; }
+
+    bool hasBeenConfigured() const { return hasBeenConfigured_; }
+    bool willBeginEditing() const { return willBeginEditing_; }
+    void setWillBeginEditing(bool will);
+    bool isEditingInCell() const;
+    void updateEditingStatus();
+    bool isPrototypic() const { return prototypic_; }
+    void setPrototypic(bool prototypic) { prototypic_ = prototypic; }
+    bool isSendingRepresentedObjectChangeNotificationsForSetNode() const { return sendingChangesForSetNode_; }
+    bool needsReactiveUpdateAfterSetNode() const { return needsReactiveUpdateAfterSetNode_; }
+    void rowViewAddedToOutlineView();
+
+    // The application outline the cell is in, if any.
+    VLIOutlineViewHost* enclosingOutlineHost() const { return VLIOutlineViewHost::enclosingHost(this); }
+    VLIOutlineView* enclosingOutlineView() const;
+    VLITableRowView* enclosingTableRowView() const;
+
+    // ---- what subclasses change ----
+    virtual void configureFormatters() {}
+    virtual void reset();
+    virtual void performOneTimeSetupForDisplayInOutlineView(platform::OutlineView* outlineView);
+    virtual void configureConditionalDisplaySources() {}
+    virtual void configureConditionalDisplayConditions() {}
+    virtual void updateCellContents();
+    virtual void updateNote();
+    virtual void updateDisplayForCurrentContentSizeCategory() {}
+    // Marks the contents for a refresh and re-measures the row.
+    virtual void expansionChanged();
+    virtual void invalidate() {}
+    virtual void configureDetailFieldKeys();
+    virtual void representedObjectChangedValueForKeyPath(const QString& keyPath);
+    virtual bool heightCanVaryWithWidth() const { return false; }
+    virtual bool canFoldTitle() const { return false; }
+    virtual void noteSelectionStatusChangedForRow(int row, bool multiSelection);
+    virtual void updateSelectionStatusForMultiSelection(bool multiSelection);
+    virtual void updateForThemedAppearance(VLIThemedAppearance* appearance);
+    void prepareForReuse() override;
+    virtual void viewWillDraw();
+    virtual void startObservingRepresentedObject(platform::KeyValueObservable* object);
+    virtual void stopObservingRepresentedObject(platform::KeyValueObservable* object);
+    virtual void pushReactiveUpdatesNow() {}
+    virtual void representedObjectWillBeDeleted();
+    // The key paths the class observes, and those whose change reshapes the
+    // row (told to the delegate); asked once per class.
+    virtual QSet<QString> representedObjectKeyPathsObserved() const { return {}; }
+    virtual QSet<QString> representedObjectOutlineRowInvalidatingKeyPaths() const { return {}; }
+    // The class's height for a row of `object` (asked of a prototype cell);
+    // the base answers the outline class's default row height.
+    virtual double heightOfCellInOutlineView(platform::OutlineView* outlineView, platform::KeyValueObservable* object,
+                                             const VLIOutlineLayoutContext& context);
+    // The undo manager whose undoing marks a contents update (the window's).
+    virtual platform::UndoManager* undoManager() const;
+
+    void themedAppearanceDidChange(VLIThemedAppearance* appearance) override;
+    bool wantsMouseTrackerMessages() const override { return true; }
+    void mouseTrackerDidEnter() override;
+    void mouseTrackerDidExit() override;
+
+    // "<class:address represents:address (primary key)>".
+    QString debugDescription() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    friend struct TableCellViewUpdates;
+    const QStringList& observedKeyPaths() const;
+    const QSet<QString>& rowInvalidatingKeyPaths() const;
+
+    std::shared_ptr<BKTreeNode> node_; // the hold on the node while it is shown
+    BKTreeNode* nodeRaw_ = nullptr;
+    TableCellViewDelegate* delegate_ = nullptr;
+    QPointer<QWidget> draggingDestination_;
+    QPointer<QLineEdit> titleTextField_;
+    VLIKeyFieldBijection mapping_;
+    std::unique_ptr<QHash<QString, std::shared_ptr<VLIFieldFormatter>>> fieldFormatters_;
+    std::vector<platform::ObservationToken> observations_;
+
+    std::shared_ptr<ReactiveBooleanVariable> isMouseOverRow_;
+    std::shared_ptr<ReactiveBooleanVariable> isRowSelected_;
+    std::shared_ptr<ReactiveBooleanVariable> isRowSinglySelected_;
+    std::shared_ptr<ReactiveBooleanVariable> isRowEditing_;
+    std::shared_ptr<ReactiveBooleanVariable> isWindowKey_;
+    std::shared_ptr<ReactiveBooleanVariable> isInitialUpdateCellContentsComplete_;
+    std::shared_ptr<ReactiveBooleanVariable> hasDarkBackground_;
+    std::shared_ptr<ReactiveBooleanDelay> delayedIsMouseOverRow_;
+
+    bool needsUpdateCellContents_ = false;
+    unsigned needsUpdateCellContentsReason_ = 0; // 8 bits
+    bool needsUpdateNote_ = false;
+    bool ignoreCellUpdatesDuringSetNode_ = false;
+    bool sendingChangesForSetNode_ = false;
+    bool needsReactiveUpdateAfterSetNode_ = false;
+    bool hasBeenConfigured_ = false;
+    bool willBeginEditing_ = false;
+    bool prototypic_ = false;
+};
+
+} // namespace velloc

@@ -1,0 +1,323 @@
+#pragma once
+// The outline view every outline of the application uses: the platform's
+// view-based outline with one cell per row, driven by one
+// VLIOutlineViewController, which is at once its data source, its delegate
+// (a VLIOutlineViewDelegate) and its controller (the
+// VLIOutlineViewControllerInterface below, held weakly: the controller
+// outlives its use and clears itself with setController(nullptr)).
+//
+// Items are BKTreeNode pointers (the root is nullptr, as for the platform).
+//
+// What it adds to the platform outline:
+// - views by identifier: view classes (identifierToViewClass) and "nibs"
+//   (factories that make a set of top-level views, one of which is the cell),
+//   and a second reuse cache of cell views per identifier behind the
+//   platform's queue. Cached views that have been taken back into a row are
+//   dropped when they are met; a list holds at most 101 views, and a full
+//   list is pruned of views in use before it takes another.
+// - indentation per item from the delegate's title offsets: a top-level
+//   item's cell begins at the theme's ContentLeftEdgePadding, and a child's
+//   title begins exactly the controller's contentLeftIndentSpacing right of
+//   its parent's title, whatever the two title offsets. Cached per item until
+//   the next reload.
+// - the cell's and the disclosure button's frames from that indentation, the
+//   disclosure images (from the row view), and stand-alone ("fake") disclosure
+//   buttons for rows that cannot expand, for subclasses that want them.
+// - overlay views laid over the rows, which never take a click.
+// - selection conveniences, menu validation while a row's field edits, and
+//   the duplicate command.
+// - type select is always off.
+//
+// Subclasses answer defaultRowHeight and dropGutterHeight (the base has no
+// values of its own). Main thread only.
+
+#include "App/ContentTableView/VLIOutlineViewInterfaces.h"
+#include "PlatformUI/OutlineView.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <typeindex>
+#include <vector>
+
+class BKTreeController;
+class BKTreeNode;
+class QMenu;
+class TBConfigurationValue;
+
+namespace platform {
+class KeyValueObservable;
+}
+
+namespace velloc {
+
+class TableCellView;
+class VLIOutlineView;
+class VLIOutlineViewDisclosureButton;
+class VLITableRowView;
+
+// Debug levels (user defaults of the same names, 0 to 10): VLIDataDebug >= 1
+// logs reloads ("VIEW"), VLIRowCacheDebug >= 1 the reuse cache ("ROW CACHE").
+TBConfigurationValue& VLIDataDebug();
+TBConfigurationValue& VLIRowCacheDebug();
+
+// Where an item's cell begins (indent) and where its title begins in the
+// cell (titleOffset).
+class VLIOutlineViewIndentationMetrics {
+public:
+    VLIOutlineViewIndentationMetrics(double indent, double titleOffset) : indent_(indent), titleOffset_(titleOffset) {}
+    double indent() const { return indent_; }
+    double titleOffset() const { return titleOffset_; }
+    double titleIndent() const { return indent_ + titleOffset_; }
+
+private:
+    double indent_;
+    double titleOffset_;
+};
+
+// The delegate's optional operations; the delegate says which it answers in
+// outlineViewDelegateOperations(), read once when it is set.
+enum VLIOutlineViewDelegateOperation : unsigned {
+    VLIOutlineViewDelegateShouldShowOutlineCell = 1u << 0,
+    VLIOutlineViewDelegateSizeForOutlineCell = 1u << 1,
+    VLIOutlineViewDelegateFrameOfOutlineCell = 1u << 2,
+    VLIOutlineViewDelegateFrameOfCell = 1u << 3,
+    VLIOutlineViewDelegateIndentationForItem = 1u << 4,
+    VLIOutlineViewDelegateTitleOffsetForItem = 1u << 5,
+    VLIOutlineViewDelegateWillMoveToWindow = 1u << 6,
+    VLIOutlineViewDelegateDidBecomeFirstResponder = 1u << 7,
+};
+
+class VLIOutlineViewDelegate : public platform::OutlineViewDelegate {
+public:
+    // The VLIOutlineViewDelegateOperation bits of the operations below that
+    // this delegate answers (sizeForOutlineCell is always answered).
+    virtual unsigned outlineViewDelegateOperations() const { return VLIOutlineViewDelegateSizeForOutlineCell; }
+
+    // The size of a row's disclosure button.
+    virtual QSize outlineViewSizeForOutlineCellAtRow(VLIOutlineView* outlineView, int row) = 0;
+    virtual QRect outlineViewFrameOfOutlineCellAtRow(VLIOutlineView*, int /*row*/, const QRect& defaultFrame)
+    {
+        return defaultFrame;
+    }
+    virtual QRect outlineViewFrameOfCellAtRow(VLIOutlineView*, int /*row*/, const QRect& defaultFrame)
+    {
+        return defaultFrame;
+    }
+    virtual double outlineViewDropIndicatorIndentationForItem(VLIOutlineView*, BKTreeNode* /*item*/,
+                                                              BKTreeNode* /*parent*/)
+    {
+        return 0;
+    }
+    virtual double outlineViewDropIndicatorIndentationForItem(VLIOutlineView*, BKTreeNode* /*item*/,
+                                                              double defaultIndentation)
+    {
+        return defaultIndentation;
+    }
+    // The distance from the start of an item's cell to the start of its title.
+    virtual double outlineViewTitleOffsetForItem(VLIOutlineView*, BKTreeNode* /*item*/) { return 0; }
+    virtual double leftEdgePaddingForOutlineView(VLIOutlineView*) { return 0; }
+    virtual double outlineViewIndentationForItem(VLIOutlineView*, BKTreeNode* /*item*/) { return 0; }
+    virtual void outlineViewWillMoveToWindow(VLIOutlineView*, QWidget* /*window*/) {}
+    virtual void outlineViewDidBecomeFirstResponder(VLIOutlineView*, bool /*became*/) {}
+    // The contextual menu of rows (none: no menu).
+    virtual QMenu* outlineViewMenuForRows(VLIOutlineView*, const platform::IndexSet& /*rows*/) { return nullptr; }
+};
+
+// A view laid over the rows of an outline (the drop indicator is one). It
+// covers the outline's viewport, stays above the rows and lets every click
+// through to them.
+class VLIOutlineOverlayView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VLIOutlineOverlayView(VLIOutlineView& outlineView);
+    VLIOutlineView* outlineView() const { return outlineView_; }
+
+private:
+    QPointer<VLIOutlineView> outlineView_;
+};
+
+// A "nib": makes a set of top-level views for an owner; false when it cannot
+// (the outline then makes no view). The outline keeps the one view it looks
+// for and deletes the others.
+using VLIOutlineViewNib = std::function<bool(QObject* owner, QList<QWidget*>* topLevelViews)>;
+// A view class: makes one view of it (the outline sets its identifier).
+using VLIOutlineViewViewClass = std::function<QWidget*()>;
+// An overlay view class.
+struct VLIOutlineOverlayViewClass {
+    std::type_index type;
+    std::function<VLIOutlineOverlayView*(VLIOutlineView&)> make;
+};
+
+// Whether a row can move one level out: its parent is not the tree's root.
+bool VLIIsNodeOutdentable(const BKTreeNode* node);
+
+// The identifier of a view the outline makes and caches: a cell's, a row
+// view's or a disclosure button's identifier; the object name of other views.
+QString VLIViewIdentifier(const QWidget* view);
+
+class VLIOutlineView : public platform::OutlineView, public VLIOutlineViewHost {
+    Q_OBJECT
+public:
+    // Most recently stored views are reused first; a list for one identifier
+    // takes no more than this many views.
+    static constexpr int ReuseCacheLimit = 101;
+
+    explicit VLIOutlineView(QWidget* parent = nullptr);
+    ~VLIOutlineView() override;
+
+    // Items are tree nodes.
+    static BKTreeNode* nodeForItem(platform::OutlineItem item) { return static_cast<BKTreeNode*>(item); }
+    static platform::OutlineItem itemForNode(BKTreeNode* node) { return node; }
+
+    // The row heights of the outline class (subclasses answer theme values).
+    double defaultRowHeight() const override;
+    virtual double dropGutterHeight() const;
+
+    VLIOutlineView* hostOutlineView() override { return this; }
+    platform::OutlineView* platformOutlineView() override { return this; }
+    VLIOutlineViewControllerInterface* controller() const override { return controller_; }
+    void setController(VLIOutlineViewControllerInterface* controller) { controller_ = controller; }
+    VLIOutlineViewDelegate* outlineDelegate() const { return outlineDelegate_; }
+    // Also reads which optional operations the delegate answers.
+    void setDelegate(platform::OutlineViewDelegate* delegate) override;
+
+    // Type select stays off whatever is asked.
+    void setAllowsTypeSelect(bool allows) override;
+
+    // ---- views ----
+    const QHash<QString, VLIOutlineViewViewClass>& identifierToViewClass() const { return identifierToViewClass_; }
+    void setIdentifierToViewClass(const QHash<QString, VLIOutlineViewViewClass>& classes)
+    {
+        identifierToViewClass_ = classes;
+    }
+    // An empty nib removes the registration.
+    void registerNib(const VLIOutlineViewNib& nib, const QString& identifier);
+    bool hasRegisteredNibForIdentifier(const QString& identifier) const { return nibs_.contains(identifier); }
+    // The platform's queue, then the reuse cache, then a new view. Nothing is
+    // reset on a reused view: the caller sends it prepareForReuse.
+    QWidget* makeViewWithIdentifier(const QString& identifier, QObject* owner) override;
+    // A new view from the view class or nib of the identifier, bypassing every
+    // cache ("VLMInboxMarker" and "VLMForecastDayNode" are found in their nib
+    // as "VLMCollationMarker"); none, and a NOTREACHED record, without either.
+    QWidget* instantiateNewCellViewWithIdentifier(const QString& identifier, QObject* owner);
+    QAbstractButton* makeDisclosureButton() override;
+    // The reuse cache (diagnostics and tests): the views stored for an identifier, oldest first.
+    QList<QWidget*> cachedViewsForIdentifier(const QString& identifier) const;
+    // Stores a cell in the reuse cache as a removed row's cell is stored;
+    // false when it was not stored (already there, the list is full of free
+    // views, or the view has no identifier).
+    bool storeViewInReuseCache(QWidget* view);
+
+    // Like viewAtRow / rowViewAtRow, but none for a row outside the rows unless made.
+    TableCellView* cellViewForItem(BKTreeNode* item, bool makeIfNecessary) const;
+    // Asked of the item's cell when it exists (never made).
+    QWidget* noteTextViewForItem(BKTreeNode* item) const;
+    QStringList readablePasteboardTypesForNoteTextViewOfItem(BKTreeNode* item) const;
+    TableCellView* tableCellViewAtRow(int row, bool makeIfNecessary) const;
+    VLITableRowView* tableRowViewAtRow(int row, bool makeIfNecessary) const;
+
+    // ---- indentation and frames ----
+    double indentationForRow(int row) const;
+    double indentationForItem(BKTreeNode* item, BKTreeNode* hintParent = nullptr) const;
+    VLIOutlineViewIndentationMetrics indentationMetricsForItem(
+        BKTreeNode* item, BKTreeNode* hintParent = nullptr) const;
+    double dropIndicatorIndentationForItem(BKTreeNode* item, BKTreeNode* parent);
+    QRect frameOfOutlineCellAtRow(int row) const override;
+    QRect frameOfCellAtRow(int row) const override;
+
+    // ---- disclosure ----
+    // Sets a row view's disclosure images from its row view (row -1: the row
+    // the row view shows).
+    void updateDisclosureImageForRowView(VLITableRowView* rowView, int row = -1) override;
+    // A cell changed what shapes its row: the disclosure button again.
+    void rebuildInvalidatedRowForItem(BKTreeNode* item);
+    // Stand-alone disclosure buttons for rows that cannot expand (none in the base).
+    virtual bool wantsFakeDisclosureButtons() const { return false; }
+    // The fake button a row view carries, if any.
+    static VLIOutlineViewDisclosureButton* fakeDisclosureButtonForRowView(const VLITableRowView* rowView);
+
+    // ---- reloads ----
+    void reloadData() override;
+    void reloadItem(platform::OutlineItem item, bool reloadChildren = false) override;
+
+    // ---- overlays ----
+    // The classes of overlay views to make (the drop indicator's, once dragging
+    // arrives); made on first show or first ask.
+    virtual std::vector<VLIOutlineOverlayViewClass> overlayViewClasses() const { return {}; }
+    const QList<VLIOutlineOverlayView*>& overlayViews();
+    // The one overlay of that class, or none when there is not exactly one.
+    template <class T>
+    T* overlayViewOfClass()
+    {
+        T* found = nullptr;
+        for (VLIOutlineOverlayView* view : overlayViews()) {
+            if (auto* match = qobject_cast<T*>(view)) {
+                if (found)
+                    return nullptr;
+                found = match;
+            }
+        }
+        return found;
+    }
+
+    // ---- selection ----
+    int lastSelectedRowIndex() const; // -1 when nothing is selected
+    TableCellView* lastSelectedCell() const;
+    void scrollSelectedRowsToVisible();
+    // Action "centerSelectionInVisibleArea:": the last selected row into view.
+    void centerSelectionInVisibleArea(QObject* sender = nullptr);
+    // The item itself or its first ancestor that satisfies the predicate.
+    BKTreeNode* ancestorItemForItem(BKTreeNode* item, const std::function<bool(BKTreeNode*)>& predicate) const;
+
+    // ---- commands ----
+    // Whether a field inside a row has the keyboard focus (the outline contains
+    // the focus widget without being it).
+    bool isEditingInRow() const;
+    bool validateUserInterfaceItem(platform::UserInterfaceItem* item) override;
+    // Action "duplicate:": while a field in a row edits, commits the edit and
+    // duplicates on the next turn; otherwise at once.
+    void duplicate(QObject* sender = nullptr);
+
+    // Logs the rows, indented by level (a debugging aid).
+    void logRowItems() const;
+    // The message as the debug lines write it: "OUTLINE <tag> <view>/<data source>: message".
+    QString debugLine(const QString& tag, const QString& message) const;
+
+signals:
+    void willMoveToWindow(QWidget* window);
+
+protected:
+    void didAddRowView(platform::TableRowView* rowView, int row) override;
+    void didRemoveRowView(platform::TableRowView* rowView, int row) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void addFakeDisclosureButton(VLITableRowView* rowView);
+    void removeFakeDisclosureButton(VLITableRowView* rowView);
+    void placeDisclosureButton(VLITableRowView* rowView, int row);
+    bool delegateAnswers(unsigned operation) const { return outlineDelegate_ && (delegateOperations_ & operation); }
+    void resetIndentationCache() { indentationCache_.clear(); }
+    void layoutOverlayViews();
+    bool representsDeletedObject(BKTreeNode* node) const;
+    QWidget* takeViewFromReuseCache(const QString& identifier);
+
+    VLIOutlineViewControllerInterface* controller_ = nullptr;
+    VLIOutlineViewDelegate* outlineDelegate_ = nullptr;
+    unsigned delegateOperations_ = 0;
+    QHash<QString, VLIOutlineViewNib> nibs_;
+    QHash<QString, VLIOutlineViewViewClass> identifierToViewClass_;
+    QHash<QString, QList<QPointer<QWidget>>> reuseCache_;
+    mutable QHash<const BKTreeNode*, VLIOutlineViewIndentationMetrics> indentationCache_;
+    QList<VLIOutlineOverlayView*> overlayViews_;
+    bool overlaysMade_ = false;
+    QPointer<QWidget> lastWindow_;
+};
+
+} // namespace velloc
