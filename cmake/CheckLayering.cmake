@@ -44,7 +44,8 @@ endif()
 # editing context with its derived values and the settings are one layer (their
 # units include one another); the store, attachments, outline order, row
 # support and fetching (live fetches, caches) build on it, perspectives on
-# fetching, and the tree controllers on all of these; TesselDataObjects (like
+# fetching, the tree controllers on all of these and the forecast on the
+# trees; TesselDataObjects (like
 # the top-level VLMErrors.h, folder ".") on nothing else of the model. A header, which everyone who
 # includes it sees, stays within its folder's list; a source may reach the
 # further folders named after the second colon (the editing context writes
@@ -64,6 +65,7 @@ set(model_folders
     "Fetching:${model_core},Fetching:Store"
     "Perspectives:${model_core},Fetching,Perspectives:Store"
     "Trees:${model_core},Fetching,Perspectives,OutlineOrder,RowSupport,Trees:Store"
+    "Forecast:${model_core},Fetching,Perspectives,OutlineOrder,RowSupport,Trees,Forecast:Store"
 )
 set(model_dir "${SOURCE_DIR}/Frameworks/VellocModel")
 set(model_known "")

@@ -3,6 +3,7 @@
 #include "VellocModel/Attachments/VLMAnonymizer.h"
 #include "VellocModel/Objects/VLMAttachment.h"
 #include "VellocModel/Attachments/VLMDatabaseImport.h"
+#include "VellocModel/Forecast/VLMCalendarEvent.h"
 #include "VellocModel/Objects/VLMPerspective.h"
 #include "VellocModel/Perspectives/VLMCustomPerspectiveSettings.h"
 #include "VellocModel/VLMErrors.h"
@@ -47,6 +48,9 @@ TEST(ErrorCodes, EachCodeOfTheModelsDomainIsDistinct)
         {"VLMErrorAttachmentNotAllowed", VLMErrorAttachmentNotAllowed},
         {"VLMErrorImportFailed", VLMErrorImportFailed},
         {"VLMErrorAnonymizeFailed", VLMErrorAnonymizeFailed},
+        {"VLMErrorCalendarUnreadable", VLMErrorCalendarUnreadable},
+        {"VLMErrorCalendarMalformed", VLMErrorCalendarMalformed},
+        {"VLMErrorCalendarTooManyFiles", VLMErrorCalendarTooManyFiles},
     };
     std::map<int, const char*> seen;
     for (const auto& [name, code] : codes) {
