@@ -22,7 +22,8 @@ enum VLMErrorCode : int {
     // 60-63 are the note's (VLMNoteText.h), 70-72 the attachments' (VLMAttachment.h),
     // 75-76 the import's and the anonymizer's, 100-104 the perspectives'
     // (Objects/VLMPerspective.h, Perspectives/VLMCustomPerspectiveSettings.h),
-    // 110-112 the calendar files' (Forecast/VLMCalendarEvent.h).
+    // 110-112 the calendar files' (Forecast/VLMCalendarEvent.h), 120-122 the
+    // repetition rules' (Objects/VLMRepetitionRule.h).
     VLMErrorRefusedInsertion = 80,      // an insertion into a folder's children refused (wrong kind, own contents, deleted...)
     VLMErrorNotASingleActionsProject = 90, // the inbox clean-up's default project must be a single-actions project
     VLMErrorRevertChange = 304,

@@ -4,6 +4,7 @@
 #include "VellocModel/Objects/VLMAttachment.h"
 #include "VellocModel/Attachments/VLMDatabaseImport.h"
 #include "VellocModel/Forecast/VLMCalendarEvent.h"
+#include "VellocModel/Objects/VLMRepetitionRule.h"
 #include "VellocModel/Objects/VLMPerspective.h"
 #include "VellocModel/Perspectives/VLMCustomPerspectiveSettings.h"
 #include "VellocModel/VLMErrors.h"
@@ -51,6 +52,9 @@ TEST(ErrorCodes, EachCodeOfTheModelsDomainIsDistinct)
         {"VLMErrorCalendarUnreadable", VLMErrorCalendarUnreadable},
         {"VLMErrorCalendarMalformed", VLMErrorCalendarMalformed},
         {"VLMErrorCalendarTooManyFiles", VLMErrorCalendarTooManyFiles},
+        {"VLMErrorInvalidRepetitionRule", VLMErrorInvalidRepetitionRule},
+        {"VLMErrorRepetitionNotSupported", VLMErrorRepetitionNotSupported},
+        {"VLMErrorRepetitionNotExpressible", VLMErrorRepetitionNotExpressible},
     };
     std::map<int, const char*> seen;
     for (const auto& [name, code] : codes) {

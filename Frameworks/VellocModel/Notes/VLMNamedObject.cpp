@@ -444,6 +444,9 @@ bool VLMObject::setValidatedValueForKey(const QVariant& value, const QString& ke
                                                                 VLMTr::tr("The styled note given for %1 cannot be read.")
                                                                     .arg(shortDescription())));
     }
+    // A repetition rule is checked by the action itself, which refuses one it cannot expand.
+    if (key == VLMTaskRepetitionRuleString && entityName() == VLMTaskEntityName)
+        return static_cast<VLMTask*>(this)->setRepetitionRuleString(value.toString(), outError);
     if (!setValueForKey(value, key))
         return platform::setError(outError, validationError(this, TDOValidationObjectError, key,
                                                             VLMTr::tr("The value given for “%1” of %2 is not allowed.")

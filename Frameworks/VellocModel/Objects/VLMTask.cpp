@@ -214,8 +214,13 @@ VLMTask* VLMTask::completeWithDateCompleted(const QDateTime& date)
     // Completing an action already completed keeps its date.
     if (isCompleted())
         return this;
+    const QDateTime when = date.isValid() ? date : nowForEdit();
+    // A repeating action goes on to its next occurrence; at its last one it is completed itself.
+    if (repeats() && !isDropped())
+        if (VLMTask* completedCopy = resolveOccurrence(VLMTaskResolutionComplete, when))
+            return completedCopy;
     postResolution(VLMTaskWillResolveTaskNotification, VLMTaskResolutionComplete);
-    setDateCompleted(date.isValid() ? date : nowForEdit());
+    setDateCompleted(when);
     postResolution(VLMTaskDidResolveTaskNotification, VLMTaskResolutionComplete);
     return this;
 }

@@ -4,6 +4,7 @@
 // editing context and read here; they are observable like stored keys.
 
 #include "VellocModel/Objects/VLMObject.h"
+#include "VellocModel/Objects/VLMRepetitionRule.h"
 
 #include <QSet>
 #include <QStringList>
@@ -85,13 +86,56 @@ public:
     void setShouldUseFloatingTimeZone(bool v) { setStoredValue(ShouldUseFloatingTimeZoneIndex, v); }
     QString repetitionRule() const { return stringValue(RepetitionRuleIndex); }
 
+    // ---- repetition (docs/repetition-rules.md) ----
+    // Repeats while a rule is set. Yes gives an action that does not repeat
+    // the default rule (weekly, regularly, on the due date); no ends the
+    // repetition (rule, schedule, anchor and catching up). One undo step.
+    bool repeats() const { return !repetitionRule().isEmpty(); }
+    void setRepeats(bool repeats);
+    QString repetitionRuleString() const { return repetitionRule(); }
+    // Sets the rule after checking it with the action's schedule, anchor and
+    // catching up against what the database supports; stored as
+    // VLMRepetitionRule::ruleString gives it. Empty ends the repetition.
+    // Refused (false, nothing changed) with the rule's error.
+    bool setRepetitionRuleString(const QString& ruleString, platform::Error* outError = nullptr);
+    // The stored schedule type, else the one of the stored method, else the
+    // default while the action repeats (none when it does not).
+    int repetitionScheduleType() const;
+    // The stored anchor date key, else the method's, else the due date key.
+    QString lossyRepetitionAnchorDateKey() const;
+    // The stored method, else the one closest to the schedule type and anchor.
+    int legacyRepetitionMethod() const;
+    bool catchUpAutomatically() const { return boolValue(CatchUpAutomaticallyIndex); }
+    void setCatchUpAutomatically(bool catchUp) { setStoredValue(CatchUpAutomaticallyIndex, catchUp ? QVariant(true) : QVariant()); }
+    // Stores the schedule type (none clears it), the anchor date key (empty
+    // clears it) and the method they come closest to. One undo step.
+    void setRepetitionScheduleType(int scheduleType, const QString& anchorDateKey);
+    // The action's rule, ready to expand; none (and the rule's error) when it
+    // does not repeat or its stored rule cannot be used.
+    std::optional<VLMRepetitionRule> repetitionRuleObject(platform::Error* outError = nullptr) const;
+    // The dates the next occurrence would have if the action were completed
+    // now; invalid when it does not repeat, lacks that date, or this is the
+    // last occurrence.
+    QDateTime nextStartDate() const;
+    QDateTime nextPlannedDate() const;
+    QDateTime nextDueDate() const;
+    // "Repeats every 2 weeks on Monday and Thursday"; empty when it does not repeat.
+    QString repeatSummaryText() const;
+
     // Completes now (or at `date`); answers the completed action. Completing
     // or dropping posts VLMTaskWillResolveTaskNotification before the change
     // and VLMTaskDidResolveTaskNotification after it (not when nothing changes).
+    // A repeating action keeps a completed copy (placed just before it, the
+    // answer) and moves to its next occurrence, posting
+    // VLMTaskClonedForRepetitionNotification, in one undo step; at its last
+    // occurrence it is completed itself.
     VLMTask* complete() { return completeWithDateCompleted(QDateTime()); }
     VLMTask* completeWithDateCompleted(const QDateTime& date);
     // Drops now (or at `date`); answers the dropped action. Dropping one
-    // already dropped keeps its date. (Repetition will answer the next occurrence.)
+    // already dropped keeps its date. With `allowRepeat` a repeating action
+    // that is not completed drops only this occurrence: a dropped copy is
+    // kept (the answer) and the action moves on, as completing does.
+    // Without it the action and its repetition are dropped.
     VLMTask* dropWithDateDropped(const QDateTime& date, bool allowRepeat);
     void drop() { dropWithDateDropped(QDateTime(), true); }
     // VLMActiveObjectActive as a setter: active clears the drop, inactive drops now.
@@ -240,6 +284,11 @@ private:
     friend class VLMDerivedValues;
     friend class VLMProjectInfo;
     void postResolution(const QString& notification, const QString& resolution);
+    // The copy kept and the move to the next occurrence (VLMTaskRepetition.cpp);
+    // none when the action does not go on (it is then resolved itself).
+    VLMTask* resolveOccurrence(const QString& resolution, const QDateTime& when);
+    VLMTask* copyForRepetition(VLMEditingContext* context, VLMTask* copyParent);
+    void moveDescendantsToNextOccurrence(const VLMRepetitionRule::Step& step);
     void applyOrderedTags(const std::vector<VLMContext*>& tags);
     friend struct VLMSnapshotSummaries;
     QDateTime nowForEdit() const;

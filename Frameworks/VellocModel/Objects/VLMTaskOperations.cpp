@@ -1,6 +1,7 @@
 // Operations on actions and projects beyond their plain accessors: the
 // project field, conversions, resolution, tag links seen from the tag,
-// re-dating, reviews and what the database's capabilities allow.
+// re-dating, reviews and what the database's capabilities allow. Repetition
+// is in VLMTaskRepetition.cpp.
 #include "Platform/NotificationCenter.h"
 #include "Platform/UndoManager.h"
 #include "VellocModel/Objects/VLMAlarm.h"
@@ -150,14 +151,18 @@ void VLMTask::postResolution(const QString& notification, const QString& resolut
 
 VLMTask* VLMTask::dropWithDateDropped(const QDateTime& date, bool allowRepeat)
 {
-    Q_UNUSED(allowRepeat); // repetition answers its next occurrence once it exists
     if (hasBeenDeletedOrInvalidated())
         return nullptr;
     // Dropping an action already dropped keeps its date.
     if (isDropped())
         return this;
+    const QDateTime when = date.isValid() ? date : nowForEdit();
+    // Only this occurrence: a dropped copy stays and the action goes on.
+    if (allowRepeat && repeats() && !isCompleted())
+        if (VLMTask* droppedCopy = resolveOccurrence(VLMTaskResolutionDrop, when))
+            return droppedCopy;
     postResolution(VLMTaskWillResolveTaskNotification, VLMTaskResolutionDrop);
-    setDateHidden(date.isValid() ? date : nowForEdit());
+    setDateHidden(when);
     postResolution(VLMTaskDidResolveTaskNotification, VLMTaskResolutionDrop);
     return this;
 }
@@ -167,7 +172,8 @@ void VLMTask::setActive(bool active)
     if (active)
         setDateHidden(QDateTime());
     else
-        dropWithDateDropped(QDateTime(), true);
+        // A setter sets what it is given: the action itself, not one occurrence.
+        dropWithDateDropped(QDateTime(), false);
 }
 
 // ---- capabilities ----

@@ -28,8 +28,8 @@ public:
     static std::optional<VLMDropRepeatingTaskAlertInfo> initWithTasks(const std::vector<VLMTask*>& tasks);
 
     const std::vector<VLMTask*>& repeatingTasks() const { return repeating_; }
-    // Always asks for now: the choice needs the user until repetition rules
-    // can tell that an occurrence has no successor.
+    // Always asks: the person chooses between this occurrence and the whole
+    // repetition.
     int automaticBehavior() const { return Ask; }
     QString localizedTitle() const;
     QString localizedInformativeText() const;
