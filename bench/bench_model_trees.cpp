@@ -3,7 +3,8 @@
 // and Tags sidebars, the Flagged content tree and the Flagged tab (every row
 // loaded, as an expanded outline asks), and one edit (rename, complete, move
 // to another project, tag) through the editing context until the content
-// tree's observer heard it. The database has
+// tree's observer heard it, and a flagged action's rename and unflagging until
+// the Flagged content tree's observer heard it. The database has
 // bench_live_fetch's shape (folders of 1,000 actions, projects of 20, every
 // other one sequential, groups of five, 50 tags, dates, flags, one inbox item
 // per 100 actions), built in memory.
@@ -36,6 +37,7 @@ struct Database {
     VLMProjectInfo* otherProject = nullptr;
     VLMContext* middleTag = nullptr; // a tag of n/50 actions
     VLMTask* untaggedByMiddleTag = nullptr; // an unflagged action of the middle project carrying another tag
+    VLMTask* flaggedInMiddle = nullptr; // a flagged remaining action of the middle project, the top of its chain
 };
 
 Database& database(int actions)
@@ -67,6 +69,16 @@ Database& database(int actions)
             break;
         }
     }
+    std::function<void(VLMTask*)> findFlagged = [&](VLMTask* parent) {
+        for (VLMTask* t : parent->children()) {
+            if (d.flaggedInMiddle)
+                return;
+            if (t->isFlagged() && t->isRemaining() && t->children().empty() && !parent->isEffectiveFlagged())
+                d.flaggedInMiddle = t;
+            findFlagged(t);
+        }
+    };
+    findFlagged(d.middleProject->task());
     for (VLMContext* tag : c->topLevelTags()) {
         if (!d.untaggedByMiddleTag->tags().contains(tag)) {
             d.middleTag = tag;
@@ -214,6 +226,44 @@ void EditTag(benchmark::State& state)
     state.counters["levels_heard"] = benchmark::Counter(heard.levels, benchmark::Counter::kAvgIterations);
 }
 
+// One edit of a flagged action, with the Flagged content tree (its rows all
+// loaded), the Flagged tab and the Inbox standing; the Flagged content's
+// observer hears it.
+void editFlagged(benchmark::State& state, const std::function<void(VLMTask*, bool)>& change)
+{
+    Database& d = database(int(state.range(0)));
+    VLMFlaggedItemsContentTreeController flagged(d.context.get(), nullptr, nullptr);
+    VLMFlaggedItemsTabTreeController flaggedTab(d.context.get(), nullptr, nullptr);
+    VLMInboxContentTreeController inbox(d.context.get(), nullptr, nullptr);
+    flagged.setActionFilter(VLMActionFilterRemaining);
+    for (BKTreeController* tree : std::initializer_list<BKTreeController*>{&flagged, &flaggedTab, &inbox})
+        loadAll(tree->rootNode());
+    Heard heard;
+    auto token = flagged.setChildNodesObserver(&heard);
+    bool flip = false;
+    for (auto _ : state) {
+        change(d.flaggedInMiddle, flip);
+        d.context->processPendingChanges();
+        flip = !flip;
+    }
+    if (flip)
+        change(d.flaggedInMiddle, flip);
+    d.context->processPendingChanges();
+    state.counters["levels_heard"] = benchmark::Counter(heard.levels, benchmark::Counter::kAvgIterations);
+}
+
+void EditFlaggedRename(benchmark::State& state)
+{
+    editFlagged(state, [](VLMTask* task, bool flip) {
+        task->setName(flip ? QStringLiteral("Renamed") : QStringLiteral("Again"));
+    });
+}
+
+void EditFlaggedUnflag(benchmark::State& state)
+{
+    editFlagged(state, [](VLMTask* task, bool flip) { task->setFlagged(flip); });
+}
+
 void EditRename(benchmark::State& state)
 {
     edit(state, [](Database& d, bool flip) {
@@ -251,6 +301,8 @@ BENCHMARK(BuildTagsSidebar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 BENCHMARK(BuildFlaggedContentTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildFlaggedTab)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EditTag)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditFlaggedRename)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditFlaggedUnflag)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditRename)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditComplete)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditMoveToAnotherProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -196,6 +196,11 @@ VLMLiveFetch* VLMDataStoreCaches::inboxTasksFetch()
     return fetch(inboxTasks_, [this] { return VLMMakeInboxTasksLiveFetch(context_); });
 }
 
+VLMLiveFetch* VLMDataStoreCaches::flaggedActionsFetch()
+{
+    return fetch(flaggedActions_, [this] { return VLMMakeFlaggedActionsLiveFetch(context_); });
+}
+
 VLMLiveFetch* VLMDataStoreCaches::emptyTasksFetch()
 {
     return fetch(emptyTasks_, [this] {

@@ -124,6 +124,8 @@ public:
     VLMLiveFetch* assignableTagsFetch();
     // Folders that are not dropped, themselves or through a parent.
     VLMLiveFetch* activeFoldersFetch();
+    // The flagged remaining actions (VLMMakeFlaggedActionsLiveFetch): the Flagged content's top level.
+    VLMLiveFetch* flaggedActionsFetch();
 
     // ---- cache managers (made on first use) ----
     // Tags below a tag (none: every tag).
@@ -179,6 +181,7 @@ private:
     VLMXMLDataStore* store_;
     VLMEditingContext* context_;
     std::unique_ptr<VLMLiveFetch> inboxTasks_, emptyTasks_, assignableProjects_, assignableTags_, activeFolders_;
+    std::unique_ptr<VLMLiveFetch> flaggedActions_;
     std::unique_ptr<VLMCacheManager> allTags_, activeTags_, allActions_, folderProjects_, allFolders_;
     platform::ObservationToken willClose_;
 };

@@ -1,7 +1,9 @@
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
 
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Fetching/VLMDataStoreCaches.h"
 #include "VellocModel/Fetching/VLMFetchPredicates.h"
+#include "VellocModel/Fetching/VLMLiveFetch.h"
 #include "VellocModel/Fetching/VLMPerspectiveFilters.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMKeys.h"
@@ -15,6 +17,7 @@
 #include "VellocModel/Perspectives/VLMPerspectiveSettingsProtocol.h"
 #include "VellocModel/TesselDataObjects/TDOPredicates.h"
 #include "VellocModel/RowSupport/VLMMarkers.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 #include "VellocModel/Trees/VLMSidebarTreeControllers.h"
 #include "VellocModel/VLMTr.h"
 
@@ -587,6 +590,103 @@ void VLMContentTreeController::objectsDidChange(const std::vector<TDOObject*>& i
     flushQueuedChanges();
 }
 
+// ---- the top-level fetch ----
+
+namespace {
+std::vector<TDOObject*> objectsOf(const platform::Notification& notification, const QString& key)
+{
+    const TDOObjectSet set = TDOObjectSetFromUserInfo(notification.userInfo, key);
+    return std::vector<TDOObject*>(set.begin(), set.end());
+}
+} // namespace
+
+VLMContentTreeTopLevelFetch::VLMContentTreeTopLevelFetch(VLMEditingContext* editingContext,
+                                                         VLMXMLDataStore* localDataStore, Hooks hooks)
+    : context_(editingContext), hooks_(std::move(hooks))
+{
+    if (VLMDataStoreCaches* caches = localDataStore ? VLMDataStoreCaches::forDataStore(localDataStore) : nullptr) {
+        fetch_ = hooks_.shared(caches);
+        // The caches, and the shared fetch with them, go when the store closes.
+        storeWillClose_ = platform::NotificationCenter::defaultCenter().addObserver(
+            VLMXMLDataStoreWillCloseNotification, localDataStore, [this](const platform::Notification&) {
+                storeWillClose_.reset();
+                members_.reset(); // the fetch went with the caches
+                own_ = hooks_.make(context_);
+                fetch_ = own_.get();
+                follow();
+            });
+    } else {
+        own_ = hooks_.make(context_);
+        fetch_ = own_.get();
+    }
+    follow();
+}
+
+VLMContentTreeTopLevelFetch::~VLMContentTreeTopLevelFetch() = default;
+
+void VLMContentTreeTopLevelFetch::follow()
+{
+    members_ = fetch_->addObserver(VLMLiveFetchObjectsKey, 0, [this](const platform::KeyValueChange& change) {
+        if (change.isPrior)
+            return;
+        membersChanged_ = true;
+        if (hooks_.membersChangedBy) {
+            std::vector<TDOObject*> objects;
+            objects.reserve(size_t(change.changedObjects.size()));
+            for (const QVariant& value : change.changedObjects)
+                if (TDOObject* object = TDOObject::objectFromVariant(value))
+                    objects.push_back(object);
+            hooks_.membersChangedBy(change.kind, objects);
+        }
+    });
+    // Registered after the fetch's own observers: every notification reaches
+    // the fetch before it reaches this one.
+    notifications_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QString(), static_cast<TDOEditingContext*>(context_),
+        [this](const platform::Notification& notification) { contextDidPost(notification); });
+}
+
+void VLMContentTreeTopLevelFetch::contextDidPost(const platform::Notification& notification)
+{
+    if (notification.name == TDOEditingContextObjectsDidChangeNotification) {
+        hooks_.objectsDidChange(objectsOf(notification, TDOInsertedObjectsKey), objectsOf(notification, TDOUpdatedObjectsKey),
+                                objectsOf(notification, TDODeletedObjectsKey), std::exchange(membersChanged_, false));
+    } else if (std::exchange(membersChanged_, false)) {
+        hooks_.membersDidChange();
+    }
+}
+
+std::vector<TDOObject*> VLMContentTreeTopLevelFetch::updatesThatMayArrange(const VLMContentTreeController& tree,
+                                                                          const std::vector<TDOObject*>& updated)
+{
+    const VLMSortingOption* sort = tree.selectedSortDescription();
+    if (!tree.searchString().isEmpty() || (sort && !sort->sortDescriptors().empty()) || tree.collator())
+        return updated;
+    static const QSet<QString> textOnly{VLMNamedObjectName, VLMNamedObjectNote, VLMNamedObjectPlainTextNote,
+                                        VLMNamedObjectHierarchicalName, VLMDatedObjectDateModified};
+    std::vector<TDOObject*> out;
+    out.reserve(updated.size());
+    for (TDOObject* object : updated) {
+        const QSet<QString>& keys = object->changedKeys();
+        const bool onlyText = dynamic_cast<VLMTask*>(object) && !keys.isEmpty()
+                           && std::all_of(keys.begin(), keys.end(), [](const QString& key) { return textOnly.contains(key); });
+        if (!onlyText)
+            out.push_back(object);
+    }
+    return out;
+}
+
+bool VLMContentTreeTopLevelFetch::contains(const TDOObject* object) const
+{
+    return fetch_ && fetch_->containsObject(object);
+}
+
+const TDOObjectSet& VLMContentTreeTopLevelFetch::members() const
+{
+    static const TDOObjectSet none;
+    return fetch_ ? fetch_->objects() : none;
+}
+
 // ---- Inbox ----
 
 VLMInboxContentTreeController::VLMInboxContentTreeController(VLMEditingContext* editingContext,
@@ -599,6 +699,28 @@ VLMInboxContentTreeController::VLMInboxContentTreeController(VLMEditingContext* 
                                  VLMCollationIdentifierModifiedDate},
                                 VLMContentTreeOffer::standard().sorts})
 {
+    top_ = std::make_unique<VLMContentTreeTopLevelFetch>(
+        editingContext, localDataStore,
+        VLMContentTreeTopLevelFetch::Hooks{
+            [](VLMDataStoreCaches* caches) { return caches->inboxTasksFetch(); },
+            [](VLMEditingContext* context) { return VLMMakeInboxTasksLiveFetch(context); },
+            [this](const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
+                   const std::vector<TDOObject*>& deleted, bool membersChanged) {
+                startQueuingChanges();
+                VLMContentTreeController::objectsDidChange(
+                    inserted, VLMContentTreeTopLevelFetch::updatesThatMayArrange(*this, updated), deleted);
+                if (membersChanged)
+                    noteChildrenOfObjectChanged(content());
+                flushQueuedChanges();
+            },
+            [this] { noteChildrenOfObjectChanged(content()); }});
+}
+
+VLMInboxContentTreeController::~VLMInboxContentTreeController() = default;
+
+void VLMInboxContentTreeController::objectsDidChange(const std::vector<TDOObject*>&, const std::vector<TDOObject*>&,
+                                                     const std::vector<TDOObject*>&)
+{
 }
 
 QString VLMInboxContentTreeController::exportTitle() const
@@ -610,8 +732,10 @@ std::vector<platform::KeyValueObservable*> VLMInboxContentTreeController::modelC
 {
     std::vector<platform::KeyValueObservable*> out;
     if (node->isRootNode()) {
+        // Each member is checked again: an arrangement before the fetch heard
+        // a change shows what it showed, and the fetch's change follows.
         std::vector<VLMTask*> top;
-        for (TDOObject* object : editingContext()->registeredObjects(VLMTaskEntityName))
+        for (TDOObject* object : top_->members())
             if (auto* task = static_cast<VLMTask*>(object); isTopOfInbox(task))
                 top.push_back(task);
         VLMSortByRank(top);
@@ -632,7 +756,7 @@ std::vector<platform::KeyValueObservable*> VLMInboxContentTreeController::parent
     if (isTopOfInbox(task))
         return {nullptr};
     // Not the root for a top-level action outside the inbox (a project's):
-    // arranging the root reads every action.
+    // it leaves or enters the inbox through the fetch's members.
     if (!task->parent())
         return {};
     return {task->parent()};

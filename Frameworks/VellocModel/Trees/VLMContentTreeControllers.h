@@ -36,7 +36,9 @@
 #include "VellocModel/Trees/VLMSortingOptions.h"
 #include "VellocModel/Trees/VLMTreeController.h"
 
+#include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
+#include "VellocModel/TesselDataObjects/TDONotifications.h"
 
 #include <QDate>
 #include <functional>
@@ -44,6 +46,8 @@
 #include <memory>
 
 class VLMContentTreeAssociation;
+class VLMDataStoreCaches;
+class VLMLiveFetch;
 class VLMProjectsTabTreeController;
 class VLMTabTreeController;
 
@@ -246,20 +250,91 @@ private:
     VLMContentTreeAssociation* association_ = nullptr;
 };
 
+// The standing live fetch a content tree takes its top level from: the
+// store's shared one when the tree has a store, else one of its own (made
+// after the tree, so it hears the context after the tree would). Both the
+// tree and the fetch follow the context's objects-did-change notification,
+// in whichever order they registered; the tree must not depend on it. So the
+// tree hears its changes from here, once the fetch has heard them too: an
+// observer registered after the fetch hands each change on, with whether the
+// fetch's members changed in it, and the tree arranges once, with the fetch
+// caught up, reporting the same changes in either order. The members
+// changing outside a change (the context's reset, announced on its will- and
+// did-reset notifications) are handed on after the fetch announced them.
+// When the store closes (its caches go), the tree makes a fetch of its own.
+class VLMContentTreeTopLevelFetch {
+public:
+    struct Hooks {
+        // The store's shared fetch (none without caches).
+        std::function<VLMLiveFetch*(VLMDataStoreCaches*)> shared;
+        std::function<std::unique_ptr<VLMLiveFetch>(VLMEditingContext*)> make;
+        // One objects-did-change notification's objects, and whether the members changed in it.
+        std::function<void(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
+                           const std::vector<TDOObject*>& deleted, bool membersChanged)>
+            objectsDidChange;
+        // The members changed outside an objects-did-change notification.
+        std::function<void()> membersDidChange;
+        // Optional: each announced change of the members as the fetch makes
+        // it (Insertion: the objects entered; Removal: they left; any other
+        // kind: the members changed wholesale).
+        std::function<void(platform::KeyValueChangeKind kind, const std::vector<TDOObject*>& objects)> membersChangedBy;
+    };
+    VLMContentTreeTopLevelFetch(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore, Hooks hooks);
+    ~VLMContentTreeTopLevelFetch();
+    VLMContentTreeTopLevelFetch(const VLMContentTreeTopLevelFetch&) = delete;
+    VLMContentTreeTopLevelFetch& operator=(const VLMContentTreeTopLevelFetch&) = delete;
+
+    const VLMLiveFetch* fetch() const { return fetch_; }
+    bool contains(const TDOObject* object) const;
+    // The updated objects whose change may arrange a level of the tree: all
+    // but the actions that changed only in their text (name, note) and
+    // modification date, while the tree neither searches, sorts nor groups
+    // (nothing it arranges by then reads them), so a rename in a long list
+    // arranges nothing.
+    static std::vector<TDOObject*> updatesThatMayArrange(const VLMContentTreeController& tree,
+                                                         const std::vector<TDOObject*>& updated);
+    // The members (none once the fetch is invalidated).
+    const TDOObjectSet& members() const;
+
+private:
+    void follow();
+    void contextDidPost(const platform::Notification& notification);
+
+    VLMEditingContext* context_;
+    Hooks hooks_;
+    std::unique_ptr<VLMLiveFetch> own_;
+    VLMLiveFetch* fetch_ = nullptr;
+    bool membersChanged_ = false;
+    platform::ObservationToken members_;
+    platform::ObservationToken notifications_;
+    platform::ObservationToken storeWillClose_;
+};
+
 // Offers the completion filters but "next" (every available inbox item is
-// next), and the collations by date added and changed.
+// next), and the collations by date added and changed. The top level comes
+// from the inbox live fetch (VLMDataStoreCaches::inboxTasksFetch with a
+// store): the top of each inbox chain among its members, by rank.
 class VLMInboxContentTreeController : public VLMContentTreeController {
 public:
     VLMInboxContentTreeController(VLMEditingContext* editingContext, VLMXMLDataStore* localDataStore,
                                   BKTreeOwner* treeOwner, const VLMTreeSettings* settings = nullptr);
+    ~VLMInboxContentTreeController() override;
 
     // "Inbox".
     QString exportTitle() const override;
+    // The fetch the top level comes from.
+    const VLMLiveFetch* topLevelFetch() const { return top_->fetch(); }
 
 protected:
     std::vector<platform::KeyValueObservable*> modelChildrenOfNode(const BKTreeNode* node) const override;
     std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;
     std::optional<Container> containerForNode(const BKTreeNode* node) const override;
+    // Heard through the top-level fetch instead (VLMContentTreeTopLevelFetch).
+    void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
+                          const std::vector<TDOObject*>& deleted) override;
+
+private:
+    std::unique_ptr<VLMContentTreeTopLevelFetch> top_;
 };
 
 // Offers the collations of the Projects perspective (none, by folder: the

@@ -1,10 +1,14 @@
 #include "VellocModel/Trees/VLMFlaggedTreeControllers.h"
 
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Fetching/VLMDataStoreCaches.h"
+#include "VellocModel/Fetching/VLMLiveFetch.h"
 #include "VellocModel/Fetching/VLMFetchPredicates.h"
 #include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTaskToTag.h"
 #include "VellocModel/OutlineOrder/VLMRankPath.h"
 #include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
@@ -21,8 +25,108 @@ VLMFlaggedItemsContentTreeController::VLMFlaggedItemsContentTreeController(VLMEd
                                                                            BKTreeOwner* treeOwner,
                                                                            const VLMTreeSettings* settings)
     : VLMContentTreeController(editingContext, localDataStore, treeOwner, settings,
-                               VLMContentTreeOffer::forBuiltinPerspective(VLMSidebarTabIdentifierFlaggedItems)),
-      flagged_(VLMTaskFlaggedRemainingActionPredicate())
+                               VLMContentTreeOffer::forBuiltinPerspective(VLMSidebarTabIdentifierFlaggedItems))
+{
+    top_ = std::make_unique<VLMContentTreeTopLevelFetch>(
+        editingContext, localDataStore,
+        VLMContentTreeTopLevelFetch::Hooks{
+            [](VLMDataStoreCaches* caches) { return caches->flaggedActionsFetch(); },
+            [](VLMEditingContext* context) { return VLMMakeFlaggedActionsLiveFetch(context); },
+            [this](const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
+                   const std::vector<TDOObject*>& deleted, bool membersChanged) {
+                forgetOrderIfPlacesChanged(inserted, updated, deleted);
+                startQueuingChanges();
+                VLMContentTreeController::objectsDidChange(
+                    inserted, VLMContentTreeTopLevelFetch::updatesThatMayArrange(*this, updated), deleted);
+                if (membersChanged)
+                    noteChildrenOfObjectChanged(content());
+                flushQueuedChanges();
+            },
+            [this] {
+                orderKnown_ = false;
+                noteChildrenOfObjectChanged(content());
+            },
+            [this](platform::KeyValueChangeKind kind, const std::vector<TDOObject*>& objects) {
+                membersChangedBy(kind, objects);
+            }});
+}
+
+bool VLMFlaggedItemsContentTreeController::placedBefore(const Placed& a, const Placed& b)
+{
+    const int c = VLMCompareRankPaths(a.path, b.path, VLMRankPathSortingContainersFirst);
+    return c != 0 ? c < 0 : a.task->persistentIdentifier() < b.task->persistentIdentifier();
+}
+
+const std::vector<VLMFlaggedItemsContentTreeController::Placed>& VLMFlaggedItemsContentTreeController::orderedMembers() const
+{
+    if (!orderKnown_) {
+        ordered_.clear();
+        ordered_.reserve(size_t(top_->members().size()));
+        for (TDOObject* object : top_->members())
+            if (!object->hasBeenDeletedOrInvalidated())
+                ordered_.push_back({VLMRankPathOfObject(object), static_cast<VLMTask*>(object)});
+        std::sort(ordered_.begin(), ordered_.end(), placedBefore);
+        orderKnown_ = true;
+    }
+    return ordered_;
+}
+
+void VLMFlaggedItemsContentTreeController::membersChangedBy(platform::KeyValueChangeKind kind,
+                                                            const std::vector<TDOObject*>& objects)
+{
+    if (!orderKnown_)
+        return; // worked out when next asked for
+    if (kind == platform::KeyValueChangeKind::Removal) {
+        const std::unordered_set<const TDOObject*> leaving(objects.begin(), objects.end());
+        std::erase_if(ordered_, [&](const Placed& p) { return leaving.count(p.task) > 0; });
+    } else if (kind == platform::KeyValueChangeKind::Insertion) {
+        const auto middle = ordered_.size();
+        for (TDOObject* object : objects)
+            if (!object->hasBeenDeletedOrInvalidated())
+                ordered_.push_back({VLMRankPathOfObject(object), static_cast<VLMTask*>(object)});
+        std::sort(ordered_.begin() + qsizetype(middle), ordered_.end(), placedBefore);
+        std::inplace_merge(ordered_.begin(), ordered_.begin() + qsizetype(middle), ordered_.end(), placedBefore);
+    } else {
+        orderKnown_ = false;
+    }
+}
+
+void VLMFlaggedItemsContentTreeController::forgetOrderIfPlacesChanged(const std::vector<TDOObject*>& inserted,
+                                                                     const std::vector<TDOObject*>& updated,
+                                                                     const std::vector<TDOObject*>& deleted)
+{
+    // A rank path reads the ranks and containers of the action, the actions
+    // above it, its project's folder and the folders above that.
+    if (!orderKnown_)
+        return;
+    auto movesPlaces = [](const TDOObject* object) {
+        return dynamic_cast<const VLMFolder*>(object) || dynamic_cast<const VLMProjectInfo*>(object);
+    };
+    for (const auto* list : {&inserted, &deleted}) {
+        for (TDOObject* object : *list) {
+            if (movesPlaces(object)) {
+                orderKnown_ = false;
+                return;
+            }
+        }
+    }
+    for (TDOObject* object : updated) {
+        if (!movesPlaces(object) && !dynamic_cast<const VLMTask*>(object))
+            continue;
+        const QSet<QString>& keys = object->changedKeys();
+        if (keys.contains(VLMNamedObjectRank) || keys.contains(VLMTreeObjectParent) || keys.contains(VLMTaskProjectInfo)
+            || keys.contains(VLMProjectInfoFolder) || keys.contains(VLMProjectInfoTask)) {
+            orderKnown_ = false;
+            return;
+        }
+    }
+}
+
+VLMFlaggedItemsContentTreeController::~VLMFlaggedItemsContentTreeController() = default;
+
+void VLMFlaggedItemsContentTreeController::objectsDidChange(const std::vector<TDOObject*>&,
+                                                            const std::vector<TDOObject*>&,
+                                                            const std::vector<TDOObject*>&)
 {
 }
 
@@ -33,7 +137,7 @@ QString VLMFlaggedItemsContentTreeController::exportTitle() const
 
 bool VLMFlaggedItemsContentTreeController::isFlagged(const VLMTask* task) const
 {
-    return task && !task->hasBeenDeletedOrInvalidated() && flagged_->evaluateWithObject(task);
+    return task && !task->hasBeenDeletedOrInvalidated() && top_->contains(task);
 }
 
 bool VLMFlaggedItemsContentTreeController::isTopOfFlaggedChain(const VLMTask* task) const
@@ -46,15 +150,12 @@ std::vector<platform::KeyValueObservable*> VLMFlaggedItemsContentTreeController:
 {
     std::vector<platform::KeyValueObservable*> out;
     if (node->isRootNode()) {
-        // The predicate is read here rather than a live fetch's members: both
-        // follow the same notification, and the tree must not depend on
-        // which of them hears it first.
-        std::vector<VLMTask*> top;
-        for (TDOObject* object : editingContext()->registeredObjects(VLMTaskEntityName))
-            if (auto* task = static_cast<VLMTask*>(object); isTopOfFlaggedChain(task))
-                top.push_back(task);
-        for (VLMTask* task : VLMSortedByRankPath(top, VLMRankPathSortingContainersFirst))
-            out.push_back(task);
+        // Each member is checked again: an arrangement before the fetch heard
+        // a change shows what it showed, and the fetch's change follows.
+        // Each is a member: the top of a chain when its parent is not one.
+        for (const Placed& placed : orderedMembers())
+            if (!placed.task->hasBeenDeletedOrInvalidated() && !isFlagged(placed.task->parent()))
+                out.push_back(placed.task);
     } else if (auto* task = dynamic_cast<VLMTask*>(modelObjectOfNode(node))) {
         for (VLMTask* child : task->children())
             out.push_back(child);

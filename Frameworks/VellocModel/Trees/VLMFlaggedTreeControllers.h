@@ -8,6 +8,8 @@
 // follow below it as in the other content trees. Flagging or unflagging an
 // action, or a container of it, is a change of the action and of its
 // containers, so the top level is arranged and nothing else is read again.
+// The top level's candidates are the members of the flagged live fetch, so
+// arranging it reads the flagged rows, never every action.
 //
 // New and moved actions go into the action of a row; the top level holds
 // actions of many containers, so it takes none.
@@ -24,6 +26,7 @@
 // an edit costs a few lookups; a tag is arranged again only when its count
 // comes to or leaves zero.
 
+#include "VellocModel/OutlineOrder/VLMRankPath.h"
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
 #include "VellocModel/Trees/VLMSidebarTreeControllers.h"
 
@@ -37,15 +40,42 @@ public:
     // "Flagged".
     QString exportTitle() const override;
 
+    ~VLMFlaggedItemsContentTreeController() override;
+
+    // The fetch the top level comes from (VLMMakeFlaggedActionsLiveFetch; the
+    // store's VLMDataStoreCaches::flaggedActionsFetch with a store).
+    const VLMLiveFetch* topLevelFetch() const { return top_->fetch(); }
+
 protected:
     std::vector<platform::KeyValueObservable*> modelChildrenOfNode(const BKTreeNode* node) const override;
     std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;
+    // Heard through the top-level fetch instead (VLMContentTreeTopLevelFetch).
+    void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
+                          const std::vector<TDOObject*>& deleted) override;
 
 private:
+    // Membership of the fetch: the tree hears a change only once the fetch
+    // has, so the predicate is not evaluated again here.
     bool isFlagged(const VLMTask* task) const;
     bool isTopOfFlaggedChain(const VLMTask* task) const;
 
-    TDOPredicatePtr flagged_;
+    // The members in outline order (VLMSortedByRankPath's), each with its
+    // rank path: kept as the fetch's members come and go, and worked out
+    // again only after a change of ranks or containers, so arranging the top
+    // level sorts nothing.
+    struct Placed {
+        VLMRankPath path;
+        VLMTask* task;
+    };
+    static bool placedBefore(const Placed& a, const Placed& b);
+    void membersChangedBy(platform::KeyValueChangeKind kind, const std::vector<TDOObject*>& objects);
+    void forgetOrderIfPlacesChanged(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
+                                    const std::vector<TDOObject*>& deleted);
+    const std::vector<Placed>& orderedMembers() const;
+
+    std::unique_ptr<VLMContentTreeTopLevelFetch> top_;
+    mutable std::vector<Placed> ordered_;
+    mutable bool orderKnown_ = false;
 };
 
 class VLMFlaggedItemsTabTreeController : public VLMTagsTabTreeController {

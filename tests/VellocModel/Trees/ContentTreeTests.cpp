@@ -1,10 +1,15 @@
 // The content trees: what each action filter and search shows, the exact
 // level changes the observer hears for model changes (insert, move, delete,
 // completion, time passing, a tag put on hold), the editing operations with
-// undo and redo, sticky editing, and the sidebar association.
+// undo and redo, sticky editing, and the sidebar association. The Inbox's top
+// level follows the inbox live fetch: the same rows and reports whichever of
+// the tree and the store's fetch hears a change first.
 #include "TreesTestSupport.h"
+#include "../StoreTestSupport.h"
 
 #include "BKDataTypes/BKErrors.h"
+#include "VellocModel/Fetching/VLMDataStoreCaches.h"
+#include "VellocModel/Fetching/VLMLiveFetch.h"
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
 #include "VellocModel/Trees/VLMSidebarTreeControllers.h"
 
@@ -283,6 +288,97 @@ TEST(ContentTrees, TheSidebarSelectionDecidesWhatTheProjectsContentShows)
     EXPECT_FALSE(association->isValid());
     sidebar.setSelectedNodes(std::vector<BKTreeNode*>{});
     EXPECT_EQ(render(t.projects), rows({"Home", "  Taxes", "  Groceries"}));
+}
+
+// The fetching database in a store, whose caches hold the shared inbox fetch.
+struct StoreDatabase {
+    storetest::Package package;
+    platform::UndoManager undo;
+    std::unique_ptr<VLMXMLDataStore> store = package.create();
+    VLMEditingContext* context = store->editingContext();
+    fetchtest::Objects o;
+
+    StoreDatabase()
+    {
+        undo.setGroupsByEvent(false);
+        store->setUndoManager(&undo);
+        step([&] { o = fetchtest::buildDatabase(*context, package.clock.now); });
+        undo.removeAllActions();
+    }
+    template <typename F>
+    void step(F&& edit)
+    {
+        undo.beginUndoGrouping();
+        edit();
+        undo.endUndoGrouping();
+        context->processPendingChanges();
+    }
+};
+
+TEST(ContentTrees, TheInboxReportsEachEditTheSameWhetherItOrTheSharedFetchHearsItFirst)
+{
+    auto newItem = [](StoreDatabase& d, const char* name) {
+        VLMTask::createInboxInEditingContext(d.context, true)->setName(QString::fromUtf8(name));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(StoreDatabase&)> edit;
+        QStringList reports;
+        QString rows;
+    };
+    const Case cases[] = {
+        {"a new inbox item", [&](StoreDatabase& d) { newItem(d, "New"); }, {QStringLiteral("(root): +[New@2]")},
+         rows({"Buy milk", "Idea", "New"})},
+        // The fetch's members do not change (Idea stays in the inbox below Buy milk), yet two levels do.
+        {"an item into another and a new one",
+         [&](StoreDatabase& d) {
+             d.o.idea->setParent(d.o.milk);
+             newItem(d, "New");
+         },
+         {QStringLiteral("(root): -[Idea@1] +[New@1]"), QStringLiteral("Buy milk: +[Idea@0]")},
+         rows({"Buy milk", "  Idea", "New"})},
+        {"an item filed into a project", [](StoreDatabase& d) {
+             d.o.idea->setInInbox(false);
+             d.o.idea->setParent(d.o.home->task());
+         },
+         {QStringLiteral("(root): -[Idea@1]")}, rows({"Buy milk"})},
+        {"an item deleted", [](StoreDatabase& d) { d.context->deleteObject(d.o.milk); },
+         {QStringLiteral("(root): -[Buy milk@0]")}, rows({"Idea"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<bool, std::pair<QStringList, QString>> heard;
+        for (bool fetchFirst : {true, false}) {
+            SCOPED_TRACE(fetchFirst ? "the fetch made before the tree" : "the fetch made by the tree");
+            StoreDatabase d;
+            VLMDataStoreCaches* caches = VLMDataStoreCaches::forDataStore(d.store.get());
+            // Made first, the fetch hears the context before the tree does; made by the tree, after it.
+            if (fetchFirst)
+                caches->inboxTasksFetch();
+            AllExpanded expanded;
+            Recorder recorder;
+            VLMInboxContentTreeController tree(d.context, d.store.get(), nullptr);
+            auto e = tree.setExpansionState(&expanded);
+            auto o = tree.setChildNodesObserver(&recorder);
+            EXPECT_EQ(tree.topLevelFetch(), caches->inboxTasksFetch());
+            EXPECT_EQ(render(tree), rows({"Buy milk", "Idea"}));
+            recorder.take();
+            d.step([&] { c.edit(d); });
+            heard[fetchFirst] = {recorder.take(), render(tree)};
+            EXPECT_EQ(heard[fetchFirst].first, c.reports);
+            EXPECT_EQ(heard[fetchFirst].second, c.rows);
+            d.undo.undo();
+            d.context->processPendingChanges();
+            recorder.take();
+            EXPECT_EQ(render(tree), rows({"Buy milk", "Idea"}));
+            // A reset takes the rows out while their objects are still valid (the
+            // recorder names them), and leaves the empty context's none.
+            d.context->reset();
+            EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("(root): -[Buy milk@0, Idea@1]")});
+            EXPECT_EQ(render(tree), QString());
+        }
+        EXPECT_EQ(heard[true], heard[false]);
+    }
 }
 
 } // namespace

@@ -3,8 +3,14 @@
 // observer hears when actions are flagged and unflagged (and undone). The
 // Flagged tab's sidebar: the tags of the flagged actions, and the exact level
 // changes for flagging, tagging, untagging, completing and a tag put on hold.
+// The top level follows the flagged live fetch: the same rows and reports
+// whichever of the tree and the store's fetch hears a change first, and an
+// edit costs the fetch's evaluations of what it touched, not of every action.
 #include "TreesTestSupport.h"
+#include "../StoreTestSupport.h"
 
+#include "VellocModel/Fetching/VLMDataStoreCaches.h"
+#include "VellocModel/Fetching/VLMLiveFetch.h"
 #include "VellocModel/Objects/VLMContext.h"
 
 #include "VellocModel/Trees/VLMFlaggedTreeControllers.h"
@@ -88,6 +94,159 @@ TEST(FlaggedTree, FlaggingAndUnflaggingReportExactlyTheRowsThatEnterAndLeave)
     t.settle();
     EXPECT_EQ(t.recorder.take(), QStringList{QStringLiteral("(root): +[Idea@0]")});
     EXPECT_EQ(render(t.tree), rows({"Idea", "Tax return"}));
+}
+
+// The fetching database in a store, whose caches hold the shared fetches.
+struct StoreDatabase {
+    storetest::Package package;
+    platform::UndoManager undo;
+    std::unique_ptr<VLMXMLDataStore> store = package.create();
+    VLMEditingContext* context = store->editingContext();
+    fetchtest::Objects o;
+
+    StoreDatabase()
+    {
+        undo.setGroupsByEvent(false);
+        store->setUndoManager(&undo);
+        step([&] { o = fetchtest::buildDatabase(*context, package.clock.now); });
+        undo.removeAllActions();
+    }
+    template <typename F>
+    void step(F&& edit)
+    {
+        undo.beginUndoGrouping();
+        edit();
+        undo.endUndoGrouping();
+        context->processPendingChanges();
+    }
+    VLMDataStoreCaches* caches() { return VLMDataStoreCaches::forDataStore(store.get()); }
+};
+
+TEST(FlaggedTree, ReportsEachEditTheSameWhetherTheTreeOrTheSharedFetchHearsItFirst)
+{
+    struct Case {
+        const char* what;
+        std::function<void(StoreDatabase&)> edit;
+        QStringList reports;
+        QString rows;
+    };
+    const Case cases[] = {
+        // Ship enters the fetch while Build stays in it: one change of the top level.
+        {"a group above a flagged row flagged", [](StoreDatabase& d) { d.o.ship->setFlagged(true); },
+         {QStringLiteral("(root): -[Build@1] +[Ship@1]")},
+         rows({"Idea", "Ship", "  Build", "  Announce", "    Email", "    Post", "Groceries"})},
+        {"one unflagged, another flagged", [](StoreDatabase& d) { d.o.build->setFlagged(false); d.o.taxes->setFlagged(true); },
+         {QStringLiteral("(root): -[Build@1] +[Taxes@1]")}, rows({"Idea", "Taxes", "Groceries"})},
+        // Two levels in one change: the top level, then Build's, in one report.
+        {"a new action below a flagged row and another row flagged",
+         [](StoreDatabase& d) {
+             VLMTask::createActionInParent(d.o.build, d.context)->setName(QStringLiteral("Test"));
+             d.o.taxes->setFlagged(true);
+         },
+         {QStringLiteral("(root): +[Taxes@2]"), QStringLiteral("Build: +[Test@0]")},
+         rows({"Idea", "Build", "  Test", "Taxes", "Groceries"})},
+        // The order of the top level follows ranks and containers.
+        {"a flagged row moved to the end of another project",
+         [](StoreDatabase& d) {
+             d.o.build->setParent(d.o.home->task());
+             d.o.build->setRank(1 << 30);
+         },
+         {QStringLiteral("(root): ~1")}, rows({"Idea", "Groceries", "Build"})},
+        {"a flagged action completed and one deleted",
+         [](StoreDatabase& d) {
+             d.o.groceries->complete();
+             d.context->deleteObject(d.o.idea);
+         },
+         {QStringLiteral("(root): -[Idea@0, Groceries@2]")}, rows({"Build"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<bool, std::pair<QStringList, QString>> heard;
+        for (bool fetchFirst : {true, false}) {
+            SCOPED_TRACE(fetchFirst ? "the fetch made before the tree" : "the fetch made by the tree");
+            StoreDatabase d;
+            // Made first, the fetch hears the context before the tree does; made by the tree, after it.
+            VLMLiveFetch* shared = fetchFirst ? d.caches()->flaggedActionsFetch() : nullptr;
+            AllExpanded expanded;
+            Recorder recorder;
+            VLMFlaggedItemsContentTreeController tree(d.context, d.store.get(), nullptr);
+            auto e = tree.setExpansionState(&expanded);
+            auto o = tree.setChildNodesObserver(&recorder);
+            EXPECT_EQ(tree.topLevelFetch(), d.caches()->flaggedActionsFetch());
+            if (shared)
+                EXPECT_EQ(tree.topLevelFetch(), shared);
+            render(tree);
+            recorder.take();
+            d.step([&] { c.edit(d); });
+            heard[fetchFirst] = {recorder.take(), render(tree)};
+            EXPECT_EQ(heard[fetchFirst].first, c.reports);
+            EXPECT_EQ(heard[fetchFirst].second, c.rows);
+            // What the tree kept up is what a new one shows.
+            VLMFlaggedItemsContentTreeController fresh(d.context, d.store.get(), nullptr);
+            EXPECT_EQ(render(fresh), c.rows);
+            // Undo heard the same way.
+            d.undo.undo();
+            d.context->processPendingChanges();
+            recorder.take();
+            EXPECT_EQ(render(tree), rows({"Idea", "Build", "Groceries"}));
+        }
+        EXPECT_EQ(heard[true], heard[false]);
+    }
+}
+
+TEST(FlaggedTree, KeepsFollowingTheDatabaseOnAFetchOfItsOwnWhenTheStoreCloses)
+{
+    StoreDatabase d;
+    Recorder recorder;
+    VLMFlaggedItemsContentTreeController tree(d.context, d.store.get(), nullptr);
+    auto o = tree.setChildNodesObserver(&recorder);
+    EXPECT_EQ(render(tree), rows({"Idea", "Build", "Groceries"}));
+    // The caches, and the shared fetch with them, go.
+    d.store->postWillCloseNotification();
+    EXPECT_EQ(d.context->extension(VLMDataStoreCachesExtensionKey), nullptr);
+    ASSERT_NE(tree.topLevelFetch(), nullptr);
+    EXPECT_FALSE(tree.topLevelFetch()->isInvalidated());
+    EXPECT_EQ(recorder.take(), QStringList());
+    d.step([&] { d.o.build->setFlagged(false); });
+    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("(root): -[Build@1]")});
+    EXPECT_EQ(render(tree), rows({"Idea", "Groceries"}));
+}
+
+TEST(FlaggedTree, AnEditEvaluatesTheFlaggedPredicateForWhatItTouchesNotForEveryAction)
+{
+    Database d;
+    std::vector<VLMTask*> flagged;
+    d.step([&] {
+        VLMProjectInfo* big = d.project(QStringLiteral("Big"));
+        for (int i = 0; i < 4000; ++i) {
+            VLMTask* t = d.action(QStringLiteral("Action %1").arg(i), big->task());
+            if (i % 2 == 0) {
+                t->setFlagged(true);
+                flagged.push_back(t);
+            }
+        }
+    });
+    AllExpanded expanded;
+    Recorder recorder;
+    VLMFlaggedItemsContentTreeController tree(&d.context, nullptr, nullptr);
+    auto e = tree.setExpansionState(&expanded);
+    auto o = tree.setChildNodesObserver(&recorder);
+    ASSERT_EQ(tree.rootNode()->childNodes().size(), 2000u + 3u); // with the fixture's Idea, Build, Groceries
+    const VLMLiveFetch* fetch = tree.topLevelFetch();
+    const quint64 built = fetch->evaluationCount();
+
+    // A rename: the predicate reads no name, so nothing is evaluated again, and no row moves.
+    VLMTask* middle = flagged[1000];
+    d.step([&] { middle->setName(QStringLiteral("Renamed")); });
+    EXPECT_EQ(fetch->evaluationCount(), built);
+    EXPECT_EQ(recorder.take(), QStringList());
+
+    // Unflagging evaluates the action (and what its flag reaches), and takes exactly its row.
+    const qsizetype index = tree.nodeForObject(middle)->indexInParent();
+    d.step([&] { middle->setFlagged(false); });
+    EXPECT_LE(fetch->evaluationCount() - built, 2u);
+    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("(root): -[Renamed@%1]").arg(index)});
+    EXPECT_EQ(tree.rootNode()->childNodes().size(), 2000u + 2u);
 }
 
 // ---- the Flagged tab ----
