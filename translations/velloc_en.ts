@@ -863,7 +863,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/TesselAppKit/TAAppearance.cpp" line="+499"/>
+        <location filename="../Frameworks/TesselAppKit/TAAppearance.cpp" line="+500"/>
         <source>The value of “%1” is not a number.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -961,6 +961,247 @@ The first three are:
     <message>
         <location filename="../Frameworks/VellocModel/TesselDataObjects/TDOObject.cpp" line="+118"/>
         <source>%1 is in no editing context.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TesselFoundation</name>
+    <message>
+        <location filename="../Frameworks/TesselFoundation/VLRelativeDateFormatter.cpp" line="+52"/>
+        <source>%1, %2</source>
+        <comment>A day (Today, Mon, Jun 22) and its time (5:00 PM) in a date field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+83"/>
+        <location filename="../Frameworks/TesselFoundation/VLRelativeDateParser.cpp" line="+108"/>
+        <source>Today</source>
+        <comment>A day shown in a date field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../Frameworks/TesselFoundation/VLRelativeDateParser.cpp" line="+3"/>
+        <source>Tomorrow</source>
+        <comment>A day shown in a date field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../Frameworks/TesselFoundation/VLRelativeDateParser.cpp" line="+3"/>
+        <source>Yesterday</source>
+        <comment>A day shown in a date field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/TesselFoundation/VLRelativeDateParser.cpp" line="-7"/>
+        <source>today</source>
+        <comment>A word typed into a date field; alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>tomorrow</source>
+        <comment>A word typed into a date field; alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>yesterday</source>
+        <comment>A word typed into a date field; alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>now</source>
+        <comment>A word typed into a date field; alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>next</source>
+        <comment>Typed before a weekday in a date field (next mon); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>this</source>
+        <comment>Typed before a weekday in a date field (this fri); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>last</source>
+        <comment>Typed before a weekday in a date field (last fri); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>in</source>
+        <comment>Typed before an offset in a date field (in 2 weeks); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>at</source>
+        <comment>Typed before a time in a date field (tomorrow at 5pm); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>ago</source>
+        <comment>Typed after an offset in a date field (2 days ago); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>and</source>
+        <comment>Typed between offsets in a date field (1 week and 2 days); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>noon</source>
+        <comment>A time typed into a date field; alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>midnight</source>
+        <comment>A time typed into a date field; alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>o&apos;clock</source>
+        <comment>Typed after an hour in a date field (5 o&apos;clock); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>min|minute|minutes</source>
+        <comment>Minutes typed into a date field (+30min); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>h|hour|hours</source>
+        <comment>Hours typed into a date field (+2h); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>d|day|days</source>
+        <comment>Days typed into a date field (+3d, 3 days); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>w|week|weeks</source>
+        <comment>Weeks typed into a date field (2w, in 2 weeks); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>m|month|months</source>
+        <comment>Months typed into a date field (+2m); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>y|year|years</source>
+        <comment>Years typed into a date field (1y); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>st|nd|rd|th</source>
+        <comment>Endings of a day number typed into a date field (25th); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+562"/>
+        <source>“%1” could not be read as a date.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/TesselFoundation/VLTimeSpanFormatter.cpp" line="+41"/>
+        <source>%1d</source>
+        <comment>Days in a brief time span (2d)</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1h</source>
+        <comment>Hours in a brief time span (1h 30m)</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1m</source>
+        <comment>Minutes in a brief time span (1h 30m)</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n day(s)</source>
+        <comment>A part of a time span read out (2 days)</comment>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n hour(s)</source>
+        <comment>A part of a time span read out (1 hour, 30 minutes)</comment>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%n minute(s)</source>
+        <comment>A part of a time span read out (1 hour, 30 minutes)</comment>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>w|week|weeks</source>
+        <comment>Weeks typed into a time span (2w); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>mo|month|months</source>
+        <comment>Months typed into a time span (1mo); alternatives separated by |</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>“%1” could not be read as a time span.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>%1, %2</source>
+        <comment>Two parts of a time span read out (1 hour, 30 minutes)</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 %2</source>
+        <comment>Two parts of a brief time span (1h 30m)</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>and</source>
+        <comment>Typed between parts of a time span (1 hour and 30 minutes); alternatives separated by |</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1477,6 +1718,11 @@ The first three are:
         <comment>button title</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location filename="../App/ContentTableView/TableCellView.cpp" line="+567"/>
+        <source>untitled</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VellocModel</name>
@@ -1718,6 +1964,7 @@ The first three are:
     </message>
     <message>
         <location line="+14"/>
+        <location filename="../Frameworks/VellocModel/Objects/VLMTaskRepetition.cpp" line="+83"/>
         <source>%1 was deleted and cannot be changed.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1737,7 +1984,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+8"/>
         <source>The value given for “%1” of %2 is not allowed.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2002,7 +2249,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Objects/VLMTask.cpp" line="+346"/>
+        <location filename="../Frameworks/VellocModel/Objects/VLMTask.cpp" line="+351"/>
         <source>Untitled Inbox Item</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2012,7 +2259,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Objects/VLMTaskOperations.cpp" line="+215"/>
+        <location filename="../Frameworks/VellocModel/Objects/VLMTaskOperations.cpp" line="+221"/>
         <source>This database does not support planned dates. Migrate it to the current format to use them.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2894,17 +3141,48 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Fetching/VLMDataStoreCaches.cpp" line="+352"/>
+        <location filename="../Frameworks/VellocModel/Fetching/VLMDataStoreCaches.cpp" line="+360"/>
         <source>The database is open read-only, so no project can be made in it.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location filename="../Frameworks/VellocModel/Fetching/VLMCompletionDataSource.cpp" line="+335"/>
+        <source>The database is not open, so nothing can be made in it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The database is open read-only, so nothing can be made in it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Only a project, a folder or a tag can be made here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The new item needs a name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <location filename="../Frameworks/VellocModel/Fetching/VLMDataStoreCaches.cpp" line="+3"/>
         <source>New Project</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
+        <source>New Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>New Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Fetching/VLMDataStoreCaches.cpp" line="+3"/>
         <source>Miscellaneous</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2917,6 +3195,7 @@ The first three are:
         <location filename="../Frameworks/VellocModel/Fetching/VLMLiveFetch.cpp" line="+246"/>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMAppAreaIdentifier.cpp" line="+67"/>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+47"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMContentTreeControllers.cpp" line="+728"/>
         <source>Inbox</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2929,18 +3208,23 @@ The first three are:
         <location line="+8"/>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMAppAreaIdentifier.cpp" line="+4"/>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+4"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMCollation.cpp" line="+232"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMContentTreeControllers.cpp" line="-528"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMFlaggedTreeControllers.cpp" line="+135"/>
         <source>Flagged</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMAppAreaIdentifier.cpp" line="-3"/>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="-3"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMContentTreeControllers.cpp" line="+586"/>
         <source>Projects</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTagsContentTreeController.cpp" line="+447"/>
         <source>Tags</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2959,6 +3243,7 @@ The first three are:
     <message>
         <location line="+1"/>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMReviewTreeControllers.cpp" line="+603"/>
         <source>Review</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2969,6 +3254,7 @@ The first three are:
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMContentTreeControllers.cpp" line="-731"/>
         <source>Completed</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2979,6 +3265,7 @@ The first three are:
     </message>
     <message>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSearchContentTreeController.cpp" line="+167"/>
         <source>Search</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3013,12 +3300,14 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location filename="../Frameworks/VellocModel/Trees/VLMCustomPerspectiveTreeControllers.cpp" line="+659"/>
+        <location line="+17"/>
         <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="-106"/>
         <source>The actions cannot be put there.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+96"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+96"/>
         <source>New Action</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3063,18 +3352,1182 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+150"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMCollation.cpp" line="-175"/>
+        <source>Overdue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>In the Next Week</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMReviewTreeControllers.cpp" line="-559"/>
+        <source>Yesterday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMReviewTreeControllers.cpp" line="-1"/>
+        <source>In the Last Week</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMReviewTreeControllers.cpp" line="-1"/>
+        <source>In the Last Month</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMReviewTreeControllers.cpp" line="-1"/>
+        <source>Earlier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No Due Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Defer Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Planned Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Not Completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Review Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>No Grouping</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSortingOptions.cpp" line="+62"/>
+        <source>Due Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSortingOptions.cpp" line="+1"/>
+        <source>Defer Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSortingOptions.cpp" line="+1"/>
+        <source>Planned Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSortingOptions.cpp" line="+1"/>
+        <source>Completion Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSortingOptions.cpp" line="+1"/>
+        <source>Date Added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSortingOptions.cpp" line="+1"/>
+        <source>Date Changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+150"/>
         <source>Flag</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSortingOptions.cpp" line="+3"/>
+        <source>Next Review</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+94"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMReviewTreeControllers.cpp" line="+237"/>
+        <source>No Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Not Flagged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+0"/>
         <source>Unflag</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Mark Incomplete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Forecast/VLMCalendarEvent.cpp" line="+135"/>
+        <source>The calendar file “%1” is not a calendar that can be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+114"/>
+        <source>The calendar file “%1” could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>The file holds binary data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+25"/>
+        <source>The file does not begin with a calendar.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-16"/>
+        <source>The calendar in the file is incomplete.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file has an error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>An event in the file has no start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Forecast/VLMForecastDayNode.cpp" line="+78"/>
+        <source>Calendar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Past Due</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Due</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Planned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Deferred Until</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Forecast Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+91"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMCollation.cpp" line="-177"/>
+        <source>Past</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Future</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMCollation.cpp" line="+2"/>
+        <location line="+12"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMReviewTreeControllers.cpp" line="-233"/>
+        <source>Today</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+4"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMCollation.cpp" line="-10"/>
+        <source>Tomorrow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Today, %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../Frameworks/VellocModel/Forecast/VLMForecastEventStoreCoordinator.cpp" line="+208"/>
+        <source>The calendar folder “%1” holds more than %n calendar file(s); the others were not read.</source>
+        <translation>
+            <numerusform>The calendar folder “%1” holds more than %n calendar file; the others were not read.</numerusform>
+            <numerusform>The calendar folder “%1” holds more than %n calendar files; the others were not read.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Objects/VLMRepetitionRule.cpp" line="+225"/>
+        <source>The repetition rule is longer than %1 characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The repetition rule holds characters no recurrence rule has.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The repetition rule is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>The repetition rule part “%1” is not supported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>“%1” is not a part of a recurrence rule.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The repetition rule gives “%1” more than once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The value “%1” of “%2” in the repetition rule cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The repetition rule lists more than %1 values for “%2”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The frequency “%1” is not one Velloc repeats by.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>The repetition rule needs a frequency (FREQ).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A repetition rule may end after a number of occurrences or on a date, not both.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>A rule that repeats by minutes or hours cannot also name days, months or positions.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Numbered weekdays need a monthly or yearly repetition rule.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+11"/>
+        <location line="+11"/>
+        <location line="+35"/>
+        <source>The repetition rule never gives a date.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-54"/>
+        <source>Days of the month cannot be given in a weekly repetition rule.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Positions (BYSETPOS) need a monthly or yearly rule that names days or months.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+44"/>
+        <source>The repetition rule cannot be expanded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+114"/>
+        <source>The repetition schedule type %1 is not one Velloc knows.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>“%1” is not a date an action repeats on.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>This database does not support repeating on the planned date. Migrate it to the current format to use it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>This database does not support repeating regularly on the defer date. Migrate it to the current format to use it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>This database does not support catching up automatically. Migrate it to the current format to use it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+161"/>
+        <source>the first %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the second %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the third %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the fourth %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the fifth %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the last %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the second-to-last %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the third-to-last %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>the last day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the second-to-last day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the third-to-last day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>day %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+35"/>
+        <source>every %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>weekday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>weekend day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <source>Repeats every minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Repeats every %n minute(s)</source>
+        <translation>
+            <numerusform>Repeats every %n minute</numerusform>
+            <numerusform>Repeats every %n minutes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Repeats hourly</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Repeats every %n hour(s)</source>
+        <translation>
+            <numerusform>Repeats every %n hour</numerusform>
+            <numerusform>Repeats every %n hours</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Repeats daily</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Repeats every %n day(s)</source>
+        <translation>
+            <numerusform>Repeats every %n day</numerusform>
+            <numerusform>Repeats every %n days</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+7"/>
+        <source>Repeats weekly on %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <source>Repeats weekly</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Repeats every %n week(s)</source>
+        <translation>
+            <numerusform>Repeats every %n week</numerusform>
+            <numerusform>Repeats every %n weeks</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
+        <source>Repeats every %n week(s) on %1</source>
+        <translation>
+            <numerusform>Repeats every %n week on %1</numerusform>
+            <numerusform>Repeats every %n weeks on %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Repeats monthly</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Repeats every %n month(s)</source>
+        <translation>
+            <numerusform>Repeats every %n month</numerusform>
+            <numerusform>Repeats every %n months</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Repeats monthly on %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Repeats every %n month(s) on %1</source>
+        <translation>
+            <numerusform>Repeats every %n month on %1</numerusform>
+            <numerusform>Repeats every %n months on %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Repeats yearly</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Repeats every %n year(s)</source>
+        <translation>
+            <numerusform>Repeats every %n year</numerusform>
+            <numerusform>Repeats every %n years</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Repeats yearly in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Repeats every %n year(s) in %1</source>
+        <translation>
+            <numerusform>Repeats every %n year in %1</numerusform>
+            <numerusform>Repeats every %n years in %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 %2</source>
+        <comment>a day of the year: the month&apos;s name and the day&apos;s number</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 of %2</source>
+        <comment>days of a month, then the month&apos;s name</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Repeats yearly on %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Repeats every %n year(s) on %1</source>
+        <translation>
+            <numerusform>Repeats every %n year on %1</numerusform>
+            <numerusform>Repeats every %n years on %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+11"/>
+        <source>Repeats %n minute(s) after completion</source>
+        <translation>
+            <numerusform>Repeats %n minute after completion</numerusform>
+            <numerusform>Repeats %n minutes after completion</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>Repeats %n hour(s) after completion</source>
+        <translation>
+            <numerusform>Repeats %n hour after completion</numerusform>
+            <numerusform>Repeats %n hours after completion</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>Repeats %n day(s) after completion</source>
+        <translation>
+            <numerusform>Repeats %n day after completion</numerusform>
+            <numerusform>Repeats %n days after completion</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>Repeats %n week(s) after completion</source>
+        <translation>
+            <numerusform>Repeats %n week after completion</numerusform>
+            <numerusform>Repeats %n weeks after completion</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>Repeats %n month(s) after completion</source>
+        <translation>
+            <numerusform>Repeats %n month after completion</numerusform>
+            <numerusform>Repeats %n months after completion</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>Repeats %n year(s) after completion</source>
+        <translation>
+            <numerusform>Repeats %n year after completion</numerusform>
+            <numerusform>Repeats %n years after completion</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1, counted from completion</source>
+        <comment>a repetition&apos;s description, then how it is counted</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Repeats after completion by the rule “%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Repeats by the rule “%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%1 (%n occurrence(s) left)</source>
+        <comment>a repetition&apos;s description, then how many times it still comes</comment>
+        <translation>
+            <numerusform>%1 (%n occurrence left)</numerusform>
+            <numerusform>%1 (%n occurrences left)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 (until %2)</source>
+        <comment>a repetition&apos;s description, then the day it ends</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+85"/>
+        <source>The repetition rule says more than a simple repetition can.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>The repetition has no unit or count a rule can repeat by.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Objects/VLMTaskRepetition.cpp" line="+26"/>
+        <source>The action does not repeat.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+50"/>
+        <source>Repeats by a rule Velloc cannot read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/RowSupport/VLMDateTexts.cpp" line="+53"/>
+        <source>Due</source>
+        <comment>The label of an action&apos;s due date</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Planned</source>
+        <comment>The label of an action&apos;s planned date</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Defer</source>
+        <comment>The label of an action&apos;s defer date</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Completed</source>
+        <comment>The label of an action&apos;s completion date</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Dropped</source>
+        <comment>The label of an action&apos;s drop date</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>No Project</source>
+        <comment>An empty project field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Project</source>
+        <comment>The label of an action&apos;s project field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Not Flagged</source>
+        <comment>An empty flag field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Flagged</source>
+        <comment>The label of an action&apos;s flag</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No Tags</source>
+        <comment>An empty tags field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Tags</source>
+        <comment>The label of an action&apos;s tags field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No Estimate</source>
+        <comment>An empty estimate field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Estimate</source>
+        <comment>The label of an action&apos;s estimate field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No Defer Date</source>
+        <comment>An empty defer date field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No Due Date</source>
+        <comment>An empty due date field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Not Completed</source>
+        <comment>An empty completion date field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Does Not Repeat</source>
+        <comment>An empty repetition field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Repeat</source>
+        <comment>The label of an action&apos;s repetition field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No Note</source>
+        <comment>An empty note field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Note</source>
+        <comment>The label of an action&apos;s note field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No Notifications</source>
+        <comment>An empty notifications field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Notifications</source>
+        <comment>The label of an action&apos;s notifications field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No Planned Date</source>
+        <comment>An empty planned date field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Due Dates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Planned Dates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Defer Dates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Completion Dates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drop Dates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+53"/>
+        <source>%n available</source>
+        <comment>A count of available actions</comment>
+        <translation>
+            <numerusform>%n available</numerusform>
+            <numerusform>%n available</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+5"/>
+        <source>%n due soon</source>
+        <comment>A count of actions due soon</comment>
+        <translation>
+            <numerusform>%n due soon</numerusform>
+            <numerusform>%n due soon</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+5"/>
+        <source>%n overdue</source>
+        <comment>A count of overdue actions</comment>
+        <translation>
+            <numerusform>%n overdue</numerusform>
+            <numerusform>%n overdue</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Trees/VLMContentTreeControllers.cpp" line="-4"/>
+        <source>Next Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Remaining</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Dropped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Any Duration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>More Than an Hour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Estimate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%n Hour(s) or Less</source>
+        <translation>
+            <numerusform>%n Hour or Less</numerusform>
+            <numerusform>%n Hours or Less</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n Minute(s) or Less</source>
+        <translation>
+            <numerusform>%n Minute or Less</numerusform>
+            <numerusform>%n Minutes or Less</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+116"/>
+        <source>Flagged and Unflagged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unflagged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Trees/VLMReviewTreeControllers.cpp" line="+461"/>
+        <source>Mark Reviewed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+47"/>
+        <location line="+12"/>
+        <source>No review schedule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <source>Review every minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Review every %n minute(s)</source>
+        <translation>
+            <numerusform>Review every %n minute</numerusform>
+            <numerusform>Review every %n minutes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Review every hour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Review every %n hour(s)</source>
+        <translation>
+            <numerusform>Review every %n hour</numerusform>
+            <numerusform>Review every %n hours</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Review every day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Review every %n day(s)</source>
+        <translation>
+            <numerusform>Review every %n day</numerusform>
+            <numerusform>Review every %n days</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Review every week</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Review every %n week(s)</source>
+        <translation>
+            <numerusform>Review every %n week</numerusform>
+            <numerusform>Review every %n weeks</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Review every month</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Review every %n month(s)</source>
+        <translation>
+            <numerusform>Review every %n month</numerusform>
+            <numerusform>Review every %n months</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Review every year</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+0"/>
+        <source>Review every %n year(s)</source>
+        <translation>
+            <numerusform>Review every %n year</numerusform>
+            <numerusform>Review every %n years</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Never reviewed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Last reviewed today</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Last reviewed yesterday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Last reviewed on %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+6"/>
+        <source>%n project(s) left to review</source>
+        <translation>
+            <numerusform>%n project left to review</numerusform>
+            <numerusform>%n projects left to review</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>All projects reviewed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No projects to review</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSidebarTreeControllers.cpp" line="+320"/>
+        <source>Change Tags</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSmartGroup.cpp" line="+63"/>
+        <source>Active Projects</source>
+        <comment>VLMTreeFilterNames</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Remaining Projects</source>
+        <comment>VLMTreeFilterNames</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>All Projects</source>
+        <comment>VLMTreeFilterNames</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Active Tags</source>
+        <comment>VLMTreeFilterNames</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Available Tags</source>
+        <comment>VLMTreeFilterNames</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>All Tags</source>
+        <comment>VLMTreeFilterNames</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSortingOptions.cpp" line="-10"/>
+        <source>Outline Order</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+64"/>
+        <source>Flagged First</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-63"/>
+        <source>Duration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+59"/>
+        <source>By Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>By Due Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>By Defer Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>By Planned Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>By Duration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>By Date Added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeControllerSorting.cpp" line="+144"/>
+        <location line="+41"/>
+        <source>Sort</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
