@@ -446,12 +446,11 @@ void VLIOutlineViewController::restoreExpansionStateForChildrenOfNode(BKTreeNode
     FlagScope restoring(flags_.isRestoringExpansionState, true);
     BKTreeNode* const savedNode = std::exchange(nodeHavingItsExpansionStateRestored_, node);
     ReactiveObjectCoalescer::performCoalescedReactions();
-    const bool group = node->isRootNode() && !flags_.isReloading;
-    if (group)
-        outlineView_->beginUpdates();
+    // One batch, so the outline lays its rows out once however many rows
+    // open (each expansion on its own would lay out every row again).
+    outlineView_->beginUpdates();
     applyExpansionState(node, false);
-    if (group)
-        outlineView_->endUpdates();
+    outlineView_->endUpdates();
     nodeHavingItsExpansionStateRestored_ = savedNode;
 }
 
@@ -462,9 +461,11 @@ void VLIOutlineViewController::restoreExpansionStateOfNodes(const std::vector<BK
     FlagScope restoring(flags_.isRestoringExpansionState, true);
     BKTreeNode* const savedNode = std::exchange(nodeHavingItsExpansionStateRestored_, rootNode());
     ReactiveObjectCoalescer::performCoalescedReactions();
+    outlineView_->beginUpdates();
     for (BKTreeNode* node : nodes)
         if (node->inTree() && outlineView_->rowForItem(node) >= 0)
             applyExpansionState(node, true);
+    outlineView_->endUpdates();
     nodeHavingItsExpansionStateRestored_ = savedNode;
 }
 

@@ -38,6 +38,14 @@ QSet<QString> VLIPlainTitleTableCellView::representedObjectKeyPathsObserved() co
     return {VLMNamedObjectName};
 }
 
+void VLIPlainTitleTableCellView::representedObjectChangedValueForKeyPath(const QString& keyPath)
+{
+    TableCellView::representedObjectChangedValueForKeyPath(keyPath);
+    // A rename shows before the next display, like any cell's title.
+    if (keyPath == VLMNamedObjectName)
+        setNeedsUpdateCellContents(true);
+}
+
 void VLIPlainTitleTableCellView::updateCellContents()
 {
     TableCellView::updateCellContents();

@@ -32,6 +32,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The name is shown in a label of its own, not the base's title field.
+    void representedObjectChangedValueForKeyPath(const QString& keyPath) override;
 
 private:
     QLabel* title_;

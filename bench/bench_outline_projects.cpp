@@ -1,0 +1,356 @@
+// The database window's Projects outline (every project with its actions,
+// everything expanded) over the model benchmark's databases of 1k, 10k and
+// 100k actions, in a 900x700 window under the offscreen platform, set up as
+// the application sets itself up (load actions, colour theme, fonts, the
+// display hook):
+// - ShowProjectsOutline: building the tree, then the outline over it and its
+//   first painted frame (grab()). Counters: tree_ms (the tree controller made
+//   and every row loaded), outline_ms (the outline made, reloaded and
+//   expanded), paint_ms (shown and painted), first_frame_ms (outline_ms +
+//   paint_ms: the time to the first frame once the tree is built).
+// - ScrollPageStep: one page of scrolling and its paint, sampled at up to 200
+//   places spread over the whole height (a real scroll up to each place first,
+//   untimed, so the views there are those a scroll leaves).
+// - EditRenameInView / EditCompleteInView: one model edit of an action at the
+//   top of the view (a rename; completing it under the remaining filter and
+//   taking that back, alternately), processed as the next turn would, then the
+//   "before the next display" queue and the next painted frame that shows it.
+//   Counter row_update_us is the part after the model's processing.
+// Every benchmark reports "views", the row views alive: it follows the window,
+// not the number of rows. Animations are off so that the frame measured shows
+// the edit's end state.
+#include "App/ContentTableView/ConditionalDisplayColors.h"
+#include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
+#include "App/Theme/ThemedConditionalDisplayColors.h"
+#include "App/Theme/VLIFontRegistry.h"
+#include "App/Theme/VLIThemeCoordinator.h"
+#include "App/Theme/VLIThemedAppearance.h"
+#include "App/Theme/VellocAppearance.h"
+#include "BKDataTypes/BKTreeNode.h"
+#include "Platform/RunLoop.h"
+#include "PlatformUI/DisplayHook.h"
+#include "TesselBase/TBLoadAction.h"
+#include "VellocModel/Trees/VLMContentTreeControllers.h"
+
+#include "BenchDatabaseShape.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace velloc;
+
+// The application object, a private home (preferences read at set-up must not
+// be the developer's) and the application's own set-up of theme and fonts.
+void ensureApplication()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/velloc-bench-XXXXXX"));
+    const QByteArray root = home.path().toLocal8Bit();
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        setenv(variable, root.constData(), 1);
+    // Qt wants a private runtime directory and warns without one.
+    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_outline_projects";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: a static QApplication would go after Qt's own statics.
+    new QApplication(argc, argv);
+    TBInvokeRegisteredLoadActions();
+    platform::installDisplayHook();
+    VellocAppearance::chooseColorTheme();
+    static VLIThemeCoordinator theme;
+    VLIThemeCoordinator::setSharedCoordinator(&theme);
+    VLIThemedAppearance::appearance();
+    ConditionalDisplayColors::setShared(std::make_unique<ThemedConditionalDisplayColors>());
+    VLIFontRegistry::setSharedFontRegistry(nullptr);
+    VLIFontRegistry::sharedFontRegistry();
+}
+
+struct Database {
+    std::unique_ptr<VLMEditingContext> context;
+    VLMProjectInfo* middleProject = nullptr; // in the middle, the same shape at every size
+    size_t rows = 0;                         // every node of the Projects tree
+};
+
+size_t loadAll(BKTreeNode* node)
+{
+    size_t count = 0;
+    for (BKTreeNode* child : node->childNodes())
+        count += 1 + loadAll(child);
+    return count;
+}
+
+Database& database(int actions)
+{
+    // The application first, so that the databases go before it at exit.
+    ensureApplication();
+    static std::map<int, Database> made;
+    if (auto it = made.find(actions); it != made.end())
+        return it->second;
+    Database& d = made[actions];
+    d.context = std::make_unique<VLMEditingContext>();
+    VLMEditingContext* c = d.context.get();
+    c->setAutomaticallyProcessesPendingChanges(false);
+    c->setSchedulesTimeBoundaries(false);
+    BenchDatabaseShape shape;
+    shape.inboxItems = true;
+    shape.made = [&](int i, VLMTask* t, VLMProjectInfo* project) {
+        if (!t && i == actions / 2)
+            d.middleProject = project;
+    };
+    populateBenchDatabase(c, actions, shape);
+    c->processPendingChanges();
+    return d;
+}
+
+int rowViews(const platform::OutlineView& outline)
+{
+    int n = 0;
+    outline.enumerateAvailableRowViews([&](platform::TableRowView*, int) { ++n; });
+    return n;
+}
+
+// The window with the Projects outline filling it, as the database window has it.
+struct Shown {
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<VLIPlainProjectsOutlineViewController> controller;
+    VLIOutlineView* outline = nullptr;
+
+    void makeTree(Database& d)
+    {
+        controller = std::make_unique<VLIPlainProjectsOutlineViewController>(d.context.get(), nullptr);
+        controller->projectsTreeController()->setActionFilter(VLMActionFilterRemaining);
+        d.rows = loadAll(controller->projectsTreeController()->rootNode());
+    }
+    void makeOutline()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(900, 700);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        outline = controller->makeOutlineView(window.get());
+        outline->setAnimationsEnabled(false);
+        layout->addWidget(outline);
+    }
+    QPixmap showAndPaint()
+    {
+        window->show();
+        return outline->grab();
+    }
+    ~Shown()
+    {
+        // The controller lets go of the outline before the outline goes.
+        controller.reset();
+        window.reset();
+        platform::RunLoop::runFor(0);
+    }
+};
+
+double ms(qint64 ns) { return double(ns) / 1e6; }
+
+void ShowProjectsOutline(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    double tree = 0, outline = 0, paint = 0;
+    int rows = 0, views = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto shown = std::make_unique<Shown>();
+        shown->makeTree(d);
+        const qint64 treeBuilt = clock.nsecsElapsed();
+        shown->makeOutline();
+        const qint64 outlineMade = clock.nsecsElapsed();
+        QPixmap frame = shown->showAndPaint();
+        benchmark::DoNotOptimize(frame);
+        const qint64 painted = clock.nsecsElapsed();
+        tree += ms(treeBuilt);
+        outline += ms(outlineMade - treeBuilt);
+        paint += ms(painted - outlineMade);
+        rows = shown->outline->numberOfRows();
+        views = rowViews(*shown->outline);
+        state.PauseTiming();
+        shown.reset();
+        state.ResumeTiming();
+    }
+    if (size_t(rows) != d.rows) {
+        state.SkipWithError("the outline does not show every row of the tree expanded");
+        return;
+    }
+    using benchmark::Counter;
+    state.counters["tree_ms"] = Counter(tree, Counter::kAvgIterations);
+    state.counters["outline_ms"] = Counter(outline, Counter::kAvgIterations);
+    state.counters["paint_ms"] = Counter(paint, Counter::kAvgIterations);
+    state.counters["first_frame_ms"] = Counter(outline + paint, Counter::kAvgIterations);
+    state.counters["rows"] = rows;
+    state.counters["views"] = views;
+}
+
+void ScrollPageStep(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    Shown shown;
+    shown.makeTree(d);
+    shown.makeOutline();
+    (void)shown.showAndPaint();
+    QScrollBar* bar = shown.outline->verticalScrollBar();
+    const int pages = std::max(1, bar->maximum() / std::max(1, bar->pageStep()));
+    const int samples = std::min(200, pages);
+    int sample = 0;
+    int maxViews = 0;
+    for (auto _ : state) {
+        // Untimed: a page scroll to just above this sample's place, painted.
+        const int from = int(qint64(bar->maximum() - bar->pageStep()) * sample / std::max(1, samples - 1));
+        bar->setValue(std::max(0, from - bar->pageStep()));
+        (void)shown.outline->grab();
+        bar->setValue(from);
+        (void)shown.outline->grab();
+        QCoreApplication::processEvents();
+        sample = (sample + 1) % samples;
+
+        QElapsedTimer clock;
+        clock.start();
+        bar->setValue(from + bar->pageStep());
+        QPixmap frame = shown.outline->grab();
+        benchmark::DoNotOptimize(frame);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        maxViews = std::max(maxViews, rowViews(*shown.outline));
+    }
+    state.counters["pages"] = pages;
+    state.counters["views"] = maxViews;
+}
+
+// An edit of an action at the top of the view, timed from the change until
+// the painted frame shows it. `edit(flip)` changes it and `shows(flip)`
+// tells whether the outline shows the change.
+template <typename Edit, typename Shows>
+void editInView(benchmark::State& state, Shown& shown, Database& d, VLMTask* task, Edit edit, Shows shows)
+{
+    VLMProjectsContentTreeController* tree = shown.controller->projectsTreeController();
+    platform::OutlineView* outline = shown.outline;
+    // The action a few rows below the top of the view.
+    const int row = outline->rowForItem(tree->nodeForObject(task, BKTreeNodeLookupLoadingPath));
+    if (row < 3) {
+        state.SkipWithError("the action has no row");
+        return;
+    }
+    outline->scrollToPoint(QPoint(0, outline->rectOfRow(row - 3).top()));
+    (void)outline->grab();
+    double rowUpdate = 0;
+    bool flip = false;
+    bool allShown = true;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        edit(flip);
+        d.context->processPendingChanges();
+        const qint64 processed = clock.nsecsElapsed();
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        QPixmap frame = outline->grab();
+        benchmark::DoNotOptimize(frame);
+        const qint64 painted = clock.nsecsElapsed();
+        state.SetIterationTime(double(painted) / 1e9);
+        rowUpdate += double(painted - processed) / 1e3;
+        allShown = allShown && shows(flip);
+        flip = !flip;
+        QCoreApplication::processEvents();
+    }
+    if (flip)
+        edit(flip);
+    d.context->processPendingChanges();
+    platform::RunLoop::performDisplayIfNeededBlocks();
+    if (!allShown) {
+        state.SkipWithError("the frame after the edit does not show it");
+        return;
+    }
+    state.counters["row_update_us"] = benchmark::Counter(rowUpdate, benchmark::Counter::kAvgIterations);
+    state.counters["views"] = rowViews(*outline);
+}
+
+// The cell of `task`'s row, if the row is in view.
+VLIPlainTitleTableCellView* cellOf(Shown& shown, VLMTask* task)
+{
+    BKTreeNode* node = shown.controller->projectsTreeController()->nodeForObject(task);
+    const int row = node ? shown.outline->rowForItem(node) : -1;
+    platform::TableRowView* rowView = row >= 0 ? shown.outline->rowViewAtRow(row, false) : nullptr;
+    return rowView ? qobject_cast<VLIPlainTitleTableCellView*>(rowView->cellView()) : nullptr;
+}
+
+// A remaining action without children near the top of the middle project.
+VLMTask* leafAction(Database& d, int skip)
+{
+    for (VLMTask* t : d.middleProject->task()->children()) {
+        if (t->children().empty() && t->isRemaining() && skip-- == 0)
+            return t;
+    }
+    return nullptr;
+}
+
+void EditRenameInView(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    Shown shown;
+    shown.makeTree(d);
+    shown.makeOutline();
+    (void)shown.showAndPaint();
+    VLMTask* task = leafAction(d, 0);
+    const QString original = task->name();
+    const QString renamed = QStringLiteral("Renamed action");
+    editInView(state, shown, d, task, [&](bool flip) { task->setName(flip ? original : renamed); },
+               [&](bool flip) {
+                   VLIPlainTitleTableCellView* cell = cellOf(shown, task);
+                   return cell && cell->title() == (flip ? original : renamed);
+               });
+}
+
+void EditCompleteInView(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    Shown shown;
+    shown.makeTree(d);
+    shown.makeOutline();
+    (void)shown.showAndPaint();
+    VLMTask* task = leafAction(d, 1);
+    const int rows = shown.outline->numberOfRows();
+    editInView(state, shown, d, task,
+               [&](bool flip) {
+                   if (flip)
+                       task->setDateCompleted(QDateTime());
+                   else
+                       task->complete();
+               },
+               [&](bool flip) {
+                   // Completed: the row is gone under the remaining filter; back: it is shown again.
+                   return flip ? shown.outline->numberOfRows() == rows && cellOf(shown, task)
+                               : shown.outline->numberOfRows() == rows - 1 && !cellOf(shown, task);
+               });
+}
+
+} // namespace
+
+BENCHMARK(ShowProjectsOutline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollPageStep)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditRenameInView)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditCompleteInView)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
