@@ -1,12 +1,15 @@
 #include "VellocModel/Fetching/VLMFetchPredicates.h"
 
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Fetching/VLMFoldedText.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/Objects/VLMModel.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
+
+#include <optional>
 
 namespace {
 
@@ -36,32 +39,30 @@ QString dotted(std::initializer_list<QString> keys)
 }
 
 
+// Names and notes of actions, folders and tags are read folded from the
+// context's cache (each text is folded once, when first searched or after it
+// changed); the terms are folded once per search.
 class SearchPredicate final : public TDOPredicate {
 public:
     SearchPredicate(const QStringList& terms, bool notes) : terms_(terms), notes_(notes)
     {
         for (const QString& t : terms)
-            folded_ << VLMFoldedForSearch(t);
+            folded_.emplace_back(t);
     }
     bool evaluateWithObject(const TDOObject* object) const override
     {
-        const QVariant nameValue = object->valueForKey(VLMNamedObjectName);
-        const QString name = VLMFoldedForSearch(nameValue.toString());
-        QString note;
-        bool noteRead = false;
-        for (const QString& term : folded_) {
-            if (name.contains(term))
-                continue;
-            if (!notes_)
-                return false;
-            if (!noteRead) {
-                note = VLMFoldedForSearch(object->valueForKey(VLMNamedObjectNote).toString());
-                noteRead = true;
-            }
-            if (!note.contains(term))
-                return false;
-        }
-        return true;
+        using Field = VLMFoldedTextCache::Field;
+        if (const VLMFoldedTextCache::Lookup found = VLMFoldedTextCache::lookup(object))
+            return matches(found.cache->foldedText(found.record, Field::Name),
+                           [&] { return found.cache->foldedText(found.record, Field::Note); });
+        // Anything else (or an object outside a context) is read by key and folded here.
+        const VLMFoldedText name(object->valueForKey(VLMNamedObjectName).toString());
+        std::optional<VLMFoldedText> note;
+        return matches(name.view(), [&] {
+            if (!note)
+                note.emplace(object->valueForKey(VLMNamedObjectNote).toString());
+            return note->view();
+        });
     }
     void collectKeyPaths(QSet<QString>& keyPaths) const override
     {
@@ -81,8 +82,26 @@ public:
     }
 
 private:
+    // Every term is in the name, or in the note (read only when a term needs it).
+    template <typename Note>
+    bool matches(VLMFoldedTextView name, Note&& note) const
+    {
+        std::optional<VLMFoldedTextView> noteText;
+        for (const VLMFoldedSearchTerm& term : folded_) {
+            if (name.contains(term))
+                continue;
+            if (!notes_)
+                return false;
+            if (!noteText)
+                noteText = note();
+            if (!noteText->contains(term))
+                return false;
+        }
+        return true;
+    }
+
     QStringList terms_;
-    QStringList folded_;
+    std::vector<VLMFoldedSearchTerm> folded_;
     bool notes_;
 };
 

@@ -33,6 +33,7 @@ QStringList VLMSearchTermsFromString(const QString& searchTerms);
 // Every term is a part of the name (or, with VLMSearchOptionIncludeNotes, of
 // the plain-text note), ignoring case and diacritics ("cafe" finds "Café"),
 // folded as VLMNamedObject::matchesStringSearchTerm folds them. No terms: every object.
+// Each name and note is folded once and kept (Fetching/VLMFoldedText.h).
 TDOPredicatePtr VLMSearchPredicate(const QString& searchTerms, unsigned options);
 
 // ---- perspectives ----

@@ -1,0 +1,347 @@
+#include "VellocModel/Fetching/VLMFoldedText.h"
+
+#include "Platform/NotificationCenter.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Objects/VLMModel.h"
+#include "VellocModel/Objects/VLMObject.h"
+#include "VellocModel/TesselDataObjects/TDONotifications.h"
+
+#include <atomic>
+#include <cstring>
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+bool isASCII(const QString& text)
+{
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        if (in[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// ASCII text folded: lower-cased (nothing in it decomposes or is a mark).
+void foldASCII(const QString& text, char* out)
+{
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t c = in[i];
+        out[i] = char(unsigned(c) - u'A' < 26u ? c + 32 : c);
+    }
+}
+
+bool isLatin1Text(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+// Whether `needle` occurs in `hay`: candidate places are those where the
+// needle's first and last bytes both match, found sixteen at a time.
+bool containsBytes(const char* hay, size_t n, const char* needle, size_t m)
+{
+    if (m == 0)
+        return true;
+    if (m > n)
+        return false;
+    if (m == 1)
+        return std::memchr(hay, needle[0], n) != nullptr;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[m - 1]);
+    for (; i + m - 1 + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask) {
+            const unsigned bit = unsigned(__builtin_ctz(mask));
+            if (std::memcmp(hay + i + bit + 1, needle + 1, m - 2) == 0)
+                return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    return i + m <= n && memmem(hay + i, n - i, needle, m) != nullptr;
+}
+
+const QString& stringOf(const QVariant& value)
+{
+    static const QString empty;
+    return value.metaType().id() == QMetaType::QString ? *static_cast<const QString*>(value.constData()) : empty;
+}
+
+int indexOf(VLMFoldedTextCache::Field field)
+{
+    return field == VLMFoldedTextCache::Field::Name ? VLMNamedObject::NameIndex : VLMNamedObject::NoteIndex;
+}
+
+constexpr quint8 validBit(int field) { return quint8(1u << field); }
+constexpr quint8 wideBit(int field) { return quint8(4u << field); }
+constexpr size_t chunkSize = size_t(1) << 20;
+
+// The objects that have a folded name and note.
+bool isNamedEntity(const TDOEntity* entity)
+{
+    static const TDOEntity* const named[] = {VLMModel().entityNamed(VLMTaskEntityName),
+                                             VLMModel().entityNamed(VLMFolderEntityName),
+                                             VLMModel().entityNamed(VLMContextEntityName)};
+    return entity == named[0] || entity == named[1] || entity == named[2];
+}
+
+// The cache a thread asked last, and for which context. Caches that went
+// away are counted: after any did, the remembered one is asked for afresh, so
+// it never names one that is gone (or a new context at an old one's address).
+std::atomic<quint64> cacheGeneration{1};
+struct RememberedCache {
+    const TDOEditingContext* context = nullptr;
+    VLMFoldedTextCache* cache = nullptr;
+    quint64 generation = 0;
+};
+thread_local RememberedCache remembered;
+
+} // namespace
+
+// ---- terms and texts ----
+
+VLMFoldedSearchTerm::VLMFoldedSearchTerm(const QString& term) : folded_(VLMFoldedForSearch(term))
+{
+    fitsLatin1_ = isLatin1Text(folded_);
+    if (fitsLatin1_)
+        latin1_ = folded_.toLatin1();
+}
+
+bool VLMFoldedTextView::contains(const VLMFoldedSearchTerm& term) const
+{
+    if (term.folded().isEmpty())
+        return true;
+    if (wide_)
+        return wideView().contains(term.folded());
+    // A character above Latin-1 cannot be in text that has none.
+    if (!term.fitsLatin1())
+        return false;
+    return containsBytes(bytes_, size_t(size_), term.latin1().constData(), size_t(term.latin1().size()));
+}
+
+QString VLMFoldedTextView::toString() const
+{
+    return wide_ ? wideView().toString() : QString::fromLatin1(bytes_, size_);
+}
+
+VLMFoldedText::VLMFoldedText(const QString& text)
+{
+    if (isASCII(text)) {
+        bytes_.resize(text.size());
+        foldASCII(text, bytes_.data());
+        return;
+    }
+    const QString folded = VLMFoldedForSearch(text);
+    if (isLatin1Text(folded)) {
+        bytes_ = folded.toLatin1();
+    } else {
+        wide_ = true;
+        bytes_ = QByteArray(reinterpret_cast<const char*>(folded.constData()), folded.size() * 2);
+    }
+}
+
+// ---- the cache ----
+
+VLMFoldedTextCache* VLMFoldedTextCache::forEditingContext(VLMEditingContext* context)
+{
+    if (!context)
+        return nullptr;
+    if (auto* existing = context->extensionAs<VLMFoldedTextCache>(VLMFoldedTextCacheExtensionKey))
+        return existing;
+    auto cache = std::make_shared<VLMFoldedTextCache>(context);
+    VLMFoldedTextCache* raw = cache.get();
+    context->setExtension(VLMFoldedTextCacheExtensionKey, std::move(cache));
+    return raw;
+}
+
+VLMFoldedTextCache::Lookup VLMFoldedTextCache::lookup(const TDOObject* object)
+{
+    const quint64 generation = cacheGeneration.load(std::memory_order_acquire);
+    // The object after the last one asked for, found without reading the
+    // object: a live object at that address is that object.
+    if (VLMFoldedTextCache* cache = remembered.cache; cache && remembered.generation == generation) {
+        const quint32 next = cache->cursor_ + 1;
+        if (next < cache->records_.size() && cache->records_[next].object == object) {
+            cache->cursor_ = next;
+            return {cache, next};
+        }
+    }
+    if (!isNamedEntity(object->entity()))
+        return {};
+    VLMEditingContext* context = static_cast<const VLMObject*>(object)->vlmEditingContext();
+    if (!context)
+        return {};
+    if (remembered.context != context || remembered.generation != generation || !remembered.cache)
+        remembered = {context, forEditingContext(context), generation};
+    VLMFoldedTextCache* cache = remembered.cache;
+    return {cache, cache->recordIndexFor(object)};
+}
+
+VLMFoldedTextCache::VLMFoldedTextCache(VLMEditingContext* context) : context_(context)
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    changes_ = center.addObserver(TDOEditingContextObjectsDidChangeNotification, context,
+                                  [this](const platform::Notification& n) { objectsDidChange(n.userInfo); });
+    reset_ = center.addObserver(TDOEditingContextDidResetNotification, context,
+                                [this](const platform::Notification&) { clear(); });
+    context->addObjectValueChangeHandler(this);
+}
+
+VLMFoldedTextCache::~VLMFoldedTextCache()
+{
+    context_->removeObjectValueChangeHandler(this);
+    cacheGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void VLMFoldedTextCache::clear()
+{
+    records_.clear();
+    index_.clear();
+    chunks_.clear();
+    cursor_ = 0;
+    held_ = unused_ = 0;
+}
+
+quint32 VLMFoldedTextCache::recordIndexFor(const TDOObject* object)
+{
+    if (cursor_ < records_.size() && records_[cursor_].object == object)
+        return cursor_;
+    auto it = index_.constFind(object);
+    if (it != index_.constEnd())
+        return cursor_ = *it;
+    cursor_ = quint32(records_.size());
+    index_.insert(object, cursor_);
+    records_.push_back(Record{object, {}, {}, 0});
+    return cursor_;
+}
+
+char* VLMFoldedTextCache::allocate(size_t bytes, size_t alignment)
+{
+    if (!chunks_.empty()) {
+        Chunk& c = chunks_.back();
+        const size_t at = (c.used + alignment - 1) & ~(alignment - 1);
+        if (at + bytes <= c.size) {
+            c.used = at + bytes;
+            held_ += qsizetype(bytes);
+            return c.bytes.get() + at;
+        }
+    }
+    const size_t size = std::max(chunkSize, bytes);
+    chunks_.push_back(Chunk{std::unique_ptr<char[]>(new char[size]), size, bytes}); // not cleared: written before read
+    held_ += qsizetype(bytes);
+    return chunks_.back().bytes.get();
+}
+
+void VLMFoldedTextCache::store(Record& record, Field field, const QString& text)
+{
+    const int f = int(field);
+    invalidate(record, field);
+    bool wide = false;
+    char* at = nullptr;
+    size_t size = 0;
+    if (isASCII(text)) {
+        size = size_t(text.size());
+        at = allocate(size, 1);
+        foldASCII(text, at);
+    } else {
+        const QString folded = VLMFoldedForSearch(text);
+        if (isLatin1Text(folded)) {
+            size = size_t(folded.size());
+            at = allocate(size, 1);
+            const char16_t* in = reinterpret_cast<const char16_t*>(folded.constData());
+            for (size_t i = 0; i < size; ++i)
+                at[i] = char(in[i]);
+        } else {
+            wide = true;
+            size = size_t(folded.size()) * 2;
+            at = allocate(size, alignof(char16_t));
+            std::memcpy(at, folded.constData(), size);
+        }
+    }
+    record.text[f] = at;
+    record.size[f] = quint32(size);
+    record.flags = quint8((record.flags & ~wideBit(f)) | validBit(f) | (wide ? wideBit(f) : 0));
+    ++folds_;
+}
+
+void VLMFoldedTextCache::invalidate(Record& record, Field field)
+{
+    const int f = int(field);
+    if (!(record.flags & validBit(f)))
+        return;
+    unused_ += qsizetype(record.size[f]);
+    record.flags &= quint8(~validBit(f));
+}
+
+VLMFoldedTextView VLMFoldedTextCache::foldedText(quint32 index, Field field)
+{
+    Record& record = records_[index];
+    const int f = int(field);
+    if (!(record.flags & validBit(f)))
+        store(record, field, stringOf(record.object->storedValue(indexOf(field))));
+    return {record.text[f], qsizetype(record.size[f]), bool(record.flags & wideBit(f))};
+}
+
+VLMFoldedTextView VLMFoldedTextCache::foldedText(const VLMNamedObject* object, Field field)
+{
+    return foldedText(recordIndexFor(object), field);
+}
+
+void VLMFoldedTextCache::noteObject(TDOObject* object, const QString& key, const QVariant&, const QVariant&)
+{
+    // Stored names and notes only; every derived change comes here too.
+    if (key.size() != 4 || records_.empty())
+        return;
+    const bool name = key == VLMNamedObjectName;
+    if (!name && key != VLMNamedObjectNote)
+        return;
+    auto it = index_.constFind(object);
+    if (it != index_.constEnd())
+        invalidate(records_[*it], name ? Field::Name : Field::Note);
+}
+
+void VLMFoldedTextCache::objectsDidChange(const QVariantMap& userInfo)
+{
+    if (records_.empty())
+        return;
+    // The texts of deleted objects are not searched (undo folds them again).
+    for (TDOObject* object : TDOObjectSetFromUserInfo(userInfo, TDODeletedObjectsKey)) {
+        auto it = index_.constFind(object);
+        if (it == index_.constEnd())
+            continue;
+        invalidate(records_[*it], Field::Name);
+        invalidate(records_[*it], Field::Note);
+    }
+    // No search is under way while the change is announced: the one safe moment to move texts.
+    compactIfWasteful();
+}
+
+void VLMFoldedTextCache::compactIfWasteful()
+{
+    if (unused_ < qsizetype(chunkSize) || unused_ * 2 < held_)
+        return;
+    std::vector<Chunk> old = std::move(chunks_);
+    chunks_.clear();
+    held_ = unused_ = 0;
+    for (Record& r : records_) {
+        for (int f = 0; f < 2; ++f) {
+            if (!(r.flags & validBit(f)))
+                continue;
+            char* at = allocate(r.size[f], (r.flags & wideBit(f)) ? alignof(char16_t) : 1);
+            std::memcpy(at, r.text[f], r.size[f]);
+            r.text[f] = at;
+        }
+    }
+}

@@ -1,0 +1,162 @@
+#pragma once
+// Text folded for search, computed once per object and kept.
+//
+// Folding is VLMFoldedForSearch's (compatibility decomposition, marks
+// dropped, case folded): "Café" and "CAFE" both read "cafe". Folding every
+// name and note again on every search made a search of 100,000 actions take
+// about a second, so the folded name and note of each action, folder and tag
+// are kept, one cache per editing context (its extension
+// VLMFoldedTextCacheExtensionKey), made on first use: opening and editing pay
+// nothing until someone searches.
+//
+// Staying right: the cache is one of the context's value-change handlers,
+// which hear every change of a stored value as it happens (edits, undo,
+// redo, cascades), and drops the folded text of a name or note that changed;
+// it is folded again when next asked for. A reset empties the cache. (A load
+// applies values without telling handlers, which only ever happens in a
+// fresh context, before any search.)
+//
+// Staying fast: a search asks for every object once, usually in the order it
+// asked last time (a fetch walks the objects the same way each time). The
+// cache keeps one record per object (where its folded texts are) in the order
+// objects were first asked for, the folded bytes one after another in that
+// order, and remembers per thread the cache and record last asked for: the
+// next object in that order is found without reading the object at all, and
+// records and bytes are read front to back. Text whose folded characters all
+// fit Latin-1 (nearly all) is kept as Latin-1 bytes and searched byte-wise;
+// text that is all ASCII is folded by lower-casing, which is what the full
+// folding gives for it. GUI thread only, like the context (each thread that
+// searches its own context remembers its own cache).
+
+#include "Platform/ObservationToken.h"
+#include "VellocModel/TesselDataObjects/TDOEditingContext.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+class TDOObject;
+class VLMEditingContext;
+class VLMNamedObject;
+
+inline const QString VLMFoldedTextCacheExtensionKey = QStringLiteral("VLMFoldedTextCache");
+
+class VLMFoldedTextView;
+
+// A search term folded once: the folded text, and its Latin-1 bytes when it fits.
+class VLMFoldedSearchTerm {
+public:
+    VLMFoldedSearchTerm() = default;
+    explicit VLMFoldedSearchTerm(const QString& term);
+
+    const QString& folded() const { return folded_; }
+    bool fitsLatin1() const { return fitsLatin1_; }
+    const QByteArray& latin1() const { return latin1_; }
+
+private:
+    QString folded_;
+    QByteArray latin1_;
+    bool fitsLatin1_ = true;
+};
+
+// Folded text where it is kept: Latin-1 bytes, or UTF-16 code units when wide.
+class VLMFoldedTextView {
+public:
+    VLMFoldedTextView() = default;
+    VLMFoldedTextView(const char* bytes, qsizetype byteSize, bool wide) : bytes_(bytes), size_(byteSize), wide_(wide) {}
+
+    // Whether the folded term is a part of this folded text (an empty term is
+    // part of every text), as QString::contains over the folded strings answers.
+    bool contains(const VLMFoldedSearchTerm& term) const;
+    // The folded text as a string (VLMFoldedForSearch's answer).
+    QString toString() const;
+    bool isWide() const { return wide_; }
+    qsizetype byteSize() const { return size_; }
+
+private:
+    QStringView wideView() const { return QStringView(reinterpret_cast<const char16_t*>(bytes_), size_ / 2); }
+    const char* bytes_ = nullptr;
+    qsizetype size_ = 0;
+    bool wide_ = false;
+};
+
+// One folded text that owns its bytes (for objects the cache does not keep).
+class VLMFoldedText {
+public:
+    VLMFoldedText() = default;
+    explicit VLMFoldedText(const QString& text);
+    VLMFoldedTextView view() const { return {bytes_.constData(), bytes_.size(), wide_}; }
+    bool contains(const VLMFoldedSearchTerm& term) const { return view().contains(term); }
+    QString toString() const { return view().toString(); }
+
+private:
+    QByteArray bytes_;
+    bool wide_ = false;
+};
+
+class VLMFoldedTextCache : private TDOObjectValueChangeHandler {
+public:
+    enum class Field : int { Name = 0, Note = 1 };
+
+    // The context's cache, made on first use.
+    static VLMFoldedTextCache* forEditingContext(VLMEditingContext* context);
+
+    // An object's record in its context's cache (made on first use): none
+    // for an object outside a context or not an action, folder or tag.
+    struct Lookup {
+        VLMFoldedTextCache* cache = nullptr;
+        quint32 record = 0;
+        explicit operator bool() const { return cache != nullptr; }
+    };
+    static Lookup lookup(const TDOObject* object);
+
+    explicit VLMFoldedTextCache(VLMEditingContext* context);
+    ~VLMFoldedTextCache() override;
+    VLMFoldedTextCache(const VLMFoldedTextCache&) = delete;
+    VLMFoldedTextCache& operator=(const VLMFoldedTextCache&) = delete;
+
+    // The folded name or plain-text note of the looked-up object. A view
+    // holds until the context next announces its changes.
+    VLMFoldedTextView foldedText(quint32 record, Field field);
+    // The same for an action, folder or tag of this context.
+    VLMFoldedTextView foldedText(const VLMNamedObject* object, Field field);
+
+    // For tests and benchmarks: objects with a record, texts folded so far,
+    // bytes of folded text held (those no longer used included).
+    qsizetype recordCount() const { return qsizetype(records_.size()); }
+    quint64 foldCount() const { return folds_; }
+    qsizetype heldBytes() const { return held_; }
+    void clear();
+
+private:
+    struct Record {
+        const TDOObject* object = nullptr;
+        const char* text[2] = {nullptr, nullptr};
+        quint32 size[2] = {0, 0}; // in bytes
+        quint8 flags = 0;         // valid and wide bits per field
+    };
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0, used = 0;
+    };
+    quint32 recordIndexFor(const TDOObject* object);
+    char* allocate(size_t bytes, size_t alignment);
+    void store(Record& record, Field field, const QString& text);
+    void invalidate(Record& record, Field field);
+    void noteObject(TDOObject* object, const QString& key, const QVariant& fromValue, const QVariant& toValue) override;
+    void objectsDidChange(const QVariantMap& userInfo);
+    void compactIfWasteful();
+
+    VLMEditingContext* context_;
+    std::vector<Record> records_;
+    QHash<const TDOObject*, quint32> index_;
+    quint32 cursor_ = 0; // the record last asked for
+    std::vector<Chunk> chunks_;
+    qsizetype held_ = 0, unused_ = 0;
+    quint64 folds_ = 0;
+    platform::ObservationToken changes_;
+    platform::ObservationToken reset_;
+};
