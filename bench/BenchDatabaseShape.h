@@ -15,6 +15,9 @@
 #include <QDateTime>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 // The model needs an application object (timers, notifications); one per
@@ -82,4 +85,35 @@ inline void populateBenchDatabase(VLMEditingContext* c, int actions, const Bench
         if (shape.made)
             shape.made(i, t, project);
     }
+}
+
+// An in-memory database of the shape, with the action in its middle (the same
+// one at every size); made once per size and shape in a benchmark process.
+struct BenchMemoryDatabase {
+    std::unique_ptr<VLMEditingContext> context;
+    VLMTask* middle = nullptr;
+};
+
+inline BenchMemoryDatabase& benchMemoryDatabase(int actions, bool notes, bool inboxItems)
+{
+    static std::map<std::tuple<int, bool, bool>, BenchMemoryDatabase> made;
+    const auto key = std::make_tuple(actions, notes, inboxItems);
+    if (auto it = made.find(key); it != made.end())
+        return it->second;
+    ensureBenchApplication();
+    BenchMemoryDatabase& d = made[key];
+    d.context = std::make_unique<VLMEditingContext>();
+    VLMEditingContext* c = d.context.get();
+    c->setAutomaticallyProcessesPendingChanges(false);
+    c->setSchedulesTimeBoundaries(false);
+    BenchDatabaseShape shape;
+    shape.notes = notes;
+    shape.inboxItems = inboxItems;
+    shape.made = [&](int i, VLMTask* t, VLMProjectInfo*) {
+        if (t && i == actions / 2 + 1)
+            d.middle = t;
+    };
+    populateBenchDatabase(c, actions, shape);
+    c->processPendingChanges();
+    return d;
 }

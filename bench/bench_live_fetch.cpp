@@ -19,41 +19,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 
 namespace {
 
-struct Database {
-    std::unique_ptr<VLMEditingContext> context;
-    VLMTask* middle = nullptr; // an action in the middle, the same at every size
-};
-
-Database& database(int actions)
-{
-    static std::map<int, Database> made;
-    if (auto it = made.find(actions); it != made.end())
-        return it->second;
-    ensureBenchApplication();
-    Database& d = made[actions];
-    d.context = std::make_unique<VLMEditingContext>();
-    VLMEditingContext* c = d.context.get();
-    c->setAutomaticallyProcessesPendingChanges(false);
-    c->setSchedulesTimeBoundaries(false);
-    BenchDatabaseShape shape;
-    shape.inboxItems = true;
-    shape.made = [&](int i, VLMTask* t, VLMProjectInfo*) {
-        if (t && i == actions / 2 + 1)
-            d.middle = t;
-    };
-    populateBenchDatabase(c, actions, shape);
-    c->processPendingChanges();
-    return d;
-}
+BenchMemoryDatabase& database(int actions) { return benchMemoryDatabase(actions, /*notes*/ false, /*inboxItems*/ true); }
 
 void BuildFlaggedFetch(benchmark::State& state)
 {
-    Database& d = database(int(state.range(0)));
+    BenchMemoryDatabase& d = database(int(state.range(0)));
     qsizetype count = 0;
     for (auto _ : state) {
         auto fetch = VLMMakeFlaggedActionsLiveFetch(d.context.get());
@@ -67,7 +41,7 @@ void BuildFlaggedFetch(benchmark::State& state)
 
 void BuildInboxFetch(benchmark::State& state)
 {
-    Database& d = database(int(state.range(0)));
+    BenchMemoryDatabase& d = database(int(state.range(0)));
     qsizetype count = 0;
     for (auto _ : state) {
         auto fetch = VLMMakeInboxTasksLiveFetch(d.context.get());
@@ -109,7 +83,7 @@ struct Watched {
 template <typename Edit>
 void measureEdit(benchmark::State& state, Edit edit)
 {
-    Database& d = database(int(state.range(0)));
+    BenchMemoryDatabase& d = database(int(state.range(0)));
     std::unique_ptr<Watched> watched = state.range(1) ? std::make_unique<Watched>(d.context.get()) : nullptr;
     const quint64 before = watched ? watched->evaluations() : 0;
     int n = 0;

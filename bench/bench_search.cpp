@@ -27,39 +27,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 
 namespace {
 
 const QString twoWords = QStringLiteral("form 4711");
 
-struct Database {
-    std::unique_ptr<VLMEditingContext> context;
-    VLMTask* middle = nullptr;
-};
-
-Database& database(int actions)
-{
-    static std::map<int, Database> made;
-    if (auto it = made.find(actions); it != made.end())
-        return it->second;
-    ensureBenchApplication();
-    Database& d = made[actions];
-    d.context = std::make_unique<VLMEditingContext>();
-    VLMEditingContext* c = d.context.get();
-    c->setAutomaticallyProcessesPendingChanges(false);
-    c->setSchedulesTimeBoundaries(false);
-    BenchDatabaseShape shape;
-    shape.notes = true;
-    shape.made = [&](int i, VLMTask* t, VLMProjectInfo*) {
-        if (t && i == actions / 2 + 1)
-            d.middle = t;
-    };
-    populateBenchDatabase(c, actions, shape);
-    c->processPendingChanges();
-    return d;
-}
+BenchMemoryDatabase& database(int actions) { return benchMemoryDatabase(actions, /*notes*/ true, /*inboxItems*/ false); }
 
 size_t search(VLMEditingContext* c, const TDOPredicatePtr& predicate)
 {
@@ -71,7 +45,7 @@ size_t search(VLMEditingContext* c, const TDOPredicatePtr& predicate)
 
 void FirstSearch(benchmark::State& state)
 {
-    Database& d = database(int(state.range(0)));
+    BenchMemoryDatabase& d = database(int(state.range(0)));
     VLMFoldedTextCache* cache = VLMFoldedTextCache::forEditingContext(d.context.get());
     size_t found = 0;
     for (auto _ : state) {
@@ -88,7 +62,7 @@ void FirstSearch(benchmark::State& state)
 
 void SearchAfterOneEdit(benchmark::State& state)
 {
-    Database& d = database(int(state.range(0)));
+    BenchMemoryDatabase& d = database(int(state.range(0)));
     search(d.context.get(), VLMSearchPredicate(twoWords, VLMSearchOptionIncludeNotes));
     size_t found = 0;
     int n = 0;
@@ -111,7 +85,7 @@ void loadAll(BKTreeNode* node)
 // The Search tab opened on a search (its remaining scope), every row loaded.
 void SearchTabTree(benchmark::State& state)
 {
-    Database& d = database(int(state.range(0)));
+    BenchMemoryDatabase& d = database(int(state.range(0)));
     search(d.context.get(), VLMSearchPredicate(twoWords, VLMSearchOptionIncludeNotes));
     for (auto _ : state) {
         VLMSearchContentTreeController tree(d.context.get(), nullptr, nullptr);
@@ -124,7 +98,7 @@ void SearchTabTree(benchmark::State& state)
 // Typing in the search field of an open Search tab: the search changes.
 void SearchTabTreeNewSearch(benchmark::State& state)
 {
-    Database& d = database(int(state.range(0)));
+    BenchMemoryDatabase& d = database(int(state.range(0)));
     VLMSearchContentTreeController tree(d.context.get(), nullptr, nullptr);
     tree.setSearchString(twoWords);
     loadAll(tree.rootNode());
@@ -140,7 +114,7 @@ void SearchTabTreeNewSearch(benchmark::State& state)
 // matching); the tree hears it through the context.
 void SearchTabTreeEdit(benchmark::State& state)
 {
-    Database& d = database(int(state.range(0)));
+    BenchMemoryDatabase& d = database(int(state.range(0)));
     VLMSearchContentTreeController tree(d.context.get(), nullptr, nullptr);
     tree.setSearchString(twoWords);
     loadAll(tree.rootNode());

@@ -2,6 +2,8 @@
 // Repetition is reckoned on the local wall clock and summaries use the
 // locale's names: tests pin both for their duration.
 
+#include "LocalTimeZone.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
@@ -9,29 +11,7 @@
 
 namespace modeltest {
 
-// The process's local time zone (TZ) while it lives.
-class LocalTimeZone {
-public:
-    explicit LocalTimeZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), previous_(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalTimeZone()
-    {
-        if (had_)
-            qputenv("TZ", previous_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    LocalTimeZone(const LocalTimeZone&) = delete;
-    LocalTimeZone& operator=(const LocalTimeZone&) = delete;
-
-private:
-    bool had_;
-    QByteArray previous_;
-};
+using LocalTimeZone = testsupport::LocalTimeZone;
 
 // US English as the default locale while it lives.
 class EnglishLocale {

@@ -2,6 +2,7 @@
 // caches, each showing and reading its key's dates against the database's
 // clock and default times, and a new one once the locale, the time zone or a
 // default time has changed.
+#include "LocalTimeZone.h"
 #include "StoreTestSupport.h"
 
 #include "Platform/NotificationCenter.h"
@@ -11,6 +12,7 @@
 
 #include <QLocale>
 #include <ctime>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,10 +23,7 @@ class DateFormatters : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedTZ_ = qgetenv("TZ");
-        hadTZ_ = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
+        zone_.emplace("Europe/Berlin");
         ASSERT_EQ(local(2026, 6, 15, 14).toUTC(), package.clock.now) << "no time zone data for Europe/Berlin";
         savedLocale_ = QLocale();
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
@@ -37,11 +36,7 @@ protected:
         caches = nullptr;
         store.reset();
         QLocale::setDefault(savedLocale_);
-        if (hadTZ_)
-            qputenv("TZ", savedTZ_);
-        else
-            qunsetenv("TZ");
-        tzset();
+        zone_.reset();
     }
 
     static QDateTime local(int y, int mo, int d, int h, int mi = 0)
@@ -62,8 +57,7 @@ protected:
     VLMDataStoreCaches* caches = nullptr;
 
 private:
-    QByteArray savedTZ_;
-    bool hadTZ_ = false;
+    std::optional<testsupport::LocalTimeZone> zone_;
     QLocale savedLocale_;
 };
 

@@ -9,6 +9,8 @@
 // Thursday 14:00.
 
 #include "../FetchingTestSupport.h"
+#include "../Trees/TreesTestSupport.h"
+#include "LocalTimeZone.h"
 
 #include "BKDataTypes/BKTreeController.h"
 #include "VellocModel/Forecast/VLMCalendarEvent.h"
@@ -22,31 +24,7 @@
 
 namespace forecasttest {
 
-// Sets TZ for the scope and puts it back after.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone)
-    {
-        saved_ = qgetenv("TZ");
-        had_ = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (had_)
-            qputenv("TZ", saved_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    LocalZone(const LocalZone&) = delete;
-    LocalZone& operator=(const LocalZone&) = delete;
-
-private:
-    QByteArray saved_;
-    bool had_ = false;
-};
+using LocalZone = testsupport::LocalTimeZone;
 
 inline QDateTime local(int y, int mo, int d, int h = 0, int mi = 0)
 {
@@ -82,27 +60,8 @@ inline QString rowName(const BKTreeNode* node)
     return QStringLiteral("?");
 }
 
-// The tree as it stands, one row a line, two spaces a level, loading every level.
-inline QString render(BKTreeController& tree)
-{
-    QStringList lines;
-    std::function<void(BKTreeNode*, int)> walk = [&](BKTreeNode* node, int depth) {
-        for (BKTreeNode* child : node->childNodes()) {
-            lines << QString(depth * 2, QLatin1Char(' ')) + rowName(child);
-            walk(child, depth + 1);
-        }
-    };
-    walk(tree.rootNode(), 0);
-    return lines.join(QLatin1Char('\n'));
-}
-
-inline QString rows(std::initializer_list<const char*> list)
-{
-    QStringList lines;
-    for (const char* line : list)
-        lines << QString::fromUtf8(line);
-    return lines.join(QLatin1Char('\n'));
-}
+inline QString render(BKTreeController& tree) { return treetest::render(tree, rowName); }
+using treetest::rows;
 
 } // namespace forecasttest
 

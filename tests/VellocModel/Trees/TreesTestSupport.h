@@ -68,13 +68,14 @@ inline QString rowName(const BKTreeNode* node)
     return QStringLiteral("?");
 }
 
-// The tree as it stands, one row a line, two spaces a level, loading every level.
-inline QString render(BKTreeController& tree)
+// The tree as it stands, one row a line, two spaces a level, loading every
+// level; rows named by `name` (trees with rows of their own pass theirs).
+inline QString render(BKTreeController& tree, QString (*name)(const BKTreeNode*) = rowName)
 {
     QStringList lines;
     std::function<void(BKTreeNode*, int)> walk = [&](BKTreeNode* node, int depth) {
         for (BKTreeNode* child : node->childNodes()) {
-            lines << QString(depth * 2, QLatin1Char(' ')) + rowName(child);
+            lines << QString(depth * 2, QLatin1Char(' ')) + name(child);
             walk(child, depth + 1);
         }
     };
