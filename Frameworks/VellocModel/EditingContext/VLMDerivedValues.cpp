@@ -556,6 +556,11 @@ void VLMDerivedValues::scheduleTimeBoundary()
 void VLMDerivedValues::markPassedTimeBoundaries()
 {
     const VLMTime nowMs = context_.now().toMSecsSinceEpoch();
+    // Boundaries only lie ahead: when "now" moves back (the clock was set
+    // back, a fixed reference date moved), values computed for the later
+    // moment no longer hold and nothing is scheduled to undo them.
+    if (lastUpdateNow_ != VLMNoTime && nowMs < lastUpdateNow_)
+        allDirty_ = true;
     while (!timeBoundaries_.empty() && timeBoundaries_.begin()->first <= nowMs) {
         VLMTask* task = timeBoundaries_.begin()->second;
         timeBoundaries_.erase(timeBoundaries_.begin());
@@ -576,6 +581,7 @@ void VLMDerivedValues::update()
     lastRecomputedTaskCount_ = 0;
     Thresholds t;
     t.now = context_.now().toMSecsSinceEpoch();
+    lastUpdateNow_ = t.now;
     t.intervalMs = context_.dueSoonInterval() * 1000;
     t.wholeDays = context_.dueSoonGranularity() == 1;
     t.dueSoonBefore = (t.wholeDays ? startOfLocalDay(t.now) : t.now) + t.intervalMs;

@@ -86,6 +86,7 @@ private:
     VLMEditingContext& context_;
     bool schedulesTimeBoundaries_ = true;
     bool allDirty_ = false;
+    VLMTime lastUpdateNow_ = VLMNoTime; // the moment the values were last computed for
     bool fullRecompute_ = false;
     QSet<VLMTask*> dirtyTaskRoots_;
     QSet<VLMTask*> dirtyTaskAggregates_;

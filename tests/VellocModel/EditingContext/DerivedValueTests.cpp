@@ -409,6 +409,14 @@ TEST(DerivedValues, PassingTimeUpdatesAndAnnouncesWhatChanged)
     f.context.noteTimeChanged();
     EXPECT_FALSE(due->isDueSoon());
     EXPECT_TRUE(due->isOverdue());
+
+    // The clock set back: what the later moment made true is undone.
+    f.clock.now = f.clock.now.addDays(-3).addSecs(-601);
+    f.context.noteTimeChanged();
+    EXPECT_FALSE(due->isOverdue());
+    EXPECT_FALSE(due->isDueSoon());
+    EXPECT_TRUE(deferred->isBlocked());
+    EXPECT_EQ(f.context.nextTimeBoundary(), f.clock.now.addSecs(300));
 }
 
 TEST(DerivedValues, WholeDayGranularityCountsToTheEndOfTheDay)
