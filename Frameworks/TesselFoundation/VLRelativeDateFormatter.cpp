@@ -47,6 +47,16 @@ std::vector<FormatPiece> splitFormat(const QString& format)
     return pieces;
 }
 
+// The locale's short time, to the minute: the C locale's short form carries
+// seconds, which no one plans by.
+QString shortTime(const QLocale& locale, const QTime& time)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    format.remove(QStringLiteral(".ss"));
+    return locale.toString(time, format);
+}
+
 QString dayAndTime(const QString& day, const QString& time)
 {
     return VLFoundationTr::tr("%1, %2", "A day (Today, Mon, Jun 22) and its time (5:00 PM) in a date field").arg(day, time);
@@ -108,7 +118,7 @@ QString VLRelativeDateFormatter::humanReadableString(const QDateTime& date, Date
     case DateStyle::Medium: day = locale.toString(local.date(), mediumDateFormat(locale, true)); break;
     case DateStyle::Long: day = locale.toString(local.date(), QLocale::LongFormat); break;
     }
-    return withTime ? dayAndTime(day, locale.toString(local.time(), QLocale::ShortFormat)) : day;
+    return withTime ? dayAndTime(day, shortTime(locale, local.time())) : day;
 }
 
 QString VLRelativeDateFormatter::humanReadableDateAndTimeString(const QDateTime& date, const QLocale& locale)
@@ -118,7 +128,7 @@ QString VLRelativeDateFormatter::humanReadableDateAndTimeString(const QDateTime&
 
 QString VLRelativeDateFormatter::humanReadableTimeString(const QDateTime& date, const QLocale& locale)
 {
-    return date.isValid() ? locale.toString(date.toLocalTime().time(), QLocale::ShortFormat) : QString();
+    return date.isValid() ? shortTime(locale, date.toLocalTime().time()) : QString();
 }
 
 QString VLRelativeDateFormatter::stringForDate(const QDateTime& date) const
@@ -155,7 +165,7 @@ QString VLRelativeDateFormatter::stringForDate(const QDateTime& date) const
     const bool showsTime = timeStyle_ == TimeStyle::Always
                            || (timeStyle_ == TimeStyle::Automatic
                                && QTime(time.hour(), time.minute(), time.second()) != defaultTime_);
-    return showsTime ? dayAndTime(day, locale.toString(time, QLocale::ShortFormat)) : day;
+    return showsTime ? dayAndTime(day, shortTime(locale, time)) : day;
 }
 
 VLRelativeDateParser VLRelativeDateFormatter::parser() const
