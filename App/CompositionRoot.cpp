@@ -1,6 +1,7 @@
 #include "App/CompositionRoot.h"
 
 #include "App/ContentTableView/ConditionalDisplayColors.h"
+#include "App/ContentTableView/VLIConfirmationSheets.h"
 #include "App/MainMenu.h"
 #include "App/Theme/ThemedConditionalDisplayColors.h"
 #include "App/Theme/VLIFontRegistry.h"
@@ -26,6 +27,8 @@ CompositionRoot::CompositionRoot()
     UserNotificationCenterCoordinator::setSharedCoordinator(&notifications_);
     WidgetCenterConfigurationsCoordinator::setSharedCoordinator(&widgets_);
     PerspectiveController::setSharedPerspectiveController(&perspectives_);
+    // Questions the model asks on its own (dropping a repeating action) come as sheets.
+    VLIConfirmationSheets::installAsModelSheetPresenter();
     controller_ = std::make_unique<Controller>(ControllerCollaborators{&notifications_, &widgets_, &perspectives_});
     VellocAppearance::setup(controller_.get());
     installMainMenu();

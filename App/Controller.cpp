@@ -4,7 +4,7 @@
 #include "App/DefaultDatabase.h"
 #include "App/Document.h"
 #include "App/DocumentController.h"
-#include "App/DocumentWindow/DocumentWindowController.h"
+#include "App/DocumentWindowController.h"
 #include "App/FirstRunController.h"
 #include "App/QuiescenceSensor.h"
 #include "App/Tr.h"
@@ -193,6 +193,9 @@ void Controller::performDidFinishLaunchingOperations()
                 platform::Application::shared()->presentError(error);
         }
     }
+    // The window's own once-per-launch offers wait until the windows are back.
+    if (DocumentWindowController* front = DocumentWindowController::frontWindowControllerForDefaultDocument())
+        front->performPostOpenActions();
     platform::Application::shared()->setServicesProvider(this);
 }
 

@@ -2,12 +2,13 @@
 
 #include "App/Application.h"
 #include "App/DefaultDatabase.h"
-#include "App/DocumentWindow/DocumentWindowController.h"
+#include "App/DocumentWindowController.h"
 #include "App/Perspectives/PerspectiveController.h"
 #include "App/QuiescenceSensor.h"
 #include "App/UndoDrivenSaver.h"
 #include "App/Sync/SyncManager.h"
 #include "App/Tr.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/UndoManager.h"
 #include "PlatformUI/Alert.h"
 #include "PlatformUI/Application.h"
@@ -16,6 +17,7 @@
 #include "TesselAppKit/TAController.h"
 #include "TesselBase/TBAssertions.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMReferenceDate.h"
 #include "VellocModel/Store/VLMLockFile.h"
 #include "VellocModel/Store/VLMPackage.h"
 
@@ -73,6 +75,15 @@ Document::Document()
 {
     dataStore_ = std::make_unique<VLMXMLDataStore>(this);
     dataStore_->setUndoManager(undoManager());
+    // Every window, script and notification reads one "now": the process's
+    // reference date, which a script or a test may fix or move.
+    VLMReferenceDate* now = VLMReferenceDate::sharedReferenceDate();
+    dataStore_->setClock(now->clock());
+    platform::NotificationCenter::defaultCenter().addObserver(this, VLMReferenceDateDidChangeNotification, now,
+        [this](const platform::Notification&) {
+            if (VLMEditingContext* context = dataStore_ ? dataStore_->editingContext() : nullptr)
+                context->noteTimeChanged();
+        });
     saver_ = std::make_unique<UndoDrivenSaver>(*this, *dataStore_, [this] { return syncManager_.get(); });
     saver_->observeUndoManager();
     // After a save failed because the database's files changed beneath it:

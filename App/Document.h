@@ -9,7 +9,7 @@
 // is closing (DefaultDocumentOpeningNotification, DefaultDocumentClosingNotification).
 
 #include "App/DatabaseErrors.h"
-#include "App/DocumentWindow/DocumentWindowController.h"
+#include "App/DocumentWindowController.h"
 #include "App/LaunchState.h"
 #include "App/UndoDrivenSaver.h"
 #include "Platform/NotificationCenter.h"

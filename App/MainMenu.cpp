@@ -1,5 +1,8 @@
 #include "MainMenu.h"
 
+#include "App/DocumentSplitViewController.h"
+#include "App/DocumentWindowController.h"
+#include "App/DocumentWindowNavigationHistory.h"
 #include "App/Tr.h"
 #include "TesselAppKit/TAMainMenu.h"
 
@@ -13,6 +16,18 @@ platform::Menu* installMainMenu()
     // document, so it is off without a database window).
     TAAddToMenuDescription(menus, TAFileMenuIdentifier,
                            {platform::MenuItemDescription::item(Tr::tr("&Rebuild Database…"), QStringLiteral("rebuildAndReopen:")).withMnemonic()});
+    // The adding commands open File; flagging, skipping and reviewing the
+    // selection go to Edit; the window's view commands fill View: the
+    // perspectives (Ctrl+1…), the panes, Focus and the pane to type in, then
+    // Back and Forward.
+    TAInsertIntoMenuDescription(menus, TAFileMenuIdentifier, 0, DocumentWindowController::addingMenuItemDescriptions());
+    TAAddToMenuDescription(menus, TAEditMenuIdentifier, DocumentWindowController::editCommandMenuItemDescriptions());
+    QList<platform::MenuItemDescription> view = DocumentWindowController::perspectiveMenuItemDescriptions();
+    view.append(platform::MenuItemDescription::separatorItem());
+    view.append(DocumentSplitViewController::paneMenuItemDescriptions());
+    view.append(DocumentWindowController::viewCommandMenuItemDescriptions());
+    TAAddToMenuDescription(menus, TAViewMenuIdentifier, view);
+    addNavigationMenuItems(menus);
     return TAInstallMainMenu(menus);
 }
 

@@ -2,7 +2,7 @@
 
 #include "App/Application.h"
 #include "App/ErrorCodes.h"
-#include "App/DocumentWindow/DocumentWindowController.h"
+#include "App/DocumentWindowController.h"
 #include "App/Sync/SyncManager.h"
 #include "App/Tr.h"
 #include "Platform/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #include "App/VLUIDatabaseManagerPlatformAPI.h"
 
 #include "App/Document.h"
-#include "App/DocumentWindow/DocumentWindowController.h"
+#include "App/DocumentWindowController.h"
 #include "PlatformUI/Window.h"
 #include "VellocUI/VLUIDatabaseManager.h"
 

@@ -354,3 +354,149 @@ BENCHMARK(ShowProjectsOutline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 BENCHMARK(ScrollPageStep)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditRenameInView)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditCompleteInView)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- keys on the outline ----
+// KeyReturnAddsAction: Return on a selected action row in view, until the
+// painted frame shows the new row below it (the new row's title set to edit
+// before that frame). KeyIndentAction: Ctrl+] (the Indent menu item's key
+// equivalent) on a selected action, until the frame shows it under its
+// previous sibling. Each is undone, untimed, before the next press.
+// Counter command_us: the part until the key's command returned (the model
+// change and the tree hearing it); the rest is the row update and the paint.
+#include "PlatformUI/Event.h"
+#include "PlatformUI/Menu.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+using namespace velloc;
+
+// The row of `task` a few rows below the top of the view, selected.
+bool selectInView(Shown& shown, VLMTask* task)
+{
+    VLMProjectsContentTreeController* tree = shown.controller->projectsTreeController();
+    BKTreeNode* node = tree->nodeForObject(task, BKTreeNodeLookupLoadingPath);
+    const int row = node ? shown.outline->rowForItem(node) : -1;
+    if (row < 3)
+        return false;
+    shown.outline->scrollToPoint(QPoint(0, shown.outline->rectOfRow(row - 3).top()));
+    tree->setSelectedNodes(std::vector<BKTreeNode*>{node});
+    platform::RunLoop::performDisplayIfNeededBlocks();
+    (void)shown.outline->grab();
+    return true;
+}
+
+qint64 untilPainted(Shown& shown, Database& d, QElapsedTimer& clock)
+{
+    d.context->processPendingChanges();
+    platform::RunLoop::performDisplayIfNeededBlocks();
+    QPixmap frame = shown.outline->grab();
+    benchmark::DoNotOptimize(frame);
+    return clock.nsecsElapsed();
+}
+
+void KeyReturnAddsAction(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    Shown shown;
+    shown.makeTree(d);
+    shown.makeOutline();
+    (void)shown.showAndPaint();
+    VLMTask* task = leafAction(d, 0);
+    VLMTask* parent = task ? task->parent() : nullptr;
+    if (!parent || !selectInView(shown, task)) {
+        state.SkipWithError("the action has no row");
+        return;
+    }
+    const size_t children = parent->children().size();
+    const int rows = shown.outline->numberOfRows();
+    bool allShown = true;
+    double command = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(shown.outline, &press);
+        const qint64 commanded = clock.nsecsElapsed();
+        const qint64 painted = untilPainted(shown, d, clock);
+        state.SetIterationTime(double(painted) / 1e9);
+        command += double(commanded) / 1e3;
+        allShown = allShown && shown.outline->numberOfRows() == rows + 1 && parent->children().size() == children + 1;
+        // Untimed: the new action goes again and the original row is selected.
+        state.PauseTiming();
+        shown.controller->commitEditing();
+        std::vector<VLMTask*> made;
+        for (VLMTask* child : parent->children())
+            if (child->name().isEmpty())
+                made.push_back(child);
+        for (VLMTask* child : made)
+            d.context->deleteObject(child);
+        d.context->processPendingChanges();
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        QCoreApplication::processEvents();
+        shown.controller->projectsTreeController()->setSelectedNodes(
+            std::vector<BKTreeNode*>{shown.controller->projectsTreeController()->nodeForObject(task)});
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        (void)shown.outline->grab();
+        state.ResumeTiming();
+    }
+    if (!allShown)
+        state.SkipWithError("the frame after Return does not show the new row");
+    state.counters["command_us"] = benchmark::Counter(command, benchmark::Counter::kAvgIterations);
+    state.counters["views"] = rowViews(*shown.outline);
+}
+
+void KeyIndentAction(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    Shown shown;
+    shown.makeTree(d);
+    shown.makeOutline();
+    (void)shown.showAndPaint();
+    VLMTask* task = leafAction(d, 1);
+    VLMTask* parent = task ? task->parent() : nullptr;
+    if (!parent || !selectInView(shown, task)) {
+        state.SkipWithError("the action has no row");
+        return;
+    }
+    // The Indent item of the Format menu, as the window's key equivalents reach it.
+    platform::Menu menu;
+    platform::MenuItem* indent = menu.addItem(QStringLiteral("Indent"), QStringLiteral("indent:"), QStringLiteral("]"));
+    indent->setKeyEquivalentModifierMask(platform::CommandKeyMask);
+    indent->setTarget(shown.controller.get());
+    const QKeyEvent press(QEvent::KeyPress, Qt::Key_BracketRight, Qt::ControlModifier, QStringLiteral("]"));
+    VLMProjectsContentTreeController* tree = shown.controller->projectsTreeController();
+    bool allShown = true;
+    double command = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = menu.performKeyEquivalent(platform::Event::fromQKeyEvent(press, shown.window.get()));
+        const qint64 commanded = clock.nsecsElapsed();
+        state.SetIterationTime(double(untilPainted(shown, d, clock)) / 1e9);
+        command += double(commanded) / 1e3;
+        BKTreeNode* node = tree->nodeForObject(task);
+        allShown = allShown && handled && task->parent() != parent && node && shown.outline->rowForItem(node) >= 0
+                   && shown.outline->levelForItem(node) == shown.outline->levelForItem(tree->nodeForObject(task->parent())) + 1;
+        // Untimed: back out again, selected.
+        state.PauseTiming();
+        platform::Error error;
+        tree->setSelectedNodes(std::vector<BKTreeNode*>{node});
+        tree->outdentNodes(tree->sortedSelectedNodes(), nullptr, &error);
+        d.context->processPendingChanges();
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        (void)shown.outline->grab();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (!allShown)
+        state.SkipWithError("the frame after Ctrl+] does not show the row indented");
+    state.counters["command_us"] = benchmark::Counter(command, benchmark::Counter::kAvgIterations);
+    state.counters["views"] = rowViews(*shown.outline);
+}
+
+} // namespace
+
+BENCHMARK(KeyReturnAddsAction)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyIndentAction)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1206,10 +1206,158 @@ The first three are:
     </message>
 </context>
 <context>
+    <name>Toolbar</name>
+    <message>
+        <location filename="../App/DocumentWindowControllerToolbar.cpp" line="+29"/>
+        <source>Sync</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Synchronize this database with the sync server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Back/Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Go back or forward to the places you were before</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Go back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Go forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Search the actions and projects of this window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Share</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy the selected items as a link or as TaskPaper text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Flag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Flag or unflag the selected actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>View Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show the view options of this perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Quick Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Go to a project, folder, tag or perspective by its name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Quick Entry</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add new actions in the Quick Entry panel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inspect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inspector</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show or hide the inspector</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Focus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hide all but the selected projects</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Tr</name>
     <message>
-        <location filename="../App/MainMenu.cpp" line="+15"/>
+        <location filename="../App/MainMenu.cpp" line="+18"/>
         <source>&amp;Rebuild Database…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/DocumentWindowControllerToolbar.cpp" line="+41"/>
+        <source>Share</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy as Link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy as TaskPaper</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1228,7 +1376,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+233"/>
+        <location line="+236"/>
         <source>Your latest changes to “%1” could not be saved.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1258,14 +1406,17 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../App/ContentTableView/VLIConfirmationSheets.cpp" line="+56"/>
+        <location line="+52"/>
+        <location line="+47"/>
+        <location filename="../App/DatabaseErrors.cpp" line="+2"/>
         <location line="+70"/>
-        <location filename="../App/Document.cpp" line="+531"/>
+        <location filename="../App/Document.cpp" line="+542"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-51"/>
+        <location filename="../App/DatabaseErrors.cpp" line="-51"/>
         <source>%1 validation errors have occurred</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1719,8 +1870,420 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentTableView/TableCellView.cpp" line="+567"/>
+        <location filename="../App/ContentTableView/TableCellView.cpp" line="+584"/>
+        <location line="+2"/>
         <source>untitled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../App/ContentTableView/VLIMetadataItemsLayoutManager.cpp" line="+584"/>
+        <source>%n notification(s)</source>
+        <comment>A row&apos;s notifications field</comment>
+        <translation>
+            <numerusform>%n notification</numerusform>
+            <numerusform>%n notifications</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+117"/>
+        <source>All Day</source>
+        <comment>An all-day calendar event&apos;s time in a forecast row</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 – %2</source>
+        <comment>A calendar event&apos;s time span: start and end time</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/VLIOutlineViewControllerCommands.cpp" line="+342"/>
+        <source>Expand Item</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Expand Items</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Expand Item Completely</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Expand Items Completely</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Collapse Item</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Collapse Items</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Collapse Item Completely</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Collapse Items Completely</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/VLIOutlineViewControllerEditing.cpp" line="+463"/>
+        <source>This item was changed elsewhere while you were editing it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>You typed “%1”. Meanwhile it was changed to “%2”. Which one should it keep?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Keep Your Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Keep the Other Change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/VLIOutlineViewControllerSorting.cpp" line="+197"/>
+        <source>The selected rows could not be sorted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nothing was changed. Some of the rows can no longer be sorted in place.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Sort</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/VLIStatusCircleButton.cpp" line="+77"/>
+        <source>Available</source>
+        <comment>The state a status circle reads out</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Blocked</source>
+        <comment>The state a status circle reads out</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Deferred</source>
+        <comment>The state a status circle reads out</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>On Hold</source>
+        <comment>The state a status circle reads out</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Completed</source>
+        <comment>The state a status circle reads out</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Dropped</source>
+        <comment>The state a status circle reads out</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Overdue</source>
+        <comment>A status circle&apos;s date state</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Due Soon</source>
+        <comment>A status circle&apos;s date state</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Flagged</source>
+        <comment>A status circle&apos;s flag state</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Repeating</source>
+        <comment>A status circle&apos;s repetition state</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Status</source>
+        <comment>The status circle&apos;s accessible name before its row names it</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>Click to mark as remaining.</source>
+        <comment>The status circle&apos;s tip on a completed or dropped item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Click to complete; Alt-click to drop.</source>
+        <comment>The status circle&apos;s tip on a remaining item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/VLITitleTextFieldCustomFieldEditor.cpp" line="+163"/>
+        <source>Check Spelling Now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/DocumentSplitViewController.cpp" line="+723"/>
+        <location line="+27"/>
+        <source>Show Perspectives Bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-27"/>
+        <source>Hide Perspectives Bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+26"/>
+        <source>Show Sidebar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Hide Sidebar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+25"/>
+        <source>Show Inspector</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-25"/>
+        <source>Hide Inspector</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/DocumentWindowController.cpp" line="+129"/>
+        <source>The view of the perspective “%1” is not available yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/DocumentWindowControllerAdding.cpp" line="+241"/>
+        <source>New Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>New Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+107"/>
+        <location line="+188"/>
+        <source>Focus on Selected Projects</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-183"/>
+        <location line="+5"/>
+        <source>Focus on “%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>Focus on %n Projects and Folders</source>
+        <translation>
+            <numerusform>Focus on %n Projects and Folders</numerusform>
+            <numerusform>Focus on %n Projects and Folders</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+87"/>
+        <source>Skip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Mark Reviewed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>New &amp;Action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>New &amp;Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>New Para&amp;llel Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>New Se&amp;quential Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>New Single Actions L&amp;ist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>New &amp;Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>New Ta&amp;g</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Set &amp;Flag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>S&amp;kip Occurrence</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Mark &amp;Reviewed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Sidebar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Outline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inspector</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/DocumentWindowControllerDocument.cpp" line="+176"/>
+        <source>%1: %2</source>
+        <comment>window title: the database&apos;s name and the perspective&apos;s</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 (Focus: %2)</source>
+        <comment>window title: the perspective and what the window is focused on</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/DocumentWindowControllerFocus.cpp" line="+141"/>
+        <source>Inbox</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Untagged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/DocumentWindowControllerNavigation.cpp" line="+389"/>
+        <source>Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+88"/>
+        <location line="+23"/>
+        <source>Unfocus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <source>Clear Flag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Set Flag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Stop focusing on projects</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Focus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hide all but the selected projects</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Unflag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Flag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/Extensions/VLISearchField.cpp" line="+13"/>
+        <location line="+3"/>
+        <source>Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/PerspectiveBarViewController.cpp" line="+68"/>
+        <source>Perspectives</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/Perspectives/PerspectiveToolbarHelper.cpp" line="+139"/>
+        <source>Switch to the %1 perspective</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -4562,6 +5125,11 @@ To begin, set up your database.</source>
     <message>
         <location line="+2"/>
         <source>Sync is not available in this version yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocUI/PerspectiveNavbarView.cpp" line="+273"/>
+        <source>Perspectives</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

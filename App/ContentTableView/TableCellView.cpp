@@ -290,6 +290,9 @@ void TableCellView::setNode(BKTreeNode* node)
 
     if (platform::KeyValueObservable* old = representedObject())
         stopObservingRepresentedObject(old);
+    // The edits' start values and unsaved marks belong to the node shown.
+    clearAllPreviouslyCachedObjectValues();
+    unsavedKeys_.clear();
     // The tree holds its nodes by shared_ptr; keep this one while it is shown.
     node_ = node ? node->weak_from_this().lock() : nullptr;
     nodeRaw_ = node;
@@ -499,9 +502,12 @@ void TableCellView::updateCellContents()
     if (!isDeletedOrInvalidatedObject(object)) {
         const QString key = titleTextField_ ? mapping_.keyForField(titleTextField_) : QString();
         // A field being edited keeps what the person typed.
-        if (object && !key.isEmpty() && !titleTextField_->hasFocus()) {
-            const QString title = object->valueForKeyPath(key).toString();
-            titleTextField_->setText(title);
+        if (object && !key.isEmpty() && shouldUpdateContentsOfDetailTextField(titleTextField_)) {
+            const QString title = displayStringForObject(object->valueForKeyPath(key), titleTextField_);
+            if (auto* field = qobject_cast<VLITextField*>(titleTextField_.data()))
+                field->setStringValue(title);
+            else
+                titleTextField_->setText(title);
             if (VLITableRowView* rowView = enclosingTableRowView()) {
                 if (VLIOutlineViewDisclosureButton* button = rowView->outlineDisclosureButton())
                     button->setAccessibleName(title);
@@ -548,6 +554,16 @@ void TableCellView::expansionChanged()
         invalidateHeightForRow(row);
 }
 
+void TableCellView::setTitleTextField(QLineEdit* field)
+{
+    titleTextField_ = field;
+    if (auto* text = qobject_cast<VLITextField*>(field)) {
+        text->setIsTitleTextField(true);
+        if (!text->delegate())
+            text->setDelegate(this);
+    }
+}
+
 void TableCellView::configureDetailFieldKeys()
 {
     mapping_ = VLIKeyFieldBijection();
@@ -564,9 +580,16 @@ void TableCellView::performOneTimeSetupForDisplayInOutlineView(platform::Outline
         if (color.isValid())
             palette.setColor(QPalette::Text, color);
         title->setPalette(palette);
-        title->setPlaceholderText(Tr::tr("untitled"));
+        if (auto* field = qobject_cast<VLITextField*>(title))
+            field->setPlaceholder(Tr::tr("untitled"));
+        else
+            title->setPlaceholderText(Tr::tr("untitled"));
     }
     configureDetailFieldKeys();
+    for (QWidget* detail : mapping_.allFields()) {
+        if (auto* field = qobject_cast<VLITextField*>(detail); field && !field->delegate())
+            field->setDelegate(this);
+    }
     configureConditionalDisplaySources();
     configureConditionalDisplayConditions();
     QWidget* window = outlineView ? outlineView->window() : nullptr;

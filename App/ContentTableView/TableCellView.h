@@ -29,6 +29,7 @@
 #include "App/ContentTableView/ReactiveValues/ReactiveBooleanVariable.h"
 #include "App/ContentTableView/VLIFieldFormatters.h"
 #include "App/ContentTableView/VLIOutlineViewInterfaces.h"
+#include "App/ContentTableView/VLITextField.h"
 #include "App/Extensions/VLIViewExtensions.h"
 #include "App/Theme/VLIThemedAppearance.h"
 #include "Platform/ObservationToken.h"
@@ -41,6 +42,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,8 +58,13 @@ class UndoManager;
 namespace velloc {
 
 class TableCellView;
+class VLIEditingViewChooser;
 class VLIOutlineView;
 class VLITableRowView;
+
+// The field key of an action row's tags field: editing starts empty and
+// writing adds a tag.
+inline const QString VLITaskEditingTag = QStringLiteral("VLITaskEditingTag");
 
 // What a cell class measures a row's height with (filled by the outline
 // view controller; the base controller fills the first four).
@@ -116,6 +123,33 @@ public:
     virtual bool isForQuickEntry() const { return false; }
     virtual bool isForCustomPerspective() const { return false; }
     virtual bool cellViewShouldDisplayChildCounts(TableCellView*) { return true; }
+
+    // ---- editing in place ----
+    // Edit a view of the cell's row, as the chooser says (the controller's editNode).
+    virtual void cellViewEditNodeWithViewChooser(TableCellView*, std::shared_ptr<VLIEditingViewChooser>) {}
+    // Editing left the row's first or last field with Tab or Shift+Tab
+    // (step +1 or -1): continue in the row below or above. False when there
+    // is none (the edit then just ends).
+    virtual bool cellViewContinueEditingInAdjacentRow(TableCellView*, int /*step*/) { return false; }
+    // The caret left the field's text upwards or downwards: continue in the
+    // row above or below near the same x (outline coordinates). False: stay.
+    virtual bool cellViewContinueEditingVertically(TableCellView*, QWidget* /*field*/, double /*step*/, double /*outlineX*/)
+    {
+        return false;
+    }
+    // An outline command at the end of an edit ("insertNewline:",
+    // "deleteBackward:"): validated by the controller, then performed, else
+    // a beep. The event is the key press that ended the edit, if any.
+    virtual void cellViewPerformOutlineAction(TableCellView*, const QString& /*action*/, const platform::Event* /*event*/) {}
+    // The edit of a key ended while the model's value had changed since it
+    // began, and the person typed a third text. The delegate asks (the base
+    // asks nobody and keeps the other change, writing nothing).
+    virtual void cellViewResolveConflictingEdit(TableCellView*, const QString& /*key*/, const QVariant& /*startValue*/,
+                                                const QVariant& /*modelValue*/, const QVariant& /*typedValue*/,
+                                                std::function<void(bool keepTyped)> answer)
+    {
+        answer(false);
+    }
 };
 
 // Which detail field shows which model key: one field per key and one key
@@ -138,7 +172,8 @@ private:
 
 class TableCellView : public platform::TableCellView,
                       public VLIThemedAppearanceClient,
-                      public VLIMouseTrackerClient {
+                      public VLIMouseTrackerClient,
+                      public VLITextFieldDelegate {
     Q_OBJECT
 public:
     explicit TableCellView(QWidget* parent = nullptr);
@@ -172,7 +207,8 @@ public:
 
     // ---- fields ----
     QLineEdit* titleTextField() const { return titleTextField_; }
-    void setTitleTextField(QLineEdit* field) { titleTextField_ = field; }
+    // A VLITextField title becomes a title field with this cell as its delegate.
+    void setTitleTextField(QLineEdit* field);
     virtual QWidget* noteTextView() const { return nullptr; }
     // The pasteboard types the note text view reads (none in the base).
     virtual QStringList readablePasteboardTypesForNoteTextView() const { return {}; }
@@ -288,6 +324,68 @@ public:
     // "<class:address represents:address (primary key)>".
     QString debugDescription() const;
 
+    // ---- editing in place (the cell is the delegate of its VLITextFields) ----
+    // While a field edits, the cell remembers the key's model value when the
+    // edit began and whether the field holds text not yet written. The edit
+    // is written once, when it ends (one undo step), and only when the typed
+    // value differs from the start value. When the model's value changed
+    // meanwhile (a sync, another window) the other change is never silently
+    // overwritten: a text left as it was, or equal to the new value, writes
+    // nothing; a third text is written only when the delegate's question
+    // (cellViewResolveConflictingEdit) answers to keep it.
+    void textFieldDidBecomeFirstResponder(VLITextField* field, bool became) override;
+    void textFieldDidChangeText(VLITextField* field) override;
+    void textFieldDidChangeSelection(VLITextField* field) override;
+    bool textFieldShouldEndEditing(VLITextField* field) override;
+    void textFieldDidEndEditing(VLITextField* field, VLITextMovement movement) override;
+    bool textFieldDidCancelOperation(VLITextField* field) override;
+    bool textFieldDoCommandBySelector(VLITextField* field, const QString& command, const platform::Event* event) override;
+
+    bool hasUnsavedEditsForRepresentedObjectKey(const QString& key) const { return unsavedKeys_.contains(key); }
+    void noteUnsavedEditsForRepresentedObjectKey(const QString& key);
+    const QSet<QString>& keysForFieldsWithUnsavedEdits() const { return unsavedKeys_; }
+    void cacheObjectValueForRepresentedObjectKey(const QString& key);
+    void cacheObjectValueForDetailTextField(const QWidget* field);
+    bool hasPreviouslyCachedObjectValueForRepresentedObjectKey(const QString& key) const { return cachedValues_.contains(key); }
+    // None for nothing cached, or a cached none.
+    QVariant previouslyCachedObjectValueForRepresentedObjectKey(const QString& key) const { return cachedValues_.value(key); }
+    void clearPreviouslyCachedObjectValueForRepresentedObjectKey(const QString& key) { cachedValues_.remove(key); }
+    void clearAllPreviouslyCachedObjectValues() { cachedValues_.clear(); }
+    bool hasObjectValueChangedDuringLocalEditOfRepresentedObjectKey(const QString& key) const;
+    bool isStringPropertyForRepresentedObjectKey(const QString& key) const;
+    // The value an edit of the key starts from (none for the tags field).
+    QVariant editingValueForKey(const QString& key) const;
+    QVariant currentValueForRepresentedObjectKey(const QString& key) const;
+    virtual void setValueForRepresentedObjectKey(const QVariant& value, const QString& key);
+    void pushUnsavedEditsForRepresentedObjectKey(const QString& key);
+    // What is typed so far reaches the model before a save, the edit going on.
+    void pushPartialEditsForSaving();
+    void pushPartialEditsForSavingForRepresentedObjectKey(const QString& key);
+    bool isPushingPartialEditsForSaving() const { return pushingPartialEdits_; }
+    // The key of the field (or note) that has the focus, none for none.
+    QString focusedTextFieldKey() const;
+    // May a refresh put the model's value into the field now (recaching it
+    // when the model is being undone or the start value went away).
+    bool shouldUpdateContentsOfDetailTextField(const QWidget* field);
+    bool shouldUpdateContentsOfDetailTextFieldForRepresentedObjectKey(const QString& key);
+    // Drops the edit in the cell; true when a field was editing.
+    bool abortEditing();
+    bool isAbortingEditing() const { return abortingEditing_; }
+
+    // ---- navigation and hit testing ----
+    // The editable views of the cell in Tab order: the mapping's fields, then the note.
+    QList<QWidget*> editingViewsInTabOrder() const;
+    // The editing view under a point of the cell's parent, none for none.
+    QWidget* editingViewForPoint(QPoint pointInSuperview) const;
+    // The editing view nearest a point of `ofView`, probing in steps of
+    // `step` (negative upwards) inside the cell; writes the hit point (in
+    // `ofView`'s coordinates) when asked. The preferred key wins when its
+    // field lies at the probe's height.
+    QWidget* nearestEditingViewForPoint(QPoint point, const QWidget* ofView, double step, QPoint* hitPoint = nullptr,
+                                        const QString& preferredFieldKey = {}) const;
+    bool editingViewHasOnlyMovedVertically() const;
+    void setEditingViewHasOnlyMovedVertically(bool moved);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -306,6 +404,17 @@ private:
     VLIKeyFieldBijection mapping_;
     std::unique_ptr<QHash<QString, std::shared_ptr<VLIFieldFormatter>>> fieldFormatters_;
     std::vector<platform::ObservationToken> observations_;
+    // editing in place
+    void moveEditingHorizontally(QWidget* from, int step, bool toEnd, bool continueInAdjacentRow);
+    void writeEdit(const QString& key, QWidget* field);
+    QSet<QString> unsavedKeys_;
+    // A cached none is stored as an invalid QVariant: contains() tells it apart.
+    QHash<QString, QVariant> cachedValues_;
+    QPointer<QWidget> verticallyMovedView_;
+    int verticallyMovedCursor_ = -1;
+    bool movedOnlyVertically_ = false;
+    bool abortingEditing_ = false;
+    bool pushingPartialEdits_ = false;
 
     std::shared_ptr<ReactiveBooleanVariable> isMouseOverRow_;
     std::shared_ptr<ReactiveBooleanVariable> isRowSelected_;

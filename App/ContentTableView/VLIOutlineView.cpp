@@ -6,13 +6,24 @@
 #include "App/Theme/VLIAppearance.h"
 #include "BKDataTypes/BKTreeNode.h"
 #include "Platform/RunLoop.h"
+#include "PlatformUI/Application.h"
+#include "PlatformUI/Event.h"
 #include "PlatformUI/Menu.h"
 #include "TesselBase/TBAssertions.h"
 #include "TesselBase/TBConfigurationValue.h"
 #include "TesselBase/TBLoadAction.h"
+#include "TesselFoundation/VLPreference.h"
 #include "VellocModel/TesselDataObjects/TDOObject.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStyleHints>
+#include <QTextEdit>
 #include <QLoggingCategory>
 #include <QScrollBar>
 #include <cmath>
@@ -111,6 +122,9 @@ VLIOutlineView::VLIOutlineView(QWidget* parent) : platform::OutlineView(parent)
     addActionHandler(QStringLiteral("centerSelectionInVisibleArea:"),
                      [this](QObject* sender) { centerSelectionInVisibleArea(sender); });
     addActionHandler(QStringLiteral("duplicate:"), [this](QObject* sender) { duplicate(sender); });
+    // Clicks on the fields of rows are looked at before the fields get them
+    // (see handleCellMouseEvent).
+    qApp->installEventFilter(this);
 }
 
 VLIOutlineView::~VLIOutlineView()
@@ -773,6 +787,254 @@ void VLIOutlineView::duplicate(QObject* sender)
         return;
     }
     controller_->outlineViewDuplicate(this, sender);
+}
+
+// ---- keyboard ----
+
+bool VLIOutlineView::allowsBareDeleteKey()
+{
+    static VLPreference* preference = VLPreference::preferenceForKey(QStringLiteral("VLIOutlineAllowsBareDeleteKey"), false);
+    return preference->boolValue();
+}
+
+namespace {
+
+bool escapeTogglesEditing()
+{
+    static VLPreference* preference = VLPreference::preferenceForKey(QStringLiteral("BKShouldToggleEditingWithEscapeKey"), true);
+    return preference->boolValue();
+}
+
+constexpr unsigned CommandModifiers = platform::ControlKeyMask | platform::AlternateKeyMask | platform::CommandKeyMask;
+
+} // namespace
+
+QString VLIOutlineView::commandForKeyEvent(const QKeyEvent& event, bool* swallowed) const
+{
+    *swallowed = false;
+    const platform::Event e = platform::Event::fromQKeyEvent(event, window());
+    const unsigned flags = e.modifierFlags();
+    const bool option = flags & platform::AlternateKeyMask;
+    const bool command = flags & platform::CommandKeyMask;
+    const auto swallow = [swallowed] {
+        *swallowed = true;
+        return QString();
+    };
+    switch (event.key()) {
+    case Qt::Key_Left: return option ? QStringLiteral("collapseSelectionCompletely:") : QStringLiteral("collapseSelection:");
+    case Qt::Key_Right: return option ? QStringLiteral("expandSelectionCompletely:") : QStringLiteral("expandSelection:");
+    case Qt::Key_Delete: return allowsBareDeleteKey() || command ? QStringLiteral("deleteForward:") : swallow();
+    case Qt::Key_Backspace: return allowsBareDeleteKey() || command ? QStringLiteral("deleteBackward:") : swallow();
+    case Qt::Key_Enter: return QStringLiteral("pressedNumpadEnterKey:");
+    case Qt::Key_Tab:
+        if (!(flags & platform::ShiftKeyMask) && controller_ && controller_->validateAction(QStringLiteral("edit:")))
+            return QStringLiteral("edit:");
+        return {};
+    case Qt::Key_Return: return command ? QStringLiteral("pressedNumpadEnterKey:") : QStringLiteral("insertNewline:");
+    case Qt::Key_Escape: return escapeTogglesEditing() ? QStringLiteral("toggleEditing:") : QString();
+    case Qt::Key_Space: {
+        const QWidget* focus = window() ? window()->focusWidget() : nullptr;
+        if (focus != this && focus != viewport())
+            return {};
+        return option ? QStringLiteral("toggleDropped:") : QStringLiteral("toggleCompleted:");
+    }
+    default: break;
+    }
+    const QString characters = e.charactersIgnoringModifiers();
+    if (characters.size() != 1 || !characters.at(0).isLetter())
+        return {};
+    const QChar c = characters.at(0);
+    if (c == QLatin1Char('E') || c == QLatin1Char('e'))
+        return QStringLiteral("edit:");
+    static const QHash<QChar, QString> letters{
+        {QLatin1Char('D'), QStringLiteral("toggleDeferFieldEditing:")},
+        {QLatin1Char('G'), QStringLiteral("group:")},
+        {QLatin1Char('N'), QStringLiteral("toggleNotificationsFieldEditing:")},
+        {QLatin1Char('P'), QStringLiteral("togglePlannedFieldEditing:")},
+        {QLatin1Char('T'), QStringLiteral("toggleTimeEstimateFieldEditing:")},
+        {QLatin1Char('U'), QStringLiteral("ungroup:")},
+        {QLatin1Char('c'), QStringLiteral("toggleCompletionFieldEditing:")},
+        {QLatin1Char('d'), QStringLiteral("toggleDueFieldEditing:")},
+        {QLatin1Char('f'), QStringLiteral("toggleFlagState:")},
+        {QLatin1Char('n'), QStringLiteral("toggleNoteFieldEditing:")},
+        {QLatin1Char('p'), QStringLiteral("toggleProjectFieldEditing:")},
+        {QLatin1Char('r'), QStringLiteral("toggleRepeatFieldEditing:")},
+        {QLatin1Char('t'), QStringLiteral("toggleTagsFieldEditing:")},
+    };
+    const auto found = letters.constFind(c);
+    if (found == letters.constEnd())
+        return {};
+    return (flags & CommandModifiers) ? swallow() : *found;
+}
+
+void VLIOutlineView::performKeyCommand(const QString& selector, const QKeyEvent& event)
+{
+    if (!controller_ || !controller_->validateAction(selector)) {
+        platform::Application::beep();
+        return;
+    }
+    auto* responder = dynamic_cast<platform::Responder*>(controller_);
+    if (!responder)
+        return;
+    // The command reads the key (the Return key's modifiers) as the current event.
+    platform::Application* application = platform::Application::shared();
+    const platform::Event previous = application->currentEvent();
+    application->setCurrentEvent(platform::Event::fromQKeyEvent(event, window()));
+    QPointer<VLIOutlineView> alive(this);
+    responder->performAction(selector, this);
+    if (alive)
+        application->setCurrentEvent(previous);
+}
+
+void VLIOutlineView::keyPressEvent(QKeyEvent* event)
+{
+    bool swallowed = false;
+    const QString selector = commandForKeyEvent(*event, &swallowed);
+    if (selector.isEmpty() && !swallowed) {
+        platform::OutlineView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!selector.isEmpty())
+        performKeyCommand(selector, *event);
+}
+
+// ---- mouse ----
+
+namespace {
+
+// A field a click may edit in place: an editable line or text edit.
+bool isEditableField(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return line->isEnabled() && !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return text->isEnabled() && !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return plain->isEnabled() && !plain->isReadOnly();
+    return false;
+}
+
+// The text widget a click lands in (a text edit's viewport stands for it).
+QWidget* fieldForTarget(QWidget* target)
+{
+    for (QWidget* w = target; w; w = w->parentWidget()) {
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+            return w;
+        if (qobject_cast<platform::TableCellView*>(w))
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void VLIOutlineView::mousePressEvent(QMouseEvent* event)
+{
+    const platform::IndexSet before = selectedRowIndexes();
+    platform::OutlineView::mousePressEvent(event);
+    lastPressChangedSelection_ = selectedRowIndexes() != before;
+    lastPressTimestamp_ = qint64(event->timestamp());
+}
+
+void VLIOutlineView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click whose first click selected another row edits nothing.
+    const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (lastPressChangedSelection_ && lastPressTimestamp_ >= 0
+        && qint64(event->timestamp()) - lastPressTimestamp_ <= interval) {
+        event->accept();
+        return;
+    }
+    platform::OutlineView::mouseDoubleClickEvent(event);
+}
+
+void VLIOutlineView::forwardMouseEventToViewport(QWidget* target, QMouseEvent* event)
+{
+    const QPointF local = target->mapTo(viewport(), event->position());
+    QMouseEvent forwarded(event->type(), local, event->scenePosition(), event->globalPosition(), event->button(),
+                          event->buttons(), event->modifiers(), event->pointingDevice());
+    forwarded.setTimestamp(event->timestamp());
+    QCoreApplication::sendEvent(viewport(), &forwarded);
+}
+
+bool VLIOutlineView::handleCellMouseEvent(QWidget* target, QMouseEvent* event)
+{
+    QWidget* field = fieldForTarget(target);
+    if (!field || event->button() != Qt::LeftButton)
+        return false;
+    // Only a controller that edits rows in place decides about their fields;
+    // elsewhere a field takes its own clicks.
+    auto* responder = dynamic_cast<platform::Responder*>(controller_);
+    if (!responder || !responder->respondsToAction(QStringLiteral("_editClickedView:")))
+        return false;
+    // Clicks inside the field being edited stay there.
+    if (QWidget* focus = QApplication::focusWidget(); focus && (focus == field || field->isAncestorOf(focus)))
+        return false;
+    const QPoint point = target->mapTo(viewport(), event->position().toPoint());
+    const int row = rowAtPoint(point + QPoint(0, visibleRect().top()));
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const bool command = platform::modifierFlagsFromQt(event->modifiers())
+                             & (platform::CommandKeyMask | platform::ShiftKeyMask);
+        const bool selected = row >= 0 && isRowSelected(row);
+        rowsSelectedAtMouseDown_ = selectedRowIndexes();
+        viewToStartEditingOnMouseUp_ = selected && !command && isEditableField(field) ? field : nullptr;
+        forwardMouseEventToViewport(target, event);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        forwardMouseEventToViewport(target, event);
+        QPointer<QWidget> view = viewToStartEditingOnMouseUp_;
+        viewToStartEditingOnMouseUp_ = nullptr;
+        if (view && view == field && field->rect().contains(target->mapTo(field, event->position().toPoint()))
+            && selectedRowIndexes() == rowsSelectedAtMouseDown_) {
+            mouseEditPoint_ = point;
+            mouseEditClickCount_ = 1;
+            responder->performAction(QStringLiteral("_editClickedView:"), view);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        viewToStartEditingOnMouseUp_ = nullptr;
+        forwardMouseEventToViewport(target, event);
+        return true;
+    default: return false;
+    }
+}
+
+bool VLIOutlineView::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick)
+        && watched->isWidgetType()) {
+        auto* target = static_cast<QWidget*>(watched);
+        if (target != viewport() && viewport()->isAncestorOf(target)
+            && handleCellMouseEvent(target, static_cast<QMouseEvent*>(event)))
+            return true;
+    }
+    return platform::OutlineView::eventFilter(watched, event);
+}
+
+void VLIOutlineView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    const platform::IndexSet rows = selectedRowIndexes();
+    if (rows.empty() || !outlineDelegate_)
+        return;
+    QMenu* menu = outlineDelegate_->outlineViewMenuForRows(this, rows);
+    if (!menu)
+        return;
+    trackingContextualMenu_ = true;
+    QPointer<VLIOutlineView> alive(this);
+    menu->exec(event->globalPos());
+    // Cleared one turn after the menu closes: the command it sent may still ask.
+    platform::RunLoop::performOnNextTurn(
+        [alive] {
+            if (alive)
+                alive->trackingContextualMenu_ = false;
+        },
+        this);
 }
 
 void VLIOutlineView::logRowItems() const

@@ -282,6 +282,34 @@ public:
     // duplicates on the next turn; otherwise at once.
     void duplicate(QObject* sender = nullptr);
 
+    // ---- keyboard and mouse ----
+    // Single keys are commands of the controller, each validated first (a
+    // refused one beeps): Left and Right collapse and expand the selection
+    // (with Alt completely), Delete and Backspace delete (bare only with the
+    // preference VLIOutlineAllowsBareDeleteKey, else with Ctrl), Return adds
+    // a row (insertNewline:; with Ctrl it toggles editing like Enter), Tab
+    // edits the title, Escape toggles editing when the preference
+    // BKShouldToggleEditingWithEscapeKey says so, Space completes (with Alt
+    // drops) while the outline itself has the focus, E and e edit, and the
+    // letters D G N P T U c d f n p r t, without Ctrl, Alt or Meta, edit a
+    // field or group (matched as typed: D is Shift-d). The other keys move
+    // and select as the platform outline does.
+    // The command of a key: empty when the platform outline handles the key;
+    // `swallowed` is set for a key that does nothing here.
+    QString commandForKeyEvent(const QKeyEvent& event, bool* swallowed) const;
+    static bool allowsBareDeleteKey();
+    // Clicks: a click on a field of a row that is not selected selects the
+    // row (and edits nothing); a click on an editable field of a selected
+    // row, when the mouse goes up over it without the selection changing,
+    // edits that field at the point; Ctrl-click changes the selection only.
+    // A double click whose first click changed the selection edits nothing.
+    // Where the click that asked for an edit went up (viewport coordinates)
+    // and how many clicks it was.
+    QPoint mouseEditPoint() const { return mouseEditPoint_; }
+    int mouseEditClickCount() const { return mouseEditClickCount_; }
+    // True while a contextual menu of the rows is open.
+    bool isTrackingContextualMenu() const { return trackingContextualMenu_; }
+
     // Logs the rows, indented by level (a debugging aid).
     void logRowItems() const;
     // The message as the debug lines write it: "OUTLINE <tag> <view>/<data source>: message".
@@ -297,6 +325,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void addFakeDisclosureButton(VLITableRowView* rowView);
@@ -307,6 +340,10 @@ private:
     void layoutOverlayViews();
     bool representsDeletedObject(BKTreeNode* node) const;
     QWidget* takeViewFromReuseCache(const QString& identifier);
+    void performKeyCommand(const QString& selector, const QKeyEvent& event);
+    // A mouse event on a widget inside a row's cell; true when the outline took it.
+    bool handleCellMouseEvent(QWidget* target, QMouseEvent* event);
+    void forwardMouseEventToViewport(QWidget* target, QMouseEvent* event);
 
     VLIOutlineViewControllerInterface* controller_ = nullptr;
     VLIOutlineViewDelegate* outlineDelegate_ = nullptr;
@@ -318,6 +355,15 @@ private:
     QList<VLIOutlineOverlayView*> overlayViews_;
     bool overlaysMade_ = false;
     QPointer<QWidget> lastWindow_;
+    // The click in progress: the field to edit when it goes up, the rows
+    // selected when it went down, and whether the last press changed them.
+    QPointer<QWidget> viewToStartEditingOnMouseUp_;
+    platform::IndexSet rowsSelectedAtMouseDown_;
+    bool lastPressChangedSelection_ = false;
+    qint64 lastPressTimestamp_ = -1;
+    QPoint mouseEditPoint_;
+    int mouseEditClickCount_ = 0;
+    bool trackingContextualMenu_ = false;
 };
 
 } // namespace velloc

@@ -575,17 +575,7 @@ void VLIOutlineViewController::outlineViewWillReloadData(VLIOutlineView* outline
         outlineView->setFocus();
 }
 
-bool VLIOutlineViewController::validateAction(const QString& action)
-{
-    (void)action;
-    // The outline commands validate themselves once they are built; none applies yet.
-    return false;
-}
-
-bool VLIOutlineViewController::validateMenuItemForOutlineView(platform::UserInterfaceItem* item)
-{
-    return item && validateAction(item->action());
-}
+// validateAction and validateMenuItemForOutlineView: VLIOutlineViewControllerCommands.cpp.
 
 platform::Responder* VLIOutlineViewController::supplementalTargetForAction(const QString& action, QObject* sender)
 {
@@ -666,9 +656,8 @@ double VLIOutlineViewController::baseIndentForCellView(TableCellView*)
 
 bool VLIOutlineViewController::cellViewCancelOperationShouldSaveEdits(TableCellView*)
 {
-    // Escape toggles editing and keeps the edit unless the preference says
-    // otherwise (the editing preferences come with editing in place).
-    return true;
+    // Escape toggles editing and keeps the edit unless the preference says otherwise.
+    return outliningShouldToggleEditingWithEscapeKey();
 }
 
 } // namespace velloc

@@ -36,6 +36,7 @@
 // Main thread only.
 
 #include "App/ContentTableView/TableCellView.h"
+#include "App/ContentTableView/VLIEditingViewChooser.h"
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "App/Theme/VLIFontRegistryClientRegistry.h"
 #include "App/Theme/VLIThemedAppearance.h"
@@ -67,6 +68,10 @@
 
 class TBConfigurationValue;
 class VLMEditingContext;
+// Commands
+namespace platform {
+class Menu;
+}
 
 namespace velloc {
 
@@ -190,9 +195,53 @@ public:
     virtual QSet<QString> keysAffectingRowHeight() const { return {}; }
     virtual bool shouldAddInspectedObjects() const { return true; }
     virtual bool supportsVariableHeightMetadataInRows() { return false; }
-    // Editing in place is a later part of the outline; the base edits nothing.
-    virtual void editNode(BKTreeNode* node) { (void)node; }
-    virtual void discardEditing() {}
+    // Editing in place
+    // A request to edit names a node (or a model object) and a chooser of
+    // the row's view to edit. The row is revealed, scrolled to and selected
+    // alone, and the chooser focuses its view, at once or one turn later;
+    // while a row update is pending the request waits for it (a newer
+    // request replaces it). The completion runs exactly once: true when
+    // editing started (or the chosen view already edits), false when it did
+    // not (a deleted object, no row, a refused selection, no cell, or a
+    // waiting request replaced by a newer one).
+    using VLIEditingCompletion = std::function<void(bool started)>;
+    // The title field.
+    void editNode(BKTreeNode* node, VLIEditingCompletion completion = {});
+    void editNode(BKTreeNode* node, std::shared_ptr<VLIEditingViewChooser> chooser, VLIEditingCompletion completion);
+    // `node` may be none: the tree's node for the object.
+    void editModelObject(platform::KeyValueObservable* object, BKTreeNode* node,
+                         std::shared_ptr<VLIEditingViewChooser> chooser, VLIEditingCompletion completion);
+    bool needsDeferredEdit() const { return nodeToEditAfterAppearance_ || modelObjectToEditAfterAppearance_; }
+    void performDeferredEdit();
+    bool isEditNodeScheduled() const { return flags_.editNodeScheduled; }
+    // The row's inline note (a cell with a note view only).
+    void editNoteForNode(BKTreeNode* node, VLIEditingCompletion completion = {});
+    bool isEditingNoteForNode(BKTreeNode* node) const;
+    // Ends the edit in a row, taking the typed value; always true.
+    bool commitEditing() override;
+    // Ends the edit in a row, dropping the typed value.
+    virtual void discardEditing();
+    // Writes what has been typed so far before a save or sync, without
+    // ending the edit.
+    void pushPartialEditsForSaving();
+    void scrollEditingFieldToVisible();
+    // The edited row and field with its selected text; none when no row edits.
+    std::optional<VLISelection> captureSelection() const;
+    void restoreSelection(const VLISelection& selection);
+    // Escape toggles editing (preference "BKShouldToggleEditingWithEscapeKey").
+    static bool outliningShouldToggleEditingWithEscapeKey();
+    // The cells' requests while they edit (TableCellViewDelegate).
+    void cellViewEditNodeWithViewChooser(TableCellView* cell, std::shared_ptr<VLIEditingViewChooser> chooser) override;
+    // Tab past a row's last field edits the next row's title, Shift+Tab
+    // before its first the previous row's last field.
+    bool cellViewContinueEditingInAdjacentRow(TableCellView* cell, int step) override;
+    bool cellViewContinueEditingVertically(TableCellView* cell, QWidget* field, double step, double outlineX) override;
+    void cellViewPerformOutlineAction(TableCellView* cell, const QString& action, const platform::Event* event) override;
+    // Asks on a sheet whether to keep the typed text or the other change.
+    void cellViewResolveConflictingEdit(TableCellView* cell, const QString& key, const QVariant& startValue,
+                                        const QVariant& modelValue, const QVariant& typedValue,
+                                        std::function<void(bool keepTyped)> answer) override;
+    // ---- end of editing in place ----
 
     // ---- row updates, reloads, batch updates ----
     // Process-wide: every live controller waits until the outermost ends.
@@ -357,7 +406,6 @@ public:
     void outlineViewDidReloadData(VLIOutlineView* outlineView) override;
     bool validateAction(const QString& action) override;
     bool validateMenuItemForOutlineView(platform::UserInterfaceItem* item) override;
-    bool commitEditing() override { return true; }
 
     // ---- TableCellViewDelegate ----
     bool cellViewCancelOperationShouldSaveEdits(TableCellView* cell) override;
@@ -415,6 +463,87 @@ public:
     QString responderName() const override { return QStringLiteral("VLIOutlineViewController"); }
     // "<class:address>" for the debug lines.
     QString shortDescription() const;
+
+    // Commands
+    // The outline's commands are selectors ("indent:", "insertNewline:" …)
+    // answered here, right behind the outline in the responder chain
+    // (VLIOutlineViewControllerCommands.cpp). A command that its own
+    // validation refuses beeps and changes nothing; a refused edit of the tree
+    // is presented as a sheet on the window. Every command that changes the
+    // database is one undo step named after it.
+    bool respondsToAction(const QString& action) const override;
+    bool performAction(const QString& action, QObject* sender) override;
+    // Every selector the controller answers, in no particular order.
+    static QStringList commandSelectors();
+    bool validateMenuItem(platform::MenuItem* item) override;
+    bool validateToolbarItem(platform::ToolbarItem* item) override;
+    bool validateUserInterfaceItem(platform::UserInterfaceItem* item) override;
+    // The action for these nodes: the tree's action validator first (when
+    // the tree controller is one), then defaultValidateAction.
+    bool validateActionForNodes(const QString& action, const QSet<BKTreeNode*>& nodes);
+    // The base rules by selector; "focused" means the outline itself has the
+    // keyboard focus (not a field in a row). Subclasses add their commands.
+    virtual bool defaultValidateAction(const QString& action, const QSet<BKTreeNode*>& nodes);
+    // A key command of the outline: the tree controller gets first refusal,
+    // then the controller performs the selector.
+    void outlineViewPerformSelector(VLIOutlineView* outlineView, const QString& selector, const platform::Event* event);
+    // The outline's key commands: validated, then performed; a refused one beeps.
+    void performActionWithDelegateIfValid(const QString& selector, const platform::Event* event);
+    // The Return key: which command the event (or, without one, the current
+    // key event) asks for, given the selection and whether a row was edited.
+    QString selectorForReturnKey(const platform::Event* event) const;
+    void insertNewlineWithEvent(const platform::Event* event);
+    // Item addition: the location the tree gives for the selector (none
+    // beeps); a failure is presented. The new row's title is edited before
+    // the next display.
+    void addItemWithSelector(const QString& selector);
+    void addItemAtLocation(const BKTreeNodeInsertionLocation& location,
+                           const std::function<void(platform::KeyValueObservable*)>& completion = {});
+    void addGroupWithSelector(const QString& selector);
+    BKTreeNodeInsertionLocation nodeInsertionLocationForSelector(const QString& selector);
+    // Delete, after the confirmation the model asks for; the selection bracket
+    // opened first is closed exactly once, however the sheet ends.
+    void deleteSelectedNodesForward(bool forward);
+    // Completes the selected actions, or makes them remaining when every one
+    // is completed; completing goes through the same confirmation as the
+    // status circle (a project with remaining actions, a repeating action).
+    void toggleCompleted();
+    void toggleDropped();
+    // The same for the given rows (a row's status circle acts on its own row).
+    void toggleCompletedForNodes(const std::vector<BKTreeNode*>& nodes);
+    void toggleDroppedForNodes(const std::vector<BKTreeNode*>& nodes);
+    // Preference "BKReturnShouldCreateNewRow": Return while editing adds a row.
+    virtual bool classicShouldReturnWhileEditingCreateNewRow() const;
+    // A folder, or a tag that has children (by key); anything deleted or not a
+    // model object is not.
+    static bool isContainerObject(platform::KeyValueObservable* object);
+    // The window the command's sheets and errors go to.
+    QWidget* commandWindow() const;
+    // Presents a failed edit as a sheet on the outline's window (a cancelled one to nobody).
+    void presentCommandError(const platform::Error& error);
+
+    // Sorting and rearranging (VLIOutlineViewControllerSorting.cpp).
+    // Rebuilds `menu`: every option of the tree, enabled where each run of
+    // two or more selected siblings offers it (action "_sortWithOption:",
+    // the option as represented object).
+    void fillSortMenu(platform::Menu* menu);
+    // Sorts each run of selected sibling rows among the places it holds,
+    // all runs or none: when one cannot be sorted nothing changes and the
+    // error is presented. One undo step "Sort".
+    bool sortSelectionWithOption(const VLMSortingOption* option, platform::Error* outError = nullptr);
+    QSet<BKTreeNode*> sortableSelectedNodes() const;
+    // The runs of `nodes` among the children of shown expanded rows (and the
+    // root), deeper runs before the run of their parent's level: parent,
+    // first index, length.
+    using VLIContiguousChildNodesFunction = std::function<void(BKTreeNode* parent, qsizetype start, qsizetype length)>;
+    void recursivelyApplyFunctionToContiguousChildNodes(const VLIContiguousChildNodesFunction& function,
+                                                        const QSet<BKTreeNode*>* nodes);
+    void recursivelyApplyFunctionToContiguousChildNodes(const VLIContiguousChildNodesFunction& function,
+                                                        const QSet<BKTreeNode*>& nodes, BKTreeNode* start);
+    // Runs a rearrangement without row animation as an undo step of its own,
+    // then gives back the edited field, or the selection found again.
+    void performRearrangeActionPreservingSelection(const std::function<void()>& block);
+    // ---- end of commands ----
 
 protected:
     // A short-lived owner for queued blocks and signal connections.
@@ -544,6 +673,19 @@ private:
     QSet<platform::KeyValueObservable*> clonedModelObjectsToSelectOnAppearance_;
     QString autoExpandedNoteIdentifier_;
 
+    // Editing in place
+    void editNodeNow(BKTreeNode* node, const std::shared_ptr<VLIEditingViewChooser>& chooser,
+                     const VLIEditingCompletion& completion);
+    bool shouldDeferEdit(platform::KeyValueObservable* object, BKTreeNode* node,
+                         const std::shared_ptr<VLIEditingViewChooser>& chooser, const VLIEditingCompletion& completion);
+    void scheduleDeferredEditCheck();
+    std::shared_ptr<BKTreeNode> nodeToEditAfterAppearance_;
+    platform::KeyValueObservable* modelObjectToEditAfterAppearance_ = nullptr;
+    std::shared_ptr<VLIEditingViewChooser> editingViewChooserAfterAppearance_;
+    VLIEditingCompletion editingCompletionAfterAppearance_;
+    bool deferredEditCheckScheduled_ = false;
+    // ---- end of editing in place ----
+
     std::unique_ptr<QObject> lifetime_;
     platform::DelayedPerform scheduledScrollOffsetUpdate_;
     platform::ObservationToken childNodesObserverToken_;
@@ -555,6 +697,20 @@ private:
     platform::ObservationToken clonedTaskObservation_;
     std::vector<QMetaObject::Connection> outlineConnections_;
     std::vector<platform::ObservationToken> outlineObservations_;
+
+    // Speed
+    // A row update the tree's reports scheduled diffs only the parents they
+    // named (the outline still shows those parents' previous children, as
+    // long as its rows generation stays); scheduleUpdateRows diffs every
+    // parent from a snapshot of every row.
+    bool scheduleUpdateRowsForParent(BKTreeNode* parent);
+    void updateForChildrenChangeOfParent(BKTreeNode* parent, const char* operation);
+    // No row's identifier is made while neither set holds one.
+    bool mayContainNodeIdentifiers() const override;
+    std::unordered_set<platform::OutlineItem> rowUpdateParents_;
+    bool rowUpdateCoversEveryParent_ = true;
+    unsigned long long rowUpdateRowsGeneration_ = 0;
+    // ---- end of speed ----
 };
 
 } // namespace velloc

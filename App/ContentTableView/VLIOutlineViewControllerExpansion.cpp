@@ -68,6 +68,11 @@ bool VLIOutlineViewController::containsCollapsedNodeIdentifier(const QString& id
     return collapsedNodeIdentifiers_.contains(identifier);
 }
 
+bool VLIOutlineViewController::mayContainNodeIdentifiers() const
+{
+    return !expandedNodeIdentifiers_.isEmpty() || !collapsedNodeIdentifiers_.isEmpty();
+}
+
 void VLIOutlineViewController::setExpandedNodeIdentifiers(const QSet<QString>& identifiers)
 {
     if (identifierSetsValid_ && identifiers == expandedNodeIdentifiers_)
@@ -292,7 +297,10 @@ void VLIOutlineViewController::tellCellsExpansionChanged(BKTreeNode* node)
 {
     if (!outlineView_ || !node)
         return;
-    if (TableCellView* cell = outlineView_->cellViewForItem(node, false))
+    // By the node's row view, not its row: inside a batch of expansions the
+    // rows are counted once, at its end.
+    platform::TableRowView* rowView = outlineView_->rowViewForItem(VLIOutlineView::itemForNode(node));
+    if (auto* cell = rowView ? qobject_cast<TableCellView*>(rowView->cellView()) : nullptr)
         cell->expansionChanged();
 }
 

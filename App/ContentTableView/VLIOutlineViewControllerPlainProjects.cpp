@@ -1,6 +1,10 @@
 #include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
 
+#include "App/ContentTableView/VLIActionProxyCellView.h"
 #include "App/ContentTableView/VLIContentTableRowView.h"
+#include "App/ContentTableView/VLIDisplayViewOptions.h"
+#include "App/ContentTableView/VLIHeaderTableCellViews.h"
+#include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
 #include "App/Theme/VLIFontRegistry.h"
 #include "Platform/NotificationCenter.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
@@ -12,70 +16,8 @@
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
 
 #include <QFontMetrics>
-#include <QLabel>
 
 namespace velloc {
-
-// ---- the cell ----
-
-VLIPlainTitleTableCellView::VLIPlainTitleTableCellView(QWidget* parent)
-    : TableCellView(parent)
-    , title_(new QLabel(this))
-{
-    title_->setObjectName(QStringLiteral("title"));
-    // Clicks on the name select the row.
-    title_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    title_->setFont(VLIFontRegistry::sharedFontRegistry()->actionTitleFont());
-}
-
-QString VLIPlainTitleTableCellView::title() const
-{
-    return title_->text();
-}
-
-QSet<QString> VLIPlainTitleTableCellView::representedObjectKeyPathsObserved() const
-{
-    return {VLMNamedObjectName};
-}
-
-void VLIPlainTitleTableCellView::representedObjectChangedValueForKeyPath(const QString& keyPath)
-{
-    TableCellView::representedObjectChangedValueForKeyPath(keyPath);
-    // A rename shows before the next display, like any cell's title.
-    if (keyPath == VLMNamedObjectName)
-        setNeedsUpdateCellContents(true);
-}
-
-void VLIPlainTitleTableCellView::updateCellContents()
-{
-    TableCellView::updateCellContents();
-    platform::KeyValueObservable* object = representsDeletedObject() ? nullptr : representedObject();
-    QString name = object ? object->valueForKey(VLMNamedObjectName).toString() : QString();
-    VLIFontRegistry* fonts = VLIFontRegistry::sharedFontRegistry();
-    const QFont* font = &fonts->actionTitleFont();
-    if (auto* project = dynamic_cast<VLMProjectInfo*>(object)) {
-        name = project->displayName();
-        font = &fonts->projectTitleFont();
-    } else if (auto* task = dynamic_cast<VLMTask*>(object); task && task->projectInfo()) {
-        font = &fonts->projectTitleFont();
-    } else if (dynamic_cast<VLMFolder*>(object)) {
-        font = &fonts->folderTitleFont();
-    }
-    title_->setFont(*font);
-    title_->setText(name);
-    setAccessibleName(name);
-}
-
-QSize VLIPlainTitleTableCellView::sizeHint() const
-{
-    return title_->sizeHint() + QSize(8, 0);
-}
-
-void VLIPlainTitleTableCellView::resizeEvent(QResizeEvent* event)
-{
-    TableCellView::resizeEvent(event);
-    title_->setGeometry(rect().adjusted(4, 0, -4, 0));
-}
 
 // ---- the outline ----
 
@@ -105,6 +47,11 @@ VLIPlainProjectsOutlineViewController::VLIPlainProjectsOutlineViewController(VLM
                                                                              VLMXMLDataStore* store)
     : context_(editingContext)
     , tree_(std::make_unique<VLMProjectsContentTreeController>(editingContext, store, this))
+    , layoutManager_(std::make_unique<VLIMetadataItemsLayoutManager>(
+          std::make_shared<VLIFixedDisplayViewOptionsSource>(
+              VLIDisplayViewOptions::builtInDefaults(VLMSidebarTabIdentifierProjects)),
+          VLMSidebarTabIdentifierProjects, true, editingContext,
+          [this]() -> QWidget* { return outlineView() ? outlineView()->window() : nullptr; }, false))
 {
     // Projects and folders that come, go or move to the top change the sources.
     changes_ = platform::NotificationCenter::defaultCenter().addObserver(
@@ -127,6 +74,8 @@ VLIPlainProjectsOutlineViewController::~VLIPlainProjectsOutlineViewController()
 {
     // Before the tree goes: the base lets go of it here.
     invalidate();
+    layoutManager_->invalidate();
+    VLIContentTableCellView::dropCachesForDelegate(this);
 }
 
 unsigned VLIPlainProjectsOutlineViewController::outlineViewDelegateOperations() const
@@ -150,6 +99,11 @@ QRect VLIPlainProjectsOutlineViewController::outlineViewFrameOfOutlineCellAtRow(
     return frame;
 }
 
+bool VLIPlainProjectsOutlineViewController::cellViewCancelOperationShouldSaveEdits(TableCellView*)
+{
+    return outliningShouldToggleEditingWithEscapeKey();
+}
+
 void VLIPlainProjectsOutlineViewController::updateSources()
 {
     tree_->setSourceObjects(VLMFolderChildSections(context_, nullptr));
@@ -160,8 +114,18 @@ VLIOutlineView* VLIPlainProjectsOutlineViewController::makeOutlineView(QWidget* 
     auto* outline = new VLIPlainOutlineView(parent);
     outline->setObjectName(QStringLiteral("ProjectsOutline"));
     QHash<QString, VLIOutlineViewViewClass> classes;
-    for (const QString& identifier : cellIdentifiers())
-        classes.insert(identifier, [] { return new VLIPlainTitleTableCellView; });
+    VLIMetadataItemsLayoutManager* manager = layoutManager_.get();
+    classes.insert(QStringLiteral("VLMTask"), [manager] {
+        auto* cell = new VLIActionTableCellView;
+        cell->setMetadataItemsLayoutManager(manager);
+        return cell;
+    });
+    classes.insert(QStringLiteral("VLMProjectInfo"), [manager] {
+        auto* cell = new VLIProjectTableCellView;
+        cell->setMetadataItemsLayoutManager(manager);
+        return cell;
+    });
+    classes.insert(QStringLiteral("VLMFolder"), [] { return new VLIFolderTableCellView; });
     classes.insert(platform::TableViewRowViewKey, [] { return new VLIContentTableRowView; });
     outline->setIdentifierToViewClass(classes);
     setOutlineView(outline);

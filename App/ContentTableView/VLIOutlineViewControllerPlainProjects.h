@@ -1,43 +1,32 @@
 #pragma once
 // The database window's outline until the full window arrives: every project
 // of the database (the Projects content tree over all folders and projects
-// at the top) with its actions below, each row showing its object's name.
+// at the top) with its actions below. Action and project rows show their
+// status circle, title and metadata items (the Projects perspective's
+// built-in choice of items), folder rows their folder's name.
 // The controller owns its tree and keeps the tree's sources the top-level
 // folders and projects as they come and go.
 
 #include "App/ContentTableView/TableCellView.h"
+#include "App/ContentTableView/VLIContentTableCellView.h"
+#include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
+#include "App/ContentTableView/VLITextField.h"
 #include "BKDataTypes/BKTreeOwner.h"
 #include "Platform/ObservationToken.h"
 
 #include <memory>
 
-class QLabel;
 class VLMEditingContext;
 class VLMProjectsContentTreeController;
 class VLMXMLDataStore;
 
 namespace velloc {
 
-// A row that shows its object's name (a project's, an action's, a folder's).
-class VLIPlainTitleTableCellView : public TableCellView {
-    Q_OBJECT
-public:
-    explicit VLIPlainTitleTableCellView(QWidget* parent = nullptr);
-    QString title() const;
-    void updateCellContents() override;
-    QSet<QString> representedObjectKeyPathsObserved() const override;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    // The name is shown in a label of its own, not the base's title field.
-    void representedObjectChangedValueForKeyPath(const QString& keyPath) override;
-
-private:
-    QLabel* title_;
-};
+// The plain title row of the content cells: shows its object's name (a
+// project's, an action's, a folder's) in a title field that edits it in place.
+using VLIPlainTitleTableCellView = VLIContentTableCellView;
 
 // An outline whose rows are one line of the content font.
 class VLIPlainOutlineView : public VLIOutlineView {
@@ -57,6 +46,7 @@ public:
     // Makes the outline this controller drives (the caller's layout takes it).
     VLIOutlineView* makeOutlineView(QWidget* parent = nullptr);
     VLMProjectsContentTreeController* projectsTreeController() const { return tree_.get(); }
+    VLIMetadataItemsLayoutManager* metadataItemsLayoutManager() const { return layoutManager_.get(); }
 
     // Each row keeps room for its disclosure button before the cell, and a
     // child's title starts the theme's indent spacing right of its parent's.
@@ -65,6 +55,8 @@ public:
     QRect outlineViewFrameOfCellAtRow(VLIOutlineView* outlineView, int row, const QRect& defaultFrame) override;
     QRect outlineViewFrameOfOutlineCellAtRow(VLIOutlineView* outlineView, int row, const QRect& defaultFrame) override;
     unsigned statePushSource() const override { return 0; }
+    // Escape keeps or drops the edit as the preference says.
+    bool cellViewCancelOperationShouldSaveEdits(TableCellView* cell) override;
     const VLMTreeSettings* associatedPerspectiveSettings() const override { return nullptr; }
 
     // The cell identifiers this outline registers.
@@ -76,6 +68,7 @@ private:
 
     VLMEditingContext* context_;
     std::unique_ptr<VLMProjectsContentTreeController> tree_;
+    std::unique_ptr<VLIMetadataItemsLayoutManager> layoutManager_;
     platform::ObservationToken changes_;
 };
 

@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QPointer>
 #include <limits>
+#include <set>
+#include <tuple>
 
 namespace velloc {
 
@@ -294,8 +296,21 @@ bool VLIOutlineViewController::snapshotRowData(platform::Error* outError)
 
 bool VLIOutlineViewController::scheduleUpdateRows()
 {
-    if (flags_.appIsTerminating || flags_.isSchedulingUpdateRows || flags_.updateRowsScheduled)
+    if (flags_.appIsTerminating || flags_.isSchedulingUpdateRows)
         return true;
+    if (flags_.updateRowsScheduled) {
+        if (!rowUpdateCoversEveryParent_) {
+            // An update of named parents becomes one of every parent. While
+            // the rows are as they were at the first report, they are the
+            // snapshot that report would have taken; otherwise there is none
+            // and the update reloads.
+            rowUpdateCoversEveryParent_ = true;
+            rowUpdateParents_.clear();
+            if (outlineView_ && outlineView_->rowsGeneration() == rowUpdateRowsGeneration_)
+                rowDataSnapshot_ = VLIOutlineViewRowDataSnapshot::snapshotForOutlineView(outlineView_, nullptr);
+        }
+        return true;
+    }
     flags_.isSchedulingUpdateRows = true;
     ScopeExit done{[this] { flags_.isSchedulingUpdateRows = false; }};
     platform::Error error;
@@ -309,6 +324,45 @@ bool VLIOutlineViewController::scheduleUpdateRows()
                                     .arg(error.debugDescription());
         return false;
     }
+    rowUpdateCoversEveryParent_ = true;
+    rowUpdateParents_.clear();
+    flags_.updateRowsScheduled = true;
+    takeVisibleSelectionSnapshotIfNeeded();
+    QPointer<QObject> alive = lifetime();
+    platform::RunLoop::beforeAnyDisplayIfNeededPerformBlock([this, alive] {
+        if (alive)
+            updateRowsIfNeeded();
+    });
+    return true;
+}
+
+bool VLIOutlineViewController::scheduleUpdateRowsForParent(BKTreeNode* parent)
+{
+    if (flags_.appIsTerminating || flags_.isSchedulingUpdateRows)
+        return true;
+    OutlineItem item = !parent || parent->isRootNode() ? nullptr : VLIOutlineView::itemForNode(parent);
+    if (flags_.updateRowsScheduled) {
+        if (!rowUpdateCoversEveryParent_)
+            rowUpdateParents_.insert(item);
+        return true;
+    }
+    if (!outlineView_)
+        return scheduleUpdateRows();
+    flags_.isSchedulingUpdateRows = true;
+    ScopeExit done{[this] { flags_.isSchedulingUpdateRows = false; }};
+    platform::Error error;
+    if (!validateRowData(&error)) {
+        qWarning().noquote() << QStringLiteral("Couldn't schedule update rows; outline row data is inconsistent: %1")
+                                    .arg(error.debugDescription());
+        return false;
+    }
+    // No snapshot of every row: the outline keeps the previous children of
+    // the parents named until the update tells it, which its rows
+    // generation vouches for.
+    rowUpdateCoversEveryParent_ = false;
+    rowUpdateParents_.clear();
+    rowUpdateParents_.insert(item); // nullptr: the top level
+    rowUpdateRowsGeneration_ = outlineView_->rowsGeneration();
     flags_.updateRowsScheduled = true;
     takeVisibleSelectionSnapshotIfNeeded();
     QPointer<QObject> alive = lifetime();
@@ -324,6 +378,8 @@ void VLIOutlineViewController::cancelScheduledUpdateRows()
     flags_.updateRowsScheduled = false;
     rowDataSnapshot_.reset();
     nodesWithModifiedHasChildrenProperty_.clear();
+    rowUpdateParents_.clear();
+    rowUpdateCoversEveryParent_ = true;
 }
 
 void VLIOutlineViewController::updateRowsIfNeeded()
@@ -339,11 +395,16 @@ void VLIOutlineViewController::performUpdateRows()
     std::unique_ptr<VLIOutlineViewRowDataSnapshot> snapshot = std::move(rowDataSnapshot_);
     const std::unordered_set<OutlineItem> reloadingItems = std::move(nodesWithModifiedHasChildrenProperty_);
     nodesWithModifiedHasChildrenProperty_.clear();
+    const bool everyParent = rowUpdateCoversEveryParent_;
+    std::unordered_set<OutlineItem> namedParents = std::move(rowUpdateParents_);
+    rowUpdateParents_.clear();
+    rowUpdateCoversEveryParent_ = true;
     flags_.updateRowsScheduled = false;
 
     platform::Error error;
-    if (!outlineView_ || !VLIOutlineViewRowDataSnapshot::isValidSnapshot(snapshot.get(), outlineView_, nullptr)
-        || !validateRowData(&error)) {
+    const bool rowsAsSeen = everyParent ? VLIOutlineViewRowDataSnapshot::isValidSnapshot(snapshot.get(), outlineView_, nullptr)
+                                        : outlineView_ && outlineView_->rowsGeneration() == rowUpdateRowsGeneration_;
+    if (!outlineView_ || !rowsAsSeen || !validateRowData(&error)) {
         reloadData();
         return;
     }
@@ -355,8 +416,15 @@ void VLIOutlineViewController::performUpdateRows()
         VLIOutlineViewAnimationOperationContext::contextWithOutlineView(outlineView_);
     VLIOutlineViewAnimationOperation::OperationList operations;
     const std::vector<OutlineItem> none;
+    std::vector<OutlineItem> previousInOutline;
     auto diff = [&](OutlineItem previousParent) {
-        const std::vector<OutlineItem>* previous = snapshot->visibleChildItemsForItem(previousParent);
+        const std::vector<OutlineItem>* previous = nullptr;
+        if (everyParent) {
+            previous = snapshot->visibleChildItemsForItem(previousParent);
+        } else {
+            previousInOutline = outlineView_->visibleChildItemsOfItem(previousParent);
+            previous = &previousInOutline;
+        }
         OutlineItem currentParent = previousParent ? context->currentItemForPreviousItem(previousParent) : nullptr;
         BKTreeNode* parentNode = nodeForItem(currentParent);
         std::vector<OutlineItem> current;
@@ -369,17 +437,61 @@ void VLIOutlineViewController::performUpdateRows()
         for (auto& operation : parentOperations)
             operations.push_back(std::move(operation));
     };
-    diff(nullptr);
-    snapshot->enumerateRowDataBreadthFirst([&](const VLIOutlineViewSnapshotRowRecord& record, bool&) {
-        OutlineItem item = record.item();
-        if (context->animationOperationWillRemoveItem(item))
-            return;
-        // A row that showed no children has no previous children to diff;
-        // its children are the outline's business once it expands.
-        if (!record.isExpanded() && !outlineView_->isItemExpanded(item))
-            return;
-        diff(item);
-    });
+    if (everyParent) {
+        diff(nullptr);
+        snapshot->enumerateRowDataBreadthFirst([&](const VLIOutlineViewSnapshotRowRecord& record, bool&) {
+            OutlineItem item = record.item();
+            if (context->animationOperationWillRemoveItem(item))
+                return;
+            // A row that showed no children has no previous children to diff;
+            // its children are the outline's business once it expands.
+            if (!record.isExpanded() && !outlineView_->isItemExpanded(item))
+                return;
+            diff(item);
+        });
+    } else {
+        // The same walk over the parents that can differ: those the tree
+        // named, those of rows whose disclosure changes, and rows replaced
+        // by a new node of the same object (their previous children are
+        // diffed with the new node's), by depth and then by row. The others
+        // have the children they had: their diffs would be empty.
+        bool topLevel = namedParents.count(nullptr) > 0;
+        for (OutlineItem item : reloadingItems)
+            topLevel = topLevel || !outlineView_->parentForItem(item);
+        if (topLevel)
+            diff(nullptr);
+        std::set<std::tuple<int, int, OutlineItem>> pending;
+        auto add = [&](OutlineItem item) {
+            if (!item)
+                return;
+            const int row = outlineView_->rowForItem(item);
+            if (row >= 0)
+                pending.emplace(outlineView_->levelForItem(item), row, item);
+        };
+        for (OutlineItem item : namedParents)
+            add(item);
+        for (OutlineItem item : reloadingItems)
+            add(outlineView_->parentForItem(item));
+        size_t scanned = 0;
+        auto addReplacedRows = [&] {
+            for (; scanned < operations.size(); ++scanned) {
+                if (operations[scanned]->kind() != VLIOutlineViewAnimationOperation::Kind::Reload)
+                    continue;
+                auto* reload = static_cast<const VLIOutlineViewReloadAnimationOperation*>(operations[scanned].get());
+                if (reload->previousItem() != reload->currentItem())
+                    add(reload->previousItem());
+            }
+        };
+        addReplacedRows();
+        while (!pending.empty()) {
+            OutlineItem item = std::get<2>(*pending.begin());
+            pending.erase(pending.begin());
+            if (context->animationOperationWillRemoveItem(item) || !outlineView_->isItemExpanded(item))
+                continue;
+            diff(item);
+            addReplacedRows();
+        }
+    }
 
     ReactiveObjectCoalescer::performCoalescedReactions();
 
@@ -446,6 +558,12 @@ void VLIOutlineViewController::didPerformCoalescedRowUpdate()
 
 void VLIOutlineViewController::updateForChildrenChange(const char* operation)
 {
+    updateForChildrenChangeOfParent(nullptr, operation);
+}
+
+// `parent` none: any parent may have changed.
+void VLIOutlineViewController::updateForChildrenChangeOfParent(BKTreeNode* parent, const char* operation)
+{
     if (flags_.appIsTerminating)
         return;
     if (effectivePerformingBatchUpdates()) {
@@ -457,7 +575,7 @@ void VLIOutlineViewController::updateForChildrenChange(const char* operation)
     }
     if (flags_.isReloading)
         return;
-    if (!flags_.reloadScheduled && scheduleUpdateRows())
+    if (!flags_.reloadScheduled && (parent ? scheduleUpdateRowsForParent(parent) : scheduleUpdateRows()))
         return;
     scheduleReloadRestoringExpansionState(true);
 }
@@ -474,33 +592,33 @@ void VLIOutlineViewController::treeControllerChildNodesOfNodeWillRemoveChildNode
         });
 }
 
-void VLIOutlineViewController::treeControllerWillSetModelChildren(BKTreeController*, BKTreeNode*,
+void VLIOutlineViewController::treeControllerWillSetModelChildren(BKTreeController*, BKTreeNode* node,
                                                                   const std::vector<platform::KeyValueObservable*>&,
                                                                   const std::vector<BKTreeNode*>&)
 {
-    updateForChildrenChange("treeControllerWillSetModelChildren");
+    updateForChildrenChangeOfParent(node, "treeControllerWillSetModelChildren");
 }
 
-void VLIOutlineViewController::treeControllerChildNodesOfNode(BKTreeController*, BKTreeNode*, platform::KeyValueChangeKind,
+void VLIOutlineViewController::treeControllerChildNodesOfNode(BKTreeController*, BKTreeNode* node, platform::KeyValueChangeKind,
                                                               const std::vector<qsizetype>&, bool)
 {
-    updateForChildrenChange("treeControllerChildNodesOfNode");
+    updateForChildrenChangeOfParent(node, "treeControllerChildNodesOfNode");
 }
 
-void VLIOutlineViewController::treeControllerNodeDidReorderChildNodes(BKTreeController*, BKTreeNode*,
+void VLIOutlineViewController::treeControllerNodeDidReorderChildNodes(BKTreeController*, BKTreeNode* node,
                                                                       const std::vector<BKTreeNode*>&,
                                                                       const std::vector<BKTreeNode*>&,
                                                                       const std::vector<BKChildNodeMove>&)
 {
-    updateForChildrenChange("treeControllerNodeDidReorderChildNodes");
+    updateForChildrenChangeOfParent(node, "treeControllerNodeDidReorderChildNodes");
 }
 
-void VLIOutlineViewController::treeControllerDidSetModelChildren(BKTreeController*, BKTreeNode*,
+void VLIOutlineViewController::treeControllerDidSetModelChildren(BKTreeController*, BKTreeNode* node,
                                                                  const std::vector<platform::KeyValueObservable*>&,
                                                                  const std::vector<BKTreeNode*>&,
                                                                  const std::vector<BKTreeNode*>&)
 {
-    updateForChildrenChange("treeControllerDidSetModelChildren");
+    updateForChildrenChangeOfParent(node, "treeControllerDidSetModelChildren");
 }
 
 void VLIOutlineViewController::noteObject(TDOObject* object, const QString& key, const QVariant& fromValue,
@@ -515,7 +633,7 @@ void VLIOutlineViewController::noteObject(TDOObject* object, const QString& key,
     for (BKTreeNode* node : treeController_->nodesForObject(object)) {
         if (childrenCount) {
             if ((fromValue.toLongLong() == 0) != (toValue.toLongLong() == 0) && !flags_.isRestoringExpansionState) {
-                if (scheduleUpdateRows())
+                if (scheduleUpdateRowsForParent(node->parentNode()))
                     nodesWithModifiedHasChildrenProperty_.insert(VLIOutlineView::itemForNode(node));
                 else
                     scheduleReloadRestoringExpansionState(true);

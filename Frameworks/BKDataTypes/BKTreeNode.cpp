@@ -13,6 +13,21 @@ BKTreeNode::BKTreeNode(ConstructionKey, BKTreeController* controller, BKTreeNode
 {
 }
 
+KeyValueObservable* BKTreeNode::findTransitivelyRepresentedObject() const
+{
+    KeyValueObservable* object = object_;
+    // A tree over another tree's nodes represents what those nodes represent.
+    for (int guard = 0; guard < 64; ++guard) {
+        auto* node = dynamic_cast<BKTreeNode*>(object);
+        if (!node)
+            break;
+        object = node->object_;
+    }
+    transitiveObject_ = object;
+    transitiveObjectKnown_ = true;
+    return object;
+}
+
 BKTreeNode::~BKTreeNode() = default;
 
 BKTreeNode* BKTreeNode::rootNode() const
@@ -186,19 +201,6 @@ std::vector<BKTreeNode*> BKTreeNode::topNodesForNodes(const std::vector<BKTreeNo
         }
     }
     return top;
-}
-
-KeyValueObservable* BKTreeNode::transitivelyRepresentedObject() const
-{
-    KeyValueObservable* object = object_;
-    // A tree over another tree's nodes represents what those nodes represent.
-    for (int guard = 0; guard < 64; ++guard) {
-        auto* node = dynamic_cast<BKTreeNode*>(object);
-        if (!node)
-            break;
-        object = node->object_;
-    }
-    return object;
 }
 
 KeyValueObservable* BKTreeNode::modelObject() const

@@ -114,7 +114,10 @@ public:
     platform::KeyValueObservable* representedObject() const { return object_; }
     // Through represented objects that are themselves nodes (a tree made over
     // another tree's nodes) to the first that is not.
-    platform::KeyValueObservable* transitivelyRepresentedObject() const;
+    platform::KeyValueObservable* transitivelyRepresentedObject() const
+    {
+        return transitiveObjectKnown_ ? transitiveObject_ : findTransitivelyRepresentedObject();
+    }
     // The model object of the row: the transitively represented object, none
     // for the root and for group nodes.
     platform::KeyValueObservable* modelObject() const;
@@ -149,10 +152,17 @@ public:
 
 private:
     void reindexChildren();
+    platform::KeyValueObservable* findTransitivelyRepresentedObject() const;
 
     BKTreeController* controller_;
     BKTreeNode* parent_;
     platform::KeyValueObservable* object_;
+    // What object_ stands for through nodes of other trees, found on the
+    // first question (object_ may still be under construction when the node
+    // is made) and kept: object_ never changes, and the question is asked
+    // for every row, often.
+    mutable platform::KeyValueObservable* transitiveObject_ = nullptr;
+    mutable bool transitiveObjectKnown_ = false;
     BKTreeNodeKind kind_;
     int depth_;
     qsizetype index_ = -1;

@@ -19,10 +19,12 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -150,6 +152,101 @@ void OutlineDisclosureButton::paintEvent(QPaintEvent*)
 namespace {
 
 constexpr int RowMargin = 2; // rows with views beyond each edge of the view
+// Up to this many rows without a height are measured as soon as they come;
+// beyond it they count the default row height until a geometry question
+// reaches them or the idle measuring does (a first frame of 100k rows needs
+// the heights of the rows in view, not of every row).
+constexpr size_t EagerMeasureLimit = 2000;
+constexpr int IdleMeasureSliceMs = 4;
+
+// Items to their nodes: open addressing with linear probing. An outline of
+// 100k rows makes and looks up a node per row, and a node-based map pays an
+// allocation and a cache miss or two for each. The null item is never stored
+// (it is the root's).
+template <class Value>
+class ItemMap {
+public:
+    Value* find(const void* key) const
+    {
+        if (!key || slots_.empty())
+            return nullptr;
+        for (size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
+            if (slots_[i].key == key)
+                return slots_[i].value;
+            if (!slots_[i].key)
+                return nullptr;
+        }
+    }
+    void set(const void* key, Value* value)
+    {
+        if (!key)
+            return;
+        if ((size_ + 1) * 2 > slots_.size())
+            grow();
+        size_t i = hash(key) & mask_;
+        while (slots_[i].key && slots_[i].key != key)
+            i = (i + 1) & mask_;
+        if (!slots_[i].key)
+            ++size_;
+        slots_[i] = {key, value};
+    }
+    // Forgets `key` if it maps to `value`.
+    void erase(const void* key, const Value* value)
+    {
+        if (!key || slots_.empty())
+            return;
+        size_t i = hash(key) & mask_;
+        while (slots_[i].key != key) {
+            if (!slots_[i].key)
+                return;
+            i = (i + 1) & mask_;
+        }
+        if (slots_[i].value != value)
+            return;
+        // Backward shift: later entries of the run move up into the hole
+        // unless their home lies cyclically after it.
+        for (size_t j = i;;) {
+            j = (j + 1) & mask_;
+            if (!slots_[j].key)
+                break;
+            const size_t home = hash(slots_[j].key) & mask_;
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (stays)
+                continue;
+            slots_[i] = slots_[j];
+            i = j;
+        }
+        slots_[i] = {};
+        --size_;
+    }
+
+private:
+    struct Slot {
+        const void* key = nullptr;
+        Value* value = nullptr;
+    };
+    static size_t hash(const void* key)
+    {
+        auto x = std::uint64_t(reinterpret_cast<std::uintptr_t>(key));
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        return size_t(x);
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(16, old.size() * 2), Slot{});
+        mask_ = slots_.size() - 1;
+        size_ = 0;
+        for (const Slot& slot : old)
+            if (slot.key)
+                set(slot.key, slot.value);
+    }
+    std::vector<Slot> slots_;
+    size_t size_ = 0;
+    size_t mask_ = 0;
+};
 
 } // namespace
 
@@ -182,12 +279,24 @@ struct OutlineView::Private {
 
     OutlineView* q;
     Node root;
-    std::unordered_map<OutlineItem, Node*> nodes;
+    ItemMap<Node> nodes;
 
-    // The visible rows, in order, and their heights.
+    // The visible rows, in order, and their heights. A row not measured yet
+    // has the default height (rowHeight) and measured[row] false; every row
+    // before measuredEnd is measured.
     std::vector<Node*> rows;
     std::vector<int> heights;
+    std::vector<char> measured;
+    size_t unmeasuredCount = 0;
+    size_t measuredEnd = 0;
+    bool measuring = false;
+    bool idleMeasureScheduled = false;
     size_t renumberFrom = 0;
+    // Expansions inside a batch change only the nodes; the rows are made
+    // again from them once, when next asked for (ensureRows), instead of
+    // each expansion moving every row after it.
+    bool rowsStale = false;
+    unsigned long long rowsGeneration = 0;
     RowOffsets offsets;
     bool offsetsDirty = true;
 
@@ -244,14 +353,14 @@ struct OutlineView::Private {
     {
         if (!item)
             return const_cast<Node*>(&root);
-        auto it = nodes.find(item);
-        return it == nodes.end() ? nullptr : it->second;
+        return nodes.find(item);
     }
 
     int rowOf(const Node* node)
     {
         if (node == &root)
             return -1;
+        ensureRows();
         auto valid = [this, node] {
             return node->row >= 0 && size_t(node->row) < rows.size() && rows[size_t(node->row)] == node;
         };
@@ -275,6 +384,165 @@ struct OutlineView::Private {
         if (node == &root)
             return true;
         return node->expanded && rowOf(node) >= 0;
+    }
+
+    // Whether a node has a row, from the nodes alone (the rows are the
+    // visible nodes flattened): every node above it is expanded, up to the root.
+    bool isShown(const Node* node) const
+    {
+        if (node == &root)
+            return true;
+        for (const Node* up = node->parent; up; up = up->parent) {
+            if (up == &root)
+                return true;
+            if (!up->expanded)
+                return false;
+        }
+        return false;
+    }
+
+    void ensureRows()
+    {
+        if (rowsStale)
+            flattenRows();
+    }
+
+    // Makes the rows again from the nodes. Nodes that had rows keep their
+    // heights; the others are measured.
+    void flattenRows()
+    {
+        rowsStale = false;
+        ++rowsGeneration;
+        for (; renumberFrom < rows.size(); ++renumberFrom)
+            rows[renumberFrom]->row = int(renumberFrom);
+        std::vector<Node*> previous;
+        previous.swap(rows);
+        std::vector<int> previousHeights;
+        previousHeights.swap(heights);
+        std::vector<char> previousMeasured;
+        previousMeasured.swap(measured);
+        rows.reserve(previous.size());
+        for (Node* child : root.children)
+            appendVisibleSubtree(child, rows);
+        heights.assign(rows.size(), estimatedHeight());
+        measured.assign(rows.size(), 0);
+        unmeasuredCount = 0;
+        measuredEnd = rows.size();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Node* node = rows[i];
+            const int was = node->row;
+            if (was >= 0 && size_t(was) < previous.size() && previous[size_t(was)] == node && previousMeasured[size_t(was)]) {
+                heights[i] = previousHeights[size_t(was)];
+                measured[i] = 1;
+            } else {
+                ++unmeasuredCount;
+                measuredEnd = std::min(measuredEnd, i);
+            }
+        }
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i]->row = int(i);
+        renumberFrom = rows.size();
+        offsetsDirty = true;
+        accessibilityDirty = true;
+        needsLayout = true;
+        // The delegate may ask about rows while it measures: they are in place.
+        measureIfFew();
+    }
+
+    int estimatedHeight() const { return std::max(1, int(std::lround(q->rowHeight_))); }
+
+    void measureRow(size_t i)
+    {
+        Node* node = rows[i];
+        const int h = measure(node);
+        if (i >= rows.size() || rows[i] != node || measured[i])
+            return; // the delegate changed the rows while it measured
+        measured[i] = 1;
+        --unmeasuredCount;
+        if (heights[i] != h) {
+            heights[i] = h;
+            if (!offsetsDirty)
+                offsets.setHeight(int(i), h);
+        }
+    }
+
+    // Measures the rows before `end` that are not.
+    void measureUpTo(size_t end)
+    {
+        end = std::min(end, rows.size());
+        if (measuredEnd >= end || measuring)
+            return;
+        measuring = true;
+        for (size_t i = measuredEnd; i < end && i < rows.size(); ++i)
+            if (!measured[i])
+                measureRow(i);
+        measuring = false;
+        advanceMeasuredEnd();
+    }
+
+    void advanceMeasuredEnd()
+    {
+        measuredEnd = std::min(measuredEnd, rows.size());
+        while (measuredEnd < rows.size() && measured[measuredEnd])
+            ++measuredEnd;
+    }
+
+    void measureIfFew()
+    {
+        if (unmeasuredCount == 0 || unmeasuredCount > EagerMeasureLimit || measuring)
+            return;
+        measureUpTo(rows.size());
+    }
+
+    // Measures rows from the top until the measured ones reach document y
+    // `end` (or every row is measured).
+    void measureToOffset(std::int64_t end)
+    {
+        if (measuring || measuredEnd >= rows.size())
+            return;
+        ensureOffsets();
+        measuring = true;
+        while (measuredEnd < rows.size() && !offsetsDirty && measuredEnd < size_t(offsets.size())
+               && offsets.offsetOfRow(int(measuredEnd)) < end) {
+            if (!measured[measuredEnd])
+                measureRow(measuredEnd);
+            ++measuredEnd;
+        }
+        measuring = false;
+        advanceMeasuredEnd();
+    }
+
+    // The rest is measured between events, a slice at a time, so that the
+    // scroll range becomes exact without holding up a frame.
+    void scheduleIdleMeasuring()
+    {
+        if (idleMeasureScheduled || unmeasuredCount == 0 || destroying)
+            return;
+        idleMeasureScheduled = true;
+        QTimer::singleShot(0, q, [this] {
+            idleMeasureScheduled = false;
+            if (destroying || unmeasuredCount == 0)
+                return;
+            if (q->updateNesting_ > 0 || inLayout || measuring) {
+                scheduleIdleMeasuring();
+                return;
+            }
+            ensureOffsets();
+            QElapsedTimer slice;
+            slice.start();
+            measuring = true;
+            while (measuredEnd < rows.size() && slice.elapsed() < IdleMeasureSliceMs) {
+                if (!measured[measuredEnd])
+                    measureRow(measuredEnd);
+                ++measuredEnd;
+            }
+            measuring = false;
+            advanceMeasuredEnd();
+            // Rows above the bottom of the view were measured by the layout:
+            // only the scroll range moves.
+            updateScrollRange();
+            scheduleIdleMeasuring();
+        });
     }
 
     static Node* lastVisibleDescendant(Node* node)
@@ -323,24 +591,48 @@ struct OutlineView::Private {
     {
         if (block.empty())
             return;
-        std::vector<int> h;
-        h.reserve(block.size());
-        for (Node* node : block)
-            h.push_back(measure(node));
+        assert(!rowsStale);
+        ++rowsGeneration;
+        // The rows go in first and are measured in place: a delegate that
+        // asks for a row while it measures finds it near, instead of
+        // numbering every row after it in search of one that is not there.
         rows.insert(rows.begin() + long(at), block.begin(), block.end());
-        heights.insert(heights.begin() + long(at), h.begin(), h.end());
+        heights.insert(heights.begin() + long(at), block.size(), estimatedHeight());
+        measured.insert(measured.begin() + long(at), block.size(), 0);
+        unmeasuredCount += block.size();
+        if (measuredEnd >= at)
+            measuredEnd = at;
         renumberFrom = std::min(renumberFrom, at);
         offsetsDirty = true;
         accessibilityDirty = true;
         needsLayout = true;
+        if (block.size() <= EagerMeasureLimit && !measuring) {
+            measuring = true;
+            for (size_t i = 0; i < block.size(); ++i)
+                if (at + i < rows.size() && rows[at + i] == block[i] && !measured[at + i])
+                    measureRow(at + i);
+            measuring = false;
+            advanceMeasuredEnd();
+        }
+        measureIfFew();
     }
 
     void eraseRows(size_t at, size_t count)
     {
         if (count == 0)
             return;
+        assert(!rowsStale);
+        ++rowsGeneration;
         rows.erase(rows.begin() + long(at), rows.begin() + long(at + count));
         heights.erase(heights.begin() + long(at), heights.begin() + long(at + count));
+        for (size_t i = at; i < at + count; ++i)
+            if (!measured[i])
+                --unmeasuredCount;
+        measured.erase(measured.begin() + long(at), measured.begin() + long(at + count));
+        if (measuredEnd >= at + count)
+            measuredEnd -= count;
+        else if (measuredEnd > at)
+            measuredEnd = at;
         renumberFrom = std::min(renumberFrom, at);
         offsetsDirty = true;
         accessibilityDirty = true;
@@ -350,6 +642,7 @@ struct OutlineView::Private {
     // Takes the rows of a node's descendants out (the node keeps its own row).
     void hideDescendantRows(Node* node, bool releaseViews)
     {
+        ensureRows();
         const size_t count = node == &root ? rows.size() : visibleDescendantCount(node);
         if (count == 0)
             return;
@@ -365,6 +658,7 @@ struct OutlineView::Private {
 
     void showDescendantRows(Node* node)
     {
+        ensureRows();
         if (!showsChildren(node))
             return;
         std::vector<Node*> block;
@@ -375,19 +669,49 @@ struct OutlineView::Private {
 
     Node* makeNode(OutlineItem item, Node* parent)
     {
-        auto* node = new Node;
+        Node* node = allocateNode();
         node->item = item;
         node->parent = parent;
         node->expandable = q->dataSource_ && q->dataSource_->outlineViewIsItemExpandable(q, item);
-        nodes[item] = node;
+        nodes.set(item, node);
         return node;
     }
 
-    static void freeSubtree(Node* node)
+    void freeSubtree(Node* node)
     {
         for (Node* child : node->children)
             freeSubtree(child);
-        delete node;
+        freeNode(node);
+    }
+
+    // Nodes come from blocks the outline owns: an allocation for each row
+    // would cost more than the rest of making 100k of them. A freed node
+    // waits on a list (linked through `parent`) for the next.
+    std::vector<std::unique_ptr<Node[]>> nodeBlocks;
+    size_t nodeBlockUsed = 0;
+    size_t nodeBlockSize = 0;
+    Node* freeNodes = nullptr;
+
+    Node* allocateNode()
+    {
+        if (Node* node = freeNodes) {
+            freeNodes = node->parent;
+            node->parent = nullptr;
+            return node;
+        }
+        if (nodeBlockUsed == nodeBlockSize) {
+            nodeBlockSize = std::min<size_t>(std::max<size_t>(256, nodeBlockSize * 2), 16384);
+            nodeBlocks.push_back(std::make_unique<Node[]>(nodeBlockSize));
+            nodeBlockUsed = 0;
+        }
+        return &nodeBlocks.back()[nodeBlockUsed++];
+    }
+
+    void freeNode(Node* node)
+    {
+        *node = Node{};
+        node->parent = freeNodes;
+        freeNodes = node;
     }
 
     void updateEmphasis()
@@ -408,9 +732,7 @@ struct OutlineView::Private {
         node->children.clear();
         if (node->rowView)
             releaseRowView(node, -1);
-        auto it = nodes.find(node->item);
-        if (it != nodes.end() && it->second == node)
-            nodes.erase(it);
+        nodes.erase(node->item, node);
         if (node->selected) {
             selection.erase(node);
             selectionDirty = true;
@@ -421,7 +743,7 @@ struct OutlineView::Private {
             anchor = nullptr;
         if (lead == node)
             lead = nullptr;
-        delete node;
+        freeNode(node);
     }
 
     // Asks the data source for a node's children again. Children that are the
@@ -447,7 +769,7 @@ struct OutlineView::Private {
                 child = it->second;
                 child->mark = epoch;
                 child->expandable = q->dataSource_->outlineViewIsItemExpandable(q, item);
-                nodes[item] = child;
+                nodes.set(item, child);
             } else {
                 child = makeNode(item, node);
                 child->mark = epoch;
@@ -465,6 +787,7 @@ struct OutlineView::Private {
                 reconcileChildren(child);
             } else {
                 child->expanded = false;
+                ++rowsGeneration;
             }
         }
     }
@@ -685,6 +1008,7 @@ struct OutlineView::Private {
 
     void ensureOffsets()
     {
+        ensureRows();
         if (!applyingHeights && !pendingHeights.empty() && q->updateNesting_ == 0)
             applyPendingHeights();
         if (offsetsDirty) {
@@ -703,10 +1027,10 @@ struct OutlineView::Private {
         bool changed = false;
         for (Node* node : pending) {
             const int row = rowOf(node);
-            if (row < 0)
-                continue;
+            if (row < 0 || !measured[size_t(row)])
+                continue; // one not measured yet is measured when reached
             const int h = measure(node);
-            if (heights[size_t(row)] == h)
+            if (size_t(row) >= rows.size() || rows[size_t(row)] != node || heights[size_t(row)] == h)
                 continue;
             heights[size_t(row)] = h;
             if (!offsetsDirty)
@@ -778,10 +1102,16 @@ struct OutlineView::Private {
 
     void layoutPass()
     {
+        ensureRows();
         applyPendingHeights();
         updateScrollRange();
-        const int y0 = q->verticalScrollBar()->value();
+        int y0 = q->verticalScrollBar()->value();
         const int viewportHeight = q->viewport()->height();
+        if (measuredEnd < rows.size()) {
+            measureToOffset(std::int64_t(y0) + std::max(viewportHeight, 1));
+            updateScrollRange();
+            y0 = q->verticalScrollBar()->value();
+        }
         int first = 0;
         int last = -1;
         if (!rows.empty()) {
@@ -814,6 +1144,7 @@ struct OutlineView::Private {
             else
                 acquireRowView(node, row);
         }
+        scheduleIdleMeasuring();
     }
 
     // -- animation -----------------------------------------------------------
@@ -936,6 +1267,7 @@ struct OutlineView::Private {
 
     void endOutermostBatch()
     {
+        ensureRows();
         applyPendingHeights();
         const bool animate = (batchAnimated || batchHeightsAnimated) && q->animationsEnabled_ && q->isVisible();
         if (needsLayout) {
@@ -969,6 +1301,7 @@ struct OutlineView::Private {
                 q->delegate_->outlineViewItemWillExpand(q, node->item);
             reconcileChildren(node);
             node->expanded = true;
+            ++rowsGeneration;
             expanded.push_back(node);
         } else if (node != &root && !node->childrenLoaded) {
             reconcileChildren(node);
@@ -987,19 +1320,27 @@ struct OutlineView::Private {
         if (node->expanded && !recursive)
             return;
         stopAnimation();
-        const bool wasShowing = node == &root ? true : showsChildren(node);
-        const bool visible = node == &root || rowOf(node) >= 0;
-        if (visible && wasShowing)
+        const bool visible = isShown(node);
+        const bool wasShowing = visible && (node == &root || node->expanded);
+        // Inside a batch the rows wait until they are next asked for: a walk
+        // expanding many rows makes them once. Expanding only loads children
+        // of nodes without rows, so the rows left stale name live nodes.
+        const bool deferRows = q->updateNesting_ > 0;
+        if (visible && wasShowing && !deferRows)
             hideDescendantRows(node, false);
         std::vector<Node*> expanded;
         expandStructure(node, recursive, byUser, expanded);
         if (visible) {
-            showDescendantRows(node);
+            if (deferRows) {
+                rowsStale = true;
+            } else {
+                showDescendantRows(node);
+            }
             if (byUser && q->animationsEnabled_) {
                 batchAnimated = true;
                 for (Node* n : expanded)
                     for (Node* child : n->children)
-                        if (rowOf(child) >= 0)
+                        if (isShown(child))
                             batchInserted.insert(child);
             }
         }
@@ -1020,6 +1361,7 @@ struct OutlineView::Private {
             if (q->delegate_)
                 q->delegate_->outlineViewItemWillCollapse(q, node->item);
             node->expanded = false;
+            ++rowsGeneration;
             collapsed.push_back(node);
         }
     }
@@ -1034,6 +1376,7 @@ struct OutlineView::Private {
             && !q->delegate_->outlineViewShouldCollapseItem(q, node->item))
             return;
         stopAnimation();
+        ensureRows();
         const bool visible = node == &root || rowOf(node) >= 0;
         bool hiddenSelection = false;
         // The rows that go out of view lose their views and their selection;
@@ -1065,6 +1408,9 @@ struct OutlineView::Private {
             collapseStructure(node, true, collapsed);
             rows.clear();
             heights.clear();
+            measured.clear();
+            unmeasuredCount = 0;
+            measuredEnd = 0;
             renumberFrom = 0;
             insertRows(0, std::vector<Node*>(root.children.begin(), root.children.end()));
         } else {
@@ -1152,6 +1498,7 @@ struct OutlineView::Private {
 
     void setSelectedRows(const IndexSet& selectedRows)
     {
+        ensureRows();
         std::vector<Node*> selected;
         selected.reserve(selectedRows.size());
         for (int row : selectedRows)
@@ -1173,6 +1520,7 @@ struct OutlineView::Private {
     // A change a person asked for: the delegate's hooks decide.
     bool proposeSelection(const IndexSet& proposed)
     {
+        ensureRows();
         OutlineViewDelegate* delegate = q->delegate_;
         if (delegate && !delegate->outlineViewSelectionShouldChange(q))
             return false;
@@ -1240,6 +1588,7 @@ struct OutlineView::Private {
     // the rows from the anchor to it.
     void moveLeadTo(int row, bool extend)
     {
+        ensureRows();
         if (row < 0 || size_t(row) >= rows.size())
             return;
         const int current = leadRow();
@@ -1349,7 +1698,7 @@ OutlineView::~OutlineView()
         QAccessible::deleteAccessibleInterface(id);
     d->accessibleRows.clear();
     for (Private::Node* child : d->root.children)
-        Private::freeSubtree(child);
+        d->freeSubtree(child);
     d->root.children.clear();
 }
 
@@ -1377,7 +1726,12 @@ void OutlineView::reloadData()
         d->releaseRowView(node, d->rowOf(node));
     d->rows.clear();
     d->heights.clear();
+    d->measured.clear();
+    d->unmeasuredCount = 0;
+    d->measuredEnd = 0;
     d->renumberFrom = 0;
+    d->rowsStale = false;
+    ++d->rowsGeneration;
     d->offsetsDirty = true;
     d->pendingHeights.clear();
     d->reconcileChildren(&d->root);
@@ -1396,11 +1750,13 @@ void OutlineView::reloadItem(OutlineItem item, bool reloadChildren)
     if (!node || !dataSource_)
         return;
     d->stopAnimation();
+    d->ensureRows();
     if (node != &d->root) {
         node->expandable = dataSource_->outlineViewIsItemExpandable(this, item);
         if (node->expanded && !node->expandable) {
             d->hideDescendantRows(node, true);
             node->expanded = false;
+            ++d->rowsGeneration;
         }
     }
     if ((reloadChildren || node == &d->root) && (node->childrenLoaded || node == &d->root)) {
@@ -1431,10 +1787,15 @@ void OutlineView::reloadItem(OutlineItem item, bool reloadChildren)
         d->postSelectionDidChange();
 }
 
-int OutlineView::numberOfRows() const { return int(d_->rows.size()); }
+int OutlineView::numberOfRows() const
+{
+    d_->ensureRows();
+    return int(d_->rows.size());
+}
 
 OutlineItem OutlineView::itemAtRow(int row) const
 {
+    d_->ensureRows();
     if (row < 0 || size_t(row) >= d_->rows.size())
         return nullptr;
     return d_->rows[size_t(row)]->item;
@@ -1477,6 +1838,20 @@ int OutlineView::childIndexForItem(OutlineItem item) const
     return it == siblings.end() ? -1 : int(it - siblings.begin());
 }
 
+std::vector<OutlineItem> OutlineView::visibleChildItemsOfItem(OutlineItem parent) const
+{
+    std::vector<OutlineItem> items;
+    Private::Node* node = d_->nodeFor(parent);
+    if (!node || !(node == &d_->root || (node->expanded && d_->isShown(node))))
+        return items;
+    items.reserve(node->children.size());
+    for (Private::Node* child : node->children)
+        items.push_back(child->item);
+    return items;
+}
+
+unsigned long long OutlineView::rowsGeneration() const { return d_->rowsGeneration; }
+
 bool OutlineView::isExpandable(OutlineItem item) const
 {
     Private::Node* node = d_->nodeFor(item);
@@ -1509,6 +1884,7 @@ void OutlineView::insertItems(const IndexSet& indexes, OutlineItem parent, Table
     Private::Node* parentNode = d->nodeFor(parent);
     if (!parentNode || !parentNode->childrenLoaded || !dataSource_ || indexes.empty())
         return;
+    d->ensureRows();
     beginUpdates();
     d->noteAnimation(animation);
     const bool showing = d->showsChildren(parentNode);
@@ -1548,6 +1924,7 @@ void OutlineView::removeItems(const IndexSet& indexes, OutlineItem parent, Table
     Private::Node* parentNode = d->nodeFor(parent);
     if (!parentNode || !parentNode->childrenLoaded || indexes.empty())
         return;
+    d->ensureRows();
     beginUpdates();
     d->noteAnimation(animation);
     const bool showing = d->showsChildren(parentNode);
@@ -1597,6 +1974,7 @@ void OutlineView::moveItem(int fromIndex, OutlineItem oldParent, int toIndex, Ou
             insertItems(IndexSet{toIndex}, newParent, TableViewAnimation::Fade);
         return;
     }
+    d->ensureRows();
     beginUpdates();
     d->batchAnimated = true;
     Private::Node* node = from->children[size_t(fromIndex)];
@@ -1630,6 +2008,7 @@ void OutlineView::moveItem(int fromIndex, OutlineItem oldParent, int toIndex, Ou
 void OutlineView::noteHeightOfRowsWithIndexesChanged(const IndexSet& rows)
 {
     Private* d = d_.get();
+    d->ensureRows();
     for (int row : rows)
         if (row >= 0 && size_t(row) < d->rows.size())
             d->pendingHeights.insert(d->rows[size_t(row)]);
@@ -1693,6 +2072,7 @@ int OutlineView::numberOfSelectedRows() const { return int(d_->selection.size())
 
 bool OutlineView::isRowSelected(int row) const
 {
+    d_->ensureRows();
     return row >= 0 && size_t(row) < d_->rows.size() && d_->rows[size_t(row)]->selected;
 }
 
@@ -1747,8 +2127,14 @@ void OutlineView::deselectAll()
 void OutlineView::setRowHeight(double height)
 {
     rowHeight_ = std::max(1.0, height);
+    d_->ensureRows();
     for (Private::Node* node : d_->rows)
         d_->pendingHeights.insert(node);
+    // Rows not measured yet count the new default.
+    for (size_t i = 0; i < d_->rows.size(); ++i)
+        if (!d_->measured[i])
+            d_->heights[i] = d_->estimatedHeight();
+    d_->offsetsDirty = true;
     d_->layoutRows();
 }
 
@@ -1763,6 +2149,7 @@ QRect OutlineView::rectOfRow(int row) const
 {
     if (row < 0 || row >= numberOfRows())
         return {};
+    d_->measureUpTo(size_t(row) + 1);
     d_->ensureOffsets();
     const std::int64_t y = d_->offsets.offsetOfRow(row);
     return QRect(0, int(y), viewport()->width(), d_->offsets.heightOfRow(row));
@@ -1770,6 +2157,7 @@ QRect OutlineView::rectOfRow(int row) const
 
 int OutlineView::rowAtPoint(const QPoint& documentPoint) const
 {
+    d_->measureToOffset(std::int64_t(documentPoint.y()) + 1);
     d_->ensureOffsets();
     if (documentPoint.x() < 0 || documentPoint.x() >= viewport()->width())
         return -1;
@@ -1780,6 +2168,7 @@ std::pair<int, int> OutlineView::rowsInRect(const QRect& documentRect) const
 {
     if (documentRect.isEmpty() || numberOfRows() == 0)
         return {0, 0};
+    d_->measureToOffset(std::int64_t(documentRect.bottom()) + 1);
     d_->ensureOffsets();
     int first = d_->offsets.rowAtOffset(std::max(0, documentRect.top()));
     if (first < 0)
@@ -1868,6 +2257,12 @@ TableRowView* OutlineView::rowViewAtRow(int row, bool makeIfNecessary)
         d_->scheduleDisplayUpdate();
     }
     return node->rowView;
+}
+
+TableRowView* OutlineView::rowViewForItem(OutlineItem item) const
+{
+    Private::Node* node = item ? d_->nodeFor(item) : nullptr;
+    return node ? node->rowView : nullptr;
 }
 
 TableCellView* OutlineView::viewAtRow(int row, bool makeIfNecessary)

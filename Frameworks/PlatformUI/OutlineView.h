@@ -284,6 +284,12 @@ public:
     int levelForRow(int row) const;           // -1 outside the rows
     int childIndexForItem(OutlineItem item) const; // -1 when unknown
     bool isExpandable(OutlineItem item) const;
+    // The children whose rows follow a parent's (nullptr: the top level), as
+    // the outline has them now; empty when the parent shows no children.
+    std::vector<OutlineItem> visibleChildItemsOfItem(OutlineItem parent) const;
+    // Changes whenever the rows change, or an item expands or collapses: a
+    // caller that noted it knows the rows are as it saw them while it stays.
+    unsigned long long rowsGeneration() const;
 
     // Batch updates: nestable; rows are re-laid out once, at the outermost end.
     // An unbalanced endUpdates is a programming error (asserted; ignored in
@@ -367,6 +373,9 @@ public:
     // gets one made (it stays until the next layout takes it away).
     TableCellView* viewAtRow(int row, bool makeIfNecessary);
     TableRowView* rowViewAtRow(int row, bool makeIfNecessary);
+    // The row view an item's row has now, if any (rowViewAtRow of its row,
+    // without finding the row: cheap while a batch expands many rows).
+    TableRowView* rowViewForItem(OutlineItem item) const;
     // The row a row view shows, -1 for none.
     int rowForView(const QWidget* view) const;
     // The rows that have views now, in row order.

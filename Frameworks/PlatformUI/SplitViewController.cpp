@@ -108,7 +108,7 @@ SplitViewController::~SplitViewController()
 
 QWidget* SplitViewController::loadView()
 {
-    splitView_ = new SplitView(this);
+    splitView_ = makeSplitView();
     for (auto& item : items_) {
         QWidget* view = item->viewController_->view();
         splitView_->addWidget(view);

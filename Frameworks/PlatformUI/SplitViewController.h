@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QSplitter>
+#include <algorithm>
 
 class QVariantAnimation;
 
@@ -60,6 +61,9 @@ public:
 
     // The item's current width (0 while collapsed).
     int thickness() const;
+    // The width the item comes back with when it expands (0: its size hint).
+    int expandedThickness() const { return expandedThickness_; }
+    void setExpandedThickness(int thickness) { expandedThickness_ = std::max(0, thickness); }
 
 private:
     friend class SplitViewController;
@@ -107,6 +111,8 @@ public:
 
 protected:
     QWidget* loadView() override;
+    // Makes the split view as the view loads; subclasses make their own kind.
+    virtual SplitView* makeSplitView() { return new SplitView(this); }
 
 private:
     friend class SplitViewItem;

@@ -1,6 +1,7 @@
 #include "PlatformUI/Toolbar.h"
 
 #include "PlatformUI/Application.h"
+#include "PlatformUI/Menu.h"
 
 #include <QHBoxLayout>
 #include <QSet>
@@ -37,6 +38,15 @@ void ToolbarItem::validate()
     if (!autovalidates_ || action_.isEmpty())
         return;
     Application::shared()->updateToolbarItem(this);
+}
+
+MenuItem* ToolbarItem::menuFormRepresentation() const
+{
+    auto* item = new MenuItem(label());
+    item->setIcon(image());
+    item->setToolTip(toolTip());
+    item->setEnabled(isEnabled());
+    return item;
 }
 
 void ToolbarItem::send()
@@ -77,6 +87,17 @@ void ToolbarItemGroup::validate()
         item->validate();
 }
 
+MenuItem* ToolbarItemGroup::menuFormRepresentation() const
+{
+    MenuItem* form = ToolbarItem::menuFormRepresentation();
+    auto* submenu = new Menu(label());
+    for (ToolbarItem* item : subitems_)
+        submenu->addItemAllowingNil(item->menuFormRepresentation());
+    form->setSubmenu(submenu);
+    form->setEnabled(true);
+    return form;
+}
+
 Toolbar::Toolbar(const QString& identifier, QWidget* parent) : QToolBar(parent), identifier_(identifier)
 {
     setObjectName(identifier);
@@ -84,6 +105,16 @@ Toolbar::Toolbar(const QString& identifier, QWidget* parent) : QToolBar(parent),
     setFloatable(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
     allToolbars().insert(this);
+    // The overflow button opens a menu of the items that do not fit (their
+    // menu forms) instead of unfolding the toolbar over the window.
+    if (auto* extension = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        disconnect(extension, &QAbstractButton::clicked, nullptr, nullptr);
+        connect(extension, &QAbstractButton::clicked, this, [this, extension] {
+            extension->setChecked(false);
+            Menu* menu = overflowMenu();
+            menu->popup(extension->mapToGlobal(QPoint(0, extension->height())));
+        });
+    }
 }
 
 Toolbar::~Toolbar() { allToolbars().remove(this); }
@@ -185,12 +216,42 @@ void Toolbar::setDisplayMode(ToolbarDisplayMode mode)
 
 void Toolbar::setSizeMode(ToolbarSizeMode mode)
 {
+    if (delegate_)
+        delegate_->toolbarWillSetSizeMode(this, mode);
     sizeMode_ = mode;
     const int extent = mode == ToolbarSizeMode::Small ? 16 : 24;
     setIconSize(QSize(extent, extent));
 }
 
 void Toolbar::setSelectedItemIdentifier(const QString& identifier) { selectedItemIdentifier_ = identifier; }
+
+QList<ToolbarItem*> Toolbar::overflowItems() const
+{
+    QList<ToolbarItem*> result;
+    if (isHidden())
+        return result;
+    for (ToolbarItem* item : items()) {
+        if (!item->isVisible() || item->itemIdentifier() == ToolbarSpaceItemIdentifier
+            || item->itemIdentifier() == ToolbarFlexibleSpaceItemIdentifier)
+            continue;
+        // The layout hides the widgets of the items it has no room for.
+        QWidget* widget = widgetForAction(item);
+        if (widget && widget->isHidden())
+            result.append(item);
+    }
+    return result;
+}
+
+Menu* Toolbar::overflowMenu()
+{
+    if (overflowMenu_)
+        overflowMenu_->deleteLater();
+    auto* menu = new Menu({}, this);
+    for (ToolbarItem* item : overflowItems())
+        menu->addItemAllowingNil(item->menuFormRepresentation());
+    overflowMenu_ = menu;
+    return menu;
+}
 
 QVariantMap Toolbar::configuration() const
 {

@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class Menu;
+class MenuItem;
 class Toolbar;
 
 class ToolbarItem : public QWidgetAction, public UserInterfaceItem {
@@ -46,6 +48,11 @@ public:
     // Validates through the chain (items of a group validate their subitems).
     virtual void validate();
 
+    // The item as a menu item, as the toolbar's overflow menu shows it: a new
+    // item the caller owns. The platform's form carries the label, image and
+    // enabled state only; subclasses give it an action or a submenu.
+    virtual MenuItem* menuFormRepresentation() const;
+
 private:
     void send();
 
@@ -66,10 +73,15 @@ public:
     QList<ToolbarItem*> subitems() const { return subitems_; }
     void setSubitems(const QList<ToolbarItem*>& items); // takes them
     void validate() override;
+    // The group's label with its subitems' menu forms as a submenu.
+    MenuItem* menuFormRepresentation() const override;
 
 private:
     QList<ToolbarItem*> subitems_;
 };
+
+enum class ToolbarDisplayMode { Default = 0, IconAndLabel = 1, IconOnly = 2, LabelOnly = 3 };
+enum class ToolbarSizeMode { Default = 0, Regular = 1, Small = 2 };
 
 class ToolbarDelegate {
 public:
@@ -81,10 +93,10 @@ public:
     virtual void toolbarWillAddItem(Toolbar*, ToolbarItem*) {}
     virtual void toolbarDidRemoveItem(Toolbar*, ToolbarItem*) {}
     virtual bool toolbarShouldSelectItemWithIdentifier(Toolbar*, const QString&) { return true; }
+    // Before the size mode changes (items may be rebuilt for the new size).
+    virtual void toolbarWillSetSizeMode(Toolbar*, ToolbarSizeMode) {}
 };
 
-enum class ToolbarDisplayMode { Default = 0, IconAndLabel = 1, IconOnly = 2, LabelOnly = 3 };
-enum class ToolbarSizeMode { Default = 0, Regular = 1, Small = 2 };
 
 // Identifiers of the platform's standard items.
 inline const QString ToolbarSpaceItemIdentifier = QStringLiteral("NSToolbarSpaceItem");
@@ -120,6 +132,13 @@ public:
     QString selectedItemIdentifier() const { return selectedItemIdentifier_; }
     void setSelectedItemIdentifier(const QString& identifier);
 
+    // The items the toolbar has no room to show, in order, and the menu that
+    // the toolbar's overflow button opens: their menu forms, validated as any
+    // menu is when it opens. The menu is made afresh on every call (the
+    // toolbar owns it until the next one).
+    QList<ToolbarItem*> overflowItems() const;
+    Menu* overflowMenu();
+
     // Item identifiers, modes and visibility as a property list, and back.
     QVariantMap configuration() const;
     void setConfiguration(const QVariantMap& configuration);
@@ -136,6 +155,7 @@ private:
     ToolbarSizeMode sizeMode_ = ToolbarSizeMode::Default;
     QString selectedItemIdentifier_;
     bool validationQueued_ = false;
+    QPointer<Menu> overflowMenu_;
 };
 
 } // namespace platform

@@ -92,7 +92,7 @@ platform::Toolbar* TAToolbarWindowController::toolbar() const
 void TAToolbarWindowController::windowDidLoad()
 {
     platform::WindowController::windowDidLoad();
-    auto* t = new platform::Toolbar(toolbarIdentifier());
+    auto* t = makeToolbar();
     t->setDisplayMode(defaultToolbarDisplayMode());
     window()->setToolbar(t);
     t->setDelegate(this);

@@ -44,6 +44,8 @@ public:
     static void registerToolbarHelper(TAToolbarHelper* helper);
 
     platform::Toolbar* toolbar() const;
+    // The toolbar the window gets when it loads; a subclass may give its own kind.
+    virtual platform::Toolbar* makeToolbar() const { return new platform::Toolbar(toolbarIdentifier()); }
 
     // ToolbarDelegate: items from the configuration or a helper.
     platform::ToolbarItem* toolbarItemForItemIdentifier(platform::Toolbar* toolbar, const QString& identifier,

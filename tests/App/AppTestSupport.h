@@ -8,7 +8,7 @@
 #include "App/SeedDatabase.h"
 #include "App/Document.h"
 #include "App/DocumentController.h"
-#include "App/DocumentWindow/DocumentWindowController.h"
+#include "App/DocumentWindowController.h"
 #include "TestEnvironment.h"
 #include "Platform/RunLoop.h"
 #include "Platform/UndoManager.h"

@@ -12,6 +12,9 @@
 #include "VellocModel/Settings/VLMSettingWrapper.h"
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Store/VLMXMLDataStore.h"
+#include "VellocModel/Objects/VLMReferenceDate.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMTask.h"
 
 #include <QFile>
 
@@ -307,6 +310,28 @@ TEST_F(DocumentSaving, SyncedChangesClearTheUndoStackAtOnceOrWhenTheOpenGroupClo
     undo_->endUndoGrouping();
     EXPECT_FALSE(undo_->canUndo());
     EXPECT_FALSE(document_->needsClearUndoStackOnUndoGroupClose());
+}
+
+TEST_F(DocumentSaving, TheDatabaseFollowsTheProcesssReferenceDate)
+{
+    // An action due in two hours is not yet overdue; moving the shared "now"
+    // past it (a script or a test can) makes it overdue at once, and letting
+    // "now" follow the clock again brings it back.
+    VLMReferenceDate* now = VLMReferenceDate::sharedReferenceDate();
+    const QDateTime start = QDateTime::currentDateTime();
+    now->setDate(start);
+    VLMTask* task = addInboxAction(document_, QStringLiteral("Call the plumber"));
+    task->setDateDue(start.addSecs(2 * 3600));
+    document_->editingContext()->updateSummaries();
+    EXPECT_FALSE(task->isOverdue());
+
+    now->setDate(start.addSecs(3 * 3600));
+    document_->editingContext()->updateSummaries();
+    EXPECT_TRUE(task->isOverdue());
+
+    now->setTracksSystemClock(true);
+    document_->editingContext()->updateSummaries();
+    EXPECT_FALSE(task->isOverdue());
 }
 
 TEST_F(DocumentSaving, ADocumentWithoutAFileNeverSavesAndIsNeverEdited)

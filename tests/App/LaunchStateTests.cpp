@@ -83,7 +83,7 @@ protected:
 TEST_F(LaunchStateTest, ThreeWindowsWithTwoTabsComeBackAsTheyWereWithTheSecondTabShown)
 {
     const QRect tabsFrame(100, 80, 700, 500);
-    const QRect aloneFrame(320, 200, 520, 400);
+    const QRect aloneFrame(320, 200, 600, 400);
     Window* first = addWindow(document_, tabsFrame);
     Window* second = addTab(document_, first);
     ASSERT_EQ(first->selectedTabWindow(), second);
@@ -210,8 +210,8 @@ TEST_F(LaunchStateTest, AMinimisedWindowComesBackMinimisedAndTheOthersDoNot)
 
 TEST_F(LaunchStateTest, RestoringIntoADocumentThatHasAWindowChangesNothing)
 {
-    addWindow(document_, QRect(100, 100, 500, 400));
-    addWindow(document_, QRect(140, 140, 500, 400));
+    addWindow(document_, QRect(100, 100, 600, 400));
+    addWindow(document_, QRect(140, 140, 600, 400));
     const LaunchState state = document_->launchState();
     ASSERT_EQ(state.windowArchives.size(), 2);
 
@@ -232,7 +232,7 @@ TEST_F(LaunchStateTest, RestoringIntoADocumentThatHasAWindowChangesNothing)
 
 TEST_F(LaunchStateTest, UnreadableEntriesAreSkippedAndTheOtherWindowsComeBack)
 {
-    const QRect aloneFrame(50, 60, 500, 400);
+    const QRect aloneFrame(50, 60, 600, 400);
     const QRect tabsFrame(300, 100, 700, 520);
     Window* alone = addWindow(document_, aloneFrame);
     Window* tab = addWindow(document_, tabsFrame);
@@ -323,7 +323,7 @@ TEST_F(LaunchStateTest, ControllersGetBackTheStateTheyEncodedInTheFormWindowRest
 
 TEST_F(LaunchStateTest, AWindowThePlatformTabbedOnCreationLeavesThatGroupBeforeItIsPlaced)
 {
-    const QRect savedFrame(400, 300, 520, 380);
+    const QRect savedFrame(400, 300, 600, 380);
     addWindow(document_, savedFrame);
     const LaunchState state = document_->launchState();
     Document* reopened = reopen();

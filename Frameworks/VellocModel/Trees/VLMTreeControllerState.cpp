@@ -137,7 +137,7 @@ bool VLMTreeController::treeExpansionIdentifiersShouldExpandChildNodesForNode(co
         return true;
     if (!canNodeHaveExpansion(node, BKTreeNodeExpansion::Children))
         return false;
-    if (identifiers) {
+    if (identifiers && identifiers->mayContainNodeIdentifiers()) {
         const QString identifier = identifiers->expansionIdentifierForNode(node);
         if (!identifier.isEmpty()) {
             if (identifiers->containsExpandedNodeIdentifier(identifier))

@@ -39,6 +39,9 @@ public:
     virtual bool containsCollapsedNodeIdentifier(const QString& identifier) const = 0;
     virtual QSet<QString> expandedNodeIdentifiers() const = 0;
     virtual QSet<QString> collapsedNodeIdentifiers() const = 0;
+    // Whether either set may hold an identifier; when not, no row's
+    // identifier is made only to be looked up (by default: it may).
+    virtual bool mayContainNodeIdentifiers() const { return true; }
     // The rows whose note the person opened, when the provider keeps them
     // (none by default).
     virtual QSet<QString> expandedNoteNodeIdentifiers() const { return {}; }
@@ -54,6 +57,7 @@ public:
     bool containsCollapsedNodeIdentifier(const QString& identifier) const override { return collapsed_.contains(identifier); }
     QSet<QString> expandedNodeIdentifiers() const override { return expanded_; }
     QSet<QString> collapsedNodeIdentifiers() const override { return collapsed_; }
+    bool mayContainNodeIdentifiers() const override { return !expanded_.isEmpty() || !collapsed_.isEmpty(); }
     QSet<QString> expandedNoteNodeIdentifiers() const override { return expandedNotes_; }
     bool containsExpandedNoteNodeIdentifier(const QString& identifier) const { return expandedNotes_.contains(identifier); }
 

@@ -1,0 +1,348 @@
+#include "App/ContentTableView/VLIActionProxyCellView.h"
+
+#include "App/ContentTableView/ReactiveValues/ReactiveObjectValue.h"
+#include "App/ContentTableView/ReactiveValues/VLIConditionalDisplayStyle.h"
+#include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
+#include "App/ContentTableView/VLIRowCellAssistants.h"
+#include "BKDataTypes/BKTreeNode.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UndoManager.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Objects/VLMObject.h"
+#include "VellocModel/Objects/VLMReferenceDate.h"
+#include "VellocModel/Objects/VLMTask.h"
+
+#include <QResizeEvent>
+#include <algorithm>
+
+namespace velloc {
+
+namespace {
+
+constexpr int CircleLeft = 2;
+constexpr int CircleSide = 18;
+constexpr int CircleToTitle = 4;
+constexpr int ItemSpacing = 6;
+constexpr int MetadataBottom = 3;
+// The longest wait before the defer date is looked at again (clock changes
+// the application is not told of are caught up with then).
+constexpr double LongestDeferWait = 3600;
+
+bool isEmpty(const QVariant& value)
+{
+    return isReactiveEmptyValue(value);
+}
+
+// The context's derived values are brought up to date at most once per
+// display pass while an undo group is open (an edit in progress changes
+// effective dates), never from painting.
+void updateSummariesForOpenGroup(VLMTask* task, platform::UndoManager* undo)
+{
+    static bool updatedThisPass = false;
+    if (!task || !undo || undo->groupingLevel() < 1 || updatedThisPass)
+        return;
+    auto* context = dynamic_cast<VLMEditingContext*>(task->editingContext());
+    if (!context)
+        return;
+    updatedThisPass = true;
+    context->updateSummaries();
+    platform::RunLoop::performOnNextTurn([] { updatedThisPass = false; });
+}
+
+// Every metadata item's keys (the set is fixed: worked out once).
+const QSet<QString>& metadataKeyPaths()
+{
+    static const QSet<QString> keys = VLIMetadataItemsLayoutManager::actionObserverKeyPaths();
+    return keys;
+}
+
+} // namespace
+
+VLIActionProxyCellView::VLIActionProxyCellView(QWidget* parent)
+    : VLIContentTableCellView(parent)
+    , status_(new VLIStatusCircleButton(this))
+    , metadataLine_(new QWidget(this))
+{
+    status_->setObjectName(QStringLiteral("statusCircle"));
+    metadataLine_->setObjectName(QStringLiteral("metadataLine"));
+    auto observer = [](const QString& key, ReactiveBooleanValuedObserver::Expression expression) {
+        return std::make_shared<ReactiveBooleanValuedObserver>(nullptr, key, std::move(expression));
+    };
+    auto isTrue = [](const QVariant& value) { return !isEmpty(value) && value.toBool(); };
+    auto isPresent = [](const QVariant& value) { return !isEmpty(value); };
+    repeats_ = observer(VLMTaskRepeats, isTrue);
+    isLocallyFlagged_ = observer(VLMTaskFlaggedEffectiveBooleanState,
+                                 [](const QVariant& value) { return !isEmpty(value) && value.toLongLong() == 1; });
+    isEffectivelyFlagged_ = observer(VLMTaskFlaggedEffectiveBooleanState,
+                                     [](const QVariant& value) { return !isEmpty(value) && value.toLongLong() != 0; });
+    hasNote_ = observer(VLMNamedObjectNoteExists, isTrue);
+    hasAttachmentsInNote_ = observer(VLMTaskHasNonGenmojiAttachment, isTrue);
+    isEffectivelyCompleted_ = observer(VLMTaskEffectiveDateCompleted, isPresent);
+    isEffectivelyDropped_ = observer(VLMActiveObjectEffectiveDateHidden, isPresent);
+    hasFutureEffectiveDeferDate_ = std::make_shared<ReactiveBooleanVariable>(QStringLiteral("hasFutureEffectiveDeferDate"));
+    isDueSoon_ = observer(VLMTaskDueSoon, isTrue);
+    isOverdue_ = observer(VLMTaskOverdue, isTrue);
+    isNoteExpanded_ = std::make_shared<ReactiveBooleanVariable>(QStringLiteral("isNoteExpanded"));
+    // A moved now (a fixed date, a clock change) may end or start a deferral.
+    referenceDateObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
+        VLMReferenceDateDidChangeNotification, VLMReferenceDate::sharedReferenceDate(),
+        [this](const platform::Notification&) {
+            if (node())
+                setNeedsUpdateCellContents(true);
+        });
+}
+
+VLIActionProxyCellView::~VLIActionProxyCellView()
+{
+    deferTimer_.cancel();
+}
+
+VLMTask* VLIActionProxyCellView::representedTask() const
+{
+    return representsDeletedObject() ? nullptr : taskForRepresentedObject(representedObject());
+}
+
+bool VLIActionProxyCellView::isRepresentedObjectLegal(platform::KeyValueObservable* object) const
+{
+    return !object || dynamic_cast<VLMObject*>(object);
+}
+
+QSet<QString> VLIActionProxyCellView::representedObjectKeyPathsObserved() const
+{
+    QSet<QString> keys = VLIContentTableCellView::representedObjectKeyPathsObserved();
+    keys.unite(VLIActionTableCellViewAssistant::representedObjectKeyPathsObserved());
+    keys.unite(metadataKeyPaths());
+    keys.insert(VLMTaskBlocked);
+    return keys;
+}
+
+void VLIActionProxyCellView::setNode(BKTreeNode* node)
+{
+    VLIContentTableCellView::setNode(node);
+    bindObservers(representedTask());
+}
+
+void VLIActionProxyCellView::bindObservers(VLMTask* task)
+{
+    for (const auto& observer : {isLocallyFlagged_, isEffectivelyFlagged_, hasNote_, hasAttachmentsInNote_,
+                                 isEffectivelyCompleted_, isEffectivelyDropped_, isDueSoon_, isOverdue_, repeats_})
+        observer->setObject(task);
+    reevaluateFutureDeferDate();
+}
+
+void VLIActionProxyCellView::reevaluateFutureDeferDate()
+{
+    deferTimer_.cancel();
+    VLMTask* task = representedTask();
+    const QDateTime start = task ? task->effectiveDateToStart() : QDateTime();
+    // The database's now (its clock is the application's reference date).
+    const QDateTime now = task && task->editingContext() ? task->editingContext()->now()
+                                                         : VLMReferenceDate::sharedReferenceDate()->date();
+    const bool future = start.isValid() && start > now;
+    hasFutureEffectiveDeferDate_->setValue(future);
+    if (!future)
+        return;
+    // Just after the boundary, so the date has passed when the row looks again.
+    const double wait = std::min(LongestDeferWait, double(now.msecsTo(start)) / 1000.0 + 0.01);
+    deferTimer_ = platform::RunLoop::performAfterDelay(wait, [this] { setNeedsUpdateCellContents(true); }, this);
+}
+
+void VLIActionProxyCellView::representedObjectChangedValueForKeyPath(const QString& keyPath)
+{
+    VLIContentTableCellView::representedObjectChangedValueForKeyPath(keyPath);
+    if (!VLIActionTableCellViewAssistant::representedObjectKeyPathsObserved().contains(keyPath)
+        && !metadataKeyPaths().contains(keyPath) && keyPath != VLMTaskBlocked)
+        return;
+    const bool reshapes = VLIActionTableCellViewAssistant::keyPathInvalidatesHeight(keyPath)
+                          || metadataKeyPaths().contains(keyPath);
+    setNeedsUpdateCellContentsInvalidatingHeight(true, reshapes && !isSendingRepresentedObjectChangeNotificationsForSetNode());
+}
+
+void VLIActionProxyCellView::updateCellContents()
+{
+    VLMTask* task = representedTask();
+    updateSummariesForOpenGroup(task, undoManager());
+    VLIContentTableCellView::updateCellContents();
+    reevaluateFutureDeferDate();
+    VLIActionTableCellViewAssistant::updateStatusCircle(status_, task, node(), titleField());
+    if (!task) {
+        updateMetadataLine(nullptr);
+        return;
+    }
+    titleField()->setTextStrikethrough(VLIActionTableCellViewAssistant::titleIsStruckThrough(task));
+    // Deferred into the future: the title shows it is not available yet.
+    QColor color = palette().color(QPalette::Text);
+    if (hasFutureEffectiveDeferDate_->value() || task->isDropped())
+        color.setAlphaF(0.5);
+    titleField()->setTextColor(color);
+    updateMetadataLine(task);
+}
+
+std::vector<std::pair<OutlineMetadataItem, QString>> VLIActionProxyCellView::metadataTextsForTask(const VLMTask* task) const
+{
+    std::vector<std::pair<OutlineMetadataItem, QString>> texts;
+    if (!layoutManager_ || !task || task->hasBeenDeletedOrInvalidated())
+        return texts;
+    for (const auto& itemText : layoutManager_->fluidItemTextsForTask(task, false)) {
+        // The flag, the note and the tags have controls of their own (later rows).
+        if (itemText.item == OutlineMetadataItem::Flagged || itemText.item == OutlineMetadataItem::Note
+            || itemText.item == OutlineMetadataItem::Tags || itemText.text.isEmpty())
+            continue;
+        texts.emplace_back(itemText.item, itemText.text);
+    }
+    return texts;
+}
+
+void VLIActionProxyCellView::updateMetadataLine(const VLMTask* task)
+{
+    const auto texts = metadataTextsForTask(task);
+    shownItems_.clear();
+    for (const auto& entry : texts)
+        shownItems_.push_back(entry.first);
+    for (auto& [item, field] : items_) {
+        if (field)
+            field->setVisible(false);
+    }
+    for (const auto& [item, text] : texts) {
+        QPointer<VLIMetadataItemIconTextField>& field = items_[item];
+        if (!field) {
+            field = VLIMetadataItemIconTextField::make(item, metadataLine_);
+            if (!field)
+                continue;
+            field->setConditionalDisplayStyle(VLIConditionalDisplayStyleVisible, false);
+            field->valueField()->setFocusPolicy(Qt::NoFocus);
+        }
+        field->valueField()->setStringValue(text);
+        field->setVisible(true);
+    }
+    metadataLine_->setVisible(!texts.empty());
+    layoutMetadataLine(metadataLine_->geometry());
+}
+
+std::vector<VLIMetadataItemIconTextField*> VLIActionProxyCellView::visibleMetadataItems() const
+{
+    std::vector<std::pair<int, VLIMetadataItemIconTextField*>> shown;
+    for (const auto& [item, field] : items_) {
+        if (field && !field->isHidden())
+            shown.emplace_back(field->x(), field.data());
+    }
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<VLIMetadataItemIconTextField*> result;
+    for (const auto& entry : shown)
+        result.push_back(entry.second);
+    return result;
+}
+
+VLIMetadataItemIconTextField* VLIActionProxyCellView::metadataItem(OutlineMetadataItem item) const
+{
+    const auto it = items_.find(item);
+    return it == items_.end() ? nullptr : it->second.data();
+}
+
+double VLIActionProxyCellView::metadataLineHeight()
+{
+    static const double height = [] {
+        std::unique_ptr<VLIMetadataItemIconTextField> sample(VLIMetadataItemIconTextField::make(OutlineMetadataItem::Due));
+        return sample ? double(sample->sizeHint().height()) : 16.0;
+    }();
+    return height;
+}
+
+double VLIActionProxyCellView::heightOfMetadataForObject(platform::KeyValueObservable* object, const VLIOutlineLayoutContext&)
+{
+    if (isDeletedOrInvalidatedObject(object))
+        return 0;
+    return metadataTextsForTask(taskForRepresentedObject(object)).empty() ? 0 : metadataLineHeight() + MetadataBottom;
+}
+
+double VLIActionProxyCellView::titleInsetForCellWidth(double, double) const
+{
+    return CircleLeft + CircleSide + CircleToTitle + 4;
+}
+
+QSize VLIActionProxyCellView::sizeHint() const
+{
+    const QSize title = VLIContentTableCellView::sizeHint();
+    return {title.width() + CircleLeft + CircleSide + CircleToTitle, std::max(title.height(), CircleSide + 4)};
+}
+
+void VLIActionProxyCellView::resizeEvent(QResizeEvent* event)
+{
+    VLIContentTableCellView::resizeEvent(event);
+    const int titleLineHeight = VLIContentTableCellView::sizeHint().height();
+    const int titleX = CircleLeft + CircleSide + CircleToTitle;
+    // The title takes what the metadata line leaves it, at least one line.
+    const bool hasLine = !metadataLine_->isHidden();
+    const int lineHeight = hasLine ? int(metadataLineHeight()) : 0;
+    const int titleHeight = std::max(titleLineHeight, height() - lineHeight - (hasLine ? MetadataBottom : 0));
+    status_->setGeometry(CircleLeft, (titleLineHeight - CircleSide) / 2, CircleSide, CircleSide);
+    layoutTitle(QRect(titleX, 0, width() - titleX, titleHeight));
+    metadataLine_->setGeometry(titleX + 2, titleHeight, std::max(0, width() - titleX - 6), lineHeight);
+    layoutMetadataLine(metadataLine_->geometry());
+}
+
+void VLIActionProxyCellView::layoutMetadataLine(const QRect& area)
+{
+    // One line, in the layout manager's order; what does not fit is left out.
+    int x = 0;
+    for (OutlineMetadataItem item : shownItems_) {
+        VLIMetadataItemIconTextField* field = metadataItem(item);
+        if (!field)
+            continue;
+        const int width = field->sizeHint().width();
+        const bool fits = x + width <= area.width() || x == 0;
+        field->setVisible(fits);
+        if (fits)
+            field->setGeometry(x, 0, std::min(width, area.width()), area.height());
+        x += width + ItemSpacing;
+    }
+}
+
+void VLIActionProxyCellView::prepareForReuse()
+{
+    VLIContentTableCellView::prepareForReuse();
+    shownItems_.clear();
+    deferTimer_.cancel();
+}
+
+void VLIActionProxyCellView::invalidate()
+{
+    deferTimer_.cancel();
+    bindObservers(nullptr);
+    VLIContentTableCellView::invalidate();
+}
+
+// ---- the action and project rows ----
+
+VLMTask* VLIActionTableCellView::taskForRepresentedObject(platform::KeyValueObservable* object) const
+{
+    return VLIActionTableCellViewAssistant::taskForRepresentedObject(object);
+}
+
+QFont VLIActionTableCellView::titleFontForObject(platform::KeyValueObservable* object) const
+{
+    return VLIActionTableCellViewAssistant::titleFontForTask(taskForRepresentedObject(object));
+}
+
+QString VLIActionTableCellView::titlePlaceholderForObject(platform::KeyValueObservable* object) const
+{
+    return VLIActionTableCellViewAssistant::titlePlaceholderForTask(taskForRepresentedObject(object));
+}
+
+VLMTask* VLIProjectTableCellView::taskForRepresentedObject(platform::KeyValueObservable* object) const
+{
+    return VLIProjectTableCellViewAssistant::taskForRepresentedObject(object);
+}
+
+QFont VLIProjectTableCellView::titleFontForObject(platform::KeyValueObservable*) const
+{
+    return VLIProjectTableCellViewAssistant::titleFont();
+}
+
+QString VLIProjectTableCellView::titlePlaceholderForObject(platform::KeyValueObservable*) const
+{
+    return VLIProjectTableCellViewAssistant::titlePlaceholder();
+}
+
+} // namespace velloc

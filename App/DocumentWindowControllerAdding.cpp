@@ -1,0 +1,289 @@
+// The document window controller's adding commands: a new action, project,
+// folder or tag, where the selection says, with its title being edited.
+// Until the sidebar has tabs, the content outline of the Projects
+// perspective (folders and projects at its top) takes the new projects and
+// folders that the Projects sidebar would take.
+
+#include "App/DocumentWindowController.h"
+
+#include "App/ContentTableView/VLIEditingViewChooser.h"
+#include "App/ContentTableView/VLIOutlineView.h"
+#include "App/ContentTableView/VLIOutlineViewController.h"
+#include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
+#include "App/Document.h"
+#include "App/Tr.h"
+#include "BKDataTypes/BKTreeNode.h"
+#include "BKDataTypes/BKTreeNodeInsertionLocation.h"
+#include "Platform/RunLoop.h"
+#include "PlatformUI/Application.h"
+#include "Platform/UndoManager.h"
+#include "PlatformUI/Window.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
+#include "VellocModel/Trees/VLMTreeController.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <algorithm>
+
+namespace velloc {
+
+namespace {
+
+// The model object of a node, when it is one that still exists.
+TDOObject* liveObjectOfNode(BKTreeNode* node)
+{
+    TDOObject* object = node ? VLMTreeController::modelObjectOfNode(node) : nullptr;
+    return object && !object->hasBeenDeletedOrInvalidated() ? object : nullptr;
+}
+
+// The container a new action goes to when nothing says otherwise: the last
+// and deepest tag or project of the tree (a folder is looked into, never
+// taken; a project is taken without looking inside it).
+BKTreeNode* bottomMostContainer(BKTreeNode* node)
+{
+    const std::vector<BKTreeNode*> children = node->childNodes();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        BKTreeNode* child = *it;
+        TDOObject* object = liveObjectOfNode(child);
+        if (child->isRootNode() || isContext(object) || isFolder(object))
+            if (BKTreeNode* found = bottomMostContainer(child))
+                return found;
+        if (isContext(object) || isProject(object))
+            return child;
+    }
+    return nullptr;
+}
+
+// Folders and projects of one folder (none: the top level), in their order.
+std::vector<TDOObject*> siblingSections(VLMFolder* parent, VLMEditingContext* context)
+{
+    std::vector<TDOObject*> sections;
+    const std::vector<VLMFolder*> folders = parent ? parent->childFolders() : context->topLevelFolders();
+    const std::vector<VLMProjectInfo*> projects = parent ? parent->childProjects() : context->topLevelProjects();
+    sections.insert(sections.end(), folders.begin(), folders.end());
+    sections.insert(sections.end(), projects.begin(), projects.end());
+    std::stable_sort(sections.begin(), sections.end(), [](TDOObject* a, TDOObject* b) {
+        return a->integerValueForSortKey(VLMNamedObjectRank) < b->integerValueForSortKey(VLMNamedObjectRank);
+    });
+    return sections;
+}
+
+// Where a new project or folder goes, from the object of the outline's last
+// selected row: into a selected folder (as its last child) or right after a
+// selected project (an action counts as its project); at the end of the
+// top level when nothing is selected.
+struct SectionPlace {
+    VLMFolder* parent = nullptr;
+    TDOObject* after = nullptr; // none: at the end of `parent`
+};
+
+SectionPlace sectionPlaceForSelectedObject(TDOObject* selected, bool intoFolder)
+{
+    if (!selected)
+        return {};
+    if (auto* folder = dynamic_cast<VLMFolder*>(selected))
+        return intoFolder ? SectionPlace{folder, nullptr} : SectionPlace{folder->parent(), folder};
+    VLMProjectInfo* project = dynamic_cast<VLMProjectInfo*>(selected);
+    if (auto* task = dynamic_cast<VLMTask*>(selected))
+        project = task->projectInfo() ? task->projectInfo() : task->containingProjectInfo();
+    if (project)
+        return {project->folder(), project};
+    return {};
+}
+
+// Puts a new section in its place among its siblings.
+void placeSection(TDOObject* section, const SectionPlace& place, VLMEditingContext* context)
+{
+    if (!place.after)
+        return; // made at the end of its folder already
+    std::vector<TDOObject*> siblings = siblingSections(place.parent, context);
+    std::erase(siblings, section);
+    const auto after = std::find(siblings.begin(), siblings.end(), place.after);
+    if (after == siblings.end())
+        return;
+    TDOObject::moveObjects({section}, size_t(after - siblings.begin()) + 1, siblings, VLMNamedObjectRank);
+}
+
+} // namespace
+
+// ---- the can-add rules ----
+
+bool DocumentWindowController::canAddTask() const
+{
+    if (!centerOutlineViewController())
+        return false; // the perspective's view is not there yet
+    if (activePerspectiveIdentifier_ != VLMSidebarTabIdentifierForecast)
+        return true;
+    if (focusedObjects_.empty())
+        return true;
+    return focusedObjects_.size() == 1 && !dynamic_cast<VLMFolder*>(focusedObjects_.front());
+}
+
+bool DocumentWindowController::canAddProjectOrFolder() const
+{
+    return activePerspectiveIdentifier_ == VLMSidebarTabIdentifierProjects && projectsOutline_
+        && centerOutlineViewController() == projectsOutline_.get();
+}
+
+bool DocumentWindowController::canAddFolder() const
+{
+    // The Projects content shows no folder rows (its sidebar will); a folder
+    // made there could not be seen or named.
+    return false;
+}
+
+bool DocumentWindowController::canAddContext() const
+{
+    // New tags go into the Tags perspective's tree, which comes with its view.
+    return false;
+}
+
+// ---- the commands ----
+
+void DocumentWindowController::addTask()
+{
+    VLIOutlineViewController* outline = centerOutlineViewController();
+    if (!canAddTask() || !outline || !outline->treeController()) {
+        qWarning("addTask: refused in perspective %s", qPrintable(activePerspectiveIdentifier_));
+        platform::Application::beep();
+        return;
+    }
+    VLIOutlineView* view = outline->outlineView();
+    if (view && window() && !view->hasFocus() && !view->isAncestorOf(QApplication::focusWidget()))
+        window()->makeFirstResponder(static_cast<QWidget*>(view));
+    if (auto* database = dynamic_cast<Document*>(document()))
+        database->breakUndoCoalescingIfPossibleForWindowController(this);
+    if (outline->editingNode())
+        outline->commitEditing();
+
+    BKTreeController* tree = outline->treeController();
+    BKTreeNode* last = tree->lastSelectedNode();
+    TDOObject* lastObject = liveObjectOfNode(last);
+    if (isAction(lastObject) || inInbox(lastObject)) {
+        outline->addItemWithSelector(QStringLiteral("addItem:"));
+        return;
+    }
+    if (tree->selectedNodeCount() == 1 && last) {
+        outline->addItemAtLocation(BKTreeNodeInsertionLocationMakeAtIndex(last, last->countOfChildNodes()));
+        return;
+    }
+    // Nothing (or several rows that are not actions) selected: the perspective decides.
+    if (activePerspectiveIdentifier_ == VLMSidebarTabIdentifierInbox) {
+        outline->addItemWithSelector(QStringLiteral("addItem:"));
+    } else if (activePerspectiveIdentifier_ == VLMSidebarTabIdentifierForecast
+               || activePerspectiveIdentifier_ == VLMSidebarTabIdentifierFlaggedItems) {
+        const BKTreeNodeInsertionLocation location = outline->nodeInsertionLocationForSelector(QStringLiteral("addItem:"));
+        if (activePerspectiveIdentifier_ == VLMSidebarTabIdentifierFlaggedItems)
+            outline->addItemAtLocation(location, [](platform::KeyValueObservable* item) {
+                if (auto* task = dynamic_cast<VLMTask*>(item))
+                    task->setFlagged(true);
+            });
+        else
+            outline->addItemAtLocation(location);
+    } else if (BKTreeNode* container = bottomMostContainer(tree->rootNode())) {
+        outline->addItemAtLocation(BKTreeNodeInsertionLocationMakeAtIndex(container, container->countOfChildNodes()));
+    } else {
+        // No project to hold it: the outline's own placement (an inbox item where it has one).
+        outline->addItemWithSelector(QStringLiteral("addItem:"));
+    }
+}
+
+namespace {
+
+// The new section's row is revealed, selected and its title edited before the next display.
+void editNewSection(VLIOutlineViewController* outline, TDOObject* primary, TDOObject* alternative)
+{
+    QPointer<QObject> alive(outline->outlineView());
+    platform::RunLoop::beforeAnyDisplayIfNeededPerformBlock([alive, outline, primary, alternative] {
+        if (!alive || outline->hasBeenInvalidated() || !outline->treeController())
+            return;
+        TDOObject* object = primary;
+        BKTreeNode* node = outline->treeController()->nodeForObject(primary);
+        if (!node && alternative) {
+            object = alternative;
+            node = outline->treeController()->nodeForObject(alternative);
+        }
+        if (node)
+            outline->editModelObject(object, node, VLIEditingViewChooser::editingViewChooserForTitleField(), {});
+    });
+}
+
+} // namespace
+
+void DocumentWindowController::addProjectOfType(int projectType)
+{
+    VLIPlainProjectsOutlineViewController* outline = projectsOutline_.get();
+    if (!canAddProjectOrFolder() || !outline || !editingContext_) {
+        qWarning("addProject: refused in perspective %s", qPrintable(activePerspectiveIdentifier_));
+        platform::Application::beep();
+        return;
+    }
+    if (auto* database = dynamic_cast<Document*>(document()))
+        database->breakUndoCoalescingIfPossibleForWindowController(this);
+    if (outline->editingNode())
+        outline->commitEditing();
+    BKTreeController* tree = outline->treeController();
+    const SectionPlace place = sectionPlaceForSelectedObject(tree ? liveObjectOfNode(tree->lastSelectedNode()) : nullptr, true);
+
+    platform::UndoManager* undo = editingContext_->undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    VLMProjectInfo* project = VLMProjectInfo::addProjectAtEndOfFolder(place.parent, editingContext_);
+    placeSection(project, place, editingContext_);
+    if (projectType >= 0)
+        project->setProjectType(projectType);
+    if (undo)
+        undo->setActionName(Tr::tr("New Project"));
+    editingContext_->processPendingChanges();
+    if (undo)
+        undo->endUndoGrouping();
+    outline->flushQueuedNotifications();
+    editNewSection(outline, project->task(), project);
+}
+
+void DocumentWindowController::addFolder()
+{
+    VLIPlainProjectsOutlineViewController* outline = projectsOutline_.get();
+    if (!canAddProjectOrFolder() || !canAddFolder() || !outline || !editingContext_) {
+        qWarning("addFolder: refused in perspective %s", qPrintable(activePerspectiveIdentifier_));
+        platform::Application::beep();
+        return;
+    }
+    if (auto* database = dynamic_cast<Document*>(document()))
+        database->breakUndoCoalescingIfPossibleForWindowController(this);
+    if (outline->editingNode())
+        outline->commitEditing();
+    BKTreeController* tree = outline->treeController();
+    // A new folder goes next to the selected row, as a new group row goes next to its selection.
+    const SectionPlace place = sectionPlaceForSelectedObject(tree ? liveObjectOfNode(tree->lastSelectedNode()) : nullptr, false);
+
+    platform::UndoManager* undo = editingContext_->undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    auto* folder = static_cast<VLMFolder*>(editingContext_->insertNewObjectForEntityForName(VLMFolderEntityName));
+    folder->setParent(place.parent);
+    folder->setRank(editingContext_->rankAfterLastChild(place.parent, VLMFolderEntityName));
+    placeSection(folder, place, editingContext_);
+    if (undo)
+        undo->setActionName(Tr::tr("New Folder"));
+    editingContext_->processPendingChanges();
+    if (undo)
+        undo->endUndoGrouping();
+    outline->flushQueuedNotifications();
+    editNewSection(outline, folder, nullptr);
+}
+
+void DocumentWindowController::addTag()
+{
+    if (!canAddContext()) {
+        qWarning("addTag: refused in perspective %s", qPrintable(activePerspectiveIdentifier_));
+        platform::Application::beep();
+    }
+}
+
+} // namespace velloc

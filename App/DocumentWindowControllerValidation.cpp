@@ -1,0 +1,138 @@
+// Validation of the document window controller's commands: whether each is
+// enabled, and the titles, labels and check states its menu and toolbar
+// items show. Validation never changes the database.
+
+#include "App/DocumentWindowController.h"
+
+#include "App/ContentTableView/VLIOutlineViewController.h"
+#include "App/Theme/VLIToolbarImages.h"
+#include "App/Tr.h"
+#include "PlatformUI/Menu.h"
+#include "PlatformUI/Toolbar.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMObject.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
+
+#include <algorithm>
+
+namespace velloc {
+
+namespace {
+
+QString targetName(TDOObject* target)
+{
+    if (auto* project = dynamic_cast<VLMProjectInfo*>(target))
+        return project->task() ? project->task()->name() : QString();
+    if (auto* named = dynamic_cast<VLMNamedObject*>(target))
+        return named->name();
+    return {};
+}
+
+bool allFlagged(const std::vector<VLMTask*>& tasks)
+{
+    return !tasks.empty() && std::all_of(tasks.begin(), tasks.end(), [](VLMTask* task) { return task->isFlagged(); });
+}
+
+} // namespace
+
+std::optional<bool> DocumentWindowController::validateCommandItem(platform::UserInterfaceItem* item)
+{
+    const QString action = item->action();
+    if (action == QLatin1String("addTask:"))
+        return canAddTask();
+    if (action == QLatin1String("addProject:") || action == QLatin1String("addSequentialProject:")
+        || action == QLatin1String("addParallelProject:") || action == QLatin1String("addSingleActionProject:"))
+        return canAddProjectOrFolder();
+    if (action == QLatin1String("addFolder:"))
+        return canAddProjectOrFolder() && canAddFolder();
+    if (action == QLatin1String("addTag:"))
+        return canAddContext();
+    if (action == QLatin1String("flagTasks:"))
+        return !tasksForSelection().empty();
+    if (action == QLatin1String("skipRepeatingItems:")) {
+        const std::vector<VLMTask*> tasks = tasksForSelection();
+        return std::any_of(tasks.begin(), tasks.end(),
+                           [](VLMTask* task) { return task->repeats() && !task->isCompleted() && !task->isDropped(); });
+    }
+    if (action == QLatin1String("markProjectsReviewed:"))
+        return activePerspectiveIdentifier_ != VLMSidebarTabIdentifierReview && !projectsForSelection().empty();
+    if (action == QLatin1String("toggleFocusState:"))
+        return hasFocus() || !focusTargetsForSelection().empty();
+    if (action == QLatin1String("focusOnSelection:"))
+        return !focusTargetsForSelection().empty();
+    if (action == QLatin1String("showAll:"))
+        return hasFocus();
+    if (action == QLatin1String("changeViewPane:")) {
+        switch (item->tag()) {
+        case 1: return activePerspectiveIdentifier_ != VLMSidebarTabIdentifierInbox;
+        case 2: return centerOutlineViewController() != nullptr;
+        case 3: return true;
+        default: return false;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> DocumentWindowController::validateCommandMenuItem(platform::MenuItem* item)
+{
+    const QString action = item->action();
+    if (action == QLatin1String("focusOnSelection:")) {
+        // "Focus" is the command a person uses; this one stays out of sight.
+        item->setHidden(true);
+        return false;
+    }
+    if (action == QLatin1String("toggleFocusState:")) {
+        if (hasFocus()) {
+            item->setTitle(Tr::tr("Unfocus"));
+            return true;
+        }
+        const std::vector<TDOObject*> targets = focusTargetsForSelection();
+        QStringList names;
+        for (TDOObject* target : targets)
+            names.append(targetName(target));
+        item->setTitle(focusMenuTitleForTargetNames(names));
+        return !targets.empty();
+    }
+    if (action == QLatin1String("flagTasks:")) {
+        const std::vector<VLMTask*> tasks = tasksForSelection();
+        item->setTitle(allFlagged(tasks) ? Tr::tr("Clear Flag") : Tr::tr("Set Flag"));
+        return !tasks.empty();
+    }
+    return validateCommandItem(item);
+}
+
+bool DocumentWindowController::validateToolbarItem(platform::ToolbarItem* item)
+{
+    const QString action = item->action();
+    if (action == QLatin1String("toggleFocusState:")) {
+        if (hasFocus()) {
+            item->setLabel(Tr::tr("Unfocus"));
+            item->setToolTip(Tr::tr("Stop focusing on projects"));
+            return true;
+        }
+        item->setLabel(Tr::tr("Focus"));
+        item->setToolTip(Tr::tr("Hide all but the selected projects"));
+        return !focusTargetsForSelection().empty();
+    }
+    if (action == QLatin1String("flagTasks:")) {
+        const std::vector<VLMTask*> tasks = tasksForSelection();
+        const bool flagged = allFlagged(tasks);
+        item->setLabel(flagged ? Tr::tr("Unflag") : Tr::tr("Flag"));
+        item->setImage(flagged ? VLISlashedFlagToolbarImage() : VLIFlagToolbarImage());
+        return !tasks.empty();
+    }
+    if (const std::optional<bool> enabled = validateCommandItem(item))
+        return *enabled;
+    return DocumentWindowControllerBase::validateToolbarItem(item);
+}
+
+bool DocumentWindowController::validateUserInterfaceItem(platform::UserInterfaceItem* item)
+{
+    if (const std::optional<bool> enabled = validateCommandItem(item))
+        return *enabled;
+    return DocumentWindowControllerBase::validateUserInterfaceItem(item);
+}
+
+} // namespace velloc

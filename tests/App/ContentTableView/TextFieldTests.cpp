@@ -1,0 +1,327 @@
+// The text field of rows and its title field editor, under the offscreen
+// platform with real key events: how an edit ends (Return, Tab, Shift+Tab,
+// Escape) and what the delegate is told, the editing font and placeholder,
+// the width while editing, the highlight, and one title field editor per
+// window sharing the spelling settings of every window.
+
+#include "App/ContentTableView/VLITextField.h"
+#include "App/ContentTableView/VLITitleTextFieldCustomFieldEditor.h"
+#include "App/Extensions/VLITextViewSettings.h"
+#include "Platform/RunLoop.h"
+#include "PlatformUI/Application.h"
+#include "PlatformUI/Window.h"
+#include "TesselFoundation/VLPreference.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace velloc::test {
+namespace {
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+class RecordingDelegate : public VLITextFieldDelegate, public VLITextFieldLayoutDelegate {
+public:
+    void textFieldDidBecomeFirstResponder(VLITextField*, bool became) override { log << (became ? "began" : "not"); }
+    void textFieldDidChangeText(VLITextField*) override { ++changes; }
+    bool textFieldShouldEndEditing(VLITextField* field) override { return !field->text().contains(QLatin1Char('!')); }
+    void textFieldDidEndEditing(VLITextField*, VLITextMovement movement) override
+    {
+        log << QStringLiteral("ended %1").arg(int(movement));
+    }
+    bool textFieldDidCancelOperation(VLITextField*) override
+    {
+        log << QStringLiteral("cancel");
+        return handlesCancel;
+    }
+    void textFieldDidInvalidateIntrinsicContentSize(VLITextField*) override { ++invalidations; }
+
+    QStringList log;
+    int changes = 0;
+    int invalidations = 0;
+    bool handlesCancel = false;
+};
+
+class TextFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window_ = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window_.get());
+        other_ = new QLineEdit;
+        field_ = new VLITextField;
+        field_->setDelegate(&delegate_);
+        field_->setLayoutDelegate(&delegate_);
+        layout->addWidget(other_);
+        layout->addWidget(field_);
+        window_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        other_->setFocus();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(QApplication::focusWidget(), k, modifiers); }
+
+    std::unique_ptr<QWidget> window_;
+    QLineEdit* other_ = nullptr;
+    VLITextField* field_ = nullptr;
+    RecordingDelegate delegate_;
+};
+
+TEST_F(TextFieldTest, EachKeyEndsTheEditWithItsMovement)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        VLITextMovement movement;
+    } cases[] = {
+        {Qt::Key_Return, {}, VLITextMovement::Return},
+        {Qt::Key_Enter, Qt::KeypadModifier, VLITextMovement::Return},
+        {Qt::Key_Tab, {}, VLITextMovement::Tab},
+        {Qt::Key_Backtab, Qt::ShiftModifier, VLITextMovement::Backtab},
+        {Qt::Key_Escape, {}, VLITextMovement::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.movement));
+        delegate_.log.clear();
+        field_->setFocus();
+        ASSERT_TRUE(field_->isEditing());
+        EXPECT_TRUE(field_->isFieldEditing()->value());
+        key(c.key, c.modifiers);
+        EXPECT_FALSE(field_->isEditing());
+        EXPECT_FALSE(field_->isFieldEditing()->value());
+        EXPECT_FALSE(field_->hasFocus());
+        EXPECT_EQ(field_->lastTextMovement(), c.movement);
+        const QStringList expected = c.movement == VLITextMovement::Cancel
+                                         ? QStringList{QStringLiteral("began"), QStringLiteral("cancel"), QStringLiteral("ended 23")}
+                                         : QStringList{QStringLiteral("began"), QStringLiteral("ended %1").arg(int(c.movement))};
+        EXPECT_EQ(delegate_.log, expected);
+    }
+}
+
+TEST_F(TextFieldTest, EscapeGoesToTheDelegateBeforeTheFieldDropsTheEdit)
+{
+    field_->setText(QStringLiteral("Start"));
+    field_->setFocus();
+    QTest::keyClicks(field_, QStringLiteral("Typed"));
+    delegate_.handlesCancel = true;
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(field_->isEditing()) << "the delegate took the cancel; the field did nothing itself";
+    EXPECT_EQ(str(field_->text()), "StartTyped");
+    delegate_.handlesCancel = false;
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(field_->isEditing());
+    EXPECT_EQ(str(field_->text()), "Start") << "nobody kept it: the edit is dropped";
+}
+
+TEST_F(TextFieldTest, ATextTheDelegateRejectsKeepsTheFieldEditing)
+{
+    field_->setFocus();
+    QTest::keyClicks(field_, QStringLiteral("no!"));
+    const int beeps = platform::Application::shared()->beepCount();
+    key(Qt::Key_Return);
+    EXPECT_TRUE(field_->isEditing());
+    EXPECT_EQ(platform::Application::shared()->beepCount(), beeps + 1);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(field_->isEditing());
+}
+
+TEST_F(TextFieldTest, TheWindowLosingTheFocusDoesNotEndTheEdit)
+{
+    field_->setFocus();
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(field_, &out);
+    EXPECT_TRUE(field_->isEditing());
+    other_->setFocus();
+    EXPECT_FALSE(field_->isEditing()) << "focus moving elsewhere in the window does";
+    EXPECT_EQ(delegate_.log.last(), QStringLiteral("ended 0"));
+}
+
+TEST_F(TextFieldTest, TheEditingFontAndThePlaceholderFollowTheEdit)
+{
+    QFont display = field_->font(), editing = field_->font();
+    display.setPointSize(11);
+    editing.setPointSize(15);
+    field_->setDisplayFont(display, editing);
+    field_->setHidesPlaceholderDuringEditing(true);
+    field_->setPlaceholder(QStringLiteral("untitled"));
+    EXPECT_EQ(field_->font().pointSize(), 11);
+    field_->setFocus();
+    EXPECT_EQ(field_->font().pointSize(), 15);
+    EXPECT_TRUE(field_->placeholderText().isEmpty());
+    QFont later = display;
+    later.setPointSize(12);
+    field_->setDisplayFont(later, editing);
+    EXPECT_EQ(field_->font().pointSize(), 15) << "a new display font waits for the end of the edit";
+    other_->setFocus();
+    EXPECT_EQ(field_->font().pointSize(), 12);
+    EXPECT_EQ(str(field_->placeholderText()), "untitled");
+}
+
+TEST_F(TextFieldTest, TheWidthFollowsTheTextAndGrowsWhileEditing)
+{
+    field_->setStringValue(QStringLiteral("Short"));
+    const double shortWidth = field_->widthForCurrentEditingMode();
+    const int invalidations = delegate_.invalidations;
+    field_->setStringValue(QStringLiteral("Short"));
+    EXPECT_EQ(delegate_.invalidations, invalidations) << "the same text again changes nothing";
+    field_->setMinimumIntrinsicWidthDuringEditing(300);
+    EXPECT_EQ(field_->widthForCurrentEditingMode(), shortWidth) << "the minimum holds only while editing";
+    field_->setFocus();
+    EXPECT_GE(field_->widthForCurrentEditingMode(), 300);
+    field_->setMinimumIntrinsicWidthDuringEditing(0);
+    QTest::keyClicks(field_, QStringLiteral(" and then much longer"));
+    EXPECT_GT(field_->widthForCurrentEditingMode(), shortWidth);
+    EXPECT_GT(delegate_.invalidations, invalidations) << "typing re-measures";
+    EXPECT_EQ(field_->sizeHint().width(), int(field_->widthForCurrentEditingMode()));
+}
+
+TEST_F(TextFieldTest, AHighlightAtTextSizeHugsTheText)
+{
+    field_->setStringValue(QStringLiteral("Due"));
+    field_->setHighlightUsingTextSize(true);
+    const QRectF bounds(0, 0, 200, 20);
+    const double width = field_->widthForCurrentEditingMode();
+    field_->setAlignment(Qt::AlignRight);
+    const QRectF right = field_->highlightRectForBoundsRect(bounds);
+    EXPECT_NEAR(right.right(), 200 - (3.0 - 3.0), 1) << "at the right end";
+    EXPECT_NEAR(right.width(), width, 2);
+    field_->setAlignment(Qt::AlignLeft);
+    const QRectF left = field_->highlightRectForBoundsRect(bounds);
+    EXPECT_NEAR(left.left(), 0, 1);
+    EXPECT_NEAR(left.width(), width, 2);
+    field_->setHighlightUsingTextSize(false);
+    EXPECT_NEAR(field_->highlightRectForBoundsRect(bounds).width(), 200, 1);
+}
+
+TEST(InteriorDrawingTextFieldTest, NestedSetUpsBalanceTheCount)
+{
+    VLIInteriorDrawingTextField field;
+    std::vector<int> seen;
+    field.whileSettingUpFieldEditorPerformBlock([&] {
+        seen.push_back(field.fieldEditorSetUpCount());
+        field.whileSettingUpFieldEditorPerformBlock([&] { seen.push_back(field.fieldEditorSetUpCount()); });
+        EXPECT_TRUE(field.hasOrIsSettingUpFieldEditor());
+    });
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(field.fieldEditorSetUpCount(), 0);
+    EXPECT_THROW(field.whileSettingUpFieldEditorPerformBlock([] { throw std::runtime_error("set-up failed"); }),
+                 std::runtime_error);
+    EXPECT_EQ(field.fieldEditorSetUpCount(), 0);
+}
+
+// ---- the title field editor ----
+
+class TitleFieldEditorTest : public ::testing::Test {
+protected:
+    struct TitleWindow {
+        std::unique_ptr<platform::Window> window = std::make_unique<platform::Window>();
+        VLITextField* first = nullptr;
+        VLITextField* second = nullptr;
+        TitleWindow()
+        {
+            auto* central = new QWidget;
+            auto* layout = new QVBoxLayout(central);
+            first = new VLITextField;
+            second = new VLITextField;
+            for (VLITextField* field : {first, second}) {
+                field->setIsTitleTextField(true);
+                // As in a row: only an edit command focuses a title.
+                field->setFocusPolicy(Qt::ClickFocus);
+                layout->addWidget(field);
+            }
+            window->setCentralWidget(central);
+            window->show();
+            activate();
+        }
+        void activate()
+        {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
+        // Edits a title field of this window (its window becomes the active one).
+        void edit(VLITextField* field)
+        {
+            activate();
+            field->setFocus();
+        }
+    };
+    void TearDown() override
+    {
+        VLPreference::preferenceForKey(QStringLiteral("VLIContinuousSpellCheckingEnabled"))->restoreDefaultValue();
+        platform::RunLoop::runFor(0);
+    }
+};
+
+TEST_F(TitleFieldEditorTest, OneEditorPerWindowMadeOnTheFirstTitleEdit)
+{
+    TitleWindow a;
+    EXPECT_EQ(VLITitleTextFieldCustomFieldEditor::existingFieldEditorForWindow(a.window.get()), nullptr);
+    a.first->setFocus();
+    VLITitleTextFieldCustomFieldEditor* editor = a.first->titleFieldEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->attachedField(), a.first);
+    a.second->setFocus();
+    EXPECT_EQ(a.second->titleFieldEditor(), editor) << "two title fields of a window share its editor";
+    EXPECT_EQ(a.first->titleFieldEditor(), nullptr);
+
+    TitleWindow b;
+    b.edit(b.first);
+    EXPECT_NE(b.first->titleFieldEditor(), editor) << "another window has its own";
+
+    // Closing the window drops its editor once the closing event is over.
+    const int before = VLITitleTextFieldCustomFieldEditor::numberOfFieldEditors();
+    a.window->close();
+    EXPECT_NE(VLITitleTextFieldCustomFieldEditor::existingFieldEditorForWindow(a.window.get()), nullptr);
+    platform::RunLoop::runFor(0);
+    EXPECT_EQ(VLITitleTextFieldCustomFieldEditor::existingFieldEditorForWindow(a.window.get()), nullptr);
+    EXPECT_EQ(VLITitleTextFieldCustomFieldEditor::numberOfFieldEditors(), before - 1);
+    a.window->show();
+    a.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a.window.get()));
+    a.first->setFocus();
+    EXPECT_NE(VLITitleTextFieldCustomFieldEditor::existingFieldEditorForWindow(a.window.get()), nullptr)
+        << "a title edit after reopening makes a new one";
+}
+
+TEST_F(TitleFieldEditorTest, SpellingChoicesApplyToEveryWindowAndAreRemembered)
+{
+    TitleWindow a, b;
+    a.edit(a.first);
+    VLITitleTextFieldCustomFieldEditor* inA = a.first->titleFieldEditor();
+    b.edit(b.first);
+    VLITitleTextFieldCustomFieldEditor* inB = b.first->titleFieldEditor();
+    ASSERT_TRUE(inA && inB);
+    inA->setContinuousSpellCheckingEnabled(true);
+    EXPECT_TRUE(inB->isContinuousSpellCheckingEnabled());
+    inA->toggleContinuousSpellChecking();
+    EXPECT_FALSE(inB->isContinuousSpellCheckingEnabled()) << "a choice in one window holds in every window";
+    EXPECT_FALSE(VLITextViewSettings().isContinuousSpellCheckingEnabled()) << "and for the note editors";
+    EXPECT_FALSE(VLPreference::preferenceForKey(QStringLiteral("VLIContinuousSpellCheckingEnabled"))->boolValue())
+        << "and after a relaunch";
+    EXPECT_EQ(str(VLITitleTextFieldCustomFieldEditor::checkSpellingMenuItemTitle()), "Check Spelling Now");
+}
+
+TEST_F(TitleFieldEditorTest, ATitleBeingEditedMarksTheWordsTheDictionaryDoesNotKnow)
+{
+    if (!VLITextViewSettings().spellChecker().isAvailable())
+        GTEST_SKIP() << "no hunspell dictionary on this machine";
+    TitleWindow a;
+    VLITextViewSettings().setBoolForSettingName(true, TSTextViewContinuousSpellCheckingEnabledSettingName);
+    a.first->setText(QStringLiteral("buy xqzzv milk"));
+    EXPECT_TRUE(a.first->misspelledRanges().isEmpty()) << "only while editing";
+    a.first->setFocus();
+    EXPECT_EQ(a.first->misspelledRanges(), (QList<QPair<int, int>>{{4, 5}}));
+    VLITextViewSettings().setBoolForSettingName(false, TSTextViewContinuousSpellCheckingEnabledSettingName);
+    EXPECT_TRUE(a.first->misspelledRanges().isEmpty());
+    // A plain field is not a title: no editor, no spelling.
+    a.first->setIsTitleTextField(false);
+    a.second->setIsTitleTextField(false);
+    a.second->setFocus();
+    EXPECT_EQ(a.second->titleFieldEditor(), nullptr);
+}
+
+} // namespace
+} // namespace velloc::test

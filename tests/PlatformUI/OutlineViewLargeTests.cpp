@@ -1,0 +1,246 @@
+// The outline at sizes where the cheap paths take over: expansions inside a
+// batch make the rows once at its end, rows beyond the first couple of
+// thousand are measured when a geometry question or the idle time reaches
+// them, and the item map stays right through many insertions and removals.
+// Each case checks the cheap path against what the plain one gives.
+
+#include "OutlineTestTree.h"
+#include "PlatformUI/OutlineView.h"
+#include "PlatformUI/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace outlinetest;
+
+namespace {
+
+// `parents` parents of `children` children each, some of whose children
+// have two children of their own.
+QString nestedTree(int parents, int children)
+{
+    QStringList top;
+    for (int p = 0; p < parents; ++p) {
+        QStringList below;
+        for (int c = 0; c < children; ++c) {
+            const QString name = QStringLiteral("c%1_%2").arg(p).arg(c);
+            below << (c % 3 == 0 ? QStringLiteral("%1(%1a %1b)").arg(name) : name);
+        }
+        top << QStringLiteral("p%1(%2)").arg(p).arg(below.join(QLatin1Char(' ')));
+    }
+    return top.join(QLatin1Char(' '));
+}
+
+struct Shown {
+    explicit Shown(const QString& text) : tree(text)
+    {
+        outline.setAnimationsEnabled(false);
+        outline.resize(300, 480);
+        outline.setDelegate(&tree);
+        outline.setDataSource(&tree);
+    }
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (int r = 0; r < outline.numberOfRows(); ++r)
+            names << static_cast<Item*>(outline.itemAtRow(r))->name;
+        return names;
+    }
+    std::vector<int> levels() const
+    {
+        std::vector<int> out;
+        for (int r = 0; r < outline.numberOfRows(); ++r)
+            out.push_back(outline.levelForRow(r));
+        return out;
+    }
+    Tree tree;
+    OutlineView outline;
+};
+
+// Expands every parent, and every third child, one item at a time, as a
+// controller restoring expansion does.
+void expandOneByOne(Shown& s)
+{
+    for (int r = 0; r < int(s.tree.root->children.size()); ++r) {
+        Item* parent = s.tree.root->children[size_t(r)].get();
+        s.outline.expandItem(parent);
+        for (auto& child : parent->children)
+            if (!child->children.empty())
+                s.outline.expandItem(child.get());
+    }
+}
+
+} // namespace
+
+TEST(OutlineViewLargeTest, ExpansionsInABatchGiveTheRowsOfExpansionsOneByOne)
+{
+    const QString text = nestedTree(30, 12);
+    Shown plain(text);
+    expandOneByOne(plain);
+
+    Shown batched(text);
+    batched.outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&batched.outline));
+    batched.outline.beginUpdates();
+    expandOneByOne(batched);
+    // Rows asked for inside the batch are already the expanded ones.
+    Item* firstChild = batched.tree.find(QStringLiteral("c0_0"));
+    EXPECT_EQ(batched.outline.rowForItem(firstChild), 1);
+    EXPECT_EQ(static_cast<Item*>(batched.outline.itemAtRow(2))->name, QStringLiteral("c0_0a"));
+    // More expansions after that question, and one collapse, in the same batch.
+    batched.outline.collapseItem(batched.tree.find(QStringLiteral("c0_3")));
+    batched.outline.expandItem(batched.tree.find(QStringLiteral("c0_3")));
+    batched.outline.endUpdates();
+
+    EXPECT_EQ(batched.rowNames(), plain.rowNames());
+    EXPECT_EQ(batched.levels(), plain.levels());
+    EXPECT_EQ(batched.outline.numberOfRows(), 30 * (1 + 12 + 4 * 2));
+    for (int r : {0, 1, 2, 100, batched.outline.numberOfRows() - 1})
+        EXPECT_EQ(batched.outline.rectOfRow(r), plain.outline.rectOfRow(r)) << r;
+    // Each row was measured once, when it came: none again for the batch
+    // (but the two rows that left and came back).
+    for (const auto& [name, count] : batched.tree.heightRequests) {
+        const bool cameBack = name == QLatin1String("c0_3a") || name == QLatin1String("c0_3b");
+        EXPECT_EQ(count, cameBack ? 2 : 1) << name.toStdString();
+    }
+    expectViewsMatchRows(batched.outline);
+}
+
+TEST(OutlineViewLargeTest, ManyRowsAreMeasuredWhenReachedWithExactGeometry)
+{
+    // 6,300 rows, every seventh 40 pixels high (the others the row height, 24).
+    const QString text = nestedTree(300, 20);
+    Shown s(text);
+    std::function<void(Item*)> tall = [&](Item* item) {
+        if (item->name.endsWith(QLatin1Char('7')))
+            item->height = 40;
+        for (auto& child : item->children)
+            tall(child.get());
+    };
+    tall(s.tree.root.get());
+    s.outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.outline));
+    s.tree.heightRequests.clear();
+    s.outline.expandItem(nullptr, true);
+    const int rows = s.outline.numberOfRows();
+    ASSERT_EQ(rows, 300 * (1 + 20 + 7 * 2));
+
+    // The first layout measured the rows in view, not all of them.
+    int asked = 0;
+    for (const auto& [name, count] : s.tree.heightRequests)
+        asked += count;
+    EXPECT_GT(asked, 0);
+    EXPECT_LT(asked, 200);
+    expectViewsMatchRows(s.outline);
+
+    std::vector<int> heights;
+    std::int64_t total = 0;
+    for (int r = 0; r < rows; ++r) {
+        const int h = static_cast<Item*>(s.outline.itemAtRow(r))->height;
+        heights.push_back(h > 0 ? h : 24);
+        total += heights.back();
+    }
+    // A far row's place counts the real heights of the rows above it.
+    std::int64_t y = 0;
+    for (int r = 0; r < 4000; ++r)
+        y += heights[size_t(r)];
+    EXPECT_EQ(s.outline.rectOfRow(4000), QRect(0, int(y), s.outline.viewport()->width(), heights[4000]));
+    EXPECT_EQ(s.outline.rowAtPoint(QPoint(5, int(y) + 1)), 4000);
+
+    // The idle measuring finishes the rest: then the scroll range is exact.
+    QElapsedTimer clock;
+    clock.start();
+    QScrollBar* bar = s.outline.verticalScrollBar();
+    while (bar->maximum() != total - s.outline.viewport()->height() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(bar->maximum(), total - s.outline.viewport()->height());
+    for (const auto& [name, count] : s.tree.heightRequests)
+        ASSERT_EQ(count, 1) << name.toStdString();
+
+    // Scrolled to the end, the last row sits at the bottom of the view.
+    bar->setValue(bar->maximum());
+    expectViewsMatchRows(s.outline);
+    EXPECT_EQ(s.outline.rectOfRow(rows - 1).bottom(), int(total) - 1);
+    EXPECT_NE(s.outline.rowViewAtRow(rows - 1, false), nullptr);
+}
+
+TEST(OutlineViewLargeTest, ItemsStayFoundThroughManyInsertionsAndRemovals)
+{
+    Shown s(QStringLiteral("keep"));
+    s.outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.outline));
+    Item& root = *s.tree.root;
+    std::vector<std::unique_ptr<Item>> taken;
+    // 3,000 items in, then every other one out, then 500 more in: the items
+    // the outline still has are found at their rows, the removed ones not.
+    for (int i = 0; i < 3000; ++i)
+        s.tree.add(&root, int(root.children.size()), QStringLiteral("i%1").arg(i));
+    s.outline.insertItems([] {
+        IndexSet set;
+        for (int i = 1; i <= 3000; ++i)
+            set.insert(i);
+        return set;
+    }(), nullptr);
+    std::vector<Item*> removed;
+    IndexSet odd;
+    for (int i = 1; i <= 3000; i += 2)
+        odd.insert(i);
+    for (auto it = odd.rbegin(); it != odd.rend(); ++it) {
+        removed.push_back(root.children[size_t(*it)].get());
+        taken.push_back(s.tree.take(&root, *it));
+    }
+    s.outline.removeItems(odd, nullptr);
+    for (int i = 0; i < 500; ++i)
+        s.tree.add(&root, 0, QStringLiteral("j%1").arg(i));
+    IndexSet front;
+    for (int i = 0; i < 500; ++i)
+        front.insert(i);
+    s.outline.insertItems(front, nullptr);
+
+    ASSERT_EQ(s.outline.numberOfRows(), int(root.children.size()));
+    for (int r = 0; r < int(root.children.size()); ++r)
+        ASSERT_EQ(s.outline.rowForItem(root.children[size_t(r)].get()), r);
+    for (Item* gone : removed)
+        ASSERT_EQ(s.outline.rowForItem(gone), -1);
+    expectViewsMatchRows(s.outline);
+}
+
+TEST(OutlineViewLargeTest, RowsGenerationAndVisibleChildrenFollowTheRows)
+{
+    Shown s(QStringLiteral("a(a1 a2) b(b1)"));
+    s.outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.outline));
+    Item* a = s.tree.find(QStringLiteral("a"));
+    auto names = [&](OutlineItem parent) {
+        QStringList out;
+        for (OutlineItem item : s.outline.visibleChildItemsOfItem(parent))
+            out << static_cast<Item*>(item)->name;
+        return out;
+    };
+    EXPECT_EQ(names(nullptr), QStringList({"a", "b"}));
+    EXPECT_TRUE(names(a).isEmpty()) << "a collapsed row shows no children";
+
+    unsigned long long generation = s.outline.rowsGeneration();
+    s.outline.expandItem(a);
+    EXPECT_NE(s.outline.rowsGeneration(), generation);
+    EXPECT_EQ(names(a), QStringList({"a1", "a2"}));
+
+    // A reload of an item's cell leaves the rows as they were.
+    generation = s.outline.rowsGeneration();
+    s.outline.reloadItem(a);
+    (void)s.outline.numberOfRows();
+    EXPECT_EQ(s.outline.rowsGeneration(), generation);
+
+    // A removal changes it; so does a collapse that takes no rows away.
+    std::unique_ptr<Item> gone = s.tree.take(a, 1);
+    s.outline.removeItems({1}, a);
+    EXPECT_NE(s.outline.rowsGeneration(), generation);
+    EXPECT_EQ(names(a), QStringList({"a1"}));
+    generation = s.outline.rowsGeneration();
+    s.outline.collapseItem(a);
+    EXPECT_NE(s.outline.rowsGeneration(), generation);
+    EXPECT_TRUE(names(a).isEmpty());
+}
