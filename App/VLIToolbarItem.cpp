@@ -1,12 +1,10 @@
 #include "App/VLIToolbarItem.h"
 
 #include "PlatformUI/Application.h"
-#include "PlatformUI/DocumentController.h"
 #include "PlatformUI/Menu.h"
 #include "PlatformUI/Window.h"
 
 #include <QAbstractButton>
-#include <QSet>
 
 namespace velloc {
 
@@ -62,28 +60,16 @@ void VLIToolbarItem::validate()
 
 platform::Responder* VLIToolbarItem::validatorForAction(const QString& action) const
 {
-    QList<platform::Responder*> chain;
-    QSet<platform::Responder*> seen;
-    const auto append = [&](platform::Responder* r) {
-        if (r && !seen.contains(r)) {
-            seen.insert(r);
-            chain.append(r);
-        }
-    };
     // The button's own window first: a toolbar in a window behind the key
     // window still follows its own panes.
     QWidget* widget = button();
     if (!widget)
         widget = owningToolbar();
-    if (platform::Window* window = widget ? platform::Window::windowForWidget(widget) : nullptr)
-        for (platform::Responder* r : window->responderChain())
-            append(r);
-    platform::Application* app = platform::Application::shared();
-    append(app);
-    if (app->delegate())
-        append(app->delegate()->delegateResponder());
-    append(platform::DocumentController::sharedIfExists());
-    return platform::targetInChain(chain, action, const_cast<VLIToolbarItem*>(this));
+    QList<platform::Responder*> window;
+    if (platform::Window* w = widget ? platform::Window::windowForWidget(widget) : nullptr)
+        window = w->responderChain();
+    return platform::targetInChain(platform::Application::shared()->actionChainStartingWith(window), action,
+                                   const_cast<VLIToolbarItem*>(this));
 }
 
 bool VLIToolbarItem::validateButton()

@@ -167,28 +167,7 @@ void sortWithOptionOfSender(VLIOutlineViewController& c, QObject* sender)
         c.presentCommandError(error);
 }
 
-// A click went up over a field of a selected row: that field edits, the
-// insertion point where the click was.
-void editClickedView(VLIOutlineViewController& c, QObject* sender)
-{
-    auto* view = qobject_cast<QWidget*>(sender);
-    VLIOutlineView* outline = c.outlineView();
-    if (!view || !outline || !outline->isAncestorOf(view))
-        return;
-    platform::TableCellView* cell = nullptr;
-    for (QWidget* w = view; w && !cell; w = w->parentWidget())
-        cell = qobject_cast<platform::TableCellView*>(w);
-    BKTreeNode* node = cell ? VLIOutlineView::nodeForItem(cell->objectValue()) : nullptr;
-    if (!node)
-        return;
-    const int clicks = outline->mouseEditClickCount();
-    const VLITextGranularity granularity = clicks == 2 ? VLITextGranularity::Word
-                                         : clicks == 3 ? VLITextGranularity::Paragraph
-                                                       : VLITextGranularity::Character;
-    c.editNode(node, VLIEditingViewChooser::editingViewChooserWithEditingView(view, outline->mouseEditPoint(), granularity), {});
-}
-
-// The row a button of the outline sits in (none for anything else).
+// The row a view of the outline sits in (none for anything else).
 BKTreeNode* nodeOfSenderRow(VLIOutlineViewController& c, QObject* sender)
 {
     auto* view = qobject_cast<QWidget*>(sender);
@@ -199,6 +178,22 @@ BKTreeNode* nodeOfSenderRow(VLIOutlineViewController& c, QObject* sender)
         if (auto* cell = qobject_cast<platform::TableCellView*>(w))
             return VLIOutlineView::nodeForItem(cell->objectValue());
     return nullptr;
+}
+
+// A click went up over a field of a selected row: that field edits, the
+// insertion point where the click was.
+void editClickedView(VLIOutlineViewController& c, QObject* sender)
+{
+    BKTreeNode* node = nodeOfSenderRow(c, sender);
+    if (!node)
+        return;
+    auto* view = static_cast<QWidget*>(sender);
+    VLIOutlineView* outline = c.outlineView();
+    const int clicks = outline->mouseEditClickCount();
+    const VLITextGranularity granularity = clicks == 2 ? VLITextGranularity::Word
+                                         : clicks == 3 ? VLITextGranularity::Paragraph
+                                                       : VLITextGranularity::Character;
+    c.editNode(node, VLIEditingViewChooser::editingViewChooserWithEditingView(view, outline->mouseEditPoint(), granularity), {});
 }
 
 const QHash<QString, Perform>& commandTable()

@@ -346,28 +346,33 @@ QList<Responder*> Application::chainForWindow(Window* window) const { return win
 
 QList<Responder*> Application::actionChain() const
 {
-    QList<Responder*> chain;
-    QSet<Responder*> seen;
-    auto append = [&](const QList<Responder*>& part) {
-        for (Responder* r : part)
-            if (r && !seen.contains(r)) {
-                seen.insert(r);
-                chain.append(r);
-            }
-    };
     Window* key = keyWindow();
     // A sheet or panel that is not one of ours leaves the chain to its owner.
     if (!key)
         if (QWidget* active = QApplication::activeWindow())
             key = Window::windowForWidget(active->parentWidget());
-    append(chainForWindow(key));
+    QList<Responder*> windows = chainForWindow(key);
     if (Window* main = mainWindow(); main && main != key)
-        append(chainForWindow(main));
-    append({const_cast<Application*>(this)});
+        windows += chainForWindow(main);
+    return actionChainStartingWith(windows);
+}
+
+QList<Responder*> Application::actionChainStartingWith(const QList<Responder*>& first) const
+{
+    QList<Responder*> chain;
+    QSet<Responder*> seen;
+    auto append = [&](Responder* r) {
+        if (r && !seen.contains(r)) {
+            seen.insert(r);
+            chain.append(r);
+        }
+    };
+    for (Responder* r : first)
+        append(r);
+    append(const_cast<Application*>(this));
     if (delegate_)
-        append({delegate_->delegateResponder()});
-    if (DocumentController* dc = DocumentController::sharedIfExists())
-        append({dc});
+        append(delegate_->delegateResponder());
+    append(DocumentController::sharedIfExists());
     return chain;
 }
 

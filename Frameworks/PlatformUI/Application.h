@@ -140,6 +140,10 @@ public:
     // The chain nil-targeted actions walk: key window, main window, the
     // application, its delegate, the document controller.
     QList<Responder*> actionChain() const;
+    // `first` (in order, each responder once), then the application, its
+    // delegate and the document controller: the chain of an action that
+    // starts somewhere other than the key window (a view's own window).
+    QList<Responder*> actionChainStartingWith(const QList<Responder*>& first) const;
     // Validates an item against its target and sets its enabled state.
     bool updateMenuItem(MenuItem* item);
     bool updateToolbarItem(ToolbarItem* item);

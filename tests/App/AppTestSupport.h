@@ -14,6 +14,8 @@
 #include "Platform/UndoManager.h"
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Store/VLMXMLDataStore.h"
 
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -95,6 +98,31 @@ inline QStringList inboxNamesOnDisk(const QString& package)
         names.append(task->name());
     store.documentClosed();
     return names;
+}
+
+// The seed's default database (made first) with, besides its Miscellaneous,
+// a folder "Work" holding the project "Launch" with the given actions;
+// `before` may change the store before it is saved.
+inline bool seedDefaultDatabaseWithLaunchProject(const QStringList& actions,
+                                                 const std::function<bool(VLMXMLDataStore&)>& before = {})
+{
+    if (!SeedDatabase::createDefaultDatabase())
+        return false;
+    VLMXMLDataStore store;
+    if (!store.attachToExistingFileAtAbsoluteURL(defaultPath(), false, nullptr, nullptr))
+        return false;
+    VLMEditingContext* context = store.editingContext();
+    auto* folder = static_cast<VLMFolder*>(context->insertNewObjectForEntityForName(VLMFolderEntityName));
+    folder->setName(QStringLiteral("Work"));
+    folder->setRank(context->rankAfterLastChild(nullptr, VLMFolderEntityName));
+    VLMProjectInfo* launch = VLMProjectInfo::addProjectAtEndOfFolder(folder, context);
+    launch->task()->setName(QStringLiteral("Launch"));
+    for (const QString& name : actions)
+        VLMTask::createActionInParent(launch->task(), context)->setName(name);
+    context->processPendingChanges();
+    const bool saved = (!before || before(store)) && store.saveTransaction(nullptr);
+    store.documentClosed();
+    return saved;
 }
 
 inline VLMTask* addInboxAction(Document* document, const QString& name)

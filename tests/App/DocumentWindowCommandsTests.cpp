@@ -40,25 +40,12 @@ protected:
     {
         AppFixture::SetUp();
         VLPreference::preferenceForKey(DocumentWindowRestorableStateUserDefaultKey)->setObjectValue(QVariant());
-        ASSERT_TRUE(SeedDatabase::createDefaultDatabase());
-        {
-            // Top level: the seed's Miscellaneous, then the folder "Work"
-            // holding the project "Launch" with its action "Draft".
-            VLMXMLDataStore store;
-            ASSERT_TRUE(store.attachToExistingFileAtAbsoluteURL(defaultPath(), false, nullptr, nullptr));
-            VLMEditingContext* context = store.editingContext();
-            auto* folder = static_cast<VLMFolder*>(context->insertNewObjectForEntityForName(VLMFolderEntityName));
-            folder->setName(QStringLiteral("Work"));
-            folder->setRank(context->rankAfterLastChild(nullptr, VLMFolderEntityName));
-            VLMProjectInfo* launch = VLMProjectInfo::addProjectAtEndOfFolder(folder, context);
-            launch->task()->setName(QStringLiteral("Launch"));
-            VLMTask::createActionInParent(launch->task(), context)->setName(QStringLiteral("Draft"));
-            context->processPendingChanges();
-            // Skipping drops one occurrence: a database that records drop dates.
-            ASSERT_TRUE(store.enableCapabilitiesNamed({XMLCapabilityActiveObjectHiddenDates}, nullptr));
-            ASSERT_TRUE(store.saveTransaction(nullptr));
-            store.documentClosed();
-        }
+        // Top level: the seed's Miscellaneous, then the folder "Work"
+        // holding the project "Launch" with its action "Draft". Skipping
+        // drops one occurrence: a database that records drop dates.
+        ASSERT_TRUE(seedDefaultDatabaseWithLaunchProject({QStringLiteral("Draft")}, [](VLMXMLDataStore& store) {
+            return store.enableCapabilitiesNamed({XMLCapabilityActiveObjectHiddenDates}, nullptr);
+        }));
         mainMenu_ = velloc::installMainMenu();
         document_ = open(defaultPath());
         ASSERT_TRUE(document_);

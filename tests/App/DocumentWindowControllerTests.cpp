@@ -44,22 +44,7 @@ protected:
     {
         AppFixture::SetUp();
         VLPreference::preferenceForKey(DocumentWindowRestorableStateUserDefaultKey)->setObjectValue(QVariant());
-        ASSERT_TRUE(SeedDatabase::createDefaultDatabase());
-        {
-            // A folder "Work" holding the project "Launch", besides the seed's Miscellaneous.
-            VLMXMLDataStore store;
-            ASSERT_TRUE(store.attachToExistingFileAtAbsoluteURL(defaultPath(), false, nullptr, nullptr));
-            VLMEditingContext* context = store.editingContext();
-            auto* folder = static_cast<VLMFolder*>(context->insertNewObjectForEntityForName(VLMFolderEntityName));
-            folder->setName(QStringLiteral("Work"));
-            folder->setRank(context->rankAfterLastChild(nullptr, VLMFolderEntityName));
-            VLMProjectInfo* launch = VLMProjectInfo::addProjectAtEndOfFolder(folder, context);
-            launch->task()->setName(QStringLiteral("Launch"));
-            VLMTask::createActionInParent(launch->task(), context)->setName(QStringLiteral("Draft"));
-            context->processPendingChanges();
-            ASSERT_TRUE(store.saveTransaction(nullptr));
-            store.documentClosed();
-        }
+        ASSERT_TRUE(seedDefaultDatabaseWithLaunchProject({QStringLiteral("Draft")}));
         QList<platform::MenuItemDescription> menus = TAStandardMainMenuDescription(QStringLiteral("Velloc"));
         TAAddToMenuDescription(menus, TAViewMenuIdentifier, DocumentWindowController::perspectiveMenuItemDescriptions());
         mainMenu_ = TAInstallMainMenu(menus);

@@ -34,23 +34,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        ASSERT_TRUE(SeedDatabase::createDefaultDatabase());
-        {
-            // A folder with a project of two actions, besides the seed's Miscellaneous.
-            VLMXMLDataStore store;
-            ASSERT_TRUE(store.attachToExistingFileAtAbsoluteURL(defaultPath(), false, nullptr, nullptr));
-            VLMEditingContext* context = store.editingContext();
-            auto* folder = static_cast<VLMFolder*>(context->insertNewObjectForEntityForName(VLMFolderEntityName));
-            folder->setName(QStringLiteral("Work"));
-            folder->setRank(context->rankAfterLastChild(nullptr, VLMFolderEntityName));
-            VLMProjectInfo* launch = VLMProjectInfo::addProjectAtEndOfFolder(folder, context);
-            launch->task()->setName(QStringLiteral("Launch"));
-            VLMTask::createActionInParent(launch->task(), context)->setName(QStringLiteral("Draft"));
-            VLMTask::createActionInParent(launch->task(), context)->setName(QStringLiteral("Ship"));
-            context->processPendingChanges();
-            ASSERT_TRUE(store.saveTransaction(nullptr));
-            store.documentClosed();
-        }
+        ASSERT_TRUE(seedDefaultDatabaseWithLaunchProject({QStringLiteral("Draft"), QStringLiteral("Ship")}));
         // The menu bar a database window has: the standard menus, the perspectives and Back/Forward.
         QList<platform::MenuItemDescription> menus = TAStandardMainMenuDescription(QStringLiteral("Velloc"));
         TAAddToMenuDescription(menus, TAViewMenuIdentifier, DocumentWindowController::perspectiveMenuItemDescriptions());
