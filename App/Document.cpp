@@ -87,11 +87,12 @@ Document::Document()
     saver_ = std::make_unique<UndoDrivenSaver>(*this, *dataStore_, [this] { return syncManager_.get(); });
     saver_->observeUndoManager();
     // After a save failed because the database's files changed beneath it:
-    // on the next turn, so the alert that offered it is gone first.
+    // on the next turn, so the alert that offered it is gone first. A document
+    // closed in between stays closed: the person put it away.
     saver_->setReopenHandler([this] {
         QPointer<Document> self(this);
         platform::RunLoop::performOnNextTurn([self] {
-            if (self)
+            if (self && !self->isClosed())
                 reopenRebuildingCache(self, presentFailedReopen);
         });
     });
@@ -102,6 +103,9 @@ Document::Document()
 
 Document::~Document()
 {
+    // The windows let go of their trees and fetches while the database is there.
+    for (DocumentWindowController* controller : documentWindowControllers())
+        controller->setDatabase(nullptr, nullptr);
     saver_.reset();
     if (syncManager_)
         syncManager_->invalidate();
@@ -491,6 +495,10 @@ void Document::close()
     dataStore_->setUndoManager(nullptr);
     releaseUndoManager();
     saver_->stop();
+    // The windows let go of what they show of the database (their sidebars'
+    // and panes' trees and fetches) while it is still there.
+    for (DocumentWindowController* controller : documentWindowControllers())
+        controller->setDatabase(nullptr, nullptr);
     closeDataStore();
     TADocument::close();
 }

@@ -515,13 +515,18 @@ bool DocumentSplitViewController::perspectiveHasSidebarContent(const QString& id
         || identifier == VLMSidebarTabIdentifierReview;
 }
 
-bool DocumentSplitViewController::hasSidebarContent() const { return perspectiveHasSidebarContent(activePerspectiveIdentifier_); }
+bool DocumentSplitViewController::hasSidebarContent() const { return perspectiveHasSidebarContent(activePerspectiveIdentifier_, activeTabHasSidebarContent_); }
+
+bool DocumentSplitViewController::perspectiveHasSidebarContent(const QString& identifier, std::optional<bool> known) const
+{
+    return known && identifier == activePerspectiveIdentifier_ ? *known : perspectiveHasSidebarContent(identifier);
+}
 
 void DocumentSplitViewController::updateSidebarVisibilityForPerspective(const QString& identifier, int showsSidebarWhenVisitingBehavior)
 {
     if (identifier.isEmpty())
         return;
-    if (!perspectiveHasSidebarContent(identifier)) {
+    if (!perspectiveHasSidebarContent(identifier, activeTabHasSidebarContent_)) {
         if (!isSidebarCollapsed())
             hideSidebar(false, true);
         return;

@@ -182,6 +182,9 @@ public:
     // with a sidebar tree (Projects, Tags, Forecast, Nearby, Review) have
     // sidebar content; the Inbox, Flagged, Search and custom ones have none.
     static bool perspectiveHasSidebarContent(const QString& identifier);
+    // The active tab tells whether it has sidebar content (before it becomes
+    // active); that answer then holds for it over the table above.
+    void setActiveTabHasSidebarContent(std::optional<bool> hasContent) { activeTabHasSidebarContent_ = hasContent; }
     // After a perspective became active: its sidebar shows when its behaviour
     // is to show it (0, every perspective's until perspectives store another)
     // and the person wants the sidebar; else it hides. Without animation.
@@ -247,7 +250,9 @@ private:
     // A sidebar width asked for before the split view was laid out.
     int pendingSidebarWidth_ = 0;
     int reportingSuspended_ = 0;
+    bool perspectiveHasSidebarContent(const QString& identifier, std::optional<bool> known) const;
     QString activePerspectiveIdentifier_;
+    std::optional<bool> activeTabHasSidebarContent_;
     std::function<void()> viewStateDidChange_;
     platform::ObservationToken showTitlePreferenceObservationToken_;
 };

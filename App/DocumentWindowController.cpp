@@ -1,6 +1,5 @@
 #include "App/DocumentWindowController.h"
 
-#include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
 #include "PlatformUI/Popover.h" // before DocumentWindow.h, which keeps a QPointer to one
 #include "App/DocumentWindow.h"
 #include "App/DocumentSplitViewController.h"
@@ -16,16 +15,15 @@
 #include "VellocModel/TesselDataObjects/TDOObject.h"
 #include "VellocModel/Trees/VLMSmartGroup.h"
 
-#include <QLabel>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velloc {
 
 DocumentWindowController::DocumentWindowController(QObject* parent)
     : DocumentWindowControllerBase(nullptr, parent)
-    , activePerspectiveIdentifier_(VLMSidebarTabIdentifierProjects)
+    , activePerspectiveIdentifier_(VLMSidebarTabIdentifierInbox)
 {
+    registerPerspectiveClasses();
     auto& center = platform::NotificationCenter::defaultCenter();
     terminateObservation_ = center.addObserver(platform::ApplicationWillTerminateNotification, nullptr,
                                                [this](const platform::Notification&) { appIsTerminating_ = true; });
@@ -42,9 +40,10 @@ DocumentWindowController::~DocumentWindowController()
 {
     stopObservingKeyPathsAffectingRestorableState();
     dropFocusBindings();
+    // The panes and their trees go before the database can.
+    tearDownSidebar();
+    contentWrapper_.reset();
     activeProjectsAndFoldersSmartGroup_.reset();
-    // The outline and its tree go before the database can.
-    projectsOutline_.reset();
 }
 
 void DocumentWindowController::setDatabase(VLMEditingContext* editingContext, VLMXMLDataStore* store)
@@ -64,73 +63,6 @@ void DocumentWindowController::setDatabase(VLMEditingContext* editingContext, VL
     }
 }
 
-VLIOutlineViewController* DocumentWindowController::centerOutlineViewController() const
-{
-    if (projectsOutline_ && contentStack_ && projectsOutlineView_ && contentStack_->currentWidget() == projectsOutlineView_)
-        return projectsOutline_.get();
-    return nullptr;
-}
-
-QWidget* DocumentWindowController::centerContentView() const { return contentStack_ ? contentStack_->currentWidget() : nullptr; }
-
-void DocumentWindowController::buildContentPane(QWidget* container)
-{
-    contentContainer_ = container;
-    auto* layout = qobject_cast<QVBoxLayout*>(container->layout());
-    if (!layout) {
-        layout = new QVBoxLayout(container);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    auto* stack = new QStackedWidget(container);
-    stack->setObjectName(QStringLiteral("DocumentWindowContentStack"));
-    layout->addWidget(stack);
-    contentStack_ = stack;
-
-    // Shown while the perspective has no view of its own yet, or there is no database.
-    auto* message = new QLabel(stack);
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    message->setObjectName(QStringLiteral("DocumentWindowContent"));
-    message->setForegroundRole(QPalette::PlaceholderText);
-    message->setFont(VLIFontRegistry::sharedFontRegistry()->noContentTitleFont());
-    platform::NotificationCenter::defaultCenter().addObserver(message, VLIFontRegistryConfigurationDidChangeNotification, nullptr,
-                                                              [message](const platform::Notification&) {
-                                                                  message->setFont(VLIFontRegistry::sharedFontRegistry()->noContentTitleFont());
-                                                              });
-    stack->addWidget(message);
-    contentMessage_ = message;
-    updateContent();
-}
-
-void DocumentWindowController::updateContent()
-{
-    if (!contentStack_)
-        return;
-    // The Projects outline lives as long as the database it shows.
-    if (projectsOutline_ && (!editingContext_ || projectsOutlineView_.isNull())) {
-        delete projectsOutlineView_.data();
-        projectsOutline_.reset();
-    }
-    if (editingContext_ && !projectsOutline_) {
-        projectsOutline_ = std::make_unique<VLIPlainProjectsOutlineViewController>(editingContext_, store_);
-        QWidget* outline = projectsOutline_->makeOutlineView(contentStack_);
-        contentStack_->addWidget(outline);
-        projectsOutlineView_ = outline;
-    }
-    if (!editingContext_) {
-        contentMessage_->setText(document() ? document()->displayName() : QString());
-        contentStack_->setCurrentWidget(contentMessage_);
-        return;
-    }
-    if (activePerspectiveIdentifier_ == VLMSidebarTabIdentifierProjects) {
-        contentStack_->setCurrentWidget(projectsOutlineView_);
-        return;
-    }
-    contentMessage_->setText(Tr::tr("The view of the perspective “%1” is not available yet.")
-                                 .arg(perspectiveNameForIdentifier(activePerspectiveIdentifier_)));
-    contentStack_->setCurrentWidget(contentMessage_);
-}
-
 platform::Window* DocumentWindowController::makeWindow()
 {
     auto* window = new DocumentWindow;
@@ -145,10 +77,7 @@ void DocumentWindowController::windowDidLoad()
     if (DocumentSplitViewController* split = splitViewController()) {
         split->setViewStateDidChangeHandler([this] { viewStateDidChange(); });
         // The content pane shows the active perspective's view.
-        auto* content = new QWidget;
-        content->setObjectName(QStringLiteral("DocumentWindowContentPane"));
-        buildContentPane(content);
-        split->contentWrapperViewController()->setContentView(content);
+        installSidebarAndContentPanes();
         split->sidebarTabDidBecomeActive(activePerspectiveIdentifier_);
         if (PerspectiveBarViewController* bar = split->perspectiveBarViewController())
             bar->setActivePerspectiveIdentifier(activePerspectiveIdentifier_);

@@ -16,6 +16,7 @@
 #include "Platform/KeyValueObserving.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/ObservationToken.h"
+#include "App/SidebarViewControllerDelegate.h"
 #include "TesselAppKit/TAToolbarWindowController.h"
 #include "VellocModel/Trees/VLMReviewTreeControllers.h"
 #include "VellocModel/Trees/VLMSidebarTreeControllers.h"
@@ -49,7 +50,6 @@ struct MenuItemDescription;
 namespace velloc {
 
 class VLIOutlineViewController;
-class VLIPlainProjectsOutlineViewController;
 
 // What a database document tells its windows about the database they show.
 class DocumentWindowDatabase {
@@ -104,7 +104,8 @@ class DocumentWindowController : public DocumentWindowControllerBase,
                                  public platform::KeyValueObservable,
                                  public VLMProjectsTabTreeOwner,
                                  public VLMTagsTabTreeOwner,
-                                 public VLMReviewTabTreeOwner {
+                                 public VLMReviewTabTreeOwner,
+                                 public SidebarViewControllerDelegate {
     Q_OBJECT
 public:
     explicit DocumentWindowController(QObject* parent = nullptr);
@@ -188,10 +189,29 @@ public:
     VLIOutlineViewController* centerOutlineViewController() const;
     // The outline the person works in: for now the content's.
     VLIOutlineViewController* activeOutlineViewController() const { return centerOutlineViewController(); }
-    // The Projects perspective's outline (kept while the window shows the database).
-    VLIPlainProjectsOutlineViewController* projectsOutlineController() const { return projectsOutline_.get(); }
     // The content pane's view (what the content wrapper shows).
     QWidget* centerContentView() const;
+
+    // ---- the sidebar and the content pane ----
+    // The window's sidebar (made with the window; none before it loads).
+    class SidebarViewController* sidebarViewController() const;
+    // The active perspective's content pane controller; none while a switch
+    // runs or when the perspective has none.
+    class ContentViewController* centerContentViewController() const;
+    // The sidebar's delegate: called with none and then with the new tab on
+    // every switch; removes the old content pane and installs the new one.
+    void sidebarTabDidBecomeActive(SidebarTab* tab) override;
+    // After a switch: sidebar visibility, focus, navigation.
+    void sidebarTabDidChange() override;
+    // The active tab's sidebar controller's tree (none: the tab has no tree).
+    class VLMTabTreeController* sidebarActiveTabTreeController() const;
+    // The outline of the active tab's sidebar (none: the tab shows no outline).
+    class VLIOutlineViewController* sidebarActiveTabOutlineViewController() const;
+    // A hook for perspectives whose state is not in the sidebar's; nothing yet.
+    void updateTransientStateOfPerspectiveForTab(class SidebarTab*, const QVariantMap&) {}
+    // The perspective that was active before a search took the content; empty
+    // while no search runs.
+    QString preSearchActiveTabIdentifier() const { return preSearchActiveTabIdentifier_; }
 
     // ---- perspectives ----
     // The perspective the window shows ("Projects" until another is chosen).
@@ -307,8 +327,12 @@ protected:
 
 private:
     // Panes and content.
-    void buildContentPane(QWidget* container);
+    // The sidebar and the content wrapper in their panes; the sidebar made
+    // anew for the database the window shows (none without one).
+    void installSidebarAndContentPanes();
     void updateContent();
+    void tearDownSidebar();
+    void registerPerspectiveClasses();
     void applyThemeColors();
     // Document.
     void documentDidChange(platform::Document* previous);
@@ -351,11 +375,16 @@ private:
     // The database and the content.
     VLMEditingContext* editingContext_ = nullptr;
     VLMXMLDataStore* store_ = nullptr;
-    std::unique_ptr<VLIPlainProjectsOutlineViewController> projectsOutline_;
+    // Made with the window for the database it shows; gone with the database.
+    // (Deleted where their classes are known, so this header needs neither.)
+    struct PaneDeleter {
+        void operator()(class SidebarViewController* sidebar) const;
+        void operator()(class ContentWrapperViewController* wrapper) const;
+    };
+    std::unique_ptr<SidebarViewController, PaneDeleter> sidebar_;
+    std::unique_ptr<ContentWrapperViewController, PaneDeleter> contentWrapper_;
+    QString preSearchActiveTabIdentifier_;
     QPointer<QWidget> contentContainer_;
-    QPointer<QStackedWidget> contentStack_;
-    QPointer<QWidget> projectsOutlineView_;
-    QPointer<QLabel> contentMessage_;
     QString activePerspectiveIdentifier_;
 
     // Focus.
@@ -370,6 +399,8 @@ private:
     // Restorable state.
     QVariantMap restorableState_;
     int restoringState_ = 0;
+    // Stores a content state without handing it to the pane (the pane is the one that gave it).
+    bool suppressContentStateRestore_ = false;
     bool archiveQueued_ = false;
     std::vector<platform::ObservationToken> restorableStateObservations_;
 
@@ -403,6 +434,7 @@ public:
     void addProjectOfType(int projectType);
     void addFolder();
     void addTag();
+    VLIOutlineViewController* addingOutlineViewController() const;
 
     // What "Focus" would focus on: for each selected top row of the content
     // outline, the folder or project it is, or the project an action is in

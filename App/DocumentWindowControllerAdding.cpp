@@ -1,15 +1,13 @@
 // The document window controller's adding commands: a new action, project,
 // folder or tag, where the selection says, with its title being edited.
-// Until the sidebar has tabs, the content outline of the Projects
-// perspective (folders and projects at its top) takes the new projects and
-// folders that the Projects sidebar would take.
+// New projects and folders go into the Projects sidebar, new tags into the
+// Tags sidebar, placed by the sidebar's selection.
 
 #include "App/DocumentWindowController.h"
 
 #include "App/ContentTableView/VLIEditingViewChooser.h"
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
-#include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
 #include "App/Document.h"
 #include "App/Tr.h"
 #include "BKDataTypes/BKTreeNode.h"
@@ -24,6 +22,10 @@
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Fetching/VLMLiveFetch.h"
+#include "VellocModel/RowSupport/VLMMarkers.h"
+#include "VellocModel/Trees/VLMSidebarTreeControllers.h"
 #include "VellocModel/Trees/VLMTreeController.h"
 
 #include <QApplication>
@@ -80,6 +82,7 @@ std::vector<TDOObject*> siblingSections(VLMFolder* parent, VLMEditingContext* co
 struct SectionPlace {
     VLMFolder* parent = nullptr;
     TDOObject* after = nullptr; // none: at the end of `parent`
+    bool atStart = false;       // first among `parent`'s sections
 };
 
 SectionPlace sectionPlaceForSelectedObject(TDOObject* selected, bool intoFolder)
@@ -99,10 +102,14 @@ SectionPlace sectionPlaceForSelectedObject(TDOObject* selected, bool intoFolder)
 // Puts a new section in its place among its siblings.
 void placeSection(TDOObject* section, const SectionPlace& place, VLMEditingContext* context)
 {
-    if (!place.after)
+    if (!place.after && !place.atStart)
         return; // made at the end of its folder already
     std::vector<TDOObject*> siblings = siblingSections(place.parent, context);
     std::erase(siblings, section);
+    if (place.atStart) {
+        TDOObject::moveObjects({section}, 0, siblings, VLMNamedObjectRank);
+        return;
+    }
     const auto after = std::find(siblings.begin(), siblings.end(), place.after);
     if (after == siblings.end())
         return;
@@ -126,21 +133,14 @@ bool DocumentWindowController::canAddTask() const
 
 bool DocumentWindowController::canAddProjectOrFolder() const
 {
-    return activePerspectiveIdentifier_ == VLMSidebarTabIdentifierProjects && projectsOutline_
-        && centerOutlineViewController() == projectsOutline_.get();
+    return dynamic_cast<VLMProjectsTabTreeController*>(sidebarActiveTabTreeController()) != nullptr;
 }
 
-bool DocumentWindowController::canAddFolder() const
-{
-    // The Projects content shows no folder rows (its sidebar will); a folder
-    // made there could not be seen or named.
-    return false;
-}
+bool DocumentWindowController::canAddFolder() const { return canAddProjectOrFolder(); }
 
 bool DocumentWindowController::canAddContext() const
 {
-    // New tags go into the Tags perspective's tree, which comes with its view.
-    return false;
+    return dynamic_cast<VLMTagsTabTreeController*>(sidebarActiveTabTreeController()) != nullptr;
 }
 
 // ---- the commands ----
@@ -170,6 +170,23 @@ void DocumentWindowController::addTask()
     }
     if (tree->selectedNodeCount() == 1 && last) {
         outline->addItemAtLocation(BKTreeNodeInsertionLocationMakeAtIndex(last, last->countOfChildNodes()));
+        return;
+    }
+    // The sidebar's selection: into the content's row for it, or the
+    // untagged group for the untagged row, else the outline's own place.
+    if (VLMTabTreeController* sidebarTree = sidebarActiveTabTreeController(); sidebarTree && sidebarTree->lastSelectedNode()) {
+        BKTreeNode* sidebarNode = sidebarTree->lastSelectedNode();
+        if (BKTreeNode* node = outline->findExistingNodeForPossiblyMovedNode(sidebarNode)) {
+            outline->addItemAtLocation(BKTreeNodeInsertionLocationMakeAtIndex(node, node->countOfChildNodes()));
+            return;
+        }
+        auto* fetch = dynamic_cast<VLMLiveFetch*>(sidebarNode->representedObject());
+        if (fetch && fetch->persistentIdentifier() == VLMLiveFetchIdentifierUntaggedTasks)
+            if (BKTreeNode* untagged = outline->findNodeForRepresentedObject(VLMNoTagsMarker::noTagsMarkerForDataStore(store_))) {
+                outline->addItemAtLocation(BKTreeNodeInsertionLocationMakeAtIndex(untagged, untagged->countOfChildNodes()));
+                return;
+            }
+        outline->addItemWithSelector(QStringLiteral("addItem:"));
         return;
     }
     // Nothing (or several rows that are not actions) selected: the perspective decides.
@@ -215,9 +232,19 @@ void editNewSection(VLIOutlineViewController* outline, TDOObject* primary, TDOOb
 
 } // namespace
 
+// The outline a new project, folder or tag is edited in: the active tab's
+// sidebar, or the content when the sidebar shows no outline.
+VLIOutlineViewController* DocumentWindowController::addingOutlineViewController() const
+{
+    if (VLIOutlineViewController* sidebar = sidebarActiveTabOutlineViewController())
+        return sidebar;
+    return centerOutlineViewController();
+}
+
 void DocumentWindowController::addProjectOfType(int projectType)
 {
-    VLIPlainProjectsOutlineViewController* outline = projectsOutline_.get();
+    VLIOutlineViewController* outline = addingOutlineViewController();
+    VLMTabTreeController* sidebarTree = sidebarActiveTabTreeController();
     if (!canAddProjectOrFolder() || !outline || !editingContext_) {
         qWarning("addProject: refused in perspective %s", qPrintable(activePerspectiveIdentifier_));
         platform::Application::beep();
@@ -227,8 +254,19 @@ void DocumentWindowController::addProjectOfType(int projectType)
         database->breakUndoCoalescingIfPossibleForWindowController(this);
     if (outline->editingNode())
         outline->commitEditing();
-    BKTreeController* tree = outline->treeController();
-    const SectionPlace place = sectionPlaceForSelectedObject(tree ? liveObjectOfNode(tree->lastSelectedNode()) : nullptr, true);
+    // The sidebar's selection decides: after a fixed row (at the top) or a
+    // project, into a folder, at the end of the top level without one.
+    BKTreeNode* last = sidebarTree ? sidebarTree->lastSelectedNode() : nullptr;
+    TDOObject* selected = liveObjectOfNode(last);
+    SectionPlace place;
+    if (last && !selected && dynamic_cast<VLMLiveFetch*>(last->representedObject())) {
+        place.atStart = true;
+    } else if (selected && !isFolder(selected) && !isProject(selected)) {
+        qWarning("addProject: the sidebar's selection is neither a fixed row, a project nor a folder");
+        return;
+    } else {
+        place = sectionPlaceForSelectedObject(selected, true);
+    }
 
     platform::UndoManager* undo = editingContext_->undoManager();
     if (undo)
@@ -248,8 +286,9 @@ void DocumentWindowController::addProjectOfType(int projectType)
 
 void DocumentWindowController::addFolder()
 {
-    VLIPlainProjectsOutlineViewController* outline = projectsOutline_.get();
-    if (!canAddProjectOrFolder() || !canAddFolder() || !outline || !editingContext_) {
+    VLIOutlineViewController* outline = addingOutlineViewController();
+    VLMTabTreeController* sidebarTree = sidebarActiveTabTreeController();
+    if (!canAddFolder() || !outline || !editingContext_) {
         qWarning("addFolder: refused in perspective %s", qPrintable(activePerspectiveIdentifier_));
         platform::Application::beep();
         return;
@@ -258,9 +297,11 @@ void DocumentWindowController::addFolder()
         database->breakUndoCoalescingIfPossibleForWindowController(this);
     if (outline->editingNode())
         outline->commitEditing();
-    BKTreeController* tree = outline->treeController();
     // A new folder goes next to the selected row, as a new group row goes next to its selection.
-    const SectionPlace place = sectionPlaceForSelectedObject(tree ? liveObjectOfNode(tree->lastSelectedNode()) : nullptr, false);
+    BKTreeNode* last = sidebarTree ? sidebarTree->lastSelectedNode() : nullptr;
+    SectionPlace place = sectionPlaceForSelectedObject(liveObjectOfNode(last), false);
+    if (last && !liveObjectOfNode(last) && dynamic_cast<VLMLiveFetch*>(last->representedObject()))
+        place.atStart = true;
 
     platform::UndoManager* undo = editingContext_->undoManager();
     if (undo)
@@ -280,10 +321,58 @@ void DocumentWindowController::addFolder()
 
 void DocumentWindowController::addTag()
 {
-    if (!canAddContext()) {
+    VLIOutlineViewController* outline = addingOutlineViewController();
+    VLMTabTreeController* sidebarTree = sidebarActiveTabTreeController();
+    if (!canAddContext() || !outline || !editingContext_) {
         qWarning("addTag: refused in perspective %s", qPrintable(activePerspectiveIdentifier_));
         platform::Application::beep();
+        return;
     }
+    if (auto* database = dynamic_cast<Document*>(document()))
+        database->breakUndoCoalescingIfPossibleForWindowController(this);
+    if (outline->editingNode())
+        outline->commitEditing();
+    // A tag with sub-tags takes the new one as its last child; a leaf tag
+    // gets it as the next sibling; a fixed row puts it at the top; nothing
+    // selected, at the end.
+    BKTreeNode* last = sidebarTree ? sidebarTree->lastSelectedNode() : nullptr;
+    auto* selected = dynamic_cast<VLMContext*>(liveObjectOfNode(last));
+    VLMContext* parent = nullptr;
+    VLMContext* after = nullptr;
+    bool atStart = false;
+    if (selected && selected->hasChildren())
+        parent = selected;
+    else if (selected) {
+        parent = selected->parent();
+        after = selected;
+    } else if (last) {
+        atStart = true;
+    }
+
+    platform::UndoManager* undo = editingContext_->undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    auto* tag = static_cast<VLMContext*>(editingContext_->insertNewObjectForEntityForName(VLMContextEntityName));
+    tag->setParent(parent);
+    tag->setRank(editingContext_->rankAfterLastChild(parent, VLMContextEntityName));
+    if (after || atStart) {
+        std::vector<TDOObject*> siblings;
+        const std::vector<VLMContext*> tags = parent ? parent->childTags() : editingContext_->topLevelTags();
+        for (VLMContext* sibling : tags)
+            if (sibling != tag)
+                siblings.push_back(sibling);
+        const auto position = std::find(siblings.begin(), siblings.end(), after);
+        const size_t index = atStart || position == siblings.end() ? 0 : size_t(position - siblings.begin()) + 1;
+        if (atStart || position != siblings.end())
+            TDOObject::moveObjects({tag}, index, siblings, VLMNamedObjectRank);
+    }
+    if (undo)
+        undo->setActionName(Tr::tr("New Tag"));
+    editingContext_->processPendingChanges();
+    if (undo)
+        undo->endUndoGrouping();
+    outline->flushQueuedNotifications();
+    editNewSection(outline, tag, nullptr);
 }
 
 } // namespace velloc

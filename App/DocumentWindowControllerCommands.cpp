@@ -5,6 +5,8 @@
 
 #include "App/DocumentWindowController.h"
 
+#include "App/ContentControllers/ContentViewController.h"
+
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
 #include "App/DocumentSplitViewController.h"
@@ -230,8 +232,16 @@ std::vector<VLMProjectInfo*> DocumentWindowController::projectsForSelection() co
 
 void DocumentWindowController::markProjectsReviewed()
 {
+    // In Review the pane marks the project under review and moves the session on.
+    if (activePerspectiveIdentifier_ == VLMSidebarTabIdentifierReview) {
+        ContentViewController* pane = centerContentViewController();
+        if (!pane || !pane->valueForKey(QStringLiteral("canMarkReviewed")).toBool()
+            || !pane->tryToPerform(QStringLiteral("markProjectReviewed:"), nullptr))
+            platform::Application::beep();
+        return;
+    }
     const std::vector<VLMProjectInfo*> projects = projectsForSelection();
-    if (projects.empty() || !editingContext_ || activePerspectiveIdentifier_ == VLMSidebarTabIdentifierReview) {
+    if (projects.empty() || !editingContext_) {
         platform::Application::beep();
         return;
     }

@@ -5,8 +5,12 @@
 
 #include "App/DocumentWindowController.h"
 
+#include "App/ContentControllers/ContentViewController.h"
+#include "App/SidebarViewController.h"
+#include "App/Tabs/SidebarTab.h"
+#include "App/Tabs/SidebarTabViewController.h"
+
 #include "App/ContentTableView/VLIOutlineView.h"
-#include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
 #include "App/Document.h"
 #include "App/DocumentController.h"
 #include "App/Tr.h"
@@ -216,9 +220,12 @@ void DocumentWindowController::pushPartialEditsForSaving()
 {
     // The content's outline, when the edit is in it (the sidebar and the
     // inspector have no editors yet).
-    VLIOutlineViewController* outline = centerOutlineViewController();
-    if (outline && isWindowLoaded() && projectsOutlineView_ && window()->isOrContainsFirstResponder(projectsOutlineView_))
-        outline->pushPartialEditsForSaving();
+    if (ContentViewController* content = centerContentViewController())
+        content->pushPartialEditsForSaving();
+    SidebarTab* tab = sidebar_ ? sidebar_->activeTab() : nullptr;
+    if (SidebarTabViewController* sidebar = tab ? tab->viewController() : nullptr; sidebar && isWindowLoaded()
+        && tab->hasSidebarContent() && sidebar->isViewLoaded() && window()->isOrContainsFirstResponder(sidebar->view()))
+        sidebar->pushPartialEditsForSaving();
 }
 
 void DocumentWindowController::endEditing()
@@ -242,8 +249,10 @@ bool DocumentWindowController::commitEditing()
 {
     bool committed = true;
     // Every pane is asked, also after one refused.
-    if (VLIOutlineViewController* outline = centerOutlineViewController())
-        committed = outline->commitEditing() && committed;
+    if (ContentViewController* content = centerContentViewController())
+        committed = content->commitEditing() && committed;
+    if (sidebar_)
+        committed = sidebar_->commitEditing() && committed;
     return committed;
 }
 

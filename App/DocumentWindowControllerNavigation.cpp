@@ -3,7 +3,9 @@
 
 #include "App/DocumentWindowController.h"
 
-#include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
+#include "App/ContentControllers/ContentViewController.h"
+#include "App/SidebarViewController.h"
+
 #include "App/DocumentWindowNavigationHistory.h"
 #include "App/TimeTabSwitching.h"
 #include "App/Tr.h"
@@ -304,15 +306,24 @@ QVariantMap DocumentWindowController::navigationState()
 {
     QVariantMap state = focusRestorableState();
     const QString perspective = activePerspectiveIdentifier();
+    QVariantMap sidebarState;
+    if (sidebar_) {
+        if (VLIOutlineViewController* outline = sidebarActiveTabOutlineViewController())
+            outline->updateSelectionStateAndNotify(false);
+        sidebarState = sidebar_->restorableWindowState(VLMRestorableStateRequestReasonUndoRedo);
+    }
     if (!perspective.isEmpty())
-        state.insert(SidebarStateKey, QVariantMap{{ActiveTabIdentifierKey, perspective}});
-    if (VLIOutlineViewController* outline = centerOutlineViewController()) {
+        sidebarState.insert(ActiveTabIdentifierKey, perspective);
+    if (!sidebarState.isEmpty())
+        state.insert(SidebarStateKey, sidebarState);
+    if (ContentViewController* content = centerContentViewController()) {
         // The selection as the tree has it now: at the close of an edit's
         // group the outline has not caught up with the edit yet.
-        outline->updateSelectionStateAndNotify(false);
-        const QVariantMap content = outline->restorableWindowState(VLMRestorableStateRequestReasonUndoRedo);
-        if (!content.isEmpty())
-            state.insert(ContentStateKey, content);
+        if (VLIOutlineViewController* outline = content->outlineViewController())
+            outline->updateSelectionStateAndNotify(false);
+        const QVariantMap contentState = content->restorableWindowState(VLMRestorableStateRequestReasonUndoRedo);
+        if (!contentState.isEmpty())
+            state.insert(ContentStateKey, contentState);
     }
     return state;
 }
@@ -333,15 +344,28 @@ void DocumentWindowController::applyNavigationState(const QVariantMap& state)
     internalRestoreFocusFromState(state);
     const QVariant sidebar = state.value(SidebarStateKey);
     if (sidebar.typeId() == QMetaType::QVariantMap) {
-        const QVariant perspective = sidebar.toMap().value(ActiveTabIdentifierKey);
+        const QVariantMap sidebarState = sidebar.toMap();
+        const QVariant perspective = sidebarState.value(ActiveTabIdentifierKey);
         if (perspective.typeId() == QMetaType::QString && perspective.toString() != activePerspectiveIdentifier())
             switchToPerspectiveWithIdentifier(perspective.toString(), false);
+        // The sidebar's own selection and expansion, for the tab now showing.
+        if (sidebar_) {
+            QVariantMap own = sidebarState;
+            own.remove(ActiveTabIdentifierKey);
+            if (!own.isEmpty()) {
+                own.insert(DocumentWindowRestorableStateActiveTabKey, activePerspectiveIdentifier());
+                sidebar_->setRestoringStateDuringUndoOrRedoOperation(true);
+                sidebar_->restoreWindowState(own, VLMRestorableStateRequestReasonUndoRedo);
+                sidebar_->setRestoringStateDuringUndoOrRedoOperation(false);
+            }
+        }
     }
-    if (VLIOutlineViewController* outline = centerOutlineViewController()) {
-        outline->reloadDataIfNeeded();
-        const QVariant content = state.value(ContentStateKey);
-        if (content.typeId() == QMetaType::QVariantMap)
-            outline->restoreWindowState(content.toMap(), VLMRestorableStateRequestReasonUndoRedo);
+    if (ContentViewController* content = centerContentViewController()) {
+        if (VLIOutlineViewController* outline = content->outlineViewController())
+            outline->reloadDataIfNeeded();
+        const QVariant contentState = state.value(ContentStateKey);
+        if (contentState.typeId() == QMetaType::QVariantMap)
+            content->restoreWindowState(contentState.toMap(), VLMRestorableStateRequestReasonUndoRedo);
     }
     // The window shows the state at once, laid out, before anything else runs.
     platform::RunLoop::performDisplayIfNeededBlocks();

@@ -5,7 +5,8 @@
 
 #include "App/DocumentWindowController.h"
 
-#include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
+#include "App/ContentTableView/VLIOutlineViewController.h"
+#include "App/SidebarViewController.h"
 #include "App/DocumentSplitViewController.h"
 #include "PlatformUI/Popover.h" // before DocumentWindow.h, which keeps a QPointer to one
 #include "App/DocumentWindow.h"
@@ -70,36 +71,21 @@ bool DocumentWindowController::switchToPerspectiveWithIdentifier(const QString& 
 
 void DocumentWindowController::activatePerspective(const QString& identifier)
 {
-    stopObservingKeyPathsAffectingRestorableState();
-    // The perspective being left keeps its content state for when it comes back.
-    if (VLIOutlineViewController* outline = centerOutlineViewController(); outline && !activePerspectiveIdentifier_.isEmpty()) {
-        QVariantMap state = restorableState_.isEmpty() ? defaultState() : restorableState_;
-        QVariantMap contents = state.value(VLMPerspectiveViewStateContentStateKey).toMap();
-        contents.insert(activePerspectiveIdentifier_, outline->restorableWindowState(VLMRestorableStateRequestReasonWindowState));
-        state.insert(VLMPerspectiveViewStateContentStateKey, contents);
-        restorableState_ = state;
+    // The sidebar runs the switch and tells the window (sidebarTabDidBecomeActive).
+    if (sidebar_) {
+        sidebar_->switchToTabWithIdentifier(identifier);
+        return;
     }
+    // Without a database there is nothing to show but the perspective's name.
     willChangeValueForKey(DocumentWindowControllerActivePerspectiveIdentifierKey);
     activePerspectiveIdentifier_ = identifier;
     didChangeValueForKey(DocumentWindowControllerActivePerspectiveIdentifierKey);
-    updateContent();
-
     if (DocumentSplitViewController* split = isWindowLoaded() ? splitViewController() : nullptr) {
+        split->setActiveTabHasSidebarContent(std::nullopt);
         split->sidebarTabDidBecomeActive(identifier);
         if (PerspectiveBarViewController* bar = split->perspectiveBarViewController())
             bar->setActivePerspectiveIdentifier(identifier);
-        if (!isRestoringWindowState())
-            split->updateSidebarVisibilityForPerspective(identifier);
     }
-    // The content's outline takes the keyboard when it is in this window.
-    if (isWindowLoaded() && contentStack_) {
-        if (VLIOutlineViewController* outline = centerOutlineViewController(); outline && projectsOutlineView_) {
-            window()->setInitialFirstResponder(projectsOutlineView_);
-            if (window()->isVisible())
-                window()->makeFirstResponder(projectsOutlineView_.data());
-        }
-    }
-    startObservingKeyPathsAffectingRestorableState();
     viewStateDidChange();
     needsWindowTitleUpdate();
     recordNavigation();

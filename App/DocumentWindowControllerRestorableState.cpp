@@ -9,7 +9,9 @@
 
 #include "App/DocumentWindowController.h"
 
-#include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
+#include "App/ContentControllers/ContentViewController.h"
+#include "App/SidebarViewController.h"
+
 #include "App/DocumentSplitViewController.h"
 #include "Platform/RunLoop.h"
 #include "PlatformUI/Window.h"
@@ -197,11 +199,14 @@ void DocumentWindowController::updateRestorableState()
                 state.insert(it.key(), *it);
         }
     }
-    state.insert(VLMPerspectiveViewStateSidebarStateKey, QVariantMap{{DocumentWindowRestorableStateActiveTabKey, activePerspectiveIdentifier_}});
+    if (sidebar_)
+        state.insert(VLMPerspectiveViewStateSidebarStateKey, sidebar_->restorableWindowState(VLMRestorableStateRequestReasonWindowState));
+    else
+        state.insert(VLMPerspectiveViewStateSidebarStateKey, QVariantMap{{DocumentWindowRestorableStateActiveTabKey, activePerspectiveIdentifier_}});
 
     QVariantMap contents = (restorableState_.isEmpty() ? defaultState() : restorableState_).value(VLMPerspectiveViewStateContentStateKey).toMap();
-    if (VLIOutlineViewController* outline = centerOutlineViewController())
-        contents.insert(activePerspectiveIdentifier_, outline->restorableWindowState(VLMRestorableStateRequestReasonWindowState));
+    if (ContentViewController* content = centerContentViewController())
+        contents.insert(activePerspectiveIdentifier_, content->restorableWindowState(VLMRestorableStateRequestReasonWindowState));
     for (auto it = contents.begin(); it != contents.end();)
         it = hasPerspectiveWithIdentifier(it.key()) && isMap(*it) ? std::next(it) : contents.erase(it);
     state.insert(VLMPerspectiveViewStateContentStateKey, contents);
@@ -224,9 +229,9 @@ void DocumentWindowController::setContentStateForIdentifier(const QVariantMap& c
     contents.insert(identifier, contentState);
     state.insert(VLMPerspectiveViewStateContentStateKey, contents);
     restorableState_ = state;
-    if (identifier == activePerspectiveIdentifier_)
-        if (VLIOutlineViewController* outline = centerOutlineViewController())
-            outline->restoreWindowState(contentState, VLMRestorableStateRequestReasonWindowState);
+    if (identifier == activePerspectiveIdentifier_ && !suppressContentStateRestore_)
+        if (ContentViewController* content = centerContentViewController())
+            content->restoreWindowState(contentState, VLMRestorableStateRequestReasonWindowState);
     viewStateDidChange();
 }
 
@@ -266,19 +271,37 @@ void DocumentWindowController::restoreState(const QVariantMap& given)
 
 void DocumentWindowController::internalRestoreState(const QVariantMap& state)
 {
-    // The panes: each entry on its own, an absent one at its default.
-    if (DocumentSplitViewController* split = isWindowLoaded() ? splitViewController() : nullptr)
-        split->restorePaneState(state);
     if (platform::Toolbar* toolbar = isWindowLoaded() ? window()->toolbar() : nullptr)
         toolbar->setShown(state.value(DocumentWindowRestorableStateToolbarVisibleKey, true).toBool());
     // The perspective, then its content, then the focus.
-    const QString active = state.value(VLMPerspectiveViewStateSidebarStateKey).toMap().value(DocumentWindowRestorableStateActiveTabKey).toString();
-    if (!active.isEmpty())
+    QVariantMap sidebarState = state.value(VLMPerspectiveViewStateSidebarStateKey).toMap();
+    // A state that names no perspective (or one that was dropped as unknown)
+    // leaves the window on the one it shows.
+    if (!sidebarState.contains(DocumentWindowRestorableStateActiveTabKey) && !activePerspectiveIdentifier_.isEmpty())
+        sidebarState.insert(DocumentWindowRestorableStateActiveTabKey, activePerspectiveIdentifier_);
+    const QString active = sidebarState.value(DocumentWindowRestorableStateActiveTabKey).toString();
+    const QString before = activePerspectiveIdentifier_;
+    const ContentViewController* contentBefore = centerContentViewController();
+    if (sidebar_) {
+        // The sidebar shows the tab the state names (Inbox when it names none);
+        // the new tab's content takes its state as it is installed.
+        sidebar_->restoreWindowState(sidebarState, VLMRestorableStateRequestReasonWindowState);
+    } else if (!active.isEmpty()) {
         switchToPerspectiveWithIdentifier(active, false);
-    if (VLIOutlineViewController* outline = centerOutlineViewController()) {
-        const QVariant content = state.value(VLMPerspectiveViewStateContentStateKey).toMap().value(activePerspectiveIdentifier_);
-        if (isMap(content))
-            outline->restoreWindowState(content.toMap(), VLMRestorableStateRequestReasonWindowState);
+    }
+    // The panes: each entry on its own, an absent one at its default (after
+    // the perspective, whose sidebar may have nothing to show).
+    if (DocumentSplitViewController* split = isWindowLoaded() ? splitViewController() : nullptr) {
+        split->restorePaneState(state);
+        // A perspective with nothing in its sidebar leaves the room to the content.
+        if (!split->hasSidebarContent() && !split->isSidebarCollapsed())
+            split->hideSidebar(false, true);
+    }
+    // A tab that was already showing keeps its pane: it takes the state here.
+    if (ContentViewController* content = centerContentViewController(); content && content == contentBefore && before == activePerspectiveIdentifier_) {
+        const QVariant contentState = state.value(VLMPerspectiveViewStateContentStateKey).toMap().value(activePerspectiveIdentifier_);
+        if (isMap(contentState))
+            content->restoreWindowState(contentState.toMap(), VLMRestorableStateRequestReasonWindowState);
     }
     internalRestoreFocusFromState(state);
 }
@@ -293,15 +316,19 @@ void DocumentWindowController::loadWindowWithUserDefaultState(bool applyDefaultS
     if (DocumentSplitViewController* split = splitViewController())
         split->restorePaneState({{DocumentWindowRestorableStateSidebarWidthKey, DefaultSidebarWidth}});
     window->resize(DefaultWindowWidth, DefaultWindowHeight);
-    if (projectsOutline_) {
-        projectsOutline_->prepareDefaultState();
-        projectsOutline_->restorePersistentState();
+    if (sidebar_) {
+        sidebar_->prepareDefaultState();
+        sidebar_->restorePersistentState();
     }
     const QVariantMap state = validatedState(defaultState(), *this);
     const QRect frame = windowFrameFromStateDictionary(state, window);
     --restoringState_;
-    if (!applyDefaultState || state.isEmpty())
+    if (!applyDefaultState || state.isEmpty()) {
+        // A window without a state of its own starts on its first perspective (Inbox).
+        if (sidebar_ && !sidebar_->activeTab() && (!applyDefaultState || state.isEmpty()) && !expectingEncodedRestorableState_)
+            restoreState(QVariantMap{});
         return;
+    }
     applyFrame(window, frame);
     restoreState(state);
     // A new window does not sit exactly on the one it takes its state from.
@@ -341,9 +368,13 @@ bool DocumentWindowController::archiveDefaultState()
 void DocumentWindowController::startObservingKeyPathsAffectingRestorableState()
 {
     stopObservingKeyPathsAffectingRestorableState();
-    if (VLIOutlineViewController* outline = centerOutlineViewController())
-        for (const QString& keyPath : outline->keyPathsAffectingRestorableWindowState())
-            restorableStateObservations_.push_back(outline->addObserver(keyPath, 0, [this](const platform::KeyValueChange&) { viewStateDidChange(); }));
+    auto changed = [this](const platform::KeyValueChange&) { viewStateDidChange(); };
+    if (ContentViewController* content = centerContentViewController())
+        for (const QString& keyPath : content->keyPathsAffectingRestorableWindowState())
+            restorableStateObservations_.push_back(content->addObserver(keyPath, 0, changed));
+    if (sidebar_)
+        for (const QString& keyPath : sidebar_->keyPathsAffectingRestorableWindowState())
+            restorableStateObservations_.push_back(sidebar_->addObserver(keyPath, 0, changed));
 }
 
 void DocumentWindowController::stopObservingKeyPathsAffectingRestorableState() { restorableStateObservations_.clear(); }

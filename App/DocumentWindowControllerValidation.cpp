@@ -4,6 +4,8 @@
 
 #include "App/DocumentWindowController.h"
 
+#include "App/ContentControllers/ContentViewController.h"
+
 #include "App/ContentTableView/VLIOutlineViewController.h"
 #include "App/Theme/VLIToolbarImages.h"
 #include "App/Tr.h"
@@ -56,8 +58,13 @@ std::optional<bool> DocumentWindowController::validateCommandItem(platform::User
         return std::any_of(tasks.begin(), tasks.end(),
                            [](VLMTask* task) { return task->repeats() && !task->isCompleted() && !task->isDropped(); });
     }
-    if (action == QLatin1String("markProjectsReviewed:"))
-        return activePerspectiveIdentifier_ != VLMSidebarTabIdentifierReview && !projectsForSelection().empty();
+    if (action == QLatin1String("markProjectsReviewed:")) {
+        if (activePerspectiveIdentifier_ == VLMSidebarTabIdentifierReview) {
+            ContentViewController* pane = centerContentViewController();
+            return pane && pane->valueForKey(QStringLiteral("canMarkReviewed")).toBool();
+        }
+        return !projectsForSelection().empty();
+    }
     if (action == QLatin1String("toggleFocusState:"))
         return hasFocus() || !focusTargetsForSelection().empty();
     if (action == QLatin1String("focusOnSelection:"))

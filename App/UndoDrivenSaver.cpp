@@ -259,7 +259,8 @@ void UndoDrivenSaver::handleSaveError(const Error& error)
     QPointer<platform::Document> document(&document_);
     alert->beginSheetModalForWindow(window, [this, document, alert, offerReopen](int) {
         alert->deleteLater();
-        if (offerReopen && document)
+        // Answered after the document closed: there is nothing left to reopen.
+        if (offerReopen && document && !document->isClosed())
             confirmReopening();
     });
 }
@@ -280,7 +281,7 @@ void UndoDrivenSaver::confirmReopening()
     QPointer<platform::Document> document(&document_);
     alert->beginSheetModalForWindow(document_.windowForSheet(), [this, document, alert](int response) {
         alert->deleteLater();
-        if (document && response == platform::AlertSecondButtonReturn)
+        if (document && !document->isClosed() && response == platform::AlertSecondButtonReturn)
             reopenHandler_();
     });
 }

@@ -967,7 +967,7 @@ The first three are:
 <context>
     <name>TesselFoundation</name>
     <message>
-        <location filename="../Frameworks/TesselFoundation/VLRelativeDateFormatter.cpp" line="+52"/>
+        <location filename="../Frameworks/TesselFoundation/VLRelativeDateFormatter.cpp" line="+62"/>
         <source>%1, %2</source>
         <comment>A day (Today, Mon, Jun 22) and its time (5:00 PM) in a date field</comment>
         <translation type="unfinished"></translation>
@@ -1411,7 +1411,7 @@ The first three are:
         <location line="+47"/>
         <location filename="../App/DatabaseErrors.cpp" line="+2"/>
         <location line="+70"/>
-        <location filename="../App/Document.cpp" line="+542"/>
+        <location filename="../App/Document.cpp" line="+550"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1572,7 +1572,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/Document.cpp" line="-355"/>
+        <location filename="../App/Document.cpp" line="-359"/>
         <source>Cannot open file.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1612,7 +1612,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+171"/>
+        <location line="+175"/>
         <source>Rebuilding your Velloc database will analyze and consolidate all of your entries to make sure they are consistent.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1713,7 +1713,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Reopening the database discards the changes that could not be saved.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1897,7 +1897,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentTableView/VLIOutlineViewControllerCommands.cpp" line="+342"/>
+        <location filename="../App/ContentTableView/VLIOutlineViewControllerCommands.cpp" line="+337"/>
         <source>Expand Item</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2055,7 +2055,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentSplitViewController.cpp" line="+723"/>
+        <location filename="../App/DocumentSplitViewController.cpp" line="+728"/>
         <location line="+27"/>
         <source>Show Perspectives Bar</source>
         <translation type="unfinished"></translation>
@@ -2088,28 +2088,28 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowController.cpp" line="+129"/>
-        <source>The view of the perspective “%1” is not available yet.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../App/DocumentWindowControllerAdding.cpp" line="+241"/>
+        <location filename="../App/DocumentWindowControllerAdding.cpp" line="+279"/>
         <source>New Project</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+35"/>
         <source>New Folder</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+107"/>
-        <location line="+188"/>
+        <location line="+56"/>
+        <source>New Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+109"/>
+        <location line="+196"/>
         <source>Focus on Selected Projects</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-183"/>
+        <location line="-191"/>
         <location line="+5"/>
         <source>Focus on “%1”</source>
         <translation type="unfinished"></translation>
@@ -2128,12 +2128,29 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location filename="../App/ContentControllers/ReviewBarView.cpp" line="+144"/>
+        <location filename="../App/ContentControllers/ReviewContentViewController.cpp" line="+254"/>
+        <source>Review</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Previous Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Next Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+47"/>
         <source>Mark Reviewed</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+14"/>
         <source>New &amp;Action</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2184,6 +2201,7 @@ The first three are:
     </message>
     <message>
         <location line="+19"/>
+        <location filename="../App/Tabs/SidebarOutlineView.cpp" line="+122"/>
         <source>Sidebar</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2198,7 +2216,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerDocument.cpp" line="+176"/>
+        <location filename="../App/DocumentWindowControllerDocument.cpp" line="+181"/>
         <source>%1: %2</source>
         <comment>window title: the database&apos;s name and the perspective&apos;s</comment>
         <translation type="unfinished"></translation>
@@ -2211,16 +2229,18 @@ The first three are:
     </message>
     <message>
         <location filename="../App/DocumentWindowControllerFocus.cpp" line="+141"/>
+        <location filename="../App/Tabs/SidebarTableCellView.cpp" line="+412"/>
         <source>Inbox</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+6"/>
+        <location filename="../App/Tabs/SidebarTableCellView.cpp" line="+0"/>
         <source>Untagged</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerNavigation.cpp" line="+389"/>
+        <location filename="../App/DocumentWindowControllerNavigation.cpp" line="+414"/>
         <source>Back</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2230,7 +2250,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+88"/>
+        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+95"/>
         <location line="+23"/>
         <source>Unfocus</source>
         <translation type="unfinished"></translation>
@@ -2284,6 +2304,184 @@ The first three are:
     <message>
         <location filename="../App/Perspectives/PerspectiveToolbarHelper.cpp" line="+139"/>
         <source>Switch to the %1 perspective</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentControllers/ContentViewController.cpp" line="+391"/>
+        <source>No matching items here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+272"/>
+        <location line="+8"/>
+        <source>Show Note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <source>Show Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Hide Note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Hide Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <location line="+4"/>
+        <source>Edit Note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Edit Title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Show All Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Hide All Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentControllers/ContentViewControllers.cpp" line="+446"/>
+        <source>The Forecast view is not available yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The Nearby view is not available yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The Search view is not available yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>This view is not available yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentControllers/ContentWrapperViewController.cpp" line="+143"/>
+        <source>clear filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clear the sidebar selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentControllers/VLIContentOutlineViewControllerCommands.cpp" line="+449"/>
+        <source>Simplify Note Style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The note styles could not be simplified. No note was changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentControllers/VLIContentOutlineViewControllerFind.cpp" line="+509"/>
+        <source>Replace All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The text could not be replaced. Nothing was changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/SidebarViewController.cpp" line="+796"/>
+        <source>Add a project or folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Add a tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add an item</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Shortcuts for common commands</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/Tabs/SidebarTableCellView.cpp" line="-45"/>
+        <source>needs review</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+4"/>
+        <source>%n action(s) due soon</source>
+        <comment>sidebar row</comment>
+        <translation><numerusform>%n action due soon</numerusform><numerusform>%n actions due soon</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%n action(s) overdue</source>
+        <comment>sidebar row</comment>
+        <translation><numerusform>%n action overdue</numerusform><numerusform>%n actions overdue</numerusform></translation>
+    </message>
+    <message>
+        <location line="+267"/>
+        <location line="+183"/>
+        <source>inactive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-181"/>
+        <location line="+183"/>
+        <source>completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-181"/>
+        <location line="+115"/>
+        <location line="+68"/>
+        <source>dropped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/Tabs/Tree/TabTreeControllerExtensions.cpp" line="+53"/>
+        <source>Add Parallel Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Sequential Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Single Action List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Add Tag</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2668,7 +2866,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Objects/VLMPerspective.cpp" line="+75"/>
+        <location filename="../Frameworks/VellocModel/Objects/VLMPerspective.cpp" line="+106"/>
         <source>The perspective “%1” was made by a newer version of Velloc and cannot be imported.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2802,7 +3000,12 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+3"/>
+        <source>Its icon file is not a picture.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+28"/>
         <source>Its settings are larger than a database can hold.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -226,7 +226,7 @@ TEST_F(Launching, OnAFreshMachineTheWelcomeWindowShowsAndCreatingADatabaseOpensI
     EXPECT_FALSE(FirstRunController::isPerformingFirstRunSetup());
     EXPECT_FALSE(FirstRunController::sharedFirstRunController());
     platform::Window* window = frontDocumentWindow();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Projects")) << "the default database's window is titled with its perspective";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Inbox")) << "the default database's window is titled with its perspective";
     QScreen* screen = window->screen();
     ASSERT_TRUE(screen);
     EXPECT_LE((window->frameGeometry().center() - screen->availableGeometry().center()).manhattanLength(), 4) << "a new window is centred";

@@ -55,6 +55,8 @@ protected:
         controller_ = std::make_unique<DocumentWindowController>();
         window_ = controller_->window();
         window_->resize(1400, 700);
+        // A perspective whose sidebar has something to show (the Inbox's has not).
+        controller_->switchToPerspectiveWithIdentifier(VLMSidebarTabIdentifierProjects, false);
     }
     void TearDown() override
     {
@@ -295,6 +297,7 @@ TEST_F(Panes, ThePaneStateIsSavedAndComesBackInANewWindow)
     // A new window of the same database takes the state before it shows.
     DocumentWindowController other;
     other.window()->resize(1400, 700);
+    other.switchToPerspectiveWithIdentifier(VLMSidebarTabIdentifierProjects, false);
     int otherChanges = 0;
     other.splitViewController()->setViewStateDidChangeHandler([&otherChanges] { ++otherChanges; });
     other.splitViewController()->restorePaneState(saved);

@@ -222,6 +222,30 @@ TEST_F(DocumentSaving, AFailedSaveOfADatabaseThatWentAwayOffersReopeningAndAsksB
     EXPECT_TRUE(answers.isEmpty());
 }
 
+// "Reopen Database" answered only after the person closed the document (the
+// answer comes a turn later) does not bring the closed database back.
+TEST_F(DocumentSaving, AReopenOfferedByAFailedSaveDoesNothingOnceTheDocumentIsClosed)
+{
+    platform::test::AlertResponder alerts;
+    alerts.answerWithButtonTitled(QStringLiteral("Reopen Database"));
+    const QString aside = path_ + QStringLiteral("-aside");
+    ASSERT_TRUE(QDir().rename(path_, aside));
+    undo_->beginUndoGrouping();
+    addInboxAction(document_, QStringLiteral("Unsaved"));
+    undo_->endUndoGrouping();
+    ASSERT_EQ(alerts.count(), 1);
+    ASSERT_EQ(alerts.presented().at(0).buttonTitles, QStringList{QStringLiteral("Reopen Database")});
+    document_->close();
+    // Back where it was, so a reopen would succeed and show.
+    ASSERT_TRUE(QDir().rename(aside, path_));
+    // Turns that leave the closed document in place (its deletion comes later).
+    platform::test::runEventLoop();
+    platform::test::runEventLoop();
+    platform::test::runEventLoop(50);
+    EXPECT_TRUE(documents_->documents().isEmpty()) << "the closed database was opened again";
+    EXPECT_EQ(alerts.count(), 1);
+}
+
 // Which sync priority each save announces, and that sync's own repair
 // transaction is announced too.
 TEST_F(DocumentSaving, EachSaveTellsSyncHowSoonItShouldGo)

@@ -54,9 +54,10 @@ protected:
         controller_->showWindow(nullptr);
         ASSERT_TRUE(platform::test::makeKey(controller_->window()));
         platform::RunLoop::performDisplayIfNeededBlocks();
-        outline_ = controller_->projectsOutlineController();
+        ASSERT_TRUE(controller_->switchToPerspectiveWithIdentifier(VLMSidebarTabIdentifierProjects, false));
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        outline_ = controller_->centerOutlineViewController();
         ASSERT_TRUE(outline_);
-        ASSERT_EQ(controller_->centerOutlineViewController(), outline_);
     }
     void TearDown() override
     {
@@ -89,6 +90,22 @@ protected:
     void select(const std::vector<platform::KeyValueObservable*>& objects)
     {
         outline_->selectObjects(objects);
+        platform::RunLoop::performDisplayIfNeededBlocks();
+    }
+    // Ends the title edit wherever it is (content or sidebar).
+    void commitEditing()
+    {
+        outline_->commitEditing();
+        if (VLIOutlineViewController* sidebar = controller_->sidebarActiveTabOutlineViewController())
+            sidebar->commitEditing();
+    }
+    // Chooses rows in the active tab's sidebar (its projects and folders, or tags).
+    void selectInSidebar(const std::vector<platform::KeyValueObservable*>& objects)
+    {
+        VLIOutlineViewController* sidebar = controller_->sidebarActiveTabOutlineViewController();
+        ASSERT_TRUE(sidebar);
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        sidebar->selectObjects(objects);
         platform::RunLoop::performDisplayIfNeededBlocks();
     }
 
@@ -126,6 +143,10 @@ protected:
         platform::RunLoop::performDisplayIfNeededBlocks();
         platform::RunLoop::runFor(0);
         BKTreeNode* node = outline_->editingNode();
+        // New projects, folders and tags are named in the sidebar.
+        if (!node)
+            if (VLIOutlineViewController* sidebar = controller_->sidebarActiveTabOutlineViewController())
+                node = sidebar->editingNode();
         return node ? VLMTreeController::modelObjectOfNode(node) : nullptr;
     }
 
@@ -147,7 +168,7 @@ protected:
     platform::Menu* mainMenu_ = nullptr;
     Document* document_ = nullptr;
     DocumentWindowController* controller_ = nullptr;
-    VLIPlainProjectsOutlineViewController* outline_ = nullptr;
+    VLIOutlineViewController* outline_ = nullptr;
 };
 
 TEST_F(DocumentWindowCommandsTest, NewActionGoesWhereTheSelectionSaysStartsEditingAndUndoes)
@@ -199,8 +220,8 @@ TEST_F(DocumentWindowCommandsTest, NewProjectGoesNextToTheSelectionWithItsTypeAn
     VLMFolder* work = folder(QStringLiteral("Work"));
     ASSERT_TRUE(launch && work);
 
-    // Launch selected: Ctrl+Shift+N puts the new project right after it, in Work.
-    select({launch->task()});
+    // Launch chosen in the sidebar: Ctrl+Shift+N puts the new project right after it, in Work.
+    selectInSidebar({launch});
     platform::MenuItem* newProject = itemFor(QStringLiteral("File"), QStringLiteral("addProject:"));
     ASSERT_TRUE(newProject);
     platform::test::pressKey(newProject->keyEquivalent(), newProject->keyEquivalentModifierMask());
@@ -211,7 +232,7 @@ TEST_F(DocumentWindowCommandsTest, NewProjectGoesNextToTheSelectionWithItsTypeAn
     EXPECT_EQ(added->projectType(), VLMProjectTypeParallel); // the model's default stays
     TDOObject* edited = editedObject();
     EXPECT_TRUE(edited == added->task() || edited == added);
-    outline_->commitEditing();
+    commitEditing();
 
     // The typed commands set the type, each right after the selected project.
     struct Case {
@@ -222,7 +243,7 @@ TEST_F(DocumentWindowCommandsTest, NewProjectGoesNextToTheSelectionWithItsTypeAn
                           Case{"addSingleActionProject:", VLMProjectTypeSingleActions},
                           Case{"addParallelProject:", VLMProjectTypeParallel}}) {
         SCOPED_TRACE(c.action);
-        select({launch->task()});
+        selectInSidebar({launch});
         const size_t before = work->childProjects().size();
         ASSERT_TRUE(choose(QStringLiteral("File"), QString::fromLatin1(c.action)));
         inWork = work->childProjects();
@@ -231,7 +252,7 @@ TEST_F(DocumentWindowCommandsTest, NewProjectGoesNextToTheSelectionWithItsTypeAn
         EXPECT_EQ(inWork.at(1)->projectType(), c.type);
         edited = editedObject();
         EXPECT_TRUE(edited == inWork.at(1)->task() || edited == inWork.at(1));
-        outline_->commitEditing();
+        commitEditing();
     }
 
     // Undo removes the last project added.
@@ -241,11 +262,11 @@ TEST_F(DocumentWindowCommandsTest, NewProjectGoesNextToTheSelectionWithItsTypeAn
     EXPECT_EQ(work->childProjects().size(), 4u);
     EXPECT_TRUE(last->hasBeenDeletedOrInvalidated() || std::find(work->childProjects().begin(), work->childProjects().end(), last) == work->childProjects().end());
 
-    // The top-level Miscellaneous selected: the new project goes
+    // The top-level Miscellaneous chosen: the new project goes
     // right after that project, at the top level, before the folder.
     VLMProjectInfo* misc = project(QStringLiteral("Miscellaneous"));
     ASSERT_TRUE(misc);
-    select({misc->task()});
+    selectInSidebar({misc});
     ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("addProject:")));
     std::vector<VLMProjectInfo*> top = context()->topLevelProjects();
     const auto miscAt = std::find(top.begin(), top.end(), misc);
@@ -255,15 +276,25 @@ TEST_F(DocumentWindowCommandsTest, NewProjectGoesNextToTheSelectionWithItsTypeAn
     EXPECT_LT(afterMisc->integerValueForSortKey(VLMNamedObjectRank), work->rank());
     edited = editedObject();
     EXPECT_TRUE(edited == afterMisc->task() || edited == afterMisc);
-    outline_->commitEditing();
+    commitEditing();
 
-    // New Folder waits for an outline that shows folders: disabled, and
-    // refused with a beep when sent anyway.
-    EXPECT_FALSE(validates(QStringLiteral("addFolder:")));
-    const int beeps = platform::Application::shared()->beepCount();
+    // The folder chosen: a new project goes in at its end; a new folder goes right after it.
+    selectInSidebar({work});
+    const size_t inWorkBefore = work->childProjects().size();
+    ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("addProject:")));
+    ASSERT_EQ(work->childProjects().size(), inWorkBefore + 1);
+    commitEditing();
+    selectInSidebar({work});
     const size_t folders = context()->topLevelFolders().size();
-    ASSERT_TRUE(platform::test::sendAction(QStringLiteral("addFolder:")));
-    EXPECT_EQ(platform::Application::shared()->beepCount(), beeps + 1);
+    ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("addFolder:")));
+    ASSERT_EQ(context()->topLevelFolders().size(), folders + 1);
+    auto* newFolder = dynamic_cast<VLMFolder*>(editedObject());
+    ASSERT_TRUE(newFolder);
+    EXPECT_EQ(newFolder->parent(), nullptr);
+    EXPECT_GT(newFolder->rank(), work->rank());
+    commitEditing();
+    document_->undoManager()->undo();
+    context()->processPendingChanges();
     EXPECT_EQ(context()->topLevelFolders().size(), folders);
 }
 
@@ -275,11 +306,13 @@ TEST_F(DocumentWindowCommandsTest, TheNewCommandsAndPanesAreEnabledWhereTheyCanA
         bool inProjects;
         bool inInbox;
     };
+    // Projects and folders go into the Projects sidebar, tags into the Tags
+    // sidebar; the Inbox has no sidebar to show.
     const Expect table[] = {
-        {"addTask:", 0, true, false},         // the Inbox's view is not there yet
+        {"addTask:", 0, true, true},
         {"addProject:", 0, true, false},      {"addSequentialProject:", 0, true, false},
-        {"addFolder:", 0, false, false},      {"addTag:", 0, false, false}, // their views come later
-        {"changeViewPane:", 1, true, false},  {"changeViewPane:", 2, true, false},
+        {"addFolder:", 0, true, false},       {"addTag:", 0, false, false},
+        {"changeViewPane:", 1, true, false},  {"changeViewPane:", 2, true, true},
         {"changeViewPane:", 3, true, true},
     };
     auto check = [&](bool projects) {

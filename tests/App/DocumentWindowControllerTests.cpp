@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 
+#include "App/ContentControllers/ContentViewController.h"
 #include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
 #include "App/DocumentSplitViewController.h"
 #include "App/DocumentWindowNavigationHistory.h"
@@ -90,15 +91,11 @@ protected:
         return nullptr;
     }
 
-    static QString shownMessage(DocumentWindowController* controller)
-    {
-        auto* label = qobject_cast<QLabel*>(controller->centerContentView());
-        return label && label->isVisible() ? label->text() : QString();
-    }
     static bool showsProjectsOutline(DocumentWindowController* controller)
     {
-        auto* outline = controller->window()->findChild<VLIOutlineView*>(QStringLiteral("ProjectsOutline"));
-        return outline && outline->isVisible() && controller->centerOutlineViewController() == controller->projectsOutlineController();
+        ContentViewController* content = controller->centerContentViewController();
+        VLIOutlineView* outline = content ? content->outlineView() : nullptr;
+        return outline && outline->isVisible() && content->identifier() == VLMSidebarTabIdentifierProjects;
     }
 
     platform::Menu* viewMenu() const
@@ -122,7 +119,7 @@ protected:
     DocumentWindowController* controller_ = nullptr;
 };
 
-TEST_F(DocumentWindowControllerTest, OpensOnTheDatabaseWithItsPanesShowingTheProjects)
+TEST_F(DocumentWindowControllerTest, OpensOnTheDatabaseWithItsPanesShowingTheInbox)
 {
     EXPECT_TRUE(qobject_cast<DocumentWindow*>(controller_->window()));
     EXPECT_EQ(controller_->documentType(), DocumentWindowDocumentType::Default);
@@ -131,11 +128,18 @@ TEST_F(DocumentWindowControllerTest, OpensOnTheDatabaseWithItsPanesShowingThePro
     EXPECT_FALSE(split->isPerspectiveBarCollapsed());
     EXPECT_TRUE(split->isInspectorCollapsed());
     ASSERT_TRUE(split->perspectiveBarViewController());
-    EXPECT_EQ(split->perspectiveBarViewController()->activePerspectiveIdentifier(), VLMSidebarTabIdentifierProjects);
-    // The content pane shows the Projects outline; the default database's title is the perspective's.
-    EXPECT_TRUE(showsProjectsOutline(controller_));
+    // A window without a saved state starts on the first perspective, the Inbox.
+    EXPECT_EQ(split->perspectiveBarViewController()->activePerspectiveIdentifier(), VLMSidebarTabIdentifierInbox);
+    EXPECT_EQ(controller_->activePerspectiveIdentifier(), VLMSidebarTabIdentifierInbox);
+    ContentViewController* content = controller_->centerContentViewController();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->identifier(), VLMSidebarTabIdentifierInbox);
+    EXPECT_TRUE(content->outlineView() && content->outlineView()->isVisible());
     EXPECT_TRUE(split->contentWrapperViewController()->contentView()->isAncestorOf(controller_->centerContentView()));
-    EXPECT_EQ(controller_->window()->title(), QStringLiteral("Projects"));
+    // The Inbox has nothing in the sidebar: the sidebar gives way to the content.
+    EXPECT_TRUE(split->isSidebarCollapsed());
+    // The default database's title is the perspective's.
+    EXPECT_EQ(controller_->window()->title(), QStringLiteral("Inbox"));
     EXPECT_EQ(DocumentWindowController::frontWindowController(), controller_);
     EXPECT_EQ(DocumentWindowController::frontWindowControllerForDefaultDocument(), controller_);
     EXPECT_EQ(DocumentWindowController::openWindowControllers(), QList<DocumentWindowController*>{controller_});
@@ -153,7 +157,7 @@ TEST_F(DocumentWindowControllerTest, AnotherDatabasesWindowNamesTheDatabaseBefor
     ASSERT_TRUE(controller);
     controller->showWindow(nullptr);
     EXPECT_EQ(controller->documentType(), DocumentWindowDocumentType::Foreign);
-    EXPECT_EQ(controller->window()->title(), QStringLiteral("Other: Projects"));
+    EXPECT_EQ(controller->window()->title(), QStringLiteral("Other: Inbox"));
     // The default database's window stays the default database's front window.
     EXPECT_EQ(DocumentWindowController::frontWindowControllerForDefaultDocument(), controller_);
     EXPECT_EQ(DocumentWindowController::openWindowControllers().size(), 2);
@@ -164,17 +168,19 @@ TEST_F(DocumentWindowControllerTest, ThePerspectiveBarTheMenuAndItsKeysSwitchThe
     ASSERT_TRUE(platform::test::runUntil([&] { return controller_->navigationHistory() != nullptr; }));
     const size_t steps = controller_->navigationHistory()->nodes().size();
 
-    // A click on the bar's Inbox button switches on the next turn.
+    // A click on the bar's Projects button switches on the next turn: the
+    // Projects sidebar and its content show.
     PerspectiveNavbarView* navbar = controller_->splitViewController()->perspectiveBarViewController()->navbarView();
     ASSERT_TRUE(navbar);
-    PerspectiveNavbarButton* inbox = navbar->buttonForIdentifier(VLMSidebarTabIdentifierInbox);
-    ASSERT_TRUE(inbox);
-    QTest::mouseClick(inbox, Qt::LeftButton);
-    ASSERT_TRUE(platform::test::runUntil([&] { return controller_->activePerspectiveIdentifier() == VLMSidebarTabIdentifierInbox; }));
-    EXPECT_EQ(shownMessage(controller_), QStringLiteral("The view of the perspective “Inbox” is not available yet."));
-    EXPECT_EQ(controller_->centerOutlineViewController(), nullptr);
+    PerspectiveNavbarButton* projectsButton = navbar->buttonForIdentifier(VLMSidebarTabIdentifierProjects);
+    ASSERT_TRUE(projectsButton);
+    QTest::mouseClick(projectsButton, Qt::LeftButton);
+    ASSERT_TRUE(platform::test::runUntil([&] { return controller_->activePerspectiveIdentifier() == VLMSidebarTabIdentifierProjects; }));
+    EXPECT_TRUE(showsProjectsOutline(controller_));
+    EXPECT_FALSE(controller_->splitViewController()->isSidebarCollapsed());
+    ASSERT_TRUE(controller_->sidebarActiveTabOutlineViewController());
     platform::RunLoop::runFor(0);
-    EXPECT_EQ(controller_->window()->title(), QStringLiteral("Inbox"));
+    EXPECT_EQ(controller_->window()->title(), QStringLiteral("Projects"));
 
     // The View menu shows the perspective checked, and choosing Tags switches.
     const auto states = openMenu(viewMenu());
@@ -185,7 +191,7 @@ TEST_F(DocumentWindowControllerTest, ThePerspectiveBarTheMenuAndItsKeysSwitchThe
             EXPECT_TRUE(state.enabled) << state.title.toStdString();
             checked += state.state == platform::ControlState::On;
             if (state.state == platform::ControlState::On)
-                EXPECT_EQ(state.title, QStringLiteral("Inbox"));
+                EXPECT_EQ(state.title, QStringLiteral("Projects"));
         }
     EXPECT_EQ(checked, 1);
     platform::MenuItem* tags = perspectiveItem(VLMSidebarTabIdentifierTags);
@@ -193,6 +199,8 @@ TEST_F(DocumentWindowControllerTest, ThePerspectiveBarTheMenuAndItsKeysSwitchThe
     tags->trigger();
     EXPECT_EQ(controller_->activePerspectiveIdentifier(), VLMSidebarTabIdentifierTags);
     EXPECT_EQ(controller_->splitViewController()->perspectiveBarViewController()->activePerspectiveIdentifier(), VLMSidebarTabIdentifierTags);
+    ASSERT_TRUE(controller_->centerContentViewController());
+    EXPECT_EQ(controller_->centerContentViewController()->identifier(), VLMSidebarTabIdentifierTags);
 
     // Its key (Ctrl+2) brings the Projects outline back.
     platform::MenuItem* projects = perspectiveItem(VLMSidebarTabIdentifierProjects);
@@ -227,13 +235,13 @@ TEST_F(DocumentWindowControllerTest, FocusNamesItselfInTheTitleAndReachesTheTabT
     EXPECT_EQ(controller_->focusedObjects(), std::vector<TDOObject*>{work});
     EXPECT_EQ(tree.focusedObjects(), std::vector<TDOObject*>{work});
     platform::RunLoop::runFor(0);
-    EXPECT_EQ(controller_->window()->title(), QStringLiteral("Projects (Focus: Work)"));
+    EXPECT_EQ(controller_->window()->title(), QStringLiteral("Inbox (Focus: Work)"));
 
     // A rename reaches the title.
     work->setName(QStringLiteral("Office"));
     document_->editingContext()->processPendingChanges();
     platform::RunLoop::runFor(0);
-    EXPECT_EQ(controller_->window()->title(), QStringLiteral("Projects (Focus: Office)"));
+    EXPECT_EQ(controller_->window()->title(), QStringLiteral("Inbox (Focus: Office)"));
 
     controller_->focusOnProjectsAndFolders({misc});
     EXPECT_EQ(tree.focusedObjects(), std::vector<TDOObject*>{misc});
@@ -242,7 +250,7 @@ TEST_F(DocumentWindowControllerTest, FocusNamesItselfInTheTitleAndReachesTheTabT
     EXPECT_FALSE(controller_->hasFocus());
     EXPECT_TRUE(tree.focusedObjects().empty());
     platform::RunLoop::runFor(0);
-    EXPECT_EQ(controller_->window()->title(), QStringLiteral("Projects"));
+    EXPECT_EQ(controller_->window()->title(), QStringLiteral("Inbox"));
 }
 
 TEST_F(DocumentWindowControllerTest, TheWindowComesBackAsItWasLeftThroughWindowRestoration)
@@ -308,7 +316,7 @@ TEST_F(DocumentWindowControllerTest, ANewWindowOfTheDefaultDatabaseOpensFromTheL
         other->makeWindowControllers();
     DocumentWindowController* foreign = other->documentWindowControllers().value(0);
     foreign->showWindow(nullptr);
-    EXPECT_EQ(foreign->activePerspectiveIdentifier(), VLMSidebarTabIdentifierProjects);
+    EXPECT_EQ(foreign->activePerspectiveIdentifier(), VLMSidebarTabIdentifierInbox);
     foreign->switchToPerspectiveWithIdentifier(VLMSidebarTabIdentifierReview);
     platform::RunLoop::runFor(0);
     EXPECT_EQ(VLPreference::preferenceForKey(DocumentWindowRestorableStateUserDefaultKey)

@@ -6,6 +6,7 @@
 // back to the perspective and selection the edit was made in.
 
 #include "AppTestSupport.h"
+#include "TesselFoundation/VLPreference.h"
 
 #include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
 #include "App/DocumentWindowNavigationHistory.h"
@@ -41,6 +42,10 @@ protected:
         velloc::addNavigationMenuItems(menus);
         mainMenu_ = TAInstallMainMenu(menus);
 
+        // The window opens on Projects, as it was left.
+        VLPreference::preferenceForKey(DocumentWindowRestorableStateUserDefaultKey)
+            ->setObjectValue(QVariantMap{{VLMPerspectiveViewStateSidebarStateKey,
+                                          QVariantMap{{DocumentWindowRestorableStateActiveTabKey, VLMSidebarTabIdentifierProjects}}}});
         document_ = open(defaultPath());
         ASSERT_TRUE(document_);
         if (document_->documentWindowControllers().isEmpty())
@@ -57,6 +62,7 @@ protected:
     void TearDown() override
     {
         platform::Application::shared()->setMainMenu(nullptr);
+        VLPreference::preferenceForKey(DocumentWindowRestorableStateUserDefaultKey)->setObjectValue(QVariant());
         AppFixture::TearDown();
     }
 

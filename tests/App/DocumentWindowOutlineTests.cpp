@@ -3,7 +3,10 @@
 
 #include "AppTestSupport.h"
 
+#include "App/ContentControllers/ContentViewController.h"
 #include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
+#include "App/SidebarViewController.h"
+#include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
 #include "App/ContentTableView/VLIOutlineViewDisclosureButton.h"
 #include "BKDataTypes/BKTreeNode.h"
 #include "PlatformUI/Window.h"
@@ -57,7 +60,9 @@ TEST_F(DocumentWindowOutline, ShowsTheProjectsOfTheDatabaseWithTheirActions)
     // What the document gives its windows once it is a DocumentWindowDatabase.
     controller->setDatabase(document->editingContext(), document->dataStore());
     controller->showWindow(nullptr);
-    auto* outline = controller->window()->findChild<VLIOutlineView*>(QStringLiteral("ProjectsOutline"));
+    ASSERT_TRUE(controller->switchToPerspectiveWithIdentifier(VLMSidebarTabIdentifierProjects, false));
+    ASSERT_TRUE(controller->centerContentViewController());
+    VLIOutlineView* outline = controller->centerContentViewController()->outlineView();
     ASSERT_TRUE(outline);
     platform::RunLoop::runFor(0);
     EXPECT_EQ(outlineRows(*outline), "Miscellaneous\nLaunch\n  Draft\n  Ship");
@@ -73,7 +78,8 @@ TEST_F(DocumentWindowOutline, ShowsTheProjectsOfTheDatabaseWithTheirActions)
     EXPECT_EQ(cells, 4);
 
     // An edit of the database reaches the window before its next paint.
-    VLMProjectsContentTreeController* tree = controller->projectsOutlineController()->projectsTreeController();
+    auto* tree = dynamic_cast<VLMProjectsContentTreeController*>(controller->centerContentViewController()->treeController());
+    ASSERT_TRUE(tree);
     VLMTask* misc = dynamic_cast<VLMTask*>(tree->rootNode()->childNodeAtIndex(0)->modelObject());
     ASSERT_TRUE(misc);
     document->undoManager()->beginUndoGrouping();
@@ -98,9 +104,9 @@ TEST_F(DocumentWindowOutline, ShowsTheProjectsOfTheDatabaseWithTheirActions)
     DocumentWindowController second;
     second.setDocument(&answering);
     second.window();
-    EXPECT_TRUE(second.projectsOutlineController());
+    EXPECT_TRUE(second.sidebarViewController());
     second.setDocument(nullptr);
-    EXPECT_FALSE(second.projectsOutlineController());
+    EXPECT_FALSE(second.sidebarViewController());
 }
 
 } // namespace

@@ -218,6 +218,8 @@ TEST_F(DocumentWindowToolbarTest, ItemsFollowTheResponderThatAnswersInTheWindow)
     EXPECT_FALSE(back->isEnabled());
     EXPECT_FALSE(forward->isEnabled());
     // A perspective item put into the toolbar switches the window, a step Back returns from.
+    const QString perspectiveBefore = controller->activePerspectiveIdentifier();
+    ASSERT_NE(perspectiveBefore, VLMSidebarTabIdentifierForecast);
     ASSERT_TRUE(toolbar->insertItemWithItemIdentifier("Forecast.PerspectiveTemplate", 0));
     ToolbarItem* forecast = item(controller, "Forecast.PerspectiveTemplate");
     toolbar->validateVisibleItems();
@@ -229,7 +231,7 @@ TEST_F(DocumentWindowToolbarTest, ItemsFollowTheResponderThatAnswersInTheWindow)
     EXPECT_FALSE(forward->isEnabled());
     // Clicking Back goes back; the toolbar follows.
     QTest::mouseClick(buttonOf(back), Qt::LeftButton);
-    EXPECT_EQ(controller->activePerspectiveIdentifier(), VLMSidebarTabIdentifierProjects);
+    EXPECT_EQ(controller->activePerspectiveIdentifier(), perspectiveBefore);
     EXPECT_TRUE(platform::test::runUntil([&] { return forward->isEnabled() && !back->isEnabled(); }));
     EXPECT_TRUE(toolbar->selectedItemIdentifier().isEmpty());
     QTest::mouseClick(buttonOf(forward), Qt::LeftButton);

@@ -87,7 +87,7 @@ TEST(LaunchChild, DISABLED_RunsVelloc)
             return;
         busy = true;
         const QList<platform::Window*> windows = app->orderedWindows();
-        if (minimize && !windows.isEmpty() && windows.first()->title() == QStringLiteral("Projects")) {
+        if (minimize && !windows.isEmpty() && windows.first()->title() == QStringLiteral("Inbox")) {
             minimize = false;
             windows.first()->showMinimized();
         }
@@ -265,7 +265,7 @@ TEST_F(Launches, ASecondLaunchHandsItsRequestToTheFirstAndEndsWithoutTouchingThe
     const QString other = scratch() + QStringLiteral("/Other database.vldb");
     makeDatabase(other);
     auto first = launch(QStringLiteral("first"), {}, {{QString::fromLatin1(childMinimizeVariable), QStringLiteral("1")}});
-    ASSERT_TRUE(first->showed(QStringLiteral("windows=Projects(minimized) "))) << first->journal().join(QLatin1Char(10)).toStdString() << first->log().toStdString();
+    ASSERT_TRUE(first->showed(QStringLiteral("windows=Inbox(minimized) "))) << first->journal().join(QLatin1Char(10)).toStdString() << first->log().toStdString();
     ASSERT_TRUE(bus_.isOwned(ApplicationId));
     const QString holder = QString::number(first->pid());
     EXPECT_EQ(lockHolder(defaultPath()), holder);
@@ -276,7 +276,7 @@ TEST_F(Launches, ASecondLaunchHandsItsRequestToTheFirstAndEndsWithoutTouchingThe
     EXPECT_EQ(again->exitCode(), 0);
     EXPECT_LT(again->elapsedMs(), SingleInstance::HandOverTimeoutMs) << "answered, not given up on";
     EXPECT_EQ(again->journal(), QStringList{QStringLiteral("exit 0 application=none")}) << "no window, no document";
-    EXPECT_TRUE(first->showed(QStringLiteral("windows=Projects key=Projects")));
+    EXPECT_TRUE(first->showed(QStringLiteral("windows=Inbox key=Inbox")));
     EXPECT_TRUE(first->log().contains(QStringLiteral("A launch handed over Activate (desktop startup id: launcher-7_TIME42")));
 
     // Launched with a file, named as a shell in the home folder names it.
@@ -284,7 +284,7 @@ TEST_F(Launches, ASecondLaunchHandsItsRequestToTheFirstAndEndsWithoutTouchingThe
     ASSERT_TRUE(withFile->finished());
     EXPECT_EQ(withFile->exitCode(), 0);
     EXPECT_EQ(withFile->journal(), QStringList{QStringLiteral("exit 0 application=none")});
-    EXPECT_TRUE(first->showed(QStringLiteral("windows=Other database: Projects,Projects key=Other database: Projects")));
+    EXPECT_TRUE(first->showed(QStringLiteral("windows=Other database: Inbox,Inbox key=Other database: Inbox")));
     EXPECT_EQ(lockHolder(defaultPath()), holder) << "the later launches never took the database";
     EXPECT_EQ(lockHolder(other), holder);
 
@@ -332,7 +332,7 @@ TEST_F(Launches, LaunchesThatRaceEndWithOneInstance)
     Launch* handedOver = running == one.get() ? two.get() : one.get();
     ASSERT_TRUE(handedOver->finished());
     EXPECT_EQ(handedOver->exitCode(), 0);
-    ASSERT_TRUE(running->showed(QStringLiteral("windows=Projects key=Projects")));
+    ASSERT_TRUE(running->showed(QStringLiteral("windows=Inbox key=Inbox")));
     EXPECT_EQ(lockHolder(defaultPath()), QString::number(running->pid()));
     EXPECT_FALSE(running->journal().join('\n').contains(QStringLiteral("exit")));
 
@@ -344,7 +344,7 @@ TEST_F(Launches, LaunchesThatRaceEndWithOneInstance)
 TEST_F(Launches, WithoutASessionBusVellocStartsOnItsOwnAsBefore)
 {
     auto alone = launch(QStringLiteral("alone"), {}, {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + scratch() + QStringLiteral("/no-bus-here")}});
-    ASSERT_TRUE(alone->showed(QStringLiteral("windows=Projects key=Projects"))) << alone->log().toStdString();
+    ASSERT_TRUE(alone->showed(QStringLiteral("windows=Inbox key=Inbox"))) << alone->log().toStdString();
     EXPECT_EQ(lockHolder(defaultPath()), QString::number(alone->pid()));
     EXPECT_EQ(alone->log().count(QStringLiteral("No session bus")), 1) << alone->log().toStdString();
     EXPECT_FALSE(bus_.isOwned(ApplicationId));
@@ -358,7 +358,7 @@ TEST_F(Launches, ANameHeldByAProgramThatDoesNotTakeTheLaunchLeavesVellocToStartO
     // Something else owns the name and serves nothing there: it answers every call with an error.
     ASSERT_TRUE(bus_.connection().registerService(ApplicationId));
     auto launched = launch(QStringLiteral("launched"));
-    ASSERT_TRUE(launched->showed(QStringLiteral("windows=Projects key=Projects"))) << launched->log().toStdString();
+    ASSERT_TRUE(launched->showed(QStringLiteral("windows=Inbox key=Inbox"))) << launched->log().toStdString();
     EXPECT_EQ(lockHolder(defaultPath()), QString::number(launched->pid()));
     EXPECT_TRUE(launched->log().contains(QStringLiteral("nothing took the launch"))) << launched->log().toStdString();
     launched->closeWindows();
@@ -394,7 +394,7 @@ TEST_F(Launches, ALaunchWhileVellocQuitsWaitsForTheNameAndBecomesTheRunningInsta
     // The quit ends: the name is free.
     bus_.connection().unregisterObject(ApplicationObjectPath);
     bus_.connection().unregisterService(ApplicationId);
-    ASSERT_TRUE(launched->showed(QStringLiteral("windows=Projects key=Projects"))) << launched->log().toStdString();
+    ASSERT_TRUE(launched->showed(QStringLiteral("windows=Inbox key=Inbox"))) << launched->log().toStdString();
     EXPECT_EQ(bus_.connection().interface()->servicePid(ApplicationId).value(), uint(launched->pid())) << "it owns the name now";
     EXPECT_FALSE(launched->log().contains(QStringLiteral("nothing took the launch")));
     launched->closeWindows();

@@ -10,11 +10,13 @@
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMTr.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -50,6 +52,35 @@ bool isSafePackageFileName(const QString& name)
     if (dot < 0)
         return VLMAttachment::isSafeDataIdentifier(name);
     return VLMAttachment::isSafeDataIdentifier(name.left(dot)) && VLMAttachment::isSafeDataIdentifier(name.mid(dot + 1));
+}
+
+// Whether the bytes begin like a picture an icon can be drawn from (PNG,
+// JPEG, GIF, BMP, TIFF, WebP, ICO, icns or SVG): a package's icon is outside
+// input, and a file that merely has an icon's name is no icon.
+bool looksLikeIconImage(const QByteArray& data)
+{
+    auto startsWith = [&](const char* magic, qsizetype length, qsizetype at = 0) {
+        return data.size() >= at + length && std::memcmp(data.constData() + at, magic, size_t(length)) == 0;
+    };
+    if (startsWith("\x89PNG\r\n\x1a\n", 8) || startsWith("\xff\xd8\xff", 3) || startsWith("GIF87a", 6)
+        || startsWith("GIF89a", 6) || startsWith("II*\0", 4) || startsWith("MM\0*", 4) || startsWith("icns", 4)
+        || startsWith("\0\0\1\0", 4) || (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8)))
+        return true;
+    if (startsWith("BM", 2) && data.size() >= 26)
+        return true;
+    // SVG: an XML text whose first element is <svg>.
+    QByteArray head = data.left(4096);
+    if (head.startsWith("\xef\xbb\xbf"))
+        head.remove(0, 3);
+    head = head.trimmed();
+    if (!head.startsWith('<'))
+        return false;
+    const qsizetype svg = head.indexOf("<svg");
+    if (svg < 0)
+        return false;
+    // Only a prolog, comments and a doctype may come before it.
+    const QByteArray before = head.left(svg);
+    return before.isEmpty() || before.startsWith("<?xml") || before.startsWith("<!--") || before.startsWith("<!DOCTYPE");
 }
 
 // The icon file's name in a package: "Icon" with the attachment's extension when it is a plain one.
@@ -511,9 +542,32 @@ std::optional<VLMPerspectivePackageContents> VLMPerspective::readFileWrapperAtFi
                 return fail(VLMTr::tr("Its icon file is not a regular file (a link, a folder or a device)."), readError);
             return fail(VLMTr::tr("Its icon file cannot be read."), readError);
         }
+        if (!icon.isEmpty() && !looksLikeIconImage(icon))
+            return fail(VLMTr::tr("Its icon file is not a picture."));
         if (!icon.isEmpty())
             contents.settings.insert(VLMPerspectiveIconAttachmentKey,
                                      QVariantMap{{VLMPerspectiveIconAttachmentNameKey, iconName}, {VLMPerspectiveIconAttachmentDataKey, icon}});
+    } else {
+        // A package that names no icon file (an older or another client's
+        // form) may still hold one: the first entry, in sorted name order so
+        // the choice does not depend on the file system's listing order,
+        // whose name begins with "icon" and that is a regular file inside the
+        // package (never a link), within the size limit and a picture.
+        // Entries that are none of these are passed over.
+        QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                 QDir::Unsorted);
+        std::sort(names.begin(), names.end());
+        for (const QString& name : names) {
+            if (!name.startsWith(QLatin1String("icon"), Qt::CaseInsensitive) || !isSafePackageFileName(name))
+                continue;
+            QByteArray icon;
+            if (!platform::RegularFile::read(path + QLatin1Char('/') + name, VLMPerspectiveIconSizeLimit, &icon) || icon.isEmpty()
+                || !looksLikeIconImage(icon))
+                continue;
+            contents.settings.insert(VLMPerspectiveIconAttachmentKey,
+                                     QVariantMap{{VLMPerspectiveIconAttachmentNameKey, name}, {VLMPerspectiveIconAttachmentDataKey, icon}});
+            break;
+        }
     }
     // What the database could not write back is refused now rather than at the next save.
     if (!VLMTransactionCoding::valueFitsLimits(contents.settings) || !VLMTransactionCoding::valueFitsLimits(contents.name))

@@ -806,7 +806,18 @@ std::vector<platform::KeyValueObservable*> VLMProjectsContentTreeController::mod
     std::vector<platform::KeyValueObservable*> out;
     if (node->isRootNode()) {
         std::unordered_set<VLMTask*> seen;
-        for (TDOObject* source : sources_) {
+        std::vector<TDOObject*> everything;
+        if (showsAllProjects_) {
+            // The top level in its order: folders and projects by rank.
+            const std::vector<VLMFolder*> folders = editingContext()->topLevelFolders();
+            const std::vector<VLMProjectInfo*> projects = editingContext()->topLevelProjects();
+            everything.insert(everything.end(), folders.begin(), folders.end());
+            everything.insert(everything.end(), projects.begin(), projects.end());
+            std::stable_sort(everything.begin(), everything.end(), [](TDOObject* a, TDOObject* b) {
+                return a->integerValueForSortKey(VLMNamedObjectRank) < b->integerValueForSortKey(VLMNamedObjectRank);
+            });
+        }
+        for (TDOObject* source : showsAllProjects_ ? everything : sources_) {
             if (source->hasBeenDeletedOrInvalidated())
                 continue;
             if (auto* project = dynamic_cast<VLMProjectInfo*>(source)) {
@@ -816,6 +827,12 @@ std::vector<platform::KeyValueObservable*> VLMProjectsContentTreeController::mod
                 appendProjectsOfFolder(editingContext(), folder, out, seen);
             }
         }
+        // Not chosen one by one, a project shows when it has something the filter lets through.
+        if (showsAllProjects_)
+            std::erase_if(out, [this](platform::KeyValueObservable* object) {
+                auto* task = dynamic_cast<VLMTask*>(object);
+                return task && !taskIsShown(task);
+            });
     } else if (auto* task = dynamic_cast<VLMTask*>(modelObjectOfNode(node))) {
         for (VLMTask* child : task->children())
             out.push_back(child);
@@ -899,10 +916,18 @@ std::unique_ptr<VLMContentTreeAssociation> VLMProjectsContentTreeController::mak
 void VLMProjectsContentTreeController::setSourceNodesFromSidebar(VLMTabTreeController* sidebar)
 {
     std::vector<TDOObject*> sources;
-    for (BKTreeNode* node : sidebar->sortedSelectedNodes())
+    const std::vector<BKTreeNode*> selected = sidebar->sortedSelectedNodes();
+    for (BKTreeNode* node : selected)
         if (TDOObject* object = VLMTreeController::modelObjectOfNode(node))
             sources.push_back(object);
+    const bool all = selected.empty();
+    const bool modeChanged = all != showsAllProjects_;
+    showsAllProjects_ = all;
+    if (modeChanged)
+        sources_.clear();
     setSourceObjects(sources);
+    if (modeChanged)
+        noteChildrenOfObjectChanged(content());
 }
 
 // ---- association ----

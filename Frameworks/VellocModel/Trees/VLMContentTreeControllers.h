@@ -351,6 +351,9 @@ public:
     // Projects (by either object) and folders; anything else is left out.
     void setSourceObjects(const std::vector<TDOObject*>& sources);
     const std::vector<TDOObject*>& sourceObjects() const { return sources_; }
+    // With nothing chosen in the sidebar the content shows every project (the
+    // database's top-level folders and projects, as they come and go).
+    bool showsAllProjects() const { return showsAllProjects_; }
 
     // Follows the sidebar's selection (enabled, and applied at once) until
     // the association is disabled, invalidated or destroyed; none without a sidebar.
@@ -373,6 +376,7 @@ protected:
 
 private:
     std::vector<TDOObject*> sources_;
+    bool showsAllProjects_ = false;
 };
 
 // A sidebar tab's selection deciding what a content tree shows: the one tie

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace perspectivetest;
@@ -174,6 +175,12 @@ TEST(PerspectivePackages, AHostilePackageIsRefusedWithAClearError)
              ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(pkg + QStringLiteral("/Icon.png")).constData());
          },
          VLMErrorPerspectivePackageUnreadable, "not a regular file"},
+        {"an icon file that is not a picture",
+         [](const QString& pkg) {
+             writeFile(pkg + QStringLiteral("/Info.plist"), info({{QStringLiteral("iconFile"), QStringLiteral("Icon.png")}}));
+             writeFile(pkg + QStringLiteral("/Icon.png"), "#!/bin/sh\necho not an image\n");
+         },
+         VLMErrorPerspectivePackageUnreadable, "not a picture"},
         {"an icon beyond the limit",
          [](const QString& pkg) {
              writeFile(pkg + QStringLiteral("/Info.plist"), info({{QStringLiteral("iconFile"), QStringLiteral("Icon.png")}}));
@@ -219,4 +226,78 @@ TEST(PerspectivePackages, AHostilePackageIsRefusedWithAClearError)
     ASSERT_TRUE(contents) << error.debugDescription().toStdString();
     EXPECT_EQ(contents->name, QStringLiteral("Imported"));
     EXPECT_EQ(contents->settings.value(VLMPerspectiveSearchFilterKey), QStringLiteral("milk"));
+}
+
+// A package whose Info.plist names no icon file takes its icon from its
+// entries: the first in sorted order whose name begins with "icon" and that
+// is a regular file inside the package, within the limit and a picture.
+// What fails a check is passed over without failing the import, and the
+// choice never depends on the order the file system lists the folder in.
+TEST(PerspectivePackages, AnUnnamedIconIsTheFirstSoundIconEntryInSortedOrder)
+{
+    QTemporaryDir dir;
+    const QByteArray png("\x89PNG\r\n\x1a\n-png-bytes", 19);
+    const QByteArray gif("GIF89a-gif-bytes");
+    const QString outside = dir.filePath(QStringLiteral("outside.png"));
+    ASSERT_TRUE(writeFile(outside, png));
+    struct Entry {
+        QString name;
+        enum Kind { Picture, Gif, Text, Oversized, LinkOut, Folder, Fifo } kind;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Entry> entries; // made in this order
+        const char* expected;       // the icon's name; null: no icon
+    };
+    // The first name in sorted order is made neither first nor last, so a
+    // listing in creation order (or its reverse, or a hash order) would not
+    // give it first.
+    std::vector<Entry> many;
+    for (int k = 0; k < 25; ++k)
+        many.push_back({QStringLiteral("icon-%1.png").arg((k + 12) % 25, 2, 10, QLatin1Char('0')), Entry::Picture});
+    const Row rows[] = {
+        {"several icon entries", many, "icon-00.png"},
+        {"a link out of the package sorts first", {{QStringLiteral("icon-b.png"), Entry::Picture}, {QStringLiteral("icon-a.png"), Entry::LinkOut}}, "icon-b.png"},
+        {"a text with an icon's name sorts first", {{QStringLiteral("icon-b.gif"), Entry::Gif}, {QStringLiteral("icon-a.png"), Entry::Text}}, "icon-b.gif"},
+        {"an oversized picture sorts first", {{QStringLiteral("icon-b.png"), Entry::Picture}, {QStringLiteral("icon-a.png"), Entry::Oversized}}, "icon-b.png"},
+        {"a folder and a FIFO sort first",
+         {{QStringLiteral("icon-c.png"), Entry::Picture}, {QStringLiteral("icon-b"), Entry::Fifo}, {QStringLiteral("icon-a"), Entry::Folder}}, "icon-c.png"},
+        {"the name's case does not matter, its order does", {{QStringLiteral("icon.png"), Entry::Picture}, {QStringLiteral("Icon.gif"), Entry::Gif}}, "Icon.gif"},
+        {"no entry is sound", {{QStringLiteral("icon-a.png"), Entry::Text}, {QStringLiteral("icon-b.png"), Entry::LinkOut}}, nullptr},
+        {"no entry is named icon", {{QStringLiteral("picture.png"), Entry::Picture}, {QStringLiteral("my-icon.png"), Entry::Picture}}, nullptr},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString package = dir.filePath(QStringLiteral("u%1.velloc-perspective").arg(++n));
+        ASSERT_TRUE(QDir().mkdir(package));
+        ASSERT_TRUE(writeFile(package + QStringLiteral("/Info.plist"), info({})));
+        for (const Entry& e : row.entries) {
+            const QString path = package + QLatin1Char('/') + e.name;
+            switch (e.kind) {
+            case Entry::Picture: ASSERT_TRUE(writeFile(path, png + e.name.toUtf8())); break;
+            case Entry::Gif: ASSERT_TRUE(writeFile(path, gif + e.name.toUtf8())); break;
+            case Entry::Text: ASSERT_TRUE(writeFile(path, "just some words")); break;
+            case Entry::Oversized: ASSERT_TRUE(writeFile(path, png + QByteArray(int(VLMPerspectiveIconSizeLimit), 'x'))); break;
+            case Entry::LinkOut: ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(path).constData()), 0); break;
+            case Entry::Folder: ASSERT_TRUE(QDir().mkdir(path)); break;
+            case Entry::Fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); break;
+            }
+        }
+        Database db;
+        VLMPerspectivesController controller(&db.context);
+        platform::Error error;
+        VLMPerspective* imported = controller.importPerspectiveAtURL(package, &error);
+        ASSERT_TRUE(imported) << error.debugDescription().toStdString();
+        const auto icon = imported->iconAttachment();
+        if (!row.expected) {
+            EXPECT_FALSE(icon) << icon->first.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->first, QString::fromLatin1(row.expected));
+        QFile chosen(package + QLatin1Char('/') + QString::fromLatin1(row.expected));
+        ASSERT_TRUE(chosen.open(QIODevice::ReadOnly));
+        EXPECT_EQ(icon->second, chosen.readAll()) << "the entry's own bytes";
+    }
 }

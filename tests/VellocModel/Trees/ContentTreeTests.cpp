@@ -271,7 +271,9 @@ TEST(ContentTrees, TheSidebarSelectionDecidesWhatTheProjectsContentShows)
     VLMProjectsTabTreeController sidebar(&t.context, nullptr, nullptr);
     render(sidebar);
     auto association = t.projects.makeContentAssociationWithSidebarTreeController(&sidebar);
-    EXPECT_EQ(render(t.projects), QString());
+    // Nothing chosen: every project, in the sidebar's order.
+    EXPECT_TRUE(t.projects.showsAllProjects());
+    EXPECT_EQ(render(t.projects), rows({"Launch", "  Draft", "Home", "  Taxes", "  Groceries"}));
 
     sidebar.setSelectedNodes(std::vector<BKTreeNode*>{sidebar.nodeForObject(t.home)});
     EXPECT_EQ(render(t.projects), rows({"Home", "  Taxes", "  Groceries"}));
@@ -284,6 +286,16 @@ TEST(ContentTrees, TheSidebarSelectionDecidesWhatTheProjectsContentShows)
     EXPECT_EQ(render(t.projects), rows({"Launch", "  Draft", "Someday"}));
     association->enable();
     EXPECT_EQ(render(t.projects), rows({"Home", "  Taxes", "  Groceries"}));
+    // Choosing nothing again shows every project, also one that comes later.
+    sidebar.setSelectedNodes(std::vector<BKTreeNode*>{});
+    EXPECT_EQ(render(t.projects), rows({"Launch", "  Draft", "Home", "  Taxes", "  Groceries"}));
+    VLMProjectInfo* garden = VLMProjectInfo::addProjectAtEndOfFolder(nullptr, &t.context);
+    garden->task()->setName(QStringLiteral("Garden"));
+    VLMTask::createActionInParent(garden->task(), &t.context)->setName(QStringLiteral("Dig"));
+    t.context.processPendingChanges();
+    EXPECT_EQ(render(t.projects), rows({"Launch", "  Draft", "Home", "  Taxes", "  Groceries", "Garden", "  Dig"}));
+    sidebar.setSelectedNodes(std::vector<BKTreeNode*>{sidebar.nodeForObject(t.home)});
+
     association->invalidate();
     EXPECT_FALSE(association->isValid());
     sidebar.setSelectedNodes(std::vector<BKTreeNode*>{});
