@@ -64,6 +64,9 @@ bool VLIActionTableCellViewAssistant::titleIsStruckThrough(const VLMTask* task)
 
 VLMTask* VLIProjectTableCellViewAssistant::taskForRepresentedObject(platform::KeyValueObservable* object)
 {
+    // The Projects content shows a project as its own action.
+    if (auto* task = dynamic_cast<VLMTask*>(object))
+        return task->projectInfo() && !task->hasBeenDeletedOrInvalidated() ? task : nullptr;
     auto* project = dynamic_cast<VLMProjectInfo*>(object);
     if (!project || project->hasBeenDeletedOrInvalidated())
         return nullptr;

@@ -8,6 +8,7 @@
 #include "App/SidebarViewController.h"
 #include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
 #include "App/ContentTableView/VLIOutlineViewDisclosureButton.h"
+#include "App/ContentTableView/VLIStatusCircleButton.h"
 #include "BKDataTypes/BKTreeNode.h"
 #include "PlatformUI/Window.h"
 #include "VellocModel/Objects/VLMFolder.h"
@@ -73,6 +74,10 @@ TEST_F(DocumentWindowOutline, ShowsTheProjectsOfTheDatabaseWithTheirActions)
         ASSERT_TRUE(cell);
         const BKTreeNode* node = VLIOutlineView::nodeForItem(outline->itemAtRow(row));
         EXPECT_EQ(cell->title(), node->modelObject()->valueForKey(QStringLiteral("name")).toString());
+        // Every row of an action or a project, its own action included, has its status circle.
+        auto* circle = cell->findChild<VLIStatusCircleButton*>(QStringLiteral("statusCircle"));
+        ASSERT_TRUE(circle && circle->isVisible()) << cell->title().toStdString();
+        EXPECT_TRUE(circle->task()) << cell->title().toStdString();
         ++cells;
     });
     EXPECT_EQ(cells, 4);
