@@ -311,7 +311,10 @@ public:
     void tagsTabTreeControllerConfigureUntaggedTasksLiveFetch(VLMTagsTabTreeController* tree, VLMLiveFetch* fetch) override;
     // The sidebar's Review tab keeps the chosen project in view; until the
     // sidebar has tabs there is nothing to scroll.
-    void reviewTabTreeControllerDidSelectProjectForReview(VLMReviewTabTreeController*) override {}
+    // The project chosen for review is scrolled into the Review sidebar's view.
+    void reviewTabTreeControllerDidSelectProjectForReview(VLMReviewTabTreeController* tree) override;
+    // The rows count what is due soon and overdue while "EnableSidebarCounters" is on.
+    bool tagsTabTreeControllerShouldUpdateCounters(VLMTagsTabTreeController* tree) override;
 
     // ---- key-value observation ----
     QVariant valueForKey(const QString& key) const override;

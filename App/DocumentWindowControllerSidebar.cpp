@@ -14,7 +14,11 @@
 #include "App/Tabs/SidebarOutlineView.h"
 #include "App/Tabs/SidebarTab.h"
 #include "App/Tabs/SidebarTabViewController.h"
+#include "App/Tabs/SidebarTableCellView.h"
+#include "App/Tabs/Tree/ReviewSidebarTabViewController.h"
 #include "App/Tabs/Tree/TreeSidebarTabViewController.h"
+#include "App/Tr.h"
+#include "TesselFoundation/VLPreference.h"
 #include "PlatformUI/Popover.h" // before DocumentWindow.h, which keeps a QPointer to one
 #include "App/DocumentWindow.h"
 #include "PlatformUI/Window.h"
@@ -198,6 +202,20 @@ void DocumentWindowController::sidebarTabDidChange()
                 content->makeCenterPaneFirstResponderIfNecessary();
     }
     recordNavigation();
+}
+
+// ---- the tab trees' owner ----
+
+void DocumentWindowController::reviewTabTreeControllerDidSelectProjectForReview(VLMReviewTabTreeController*)
+{
+    SidebarTab* tab = sidebar_ ? sidebar_->activeTab() : nullptr;
+    if (auto* review = dynamic_cast<ReviewSidebarTabViewController*>(tab ? tab->viewController() : nullptr))
+        review->scrollSelectionToVisible();
+}
+
+bool DocumentWindowController::tagsTabTreeControllerShouldUpdateCounters(VLMTagsTabTreeController*)
+{
+    return SidebarTableCellView::sidebarCountersPreference()->boolValue();
 }
 
 } // namespace velloc

@@ -13,7 +13,10 @@
 //   gets a due date in the past and loses it again, alternately, processed
 //   as the next turn would. The time is the part after the model's own
 //   processing up to the next painted frame (edit_us is the whole, the edit
-//   and the model's processing included). counter_changes counts the sidebar
+//   and the model's processing included; model_us the edit and that
+//   processing; display_blocks_us the "before the next display" queue, the
+//   rest being the grab; idle_frame_us a grab with nothing changed).
+//   counter_changes counts the sidebar
 //   counter fields whose text changed per edit, cells the sidebar cells made:
 //   an edit that recounted the window would touch far more than one.
 #include "App/ContentControllers/ContentViewController.h"
@@ -361,7 +364,7 @@ void SidebarCountersAfterEdit(benchmark::State& state)
     const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-2);
     bool flip = false;
     bool allShown = true;
-    double whole = 0;
+    double whole = 0, model = 0, update = 0;
     for (auto _ : state) {
         changes = 0;
         QElapsedTimer clock;
@@ -371,8 +374,12 @@ void SidebarCountersAfterEdit(benchmark::State& state)
         undo->endUndoGrouping();
         context->processPendingChanges();
         const qint64 processed = clock.nsecsElapsed();
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        const qint64 updated = clock.nsecsElapsed();
         paint(controller);
         const qint64 painted = clock.nsecsElapsed();
+        model += double(processed) / 1e3;
+        update += double(updated - processed) / 1e3;
         state.SetIterationTime(double(painted - processed) / 1e9);
         whole += double(painted) / 1e3;
         allShown = allShown && shownOverdue(cell) == overdueBefore + (flip ? 0 : 1);
@@ -396,6 +403,8 @@ void SidebarCountersAfterEdit(benchmark::State& state)
     using benchmark::Counter;
     state.counters["counter_changes"] = Counter(state.counters["counter_changes"], Counter::kAvgIterations);
     state.counters["edit_us"] = Counter(whole, Counter::kAvgIterations);
+    state.counters["model_us"] = Counter(model, Counter::kAvgIterations);
+    state.counters["display_blocks_us"] = Counter(update, Counter::kAvgIterations);
     state.counters["cells"] = double(cells.size());
     state.counters["idle_frame_us"] = idle * 1e3;
 }
