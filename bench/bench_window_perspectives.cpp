@@ -12,10 +12,12 @@
 // - SidebarCountersAfterEdit: in Projects, an action of the first project
 //   gets a due date in the past and loses it again, alternately, processed
 //   as the next turn would. The time is the part after the model's own
-//   processing up to the next painted frame (edit_us is the whole, the edit
-//   and the model's processing included; model_us the edit and that
-//   processing; display_blocks_us the "before the next display" queue, the
-//   rest being the grab; idle_frame_us a grab with nothing changed).
+//   processing up to the next painted frame. edit_us is the whole:
+//   undo_group_us (the edit in one undo group, around which the window takes
+//   snapshots of its view state), model_us (processPendingChanges), then
+//   display_blocks_us (the "before the next display" queue) and the grab;
+//   idle_frame_us is a grab with nothing changed, next_turn_us the turn after
+//   the frame (untimed: what the edit left for it, the status text among it).
 //   counter_changes counts the sidebar
 //   counter fields whose text changed per edit, cells the sidebar cells made:
 //   an edit that recounted the window would touch far more than one.
@@ -364,7 +366,7 @@ void SidebarCountersAfterEdit(benchmark::State& state)
     const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-2);
     bool flip = false;
     bool allShown = true;
-    double whole = 0, model = 0, update = 0;
+    double whole = 0, snapshot = 0, model = 0, update = 0, nextTurn = 0;
     for (auto _ : state) {
         changes = 0;
         QElapsedTimer clock;
@@ -372,20 +374,26 @@ void SidebarCountersAfterEdit(benchmark::State& state)
         undo->beginUndoGrouping();
         task->setDateDue(flip ? QDateTime() : past);
         undo->endUndoGrouping();
+        const qint64 grouped = clock.nsecsElapsed();
         context->processPendingChanges();
         const qint64 processed = clock.nsecsElapsed();
         platform::RunLoop::performDisplayIfNeededBlocks();
         const qint64 updated = clock.nsecsElapsed();
         paint(controller);
         const qint64 painted = clock.nsecsElapsed();
-        model += double(processed) / 1e3;
-        update += double(updated - processed) / 1e3;
         state.SetIterationTime(double(painted - processed) / 1e9);
         whole += double(painted) / 1e3;
+        snapshot += double(grouped) / 1e3;
+        model += double(processed - grouped) / 1e3;
+        update += double(updated - processed) / 1e3;
         allShown = allShown && shownOverdue(cell) == overdueBefore + (flip ? 0 : 1);
         flip = !flip;
         state.counters["counter_changes"] += changes;
         state.PauseTiming();
+        // What the edit leaves for the turn after the frame.
+        clock.restart();
+        platform::RunLoop::runFor(0);
+        nextTurn += double(clock.nsecsElapsed()) / 1e3;
         settle();
         state.ResumeTiming();
     }
@@ -403,7 +411,9 @@ void SidebarCountersAfterEdit(benchmark::State& state)
     using benchmark::Counter;
     state.counters["counter_changes"] = Counter(state.counters["counter_changes"], Counter::kAvgIterations);
     state.counters["edit_us"] = Counter(whole, Counter::kAvgIterations);
+    state.counters["undo_group_us"] = Counter(snapshot, Counter::kAvgIterations);
     state.counters["model_us"] = Counter(model, Counter::kAvgIterations);
+    state.counters["next_turn_us"] = Counter(nextTurn, Counter::kAvgIterations);
     state.counters["display_blocks_us"] = Counter(update, Counter::kAvgIterations);
     state.counters["cells"] = double(cells.size());
     state.counters["idle_frame_us"] = idle * 1e3;

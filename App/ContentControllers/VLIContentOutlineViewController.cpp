@@ -738,11 +738,21 @@ void VLIContentOutlineViewController::invalidateRowHeights()
     if (!outline || invalidated_)
         return;
     widthAtLastHeightInvalidation_ = outline->viewport()->width();
+    // Whether a row's height follows the width is its cell class's answer,
+    // so one prototype per identifier is asked, not one per row.
+    QHash<QString, bool> varies;
     std::vector<int> rows;
     for (int row = 0; row < outline->numberOfRows(); ++row) {
         BKTreeNode* node = VLIOutlineView::nodeForItem(outline->itemAtRow(row));
-        TableCellView* prototype = node ? prototypeLayoutCellForItem(node) : nullptr;
-        if (prototype && prototype->heightCanVaryWithWidth())
+        if (!node)
+            continue;
+        const QString identifier = cellIdentifierForItem(node);
+        auto it = varies.find(identifier);
+        if (it == varies.end()) {
+            TableCellView* prototype = prototypeLayoutCellForItem(node);
+            it = varies.insert(identifier, prototype && prototype->heightCanVaryWithWidth());
+        }
+        if (*it)
             rows.push_back(row);
     }
     if (rows.empty())
