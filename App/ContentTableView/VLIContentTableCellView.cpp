@@ -129,10 +129,15 @@ VLIContentTableCellView::VLIContentTableCellView(QWidget* parent)
     title_->setFocusPolicy(Qt::NoFocus);
     title_->setDisplayFont(VLIFontRegistry::sharedFontRegistry()->actionTitleFont());
     setTitleTextField(title_);
-    // Other fonts: every height measured so far is wrong (kept for the process).
-    static auto* fontsObservation = new platform::ObservationToken(platform::NotificationCenter::defaultCenter().addObserver(
-        VLIFontRegistryConfigurationWillChangeNotification, nullptr, [](const platform::Notification&) { dropAllCaches(); }));
-    Q_UNUSED(fontsObservation);
+    // Other fonts: every height measured so far is wrong (kept for the
+    // process; the centre is made first, so it outlives the registration).
+    static const bool observingFonts = [] {
+        platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+        static platform::ObservationToken token = center.addObserver(
+            VLIFontRegistryConfigurationWillChangeNotification, nullptr, [](const platform::Notification&) { dropAllCaches(); });
+        return true;
+    }();
+    Q_UNUSED(observingFonts);
 }
 
 VLIContentTableCellView::~VLIContentTableCellView()

@@ -2630,8 +2630,9 @@ void OutlineView::changeEvent(QEvent* event)
 bool OutlineView::eventFilter(QObject* watched, QEvent* event)
 {
     // The modifiers of the click on a disclosure button (Alt expands all).
-    if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress)
-        && d_->wiredButtons.contains(static_cast<QAbstractButton*>(watched))) {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress) && button
+        && d_->wiredButtons.contains(button)) {
         d_->disclosureModifiers = static_cast<QMouseEvent*>(event)->modifiers();
         d_->disclosureModifiersValid = true;
     }

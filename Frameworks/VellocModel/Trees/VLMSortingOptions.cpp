@@ -5,6 +5,8 @@
 #include "VellocModel/TesselDataObjects/TDOPredicates.h"
 #include "VellocModel/VLMTr.h"
 
+#include <memory>
+
 namespace {
 
 QVariant valueOf(const platform::KeyValueObservable* object, const QString& keyPath)
@@ -118,12 +120,15 @@ std::unique_ptr<VLMSortingOption> VLMMakeSortDescription(const QString& identifi
 
 const std::vector<const VLMSortingOption*>& VLMAvailableSortingOptions()
 {
+    // The options live as long as the process; the list hands out their addresses.
+    static std::vector<std::unique_ptr<const VLMSortingOption>> storage;
     static const std::vector<const VLMSortingOption*> options = [] {
         std::vector<const VLMSortingOption*> out;
         auto add = [&](const char* identifier, const QString& title) {
             bool known = false;
             const QString id = QString::fromLatin1(identifier);
-            out.push_back(new VLMSortingOption(id, title, descriptorsForIdentifier(id, &known)));
+            storage.push_back(std::make_unique<const VLMSortingOption>(id, title, descriptorsForIdentifier(id, &known)));
+            out.push_back(storage.back().get());
         };
         add("name", VLMTr::tr("By Name"));
         add("dueDate", VLMTr::tr("By Due Date"));

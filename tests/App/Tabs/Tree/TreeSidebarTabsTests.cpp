@@ -260,7 +260,8 @@ TEST_F(TreeSidebarTabsTest, InboxRowShowsTheInboxCounts)
     document_->editingContext()->processPendingChanges();
     SidebarTabViewController* projects = showTab(VLMSidebarTabIdentifierProjects);
     ASSERT_TRUE(projects);
-    const SidebarRow* inbox = rowTitled(rowsOf(projects), "Inbox");
+    const std::vector<SidebarRow> rows = rowsOf(projects);
+    const SidebarRow* inbox = rowTitled(rows, "Inbox");
     ASSERT_TRUE(inbox);
     EXPECT_TRUE(dynamic_cast<VLMInboxMarker*>(inbox->cell->representedObject()));
     EXPECT_TRUE(inbox->cell->isOverdueCounterShown());

@@ -148,6 +148,7 @@ protected:
         }
         return rows;
     }
+    static const SidebarRow* rowTitled(const std::vector<SidebarRow>&& rows, const std::string& title) = delete; // would dangle
     static const SidebarRow* rowTitled(const std::vector<SidebarRow>& rows, const std::string& title)
     {
         for (const SidebarRow& row : rows)
