@@ -63,8 +63,10 @@ class PerspectiveToolbarHelperAction : public platform::Responder {
 public:
     static PerspectiveToolbarHelperAction* helperActionWithToolbarIdentifier(const QString& toolbarIdentifier)
     {
-        static QHash<QString, PerspectiveToolbarHelperAction*> actions;
-        PerspectiveToolbarHelperAction*& action = actions[toolbarIdentifier];
+        // Never destroyed: the targets outlive every toolbar, and the
+        // responders' own registries may be gone at exit.
+        static auto* actions = new QHash<QString, PerspectiveToolbarHelperAction*>;
+        PerspectiveToolbarHelperAction*& action = (*actions)[toolbarIdentifier];
         if (!action)
             action = new PerspectiveToolbarHelperAction(toolbarIdentifier);
         return action;

@@ -248,7 +248,9 @@ void SplitViewController::itemCollapsedChanged(SplitViewItem* item, bool animate
     // Widths slide between the two layouts; minimum widths are lifted meanwhile.
     const int savedMinimum = view->minimumWidth();
     view->setMinimumWidth(0);
-    auto* animation = new QVariantAnimation;
+    // A child of the split view, so it goes with it (also when the window
+    // closes before a deferred deletion runs).
+    auto* animation = new QVariantAnimation(splitView_);
     item->animation_ = animation;
     animation->setDuration(durationMs);
     animation->setStartValue(0.0);

@@ -77,7 +77,7 @@ private:
     int maximumThickness_ = 0;
     float holdingPriority_ = 250;
     int expandedThickness_ = 0;
-    QVariantAnimation* animation_ = nullptr;
+    QPointer<QVariantAnimation> animation_;
 };
 
 class SplitViewController : public ViewController {
