@@ -294,6 +294,10 @@ void SidebarTab::setViewController(std::unique_ptr<SidebarTabViewController> con
 {
     if (!controller && viewController_)
         cachedRestorableState_ = viewController_->restorableWindowState(VLMRestorableStateRequestReasonWindowState);
+    // Before anyone hears of it: observers of its tree make the tree at once,
+    // and the tree takes the window as its owner then.
+    if (controller)
+        controller->setSidebarViewController(owner());
     willChangeValueForKey(SidebarTabViewControllerBinding);
     if (viewController_) {
         std::unique_ptr<SidebarTabViewController> old = std::move(viewController_);
@@ -305,7 +309,6 @@ void SidebarTab::setViewController(std::unique_ptr<SidebarTabViewController> con
         return;
 
     SidebarTabViewController* stored = viewController_.get();
-    stored->setSidebarViewController(owner());
     VLIOutlineViewController::performBatchUpdatesForAllControllers([&] {
         stored->view();
         stored->prepareDefaultState();

@@ -312,7 +312,9 @@ TEST_F(TreeSidebarTabsTest, AddItemButtonPerTab)
     // Beside a tag the Projects menu offers nothing; beside the untagged row the Tags menu neither.
     SidebarTabViewController* tags = showTab(VLMSidebarTabIdentifierTags);
     const std::vector<SidebarRow> tagRows = rowsOf(tags);
-    ASSERT_TRUE(rowTitled(tagRows, untaggedTitle(tags)) && rowTitled(tagRows, "Outings"));
+    // The window owns the tab's tree: it names the untagged row.
+    EXPECT_EQ(untaggedTitle(tags), "Untagged");
+    ASSERT_TRUE(rowTitled(tagRows, "Untagged") && rowTitled(tagRows, "Outings"));
     EXPECT_FALSE(addItemMenuForNodes(tags->treeController(), {rowTitled(tagRows, untaggedTitle(tags))->cell->node()}, window_));
     EXPECT_FALSE(addItemMenuForNodes(showTab(VLMSidebarTabIdentifierProjects)->treeController(),
                                      {rowTitled(tagRows, "Outings")->cell->node()}, window_));
