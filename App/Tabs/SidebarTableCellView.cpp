@@ -114,7 +114,12 @@ QIcon projectTypeImage(const VLMProjectInfo* project)
     else if (project->isSequential())
         name = VLIIconProjectSequential;
     const QImage image = VLIMetadataItemIcons::imageNamed(name);
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    if (image.isNull())
+        return {};
+    // A template: the row tints it (the text colour in light and dark alike).
+    QIcon icon(QPixmap::fromImage(image));
+    icon.setIsMask(true);
+    return icon;
 }
 
 // A date value that is there (an invalid date held in a variant is not).

@@ -68,6 +68,9 @@ TEST_F(TreeSidebarTabsTest, EachTabShowsItsRowsWithTheirCells)
             ASSERT_TRUE(rows[size_t(index)].cell);
             EXPECT_STREQ(rows[size_t(index)].cell->metaObject()->className(), expected.cellClass);
             EXPECT_EQ(!rows[size_t(index)].cell->typeImage().isNull(), expected.hasTypeImage);
+            // Every drawn type image is a template, tinted with the row's text (readable in dark too).
+            if (expected.hasTypeImage)
+                EXPECT_TRUE(rows[size_t(index)].cell->typeImage().isMask());
             EXPECT_TRUE(rows[size_t(index)].cell->typeImageView()->isVisibleTo(rows[size_t(index)].cell));
         }
         EXPECT_FALSE(rowTitled(rows, c.absent));
@@ -92,6 +95,9 @@ TEST_F(TreeSidebarTabsTest, EachTabShowsItsRowsWithTheirCells)
     EXPECT_EQ(launch->level, 1);
     EXPECT_TRUE(qobject_cast<SidebarProjectTableCellView*>(launch->cell));
     EXPECT_FALSE(launch->cell->titleField()->isReadOnly());
+    // Its type picture is a template, tinted with the row's text (readable in dark too).
+    ASSERT_FALSE(launch->cell->typeImage().isNull());
+    EXPECT_TRUE(launch->cell->typeImage().isMask());
 }
 
 TEST_F(TreeSidebarTabsTest, ReviewTabShowsProjectsInReviewCellsAndSelectsOneRowAlways)
