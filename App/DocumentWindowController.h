@@ -29,11 +29,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QLabel;
 class QStackedWidget;
 class QWidget;
+class BKTreeNode;
 class TDOObject;
 class VLMEditingContext;
 class VLMFocusBinding;
@@ -438,6 +440,10 @@ public:
     void addFolder();
     void addTag();
     VLIOutlineViewController* addingOutlineViewController() const;
+    VLIOutlineViewController* beginAddingSection(const char* command, bool allowed);
+    void finishAddingSection(VLIOutlineViewController* outline, const QString& actionName,
+                             const std::function<std::pair<TDOObject*, TDOObject*>()>& make);
+    BKTreeNode* sidebarLastSelectedNode() const;
 
     // What "Focus" would focus on: for each selected top row of the content
     // outline, the folder or project it is, or the project an action is in

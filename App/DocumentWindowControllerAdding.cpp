@@ -241,22 +241,56 @@ VLIOutlineViewController* DocumentWindowController::addingOutlineViewController(
     return centerOutlineViewController();
 }
 
-void DocumentWindowController::addProjectOfType(int projectType)
+// The steps every new project, folder and tag share: refused with a beep
+// when the command cannot run here; else the edit in progress ends and the
+// next change starts its own undo step. Answers the outline it goes into.
+VLIOutlineViewController* DocumentWindowController::beginAddingSection(const char* command, bool allowed)
 {
     VLIOutlineViewController* outline = addingOutlineViewController();
-    VLMTabTreeController* sidebarTree = sidebarActiveTabTreeController();
-    if (!canAddProjectOrFolder() || !outline || !editingContext_) {
-        qWarning("addProject: refused in perspective %s", qPrintable(activePerspectiveIdentifier_));
+    if (!allowed || !outline || !editingContext_) {
+        qWarning("%s: refused in perspective %s", command, qPrintable(activePerspectiveIdentifier_));
         platform::Application::beep();
-        return;
+        return nullptr;
     }
     if (auto* database = dynamic_cast<Document*>(document()))
         database->breakUndoCoalescingIfPossibleForWindowController(this);
     if (outline->editingNode())
         outline->commitEditing();
+    return outline;
+}
+
+// Makes the new object as one named undo step, then edits its row's title
+// (the primary object's row, else the alternative's).
+void DocumentWindowController::finishAddingSection(VLIOutlineViewController* outline, const QString& actionName,
+                                                   const std::function<std::pair<TDOObject*, TDOObject*>()>& make)
+{
+    platform::UndoManager* undo = editingContext_->undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    const auto [primary, alternative] = make();
+    if (undo)
+        undo->setActionName(actionName);
+    editingContext_->processPendingChanges();
+    if (undo)
+        undo->endUndoGrouping();
+    outline->flushQueuedNotifications();
+    editNewSection(outline, primary, alternative);
+}
+
+BKTreeNode* DocumentWindowController::sidebarLastSelectedNode() const
+{
+    VLMTabTreeController* sidebarTree = sidebarActiveTabTreeController();
+    return sidebarTree ? sidebarTree->lastSelectedNode() : nullptr;
+}
+
+void DocumentWindowController::addProjectOfType(int projectType)
+{
+    VLIOutlineViewController* outline = beginAddingSection("addProject", canAddProjectOrFolder());
+    if (!outline)
+        return;
     // The sidebar's selection decides: after a fixed row (at the top) or a
     // project, into a folder, at the end of the top level without one.
-    BKTreeNode* last = sidebarTree ? sidebarTree->lastSelectedNode() : nullptr;
+    BKTreeNode* last = sidebarLastSelectedNode();
     TDOObject* selected = liveObjectOfNode(last);
     SectionPlace place;
     if (last && !selected && dynamic_cast<VLMLiveFetch*>(last->representedObject())) {
@@ -267,75 +301,43 @@ void DocumentWindowController::addProjectOfType(int projectType)
     } else {
         place = sectionPlaceForSelectedObject(selected, true);
     }
-
-    platform::UndoManager* undo = editingContext_->undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
-    VLMProjectInfo* project = VLMProjectInfo::addProjectAtEndOfFolder(place.parent, editingContext_);
-    placeSection(project, place, editingContext_);
-    if (projectType >= 0)
-        project->setProjectType(projectType);
-    if (undo)
-        undo->setActionName(Tr::tr("New Project"));
-    editingContext_->processPendingChanges();
-    if (undo)
-        undo->endUndoGrouping();
-    outline->flushQueuedNotifications();
-    editNewSection(outline, project->task(), project);
+    finishAddingSection(outline, Tr::tr("New Project"), [&]() -> std::pair<TDOObject*, TDOObject*> {
+        VLMProjectInfo* project = VLMProjectInfo::addProjectAtEndOfFolder(place.parent, editingContext_);
+        placeSection(project, place, editingContext_);
+        if (projectType >= 0)
+            project->setProjectType(projectType);
+        return {project->task(), project};
+    });
 }
 
 void DocumentWindowController::addFolder()
 {
-    VLIOutlineViewController* outline = addingOutlineViewController();
-    VLMTabTreeController* sidebarTree = sidebarActiveTabTreeController();
-    if (!canAddFolder() || !outline || !editingContext_) {
-        qWarning("addFolder: refused in perspective %s", qPrintable(activePerspectiveIdentifier_));
-        platform::Application::beep();
+    VLIOutlineViewController* outline = beginAddingSection("addFolder", canAddFolder());
+    if (!outline)
         return;
-    }
-    if (auto* database = dynamic_cast<Document*>(document()))
-        database->breakUndoCoalescingIfPossibleForWindowController(this);
-    if (outline->editingNode())
-        outline->commitEditing();
     // A new folder goes next to the selected row, as a new group row goes next to its selection.
-    BKTreeNode* last = sidebarTree ? sidebarTree->lastSelectedNode() : nullptr;
+    BKTreeNode* last = sidebarLastSelectedNode();
     SectionPlace place = sectionPlaceForSelectedObject(liveObjectOfNode(last), false);
     if (last && !liveObjectOfNode(last) && dynamic_cast<VLMLiveFetch*>(last->representedObject()))
         place.atStart = true;
-
-    platform::UndoManager* undo = editingContext_->undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
-    auto* folder = static_cast<VLMFolder*>(editingContext_->insertNewObjectForEntityForName(VLMFolderEntityName));
-    folder->setParent(place.parent);
-    folder->setRank(editingContext_->rankAfterLastChild(place.parent, VLMFolderEntityName));
-    placeSection(folder, place, editingContext_);
-    if (undo)
-        undo->setActionName(Tr::tr("New Folder"));
-    editingContext_->processPendingChanges();
-    if (undo)
-        undo->endUndoGrouping();
-    outline->flushQueuedNotifications();
-    editNewSection(outline, folder, nullptr);
+    finishAddingSection(outline, Tr::tr("New Folder"), [&]() -> std::pair<TDOObject*, TDOObject*> {
+        auto* folder = static_cast<VLMFolder*>(editingContext_->insertNewObjectForEntityForName(VLMFolderEntityName));
+        folder->setParent(place.parent);
+        folder->setRank(editingContext_->rankAfterLastChild(place.parent, VLMFolderEntityName));
+        placeSection(folder, place, editingContext_);
+        return {folder, nullptr};
+    });
 }
 
 void DocumentWindowController::addTag()
 {
-    VLIOutlineViewController* outline = addingOutlineViewController();
-    VLMTabTreeController* sidebarTree = sidebarActiveTabTreeController();
-    if (!canAddContext() || !outline || !editingContext_) {
-        qWarning("addTag: refused in perspective %s", qPrintable(activePerspectiveIdentifier_));
-        platform::Application::beep();
+    VLIOutlineViewController* outline = beginAddingSection("addTag", canAddContext());
+    if (!outline)
         return;
-    }
-    if (auto* database = dynamic_cast<Document*>(document()))
-        database->breakUndoCoalescingIfPossibleForWindowController(this);
-    if (outline->editingNode())
-        outline->commitEditing();
     // A tag with sub-tags takes the new one as its last child; a leaf tag
     // gets it as the next sibling; a fixed row puts it at the top; nothing
     // selected, at the end.
-    BKTreeNode* last = sidebarTree ? sidebarTree->lastSelectedNode() : nullptr;
+    BKTreeNode* last = sidebarLastSelectedNode();
     auto* selected = dynamic_cast<VLMContext*>(liveObjectOfNode(last));
     VLMContext* parent = nullptr;
     VLMContext* after = nullptr;
@@ -348,31 +350,23 @@ void DocumentWindowController::addTag()
     } else if (last) {
         atStart = true;
     }
-
-    platform::UndoManager* undo = editingContext_->undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
-    auto* tag = static_cast<VLMContext*>(editingContext_->insertNewObjectForEntityForName(VLMContextEntityName));
-    tag->setParent(parent);
-    tag->setRank(editingContext_->rankAfterLastChild(parent, VLMContextEntityName));
-    if (after || atStart) {
-        std::vector<TDOObject*> siblings;
-        const std::vector<VLMContext*> tags = parent ? parent->childTags() : editingContext_->topLevelTags();
-        for (VLMContext* sibling : tags)
-            if (sibling != tag)
-                siblings.push_back(sibling);
-        const auto position = std::find(siblings.begin(), siblings.end(), after);
-        const size_t index = atStart || position == siblings.end() ? 0 : size_t(position - siblings.begin()) + 1;
-        if (atStart || position != siblings.end())
-            TDOObject::moveObjects({tag}, index, siblings, VLMNamedObjectRank);
-    }
-    if (undo)
-        undo->setActionName(Tr::tr("New Tag"));
-    editingContext_->processPendingChanges();
-    if (undo)
-        undo->endUndoGrouping();
-    outline->flushQueuedNotifications();
-    editNewSection(outline, tag, nullptr);
+    finishAddingSection(outline, Tr::tr("New Tag"), [&]() -> std::pair<TDOObject*, TDOObject*> {
+        auto* tag = static_cast<VLMContext*>(editingContext_->insertNewObjectForEntityForName(VLMContextEntityName));
+        tag->setParent(parent);
+        tag->setRank(editingContext_->rankAfterLastChild(parent, VLMContextEntityName));
+        if (after || atStart) {
+            std::vector<TDOObject*> siblings;
+            const std::vector<VLMContext*> tags = parent ? parent->childTags() : editingContext_->topLevelTags();
+            for (VLMContext* sibling : tags)
+                if (sibling != tag)
+                    siblings.push_back(sibling);
+            const auto position = std::find(siblings.begin(), siblings.end(), after);
+            const size_t index = atStart || position == siblings.end() ? 0 : size_t(position - siblings.begin()) + 1;
+            if (atStart || position != siblings.end())
+                TDOObject::moveObjects({tag}, index, siblings, VLMNamedObjectRank);
+        }
+        return {tag, nullptr};
+    });
 }
 
 } // namespace velloc
