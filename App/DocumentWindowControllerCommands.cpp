@@ -8,11 +8,13 @@
 #include "App/ContentControllers/ContentViewController.h"
 
 #include "App/ContentTableView/VLIOutlineView.h"
+#include "App/DatabaseFileCommands.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
 #include "App/DocumentSplitViewController.h"
 #include "App/Tr.h"
 #include "BKDataTypes/BKTreeNode.h"
 #include "PlatformUI/Application.h"
+#include "PlatformUI/Document.h"
 #include "PlatformUI/Menu.h"
 #include "PlatformUI/MenuDescription.h"
 #include "Platform/UndoManager.h"
@@ -64,6 +66,14 @@ void DocumentWindowController::registerWindowCommands()
     addActionHandler(QStringLiteral("addSingleActionProject:"), [this](QObject*) { addProjectOfType(VLMProjectTypeSingleActions); });
     addActionHandler(QStringLiteral("addFolder:"), [this](QObject*) { addFolder(); });
     addActionHandler(QStringLiteral("addTag:"), [this](QObject*) { addTag(); });
+    addActionHandler(QStringLiteral("showInFinder:"), [this](QObject*) {
+        if (!document() || !showDatabaseInFileManager(document()->fileURL()))
+            QApplication::beep();
+    });
+    addActionHandler(QStringLiteral("runAnonymizer:"), [this](QObject*) {
+        if (document())
+            runAnonymizer(window(), document()->fileURL());
+    });
 }
 
 // ---- selection ----

@@ -9,6 +9,7 @@
 #include "App/ContentTableView/VLIOutlineViewController.h"
 #include "App/Theme/VLIToolbarImages.h"
 #include "App/Tr.h"
+#include "PlatformUI/Document.h"
 #include "PlatformUI/Menu.h"
 #include "PlatformUI/Toolbar.h"
 #include "VellocModel/Objects/VLMFolder.h"
@@ -71,6 +72,8 @@ std::optional<bool> DocumentWindowController::validateCommandItem(platform::User
         return !focusTargetsForSelection().empty();
     if (action == QLatin1String("showAll:"))
         return hasFocus();
+    if (action == QLatin1String("showInFinder:") || action == QLatin1String("runAnonymizer:"))
+        return document() && document()->fileURL().isLocalFile();
     if (action == QLatin1String("changeViewPane:")) {
         switch (item->tag()) {
         case 1: return activePerspectiveIdentifier_ != VLMSidebarTabIdentifierInbox;

@@ -15,7 +15,13 @@ platform::Menu* installMainMenu()
     // The database's own upkeep, in File before Close (validated by the
     // document, so it is off without a database window).
     TAAddToMenuDescription(menus, TAFileMenuIdentifier,
-                           {platform::MenuItemDescription::item(Tr::tr("&Rebuild Database…"), QStringLiteral("rebuildAndReopen:")).withMnemonic()});
+                           {platform::MenuItemDescription::item(Tr::tr("Show in File &Manager"), QStringLiteral("showInFinder:")).withMnemonic(),
+                            platform::MenuItemDescription::item(Tr::tr("&Rebuild Database…"), QStringLiteral("rebuildAndReopen:")).withMnemonic()});
+    // A developer's command: a copy without the owner's text, to look at a
+    // database that misbehaves.
+    TAAddToMenuDescription(menus, TAHelpMenuIdentifier,
+                           {platform::MenuItemDescription::separatorItem(),
+                            platform::MenuItemDescription::item(Tr::tr("Save Anonymized Copy of Database…"), QStringLiteral("runAnonymizer:"))});
     // The adding commands open File; flagging, skipping and reviewing the
     // selection go to Edit; the window's view commands fill View: the
     // perspectives (Ctrl+1…), the panes, Focus and the pane to type in, then

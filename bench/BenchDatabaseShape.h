@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,8 @@ inline void ensureBenchApplication()
 struct BenchDatabaseShape {
     bool notes = false;       // a note of a few hundred characters on every action
     bool inboxItems = false;  // every hundredth action in the inbox instead
+    int tagsPerAction = 1;    // consecutive tags of the 50
+    bool everyActionDated = false; // a due and a defer date on every action
     // Called after each project and each action is made (index, the action
     // or nullptr for a project, the project).
     std::function<void(int, VLMTask*, VLMProjectInfo*)> made;
@@ -75,13 +78,16 @@ inline void populateBenchDatabase(VLMEditingContext* c, int actions, const Bench
         t->setName(QStringLiteral("Action number %1").arg(i));
         if (shape.notes)
             t->setNote(note);
-        if (i % 3 == 0)
+        if (shape.everyActionDated || i % 3 == 0)
             t->setDateDue(base.addSecs(3600 * (i % 200 - 50)));
-        if (i % 7 == 0)
+        if (shape.everyActionDated || i % 7 == 0)
             t->setDateToStart(base.addSecs(3600 * (i % 100)));
         if (i % 11 == 0)
             t->setFlagged(true);
-        t->addTags({tags[size_t(i % 50)]});
+        std::vector<VLMContext*> own;
+        for (int k = 0; k < std::max(1, shape.tagsPerAction); ++k)
+            own.push_back(tags[size_t((i + k) % 50)]);
+        t->addTags(own);
         if (shape.made)
             shape.made(i, t, project);
     }

@@ -10,16 +10,20 @@
 
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
+#include "App/DatabaseFileCommands.h"
 #include "App/DocumentSplitViewController.h"
 #include "App/MainMenu.h"
 #include "App/Theme/VLIToolbarImages.h"
 #include "BKDataTypes/BKTreeNode.h"
 #include "Platform/UndoManager.h"
 #include "PlatformUI/Application.h"
+#include "PlatformUI/Alert.h"
 #include "PlatformUI/Menu.h"
+#include "PlatformUI/SavePanel.h"
 #include "PlatformUI/TestSupport.h"
 #include "PlatformUI/Toolbar.h"
 #include "PlatformUI/Window.h"
+#include "PlatformUI/Workspace.h"
 #include "TesselFoundation/VLPreference.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
@@ -27,6 +31,10 @@
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 
 namespace apptest {
 namespace {
@@ -553,6 +561,138 @@ TEST_F(DocumentWindowCommandsTest, ThePaneItemsMoveTheKeyboardAndShowTheSidebar)
     ASSERT_TRUE(sidebarPane);
     platform::test::pressKey(sidebarPane->keyEquivalent(), sidebarPane->keyEquivalentModifierMask());
     EXPECT_TRUE(platform::test::runUntil([&] { return !split->isSidebarCollapsed(); }));
+}
+
+// ---- the database as a file ----
+
+// What a folder holds besides the listed names (staging left behind).
+QStringList leftovers(const QString& folder, const QStringList& expected)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : expected)
+        names.removeAll(name);
+    return names;
+}
+
+// Every file's bytes under a folder, joined (to look for a name in a package).
+QByteArray allBytes(const QString& folder)
+{
+    QByteArray bytes;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    return bytes;
+}
+
+TEST_F(DocumentWindowCommandsTest, AnonymizedCopyIsSwappedIntoPlaceOnlyWhenComplete)
+{
+    const QString folder = scratch() + QStringLiteral("/copies");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString source = defaultPath();
+
+    // A new place gets the copy, without the owner's text, and nothing else is left.
+    const QString fresh = folder + QStringLiteral("/fresh.vldb");
+    platform::Error error;
+    ASSERT_TRUE(velloc::writeAnonymizedCopy(source, fresh, &error)) << error.debugDescription().toStdString();
+    EXPECT_TRUE(QFileInfo(fresh).isDir());
+    EXPECT_FALSE(allBytes(fresh).contains("Launch"));
+    EXPECT_TRUE(allBytes(source).contains("Launch")); // the database itself is only read
+    EXPECT_EQ(leftovers(folder, {QStringLiteral("fresh.vldb")}), QStringList());
+
+    // A taken place is replaced whole: the old contents go, the copy stands there.
+    const QString taken = folder + QStringLiteral("/taken.vldb");
+    ASSERT_TRUE(QDir().mkpath(taken));
+    {
+        QFile marker(taken + QStringLiteral("/old-contents"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(velloc::writeAnonymizedCopy(source, taken, &error)) << error.debugDescription().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(taken + QStringLiteral("/old-contents")));
+    EXPECT_FALSE(allBytes(taken).isEmpty());
+    EXPECT_EQ(leftovers(folder, {QStringLiteral("fresh.vldb"), QStringLiteral("taken.vldb")}), QStringList());
+
+    // Failures leave what stood there as it was, and no staging behind.
+    struct Case {
+        const char* what;
+        QString source;
+        QString destination;
+    };
+    const QString keep = folder + QStringLiteral("/keep.vldb");
+    ASSERT_TRUE(QDir().mkpath(keep));
+    {
+        QFile marker(keep + QStringLiteral("/mine"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+    const std::vector<Case> failures = {
+        {"the database itself", source, source},
+        {"inside the database", source, source + QStringLiteral("/inner.vldb")},
+        {"a database that is not there", folder + QStringLiteral("/missing.vldb"), keep},
+        {"a folder that is not there", source, folder + QStringLiteral("/no/such/place.vldb")},
+    };
+    for (const Case& c : failures) {
+        platform::Error failure;
+        EXPECT_FALSE(velloc::writeAnonymizedCopy(c.source, c.destination, &failure)) << c.what;
+        EXPECT_EQ(failure.code(), velloc::DatabaseAnonymizeFailedError) << c.what;
+        EXPECT_FALSE(failure.localizedFailureReason().isEmpty()) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(keep + QStringLiteral("/mine"))) << c.what;
+    }
+    EXPECT_TRUE(allBytes(source).contains("Launch"));
+    EXPECT_EQ(leftovers(folder, {QStringLiteral("fresh.vldb"), QStringLiteral("taken.vldb"), QStringLiteral("keep.vldb")}),
+              QStringList());
+}
+
+TEST_F(DocumentWindowCommandsTest, FileMenuShowsTheDatabaseAndHelpSavesAnAnonymizedCopy)
+{
+    std::vector<std::pair<platform::Workspace::Request, QList<QUrl>>> requests;
+    platform::Workspace::setHandler([&](platform::Workspace::Request request, const QList<QUrl>& urls) {
+        requests.emplace_back(request, urls);
+        return true;
+    });
+    std::vector<QString> asked;
+    QUrl answer;
+    platform::SavePanel::setPresenter([&](platform::SavePanel& panel, std::function<void(const QUrl&)> respond) {
+        asked.push_back(panel.message());
+        respond(answer);
+    });
+    std::vector<QString> alerts;
+    platform::Alert::setPresenter([&](platform::Alert& alert, std::function<void(int)> respond) {
+        alerts.push_back(alert.messageText() + QStringLiteral(" | ") + alert.informativeText());
+        respond(platform::AlertFirstButtonReturn);
+    });
+
+    // File ▸ Show in File Manager selects the package in the file manager.
+    ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("showInFinder:")));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].first, platform::Workspace::Request::Reveal);
+    EXPECT_EQ(requests[0].second, QList<QUrl>{document_->fileURL()});
+
+    // Cancelling the panel writes nothing.
+    ASSERT_TRUE(choose(QStringLiteral("Help"), QStringLiteral("runAnonymizer:")));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], QStringLiteral("Choose a location to save the anonymized database."));
+    EXPECT_EQ(requests.size(), 1u);
+
+    // A chosen place gets the copy, which is then shown.
+    answer = QUrl::fromLocalFile(scratch() + QStringLiteral("/For Support.vldb"));
+    ASSERT_TRUE(choose(QStringLiteral("Help"), QStringLiteral("runAnonymizer:")));
+    EXPECT_TRUE(QFileInfo(answer.toLocalFile()).isDir());
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].second, QList<QUrl>{answer});
+    EXPECT_TRUE(alerts.empty());
+
+    // A place inside the database is refused, and the person told why.
+    answer = QUrl::fromLocalFile(defaultPath() + QStringLiteral("/inside.vldb"));
+    ASSERT_TRUE(choose(QStringLiteral("Help"), QStringLiteral("runAnonymizer:")));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].contains(QStringLiteral("outside the database"))) << alerts[0].toStdString();
+    EXPECT_EQ(requests.size(), 2u);
+
+    platform::Workspace::setHandler({});
+    platform::SavePanel::setPresenter({});
+    platform::Alert::setPresenter({});
 }
 
 } // namespace

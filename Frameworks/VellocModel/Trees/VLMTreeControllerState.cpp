@@ -64,22 +64,32 @@ QVariantMap VLMTreeController::restorableWindowState(VLMRestorableStateRequestRe
         record = VLMTreeExpansionIdentifierSets(provider->expandedNodeIdentifiers(), provider->collapsedNodeIdentifiers(),
                                                 provider->expandedNoteNodeIdentifiers());
     for (BKTreeNode* node : visibleNodes()) {
-        const QString identifier =
-            provider ? provider->expansionIdentifierForNode(node) : VLMExpansionIdentifierForNode(node);
-        if (identifier.isEmpty())
-            continue;
+        // Rows at the default, with nothing recorded to forget, need no
+        // identifier: most of a large outline never makes one.
+        QString identifier;
+        bool named = false;
+        auto name = [&]() -> const QString& {
+            if (!named) {
+                identifier = provider ? provider->expansionIdentifierForNode(node) : VLMExpansionIdentifierForNode(node);
+                named = true;
+            }
+            return identifier;
+        };
         // Only what differs from the default is kept, so a view saves the same
         // way whatever led to it. A row with nothing to show keeps its record
         // for when it has children again.
         if (shown->canNodeHaveExpansion(node, BKTreeNodeExpansion::Children)) {
             const bool expanded = shown->isNodeExpanded(node);
-            if (expanded == treeExpansionIdentifiersShouldExpandChildNodesForNode(nullptr, node))
-                record.forgetNodeIdentifier(identifier);
-            else
-                record.noteNodeIdentifierExpanded(identifier, expanded);
+            if (expanded != treeExpansionIdentifiersShouldExpandChildNodesForNode(nullptr, node))
+                record.noteNodeIdentifierExpanded(name(), expanded);
+            else if (record.mayContainNodeIdentifiers())
+                record.forgetNodeIdentifier(name());
         }
-        if (shown->canNodeNoteExpandAndCollapse(node))
-            record.noteNodeNoteIdentifierExpanded(identifier, shown->isNodeNoteExpanded(node));
+        if (shown->canNodeNoteExpandAndCollapse(node)) {
+            const bool note = shown->isNodeNoteExpanded(node);
+            if (note || !record.expandedNoteNodeIdentifiers().isEmpty())
+                record.noteNodeNoteIdentifierExpanded(name(), note);
+        }
     }
     record.addToRestorableState(state);
     return state;

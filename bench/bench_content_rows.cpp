@@ -1,0 +1,268 @@
+// The content pane's rows as a person sees them: the Projects content
+// outline (every project with its actions, expanded) in the fluid layout over
+// the model benchmark's databases of 1k, 10k and 100k actions where every
+// action has three tags (chips) and a due and a defer date, in a 900x700
+// window under the offscreen platform, set up as the application sets itself
+// up (load actions, theme, fonts, the display hook):
+// - ScrollFluidPage: one page of scrolling and its paint, sampled at up to
+//   200 places over the whole height (a real scroll to each place first,
+//   untimed, so the rows there are those a scroll leaves).
+// - ResizeRelayout: the window made 120 points narrower or wider (alternately)
+//   and the visible rows laid out again and painted.
+// - TypeInInlineNote: one key typed into the open note of the first action,
+//   until the frame that shows it is painted.
+// Every benchmark reports "views", the row views alive. Animations are off.
+#include "App/ContentControllers/VLIContentOutlineViewController.h"
+#include "App/ContentTableView/ConditionalDisplayColors.h"
+#include "App/ContentTableView/VLIOutlineView.h"
+#include "App/Theme/ThemedConditionalDisplayColors.h"
+#include "App/Theme/VLIFontRegistry.h"
+#include "App/Theme/VLIThemeCoordinator.h"
+#include "App/Theme/VLIThemedAppearance.h"
+#include "App/Theme/VellocAppearance.h"
+#include "BKDataTypes/BKTreeNode.h"
+#include "Platform/RunLoop.h"
+#include "PlatformUI/DisplayHook.h"
+#include "TesselBase/TBLoadAction.h"
+#include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
+#include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
+#include "VellocModel/Perspectives/VLMBuiltinPerspectiveSettings.h"
+#include "VellocModel/Trees/VLMContentTreeControllers.h"
+
+#include "BenchDatabaseShape.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace velloc;
+
+void ensureApplication()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/velloc-bench-XXXXXX"));
+    const QByteArray root = home.path().toLocal8Bit();
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        setenv(variable, root.constData(), 1);
+    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_content_rows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    TBInvokeRegisteredLoadActions();
+    platform::installDisplayHook();
+    VellocAppearance::chooseColorTheme();
+    static VLIThemeCoordinator theme;
+    VLIThemeCoordinator::setSharedCoordinator(&theme);
+    VLIThemedAppearance::appearance();
+    ConditionalDisplayColors::setShared(std::make_unique<ThemedConditionalDisplayColors>());
+    VLIFontRegistry::setSharedFontRegistry(nullptr);
+    VLIFontRegistry::sharedFontRegistry();
+}
+
+struct Database {
+    std::unique_ptr<VLMEditingContext> context;
+    VLMTask* first = nullptr;
+};
+
+Database& database(int actions)
+{
+    ensureApplication();
+    static std::map<int, Database> made;
+    if (auto it = made.find(actions); it != made.end())
+        return it->second;
+    Database& d = made[actions];
+    d.context = std::make_unique<VLMEditingContext>();
+    VLMEditingContext* c = d.context.get();
+    c->setAutomaticallyProcessesPendingChanges(false);
+    c->setSchedulesTimeBoundaries(false);
+    BenchDatabaseShape shape;
+    shape.tagsPerAction = 3;
+    shape.everyActionDated = true;
+    shape.made = [&](int i, VLMTask* t, VLMProjectInfo*) {
+        if (t && !d.first && i % 5 != 0)
+            d.first = t;
+    };
+    populateBenchDatabase(c, actions, shape);
+    c->processPendingChanges();
+    return d;
+}
+
+int rowViews(const platform::OutlineView& outline)
+{
+    int n = 0;
+    outline.enumerateAvailableRowViews([&](platform::TableRowView*, int) { ++n; });
+    return n;
+}
+
+void settle(Database& d)
+{
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        d.context->processPendingChanges();
+    }
+    platform::RunLoop::performDisplayIfNeededBlocks();
+}
+
+// The Projects content in the content outline, everything expanded.
+struct Shown {
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<VLMProjectsContentTreeController> tree;
+    std::unique_ptr<VLIContentOutlineViewController> controller;
+    VLIOutlineView* outline = nullptr;
+
+    explicit Shown(Database& d)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(900, 700);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        controller = std::make_unique<VLIContentOutlineViewController>();
+        controller->setPerspectiveSettings(std::make_shared<VLMBuiltinPerspectiveSettings>(
+            *VLMBuiltinPerspectiveSettings::defaultSettingsForIdentifier(VLMSidebarTabIdentifierProjects)));
+        outline = controller->makeOutlineView(window.get());
+        outline->setAnimationsEnabled(false);
+        layout->addWidget(outline);
+        window->show();
+        tree = std::make_unique<VLMProjectsContentTreeController>(d.context.get(), nullptr, nullptr);
+        tree->setActionFilter(VLMActionFilterRemaining);
+        tree->setSourceObjects(VLMFolderChildSections(d.context.get(), nullptr));
+        controller->setTreeController(tree.get());
+        settle(d);
+        // Every row shown: expand until nothing more opens.
+        for (int pass = 0, before = -1; pass < 6 && before != outline->numberOfRows(); ++pass) {
+            before = outline->numberOfRows();
+            platform::IndexSet rows;
+            for (int r = 0; r < outline->numberOfRows(); ++r)
+                rows.insert(r);
+            controller->expandItemsAtIndexes(rows, true);
+            settle(d);
+        }
+        (void)outline->grab();
+    }
+    ~Shown()
+    {
+        controller->invalidate();
+        controller.reset();
+        tree.reset();
+        window.reset();
+        platform::RunLoop::runFor(0);
+    }
+};
+
+void ScrollFluidPage(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    Shown shown(d);
+    QScrollBar* bar = shown.outline->verticalScrollBar();
+    const int pages = std::max(1, bar->maximum() / std::max(1, bar->pageStep()));
+    const int samples = std::min(200, pages);
+    int sample = 0;
+    int maxViews = 0;
+    for (auto _ : state) {
+        const int from = int(qint64(bar->maximum() - bar->pageStep()) * sample / std::max(1, samples - 1));
+        bar->setValue(std::max(0, from - bar->pageStep()));
+        (void)shown.outline->grab();
+        bar->setValue(from);
+        (void)shown.outline->grab();
+        settle(d);
+        sample = (sample + 1) % samples;
+
+        QElapsedTimer clock;
+        clock.start();
+        bar->setValue(from + bar->pageStep());
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        QPixmap frame = shown.outline->grab();
+        benchmark::DoNotOptimize(frame);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        maxViews = std::max(maxViews, rowViews(*shown.outline));
+    }
+    state.counters["rows"] = shown.outline->numberOfRows();
+    state.counters["pages"] = pages;
+    state.counters["views"] = maxViews;
+}
+
+void ResizeRelayout(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    Shown shown(d);
+    bool narrow = false;
+    for (auto _ : state) {
+        narrow = !narrow;
+        QElapsedTimer clock;
+        clock.start();
+        shown.window->resize(narrow ? 780 : 900, 700);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        QPixmap frame = shown.outline->grab();
+        benchmark::DoNotOptimize(frame);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        settle(d);
+    }
+    state.counters["views"] = rowViews(*shown.outline);
+}
+
+void TypeInInlineNote(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    Shown shown(d);
+    BKTreeNode* node = shown.tree->nodeForObject(d.first, BKTreeNodeLookupLoadingPath);
+    if (!node) {
+        state.SkipWithError("the first action has no row");
+        return;
+    }
+    bool started = false;
+    shown.controller->editNoteForNode(node, [&](bool ok) { started = ok; });
+    for (int i = 0; i < 20 && !started; ++i)
+        settle(d);
+    auto* note = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+    if (!started || !note) {
+        state.SkipWithError("the note of the first action did not open for editing");
+        return;
+    }
+    int typed = 0;
+    for (auto _ : state) {
+        const bool space = ++typed % 6 == 0;
+        QKeyEvent press(QEvent::KeyPress, space ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, space ? QStringLiteral(" ") : QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, space ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, space ? QStringLiteral(" ") : QStringLiteral("a"));
+        QElapsedTimer clock;
+        clock.start();
+        QApplication::sendEvent(note, &press);
+        QApplication::sendEvent(note, &release);
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        QPixmap frame = shown.outline->grab();
+        benchmark::DoNotOptimize(frame);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["note_chars"] = note->toPlainText().size();
+    state.counters["views"] = rowViews(*shown.outline);
+}
+
+} // namespace
+
+BENCHMARK(ScrollFluidPage)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ResizeRelayout)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeInInlineNote)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
