@@ -1,5 +1,7 @@
 #include "App/Document.h"
 
+#include "VellocModel/Fetching/VLMInboxCleanup.h"
+
 #include "App/Application.h"
 #include "App/DefaultDatabase.h"
 #include "App/DocumentWindowController.h"
@@ -448,6 +450,7 @@ void Document::canCloseDocument(std::function<void(platform::Document*, bool)> c
                 }
             });
         } else {
+            VLMCleanUpInbox(dataStore_.get());
             dataStore_->performCleanupWithOptions(VLMDataStoreCleanupAutomatic);
             if (window)
                 window->orderOut();

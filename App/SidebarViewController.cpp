@@ -1,5 +1,7 @@
 #include "App/SidebarViewController.h"
 
+#include "VellocModel/Fetching/VLMInboxCleanup.h"
+
 #include "App/ContentTableView/VLIOutlineViewController.h"
 #include "App/DocumentSplitViewController.h"
 #include "App/DocumentWindowController.h"
@@ -648,8 +650,10 @@ void SidebarViewController::scheduleCleanUp()
             return;
         if (platform::UndoManager* undo = document->undoManager(); undo && undo->isUndoingOrRedoing())
             return;
-        if (VLMXMLDataStore* store = windowController->dataStore())
+        if (VLMXMLDataStore* store = windowController->dataStore()) {
+            VLMCleanUpInbox(store);
             store->performCleanupWithOptions(VLMDataStoreCleanupAutomatic);
+        }
     };
     // The block holds itself only through the queue.
     platform::RunLoop::beforeAnyDisplayIfNeededPerformBlock([block] { (*block)(); });

@@ -1342,7 +1342,17 @@ The first three are:
     <name>Tr</name>
     <message>
         <location filename="../App/MainMenu.cpp" line="+18"/>
+        <source>Show in File &amp;Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>&amp;Rebuild Database…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Save Anonymized Copy of Database…</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1358,6 +1368,11 @@ The first three are:
     <message>
         <location line="+1"/>
         <source>Copy as TaskPaper</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/DatabaseFileCommands.cpp" line="+28"/>
+        <source>The anonymized copy of the database could not be written.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1409,9 +1424,10 @@ The first three are:
         <location filename="../App/ContentTableView/VLIConfirmationSheets.cpp" line="+56"/>
         <location line="+52"/>
         <location line="+47"/>
+        <location filename="../App/ContentTableView/VLIContentOutlineView.cpp" line="+289"/>
         <location filename="../App/DatabaseErrors.cpp" line="+2"/>
         <location line="+70"/>
-        <location filename="../App/Document.cpp" line="+550"/>
+        <location filename="../App/Document.cpp" line="+553"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1572,7 +1588,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/Document.cpp" line="-359"/>
+        <location filename="../App/Document.cpp" line="-360"/>
         <source>Cannot open file.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1612,7 +1628,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+175"/>
+        <location line="+176"/>
         <source>Rebuilding your Velloc database will analyze and consolidate all of your entries to make sure they are consistent.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1678,12 +1694,48 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location filename="../App/DatabaseFileCommands.cpp" line="+62"/>
+        <source>The database could not be found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+3"/>
+        <source>Choose a place outside the database itself.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The folder “%1” cannot be written to.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The database could not be copied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location filename="../App/FirstRunController.cpp" line="+3"/>
         <source>The copy could not be moved into place.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+12"/>
+        <source>Choose a location to save the anonymized database.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Velloc databases (*.vldb)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Anonymized %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/FirstRunController.cpp" line="+42"/>
         <source>Welcome to Velloc</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1870,13 +1922,13 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentTableView/TableCellView.cpp" line="+584"/>
+        <location filename="../App/ContentTableView/TableCellView.cpp" line="+585"/>
         <location line="+2"/>
         <source>untitled</source>
         <translation type="unfinished"></translation>
     </message>
     <message numerus="yes">
-        <location filename="../App/ContentTableView/VLIMetadataItemsLayoutManager.cpp" line="+584"/>
+        <location filename="../App/ContentTableView/VLIMetadataItemsLayoutManager.cpp" line="+599"/>
         <source>%n notification(s)</source>
         <comment>A row&apos;s notifications field</comment>
         <translation>
@@ -1885,7 +1937,7 @@ The first three are:
         </translation>
     </message>
     <message>
-        <location line="+117"/>
+        <location line="+135"/>
         <source>All Day</source>
         <comment>An all-day calendar event&apos;s time in a forecast row</comment>
         <translation type="unfinished"></translation>
@@ -1937,7 +1989,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentTableView/VLIOutlineViewControllerEditing.cpp" line="+463"/>
+        <location filename="../App/ContentTableView/VLIOutlineViewControllerEditing.cpp" line="+468"/>
         <source>This item was changed elsewhere while you were editing it.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2088,22 +2140,22 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerAdding.cpp" line="+279"/>
+        <location filename="../App/DocumentWindowControllerAdding.cpp" line="+304"/>
         <source>New Project</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+19"/>
         <source>New Folder</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+30"/>
         <source>New Tag</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+109"/>
+        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+119"/>
         <location line="+196"/>
         <source>Focus on Selected Projects</source>
         <translation type="unfinished"></translation>
@@ -2216,7 +2268,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerDocument.cpp" line="+181"/>
+        <location filename="../App/DocumentWindowControllerDocument.cpp" line="+180"/>
         <source>%1: %2</source>
         <comment>window title: the database&apos;s name and the perspective&apos;s</comment>
         <translation type="unfinished"></translation>
@@ -2229,7 +2281,7 @@ The first three are:
     </message>
     <message>
         <location filename="../App/DocumentWindowControllerFocus.cpp" line="+141"/>
-        <location filename="../App/Tabs/SidebarTableCellView.cpp" line="+412"/>
+        <location filename="../App/Tabs/SidebarTableCellView.cpp" line="+417"/>
         <source>Inbox</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2240,7 +2292,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerNavigation.cpp" line="+414"/>
+        <location filename="../App/DocumentWindowControllerNavigation.cpp" line="+413"/>
         <source>Back</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2250,7 +2302,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+95"/>
+        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+98"/>
         <location line="+23"/>
         <source>Unfocus</source>
         <translation type="unfinished"></translation>
@@ -2281,12 +2333,49 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location filename="../App/ContentTableView/VLIActionProxyCellViewServices.cpp" line="+298"/>
+        <source>Flagged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Inherited Flagged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Unflagged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Includes one or more attachments</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Includes note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Empty note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+52"/>
+        <source>Note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+179"/>
+        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+6"/>
         <source>Unflag</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+0"/>
+        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+0"/>
         <source>Flag</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2302,7 +2391,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/Perspectives/PerspectiveToolbarHelper.cpp" line="+139"/>
+        <location filename="../App/Perspectives/PerspectiveToolbarHelper.cpp" line="+141"/>
         <source>Switch to the %1 perspective</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2335,6 +2424,7 @@ The first three are:
     <message>
         <location line="+8"/>
         <location line="+4"/>
+        <location filename="../App/ContentTableView/VLIInlineNote.cpp" line="+558"/>
         <source>Edit Note</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2404,7 +2494,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/SidebarViewController.cpp" line="+796"/>
+        <location filename="../App/SidebarViewController.cpp" line="+800"/>
         <source>Add a project or folder</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2432,13 +2522,19 @@ The first three are:
         <location line="+4"/>
         <source>%n action(s) due soon</source>
         <comment>sidebar row</comment>
-        <translation><numerusform>%n action due soon</numerusform><numerusform>%n actions due soon</numerusform></translation>
+        <translation>
+            <numerusform>%n action due soon</numerusform>
+            <numerusform>%n actions due soon</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <location line="+2"/>
         <source>%n action(s) overdue</source>
         <comment>sidebar row</comment>
-        <translation><numerusform>%n action overdue</numerusform><numerusform>%n actions overdue</numerusform></translation>
+        <translation>
+            <numerusform>%n action overdue</numerusform>
+            <numerusform>%n actions overdue</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+267"/>
@@ -2480,8 +2576,146 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location filename="../App/ContentTableView/VLIMetadataTagCollectionView.cpp" line="+50"/>
+        <source>The tags on the clipboard are too large to be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The tags on the clipboard contain declarations that are not accepted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The tags on the clipboard could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+233"/>
+        <source>Remove Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <location line="+94"/>
+        <location filename="../App/Tabs/Tree/TabTreeControllerExtensions.cpp" line="+9"/>
         <source>Add Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-77"/>
+        <location line="+22"/>
+        <location line="+55"/>
+        <source>Move Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Remove “%1” from Items</source>
+        <extracomment>Format string for a menu item that will remove a tag from a mixed selection of tasks &amp; projects. Token will be replaced with a tag name.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Remove “%1” from Project</source>
+        <extracomment>Format string for a menu item that will remove a tag from a single project. Token will be replaced with a tag name.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Remove “%1” from Actions</source>
+        <extracomment>Format string for a menu item that will remove a tag from multiple tasks. Token will be replaced with a tag name.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Remove “%1” from Action</source>
+        <extracomment>Format string for a menu item that will remove a tag from a single task. Token will be replaced with a tag name.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/Completion/VLICompletionController.cpp" line="+122"/>
+        <source>Completions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/TagCollectionView.cpp" line="+51"/>
+        <source>+</source>
+        <comment>tag placeholder string for action row when at least one other tag is assigned</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+544"/>
+        <location filename="../App/ContentTableView/TagView.cpp" line="+334"/>
+        <source>Show “%1” in Tags</source>
+        <extracomment>Format string for a menu item that will navigate the user to a view that will display items that contain this Tag. Token will be replaced with a tag name.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <location filename="../App/ContentTableView/TagView.cpp" line="+4"/>
+        <source>Remove “%1”</source>
+        <extracomment>Format string for a menu item that will remove this Tag from a generic object. Token will be replaced with a tag name.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/TagEditorView.cpp" line="+40"/>
+        <source>Assign tag field</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>tag</source>
+        <extracomment>The placeholder of the tag editor of an action row with no tags.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/VLIActionProxyCellView.cpp" line="+440"/>
+        <source>Shown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Hidden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/VLIContentOutlineView.cpp" line="-144"/>
+        <source>Content</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+141"/>
+        <source>Attach one file to %n item(s)?</source>
+        <translation>
+            <numerusform>Attach one file to %n item?</numerusform>
+            <numerusform>Attach one file to %n items?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The same file will be added to the note of each selected item.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Attach</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <location line="+59"/>
+        <source>Attach File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/VLIInlineNote.cpp" line="-360"/>
+        <source>Add Note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/VLINoteStyledTextView.cpp" line="+162"/>
+        <source>Attachment</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -4208,7 +4442,7 @@ The first three are:
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../Frameworks/VellocModel/Trees/VLMSortingOptions.cpp" line="+62"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSortingOptions.cpp" line="+64"/>
         <source>Due Date</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5251,17 +5485,17 @@ The first three are:
     </message>
     <message>
         <location line="+7"/>
-        <location line="+64"/>
+        <location line="+67"/>
         <source>Flagged First</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-63"/>
+        <location line="-66"/>
         <source>Duration</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+62"/>
         <source>By Name</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5294,6 +5528,11 @@ The first three are:
         <location filename="../Frameworks/VellocModel/Trees/VLMTreeControllerSorting.cpp" line="+144"/>
         <location line="+41"/>
         <source>Sort</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Fetching/VLMInboxCleanup.cpp" line="+49"/>
+        <source>Clean Up</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -4,7 +4,11 @@
 #include "App/ContentControllers/VLIContentOutlineViewController.h"
 
 #include "App/ContentTableView/ReactiveValues/ReactiveObjectCoalescer.h"
+#include "App/ContentTableView/ActionProxyColumnarTableCellView.h"
+#include "App/ContentTableView/ActionProxyFluidTableCellView.h"
 #include "App/ContentTableView/VLIActionProxyCellView.h"
+#include "App/ContentTableView/VLIMetadataFluidLayoutView.h"
+#include "App/ContentTableView/VLIContentOutlineView.h"
 #include "App/ContentTableView/VLIContentTableRowView.h"
 #include "App/ContentTableView/VLIHeaderTableCellViews.h"
 #include "App/Document.h"
@@ -46,29 +50,6 @@ namespace {
 
 // Room for the disclosure button in front of every cell.
 constexpr int DisclosureSpace = 24;
-
-// The content pane's outline: rows of at least one line of the content fonts.
-class VLIContentOutlineView : public VLIOutlineView {
-public:
-    explicit VLIContentOutlineView(QWidget* parent)
-        : VLIOutlineView(parent)
-    {
-        setRowHeight(defaultRowHeight());
-    }
-    double defaultRowHeight() const override
-    {
-        VLIFontRegistry* fonts = VLIFontRegistry::sharedFontRegistry();
-        int height = 0;
-        for (const QFont* font : {&fonts->actionTitleFont(), &fonts->projectTitleFont(), &fonts->folderTitleFont()})
-            height = std::max(height, QFontMetrics(*font).height());
-        return height + 10;
-    }
-    double dropGutterHeight() const override { return 0; }
-    void setContentInsets(const TAEdgeInsets& insets)
-    {
-        setViewportMargins(int(insets.left), int(insets.top), int(insets.right), int(insets.bottom));
-    }
-};
 
 // Calls back on every resize of the watched widget.
 class ResizeWatcher : public QObject {
@@ -206,6 +187,7 @@ void VLIContentOutlineViewController::invalidate()
             cell->setMetadataItemsLayoutManager(nullptr);
     if (layoutManager_)
         layoutManager_->invalidate();
+    VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForOutlineController(this);
     VLIOutlineViewController::invalidate();
     layoutManager_.reset();
     VLIContentTableCellView::dropCachesForDelegate(this);
@@ -222,10 +204,11 @@ void VLIContentOutlineViewController::registerCellClasses(VLIOutlineView* outlin
         return cell;
     };
     const QString columnar = VLIOutlineViewControllerColumnarCellIdentifierSuffix;
-    for (const QString& identifier : {QStringLiteral("VLMTask"), QStringLiteral("VLMTask") + columnar})
-        classes.insert(identifier, [withManager] { return withManager(new VLIActionTableCellView); });
-    for (const QString& identifier : {QStringLiteral("VLMProjectInfo"), QStringLiteral("VLMProjectInfo") + columnar})
-        classes.insert(identifier, [withManager] { return withManager(new VLIProjectTableCellView); });
+    classes.insert(QStringLiteral("VLMTask"), [withManager] { return withManager(new ActionFluidTableCellView); });
+    classes.insert(QStringLiteral("VLMProjectInfo"), [withManager] { return withManager(new ProjectFluidTableCellView); });
+    classes.insert(QStringLiteral("VLMTask") + columnar, [withManager] { return withManager(new ActionColumnarTableCellView); });
+    classes.insert(QStringLiteral("VLMProjectInfo") + columnar,
+                   [withManager] { return withManager(new ProjectColumnarTableCellView); });
     classes.insert(QStringLiteral("VLMContext"), [] { return new VLITagTableCellView; });
     classes.insert(QStringLiteral("VLMNoTagsMarker"), [] { return new VLITagTableCellView; });
     classes.insert(QStringLiteral("VLMFolder"), [] { return new VLIFolderTableCellView; });
@@ -379,6 +362,7 @@ void VLIContentOutlineViewController::dropLayoutManager()
 {
     if (!layoutManager_)
         return;
+    VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForOutlineController(this);
     // Kept alive for this turn, past anything still reading it.
     std::shared_ptr<VLIMetadataItemsLayoutManager> old(layoutManager_.release());
     platform::RunLoop::performOnNextTurn([old] {});
@@ -437,10 +421,9 @@ bool VLIContentOutlineViewController::shouldFoldText()
 QStringList VLIContentOutlineViewController::currentObserverPathsForTableViewCell(TableCellView* cell)
 {
     QSet<QString> paths;
-    if (qobject_cast<VLIActionTableCellView*>(cell))
-        paths = metadataItemsLayoutManager()->actionRequiredObserverKeyPaths();
-    else if (qobject_cast<VLIProjectTableCellView*>(cell))
-        paths = metadataItemsLayoutManager()->projectRequiredObserverKeyPaths();
+    if (auto* proxy = qobject_cast<VLIActionProxyCellView*>(cell))
+        paths = proxy->isProjectRow() ? metadataItemsLayoutManager()->projectRequiredObserverKeyPaths()
+                                      : metadataItemsLayoutManager()->actionRequiredObserverKeyPaths();
     else
         TB_NOTREACHED(QStringLiteral("Observer key paths asked for by a cell that is not an action or project row"));
     return QStringList(paths.begin(), paths.end());

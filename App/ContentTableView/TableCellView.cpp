@@ -8,6 +8,7 @@
 #include "Platform/KeyValueObserving.h"
 #include "Platform/RunLoop.h"
 #include "Platform/UndoManager.h"
+#include "PlatformUI/Application.h"
 #include "PlatformUI/Window.h"
 #include "TesselAppKit/TAColor.h"
 #include "VellocModel/TesselDataObjects/TDOObject.h"
@@ -762,5 +763,6 @@ QString TableCellView::debugDescription() const
         .arg(QString::fromLatin1(metaObject()->className()), QString::number(quintptr(this), 16),
              QString::number(quintptr(object), 16), key);
 }
+
 
 } // namespace velloc

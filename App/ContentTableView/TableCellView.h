@@ -105,6 +105,10 @@ public:
     virtual VLIOutlineLayoutContext layoutContextForCellView(TableCellView* cell) = 0;
 
     virtual void cellViewClickedAccessoryButton(TableCellView*, QAbstractButton*) {}
+    // The repetition and notifications icons of a row (or their keyboard
+    // toggles, `icon` then the row's icon or none): open their editors.
+    virtual void cellViewClickedRepeatButton(TableCellView*, QWidget* /*icon*/) {}
+    virtual void cellViewClickedAlarmsButton(TableCellView*, QWidget* /*icon*/) {}
     virtual void cellViewDidMakeAccessoryButtonFirstResponder(TableCellView*, QAbstractButton*) {}
     virtual void cellViewAccessoryButtonResignedFirstResponder(TableCellView*, QAbstractButton*) {}
     virtual void cellViewDidMakeTagViewFirstResponder(TableCellView*, QWidget*) {}
@@ -219,7 +223,17 @@ public:
     {
         return representedObjectKeyForDetailTextField(field);
     }
-    QWidget* detailTextFieldForRepresentedObjectKey(const QString& key) const { return mapping_.fieldForKey(key); }
+    // The view that edits a key: its mapped field, else the view the cell
+    // edits that key with outside the mapping (editingViewForUnmappedKey).
+    QWidget* detailTextFieldForRepresentedObjectKey(const QString& key) const
+    {
+        QWidget* field = mapping_.fieldForKey(key);
+        return field ? field : editingViewForUnmappedKey(key);
+    }
+    // A view that edits a key without being in the key mapping, so the edit
+    // machinery never writes its text (the tags item's editor, whose
+    // collection writes the tags itself); none in the base.
+    virtual QWidget* editingViewForUnmappedKey(const QString& /*key*/) const { return nullptr; }
 
     // ---- field formatters (by the field's model key) ----
     // The field must be in the key-to-field mapping.
@@ -374,7 +388,7 @@ public:
 
     // ---- navigation and hit testing ----
     // The editable views of the cell in Tab order: the mapping's fields, then the note.
-    QList<QWidget*> editingViewsInTabOrder() const;
+    virtual QList<QWidget*> editingViewsInTabOrder() const;
     // The editing view under a point of the cell's parent, none for none.
     QWidget* editingViewForPoint(QPoint pointInSuperview) const;
     // The editing view nearest a point of `ofView`, probing in steps of
@@ -385,6 +399,12 @@ public:
                                         const QString& preferredFieldKey = {}) const;
     bool editingViewHasOnlyMovedVertically() const;
     void setEditingViewHasOnlyMovedVertically(bool moved);
+    // A tag chip's command in the row: Ctrl+Return ("noop:") gives the focus
+    // to the outline; Return performs the outline's "insertNewline:"; Left
+    // off the first chip edits the field before `tagEditor` (the row's tag
+    // editor, in editingViewsInTabOrder); Up and Down continue editing in
+    // the row above or below. True when handled.
+    bool tagViewDoCommandBySelector(QWidget* chip, const QString& command, QWidget* tagEditor);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

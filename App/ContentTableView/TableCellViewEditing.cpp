@@ -8,6 +8,7 @@
 
 #include "App/ContentTableView/TableCellView.h"
 
+#include "App/Completion/VLICompletionTextField.h"
 #include "App/ContentTableView/VLIEditingViewChooser.h"
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "BKDataTypes/BKTreeNode.h"
@@ -23,6 +24,7 @@
 #include "VellocModel/TesselDataObjects/TDOObject.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -66,9 +68,56 @@ VLMTask* targetAction(platform::KeyValueObservable* object)
     return nullptr;
 }
 
+// The project field's value is the project's own action; a completion
+// offers the project's information, which stands for it.
+QVariant projectTaskValue(const QVariant& value)
+{
+    if (auto* info = dynamic_cast<VLMProjectInfo*>(TDOObject::objectFromVariant(value)))
+        return info->task() ? TDOObject::referenceVariant(info->task()) : QVariant();
+    return value;
+}
+
+// Gives the action the project (none: no project). An inbox item given a
+// project is moved into it and leaves the inbox; "No Project" for an action
+// of a project puts it in the inbox, where actions without one are.
+void assignProject(VLMTask* action, const QVariant& value)
+{
+    auto* projectTask = dynamic_cast<VLMTask*>(TDOObject::objectFromVariant(projectTaskValue(value)));
+    if (!projectTask) {
+        if (action->isInInbox())
+            action->setAssignedProjectTask(nullptr);
+        else if (action->canMoveToContainer(nullptr, VLMTaskEntityName))
+            action->moveToContainer(nullptr, VLMTaskEntityName);
+        return;
+    }
+    // An inbox item keeps its place until the inbox is cleaned up (on the
+    // next switch of perspective), so the row does not vanish under the person.
+    if (!action->setAssignedProjectTask(projectTask)) {
+        qWarning().noquote() << QStringLiteral("Refused to give %1 the project %2")
+                                    .arg(action->shortDescription(), projectTask->shortDescription());
+        return;
+    }
+}
+
+// What a completion field's text stands for: unchanged text keeps the value
+// the field shows; otherwise the object the text names, if any.
+std::optional<QVariant> completionFieldValue(const VLICompletionTextField* field, const QString& text,
+                                             const QString& shownText, const QVariant& shownValue, const QString& key)
+{
+    std::optional<QVariant> value = text == shownText ? std::optional<QVariant>(shownValue) : field->objectValueForString(text);
+    if (value && key == VLMTaskAssignedProjectTask)
+        value = projectTaskValue(*value);
+    return value;
+}
+
 // Writes a value the way an edit of the key writes it (one model change).
 void writeValue(platform::KeyValueObservable* object, const QVariant& value, const QString& key)
 {
+    if (key == VLMTaskAssignedProjectTask) {
+        if (VLMTask* action = targetAction(object))
+            assignProject(action, value);
+        return;
+    }
     if (key == VLMTaskDateCompleted) {
         VLMTask* action = targetAction(object);
         if (!action)
@@ -126,6 +175,22 @@ struct FlagScope {
     bool& flag_;
     bool saved_;
 };
+
+// The value a field's text stands for: a completion field's object (see
+// completionFieldValue), else what the field's formatter makes of it.
+bool objectValueOfFieldText(const TableCellView* cell, QVariant* outValue, const QString& text, const QWidget* field)
+{
+    auto* completion = qobject_cast<const VLICompletionTextField*>(field);
+    if (!completion)
+        return cell->getObjectValueFromString(outValue, text, field);
+    const QString key = cell->representedObjectKeyForDetailTextField(field);
+    const QVariant shown = cell->editingValueForKey(key);
+    const QString shownText = isNil(shown) ? QString() : cell->editingStringForObject(shown, field);
+    const std::optional<QVariant> value = completionFieldValue(completion, text, shownText, shown, key);
+    if (value && outValue)
+        *outValue = *value;
+    return value.has_value();
+}
 
 } // namespace
 
@@ -220,7 +285,7 @@ void TableCellView::writeEdit(const QString& key, QWidget* field)
 {
     auto* line = qobject_cast<QLineEdit*>(field);
     QVariant typed;
-    if (!line || !getObjectValueFromString(&typed, line->text(), field))
+    if (!line || !objectValueOfFieldText(this, &typed, line->text(), field))
         return; // a text that does not parse is not written; the mark stays
     const QVariant start = cachedValues_.value(key);
     const QVariant now = currentValueForRepresentedObjectKey(key);
@@ -282,7 +347,12 @@ void TableCellView::pushPartialEditsForSavingForRepresentedObjectKey(const QStri
         return;
     if (field->isEditing() && hasObjectValueChangedDuringLocalEditOfRepresentedObjectKey(key))
         return;
-    if (formatterForField(field)) {
+    if (auto* completion = qobject_cast<VLICompletionTextField*>(field)) {
+        // Text that names no object yet is left alone.
+        QVariant named;
+        if (!objectValueOfFieldText(this, &named, completion->text(), completion))
+            return;
+    } else if (formatterForField(field)) {
         // Half-typed text (a date not yet complete) is left alone.
         QVariant parsed;
         if (!getObjectValueFromString(&parsed, field->text(), field)
@@ -389,6 +459,10 @@ void TableCellView::textFieldDidChangeSelection(VLITextField*)
 
 bool TableCellView::textFieldShouldEndEditing(VLITextField* field)
 {
+    // A completion field ends only on text that names one of its objects
+    // (or None): anything else stays in the field to be corrected.
+    if (qobject_cast<VLICompletionTextField*>(field))
+        return objectValueOfFieldText(this, nullptr, field->text(), field);
     return validateStringInField(field->text(), field);
 }
 
@@ -619,6 +693,44 @@ bool TableCellView::editingViewHasOnlyMovedVertically() const
 {
     QWidget* focus = QApplication::focusWidget();
     return movedOnlyVertically_ && focus && focus == verticallyMovedView_ && caretPosition(focus) == verticallyMovedCursor_;
+}
+
+// ---- tag chips ----
+
+bool TableCellView::tagViewDoCommandBySelector(QWidget* chip, const QString& command, QWidget* tagEditor)
+{
+    const platform::Event event = platform::Application::shared()->currentEvent();
+    const bool returnKey = event.type() == platform::EventType::KeyDown
+                           && event.charactersIgnoringModifiers().startsWith(QChar(platform::CarriageReturnCharacter));
+    if (command == QLatin1String("noop:")) {
+        if (!returnKey || !(event.modifierFlags() & platform::CommandKeyMask))
+            return false;
+        VLIOutlineView* outline = enclosingOutlineView();
+        if (!outline)
+            return false;
+        outline->setFocus(Qt::OtherFocusReason);
+        return QApplication::focusWidget() == outline;
+    }
+    if (command == QLatin1String("insertNewline:") || (command == QLatin1String("insertLineBreak:") && returnKey)) {
+        if (delegate_)
+            delegate_->cellViewPerformOutlineAction(this, QStringLiteral("insertNewline:"), nullptr);
+        return true;
+    }
+    if (command == QLatin1String("moveLeft:")) {
+        setEditingViewHasOnlyMovedVertically(false);
+        moveEditingHorizontally(tagEditor, -1, true, false);
+        return true;
+    }
+    if (command == QLatin1String("moveUp:") || command == QLatin1String("moveDown:")) {
+        if (!delegate_ || !chip)
+            return false;
+        VLIOutlineView* outline = enclosingOutlineView();
+        QWidget* space = outline ? outline->viewport() : nullptr;
+        const QPoint centre = chip->rect().center();
+        const double x = space ? chip->mapTo(space, centre).x() : centre.x();
+        return delegate_->cellViewContinueEditingVertically(this, chip, command == QLatin1String("moveUp:") ? -10.0 : 10.0, x);
+    }
+    return false;
 }
 
 } // namespace velloc

@@ -4,16 +4,25 @@
 #include "App/ContentTableView/ReactiveValues/VLIConditionalDisplayStyle.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "App/ContentTableView/VLIRowCellAssistants.h"
+#include "App/ContentTableView/VLIOutlineViewController.h"
+#include "App/Theme/VLIFontRegistry.h"
+#include "App/Theme/VLILayoutConstraintConstants.h"
+#include "App/Tr.h"
 #include "BKDataTypes/BKTreeNode.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UndoManager.h"
+#include "PlatformUI/Window.h"
+#include "App/ContentTableView/VLIOutlineView.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/Objects/VLMObject.h"
 #include "VellocModel/Objects/VLMReferenceDate.h"
 #include "VellocModel/Objects/VLMTask.h"
 
+#include <QApplication>
 #include <QResizeEvent>
+#include <QShowEvent>
+#include <cmath>
 #include <algorithm>
 
 namespace velloc {
@@ -23,6 +32,7 @@ namespace {
 constexpr int CircleLeft = 2;
 constexpr int CircleSide = 18;
 constexpr int CircleToTitle = 4;
+constexpr int NoteTextAlignment = 4;
 constexpr int ItemSpacing = 6;
 constexpr int MetadataBottom = 3;
 // The longest wait before the defer date is looked at again (clock changes
@@ -59,11 +69,36 @@ const QSet<QString>& metadataKeyPaths()
 
 } // namespace
 
+// A note view that goes while it has the focus hands it to the outline first,
+// so the window's responder chain does not lose its place.
+static void handFocusFromNoteToOutline(VLIActionProxyCellView* cell)
+{
+    QWidget* host = cell->noteHostView();
+    if (!host)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && host->isAncestorOf(focus)) {
+        cell->inlineNoteMakeOutlineFirstResponder();
+        return;
+    }
+    // The window's own first responder (kept without the keyboard focus too).
+    platform::Window* window = platform::Window::windowForWidget(cell);
+    auto* responder = window ? dynamic_cast<QWidget*>(window->firstResponder()) : nullptr;
+    if (responder && host->isAncestorOf(responder))
+        if (VLIOutlineView* outline = cell->enclosingOutlineView())
+            window->makeFirstResponder(static_cast<QWidget*>(outline));
+}
+
 VLIActionProxyCellView::VLIActionProxyCellView(QWidget* parent)
     : VLIContentTableCellView(parent)
     , status_(new VLIStatusCircleButton(this))
     , metadataLine_(new QWidget(this))
+    , noteHost_(new QWidget(this))
+    , note_(nullptr)
 {
+    noteHost_->setObjectName(QStringLiteral("NoteHost"));
+    noteHost_->setGeometry(0, 0, 0, 0);
+    note_ = new VLIInlineNote(this, noteHost_);
     status_->setObjectName(QStringLiteral("statusCircle"));
     metadataLine_->setObjectName(QStringLiteral("metadataLine"));
     auto observer = [](const QString& key, ReactiveBooleanValuedObserver::Expression expression) {
@@ -96,6 +131,10 @@ VLIActionProxyCellView::VLIActionProxyCellView(QWidget* parent)
 VLIActionProxyCellView::~VLIActionProxyCellView()
 {
     deferTimer_.cancel();
+    // The note asks its host on the way out; the host is still whole here.
+    handFocusFromNoteToOutline(this);
+    delete note_;
+    note_ = nullptr;
 }
 
 VLMTask* VLIActionProxyCellView::representedTask() const
@@ -121,14 +160,34 @@ void VLIActionProxyCellView::setNode(BKTreeNode* node)
 {
     VLIContentTableCellView::setNode(node);
     bindObservers(representedTask());
+    if (!note_)
+        return;
+    note_->setNode(isPrototypic() ? nullptr : node);
+    // A row made for a node whose note is open shows it once in a window.
+    if (auto* controller = dynamic_cast<VLIOutlineViewController*>(delegate()); controller && node && !isPrototypic()) {
+        const bool expanded = controller->isNodeNoteExpanded(node) || controller->isNodeNoteAutoExpanded(node);
+        note_->setInitialNoteExpansionState(expanded);
+        if (expanded && isVisible())
+            note_->cellWillDraw();
+    }
 }
 
 void VLIActionProxyCellView::bindObservers(VLMTask* task)
 {
-    for (const auto& observer : {isLocallyFlagged_, isEffectivelyFlagged_, hasNote_, hasAttachmentsInNote_,
-                                 isEffectivelyCompleted_, isEffectivelyDropped_, isDueSoon_, isOverdue_, repeats_})
-        observer->setObject(task);
+    updateValueObserversWithModelObject(task);
     reevaluateFutureDeferDate();
+}
+
+std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>> VLIActionProxyCellView::booleanValueObservers() const
+{
+    return {repeats_, isLocallyFlagged_, isEffectivelyFlagged_, hasNote_, hasAttachmentsInNote_,
+            isEffectivelyCompleted_, isEffectivelyDropped_, isDueSoon_, isOverdue_};
+}
+
+void VLIActionProxyCellView::updateValueObserversWithModelObject(VLMTask* task)
+{
+    for (const auto& observer : booleanValueObservers())
+        observer->setObject(task);
 }
 
 void VLIActionProxyCellView::reevaluateFutureDeferDate()
@@ -164,6 +223,8 @@ void VLIActionProxyCellView::updateCellContents()
     VLMTask* task = representedTask();
     updateSummariesForOpenGroup(task, undoManager());
     VLIContentTableCellView::updateCellContents();
+    if (task)
+        updateContents_.runConfiguration(this);
     reevaluateFutureDeferDate();
     VLIActionTableCellViewAssistant::updateStatusCircle(status_, task, node(), titleField());
     if (!task) {
@@ -196,7 +257,8 @@ std::vector<std::pair<OutlineMetadataItem, QString>> VLIActionProxyCellView::met
 
 void VLIActionProxyCellView::updateMetadataLine(const VLMTask* task)
 {
-    const auto texts = metadataTextsForTask(task);
+    const auto texts = usesSimpleMetadataLine_ ? metadataTextsForTask(task)
+                                               : std::vector<std::pair<OutlineMetadataItem, QString>>();
     shownItems_.clear();
     for (const auto& entry : texts)
         shownItems_.push_back(entry.first);
@@ -251,7 +313,7 @@ double VLIActionProxyCellView::metadataLineHeight()
 
 double VLIActionProxyCellView::heightOfMetadataForObject(platform::KeyValueObservable* object, const VLIOutlineLayoutContext&)
 {
-    if (isDeletedOrInvalidatedObject(object))
+    if (isDeletedOrInvalidatedObject(object) || !usesSimpleMetadataLine_)
         return 0;
     return metadataTextsForTask(taskForRepresentedObject(object)).empty() ? 0 : metadataLineHeight() + MetadataBottom;
 }
@@ -282,6 +344,159 @@ void VLIActionProxyCellView::resizeEvent(QResizeEvent* event)
     layoutMetadataLine(metadataLine_->geometry());
 }
 
+// ---- the inline note ----
+
+QWidget* VLIActionProxyCellView::noteTextView() const { return note_ ? note_->noteTextView() : nullptr; }
+
+QStringList VLIActionProxyCellView::readablePasteboardTypesForNoteTextView() const
+{
+    if (VLINoteStyledTextView* view = note_ ? note_->noteTextView() : nullptr)
+        return view->readablePasteboardTypes();
+    return {QStringLiteral("text/plain"), QStringLiteral("text/html"), QStringLiteral("text/uri-list")};
+}
+
+void VLIActionProxyCellView::updateNote()
+{
+    VLIContentTableCellView::updateNote();
+    if (note_)
+        note_->updateNote();
+}
+
+void VLIActionProxyCellView::noteSelectionStatusChangedForRow(int row, bool multiSelection)
+{
+    VLIContentTableCellView::noteSelectionStatusChangedForRow(row, multiSelection);
+    if (note_)
+        note_->updateSelectability();
+}
+
+void VLIActionProxyCellView::viewWillDraw()
+{
+    VLIContentTableCellView::viewWillDraw();
+    if (note_ && !isPrototypic())
+        note_->cellWillDraw();
+}
+
+void VLIActionProxyCellView::showEvent(QShowEvent* event)
+{
+    VLIContentTableCellView::showEvent(event);
+    if (note_ && !isPrototypic() && !event->spontaneous())
+        note_->cellDidMoveToWindow(true);
+}
+
+void VLIActionProxyCellView::hideEvent(QHideEvent* event)
+{
+    VLIContentTableCellView::hideEvent(event);
+    // A row scrolled away or reused keeps no note view; a hidden window keeps its rows.
+    if (note_ && !isPrototypic() && !event->spontaneous() && window() && window()->isVisible()) {
+        handFocusFromNoteToOutline(this);
+        note_->cellDidMoveToWindow(false);
+    }
+}
+
+double VLIActionProxyCellView::verticalSpaceAboveNote() const
+{
+    const VLILayoutConstraintConstants* c = VLILayoutConstraintConstants::constantsForContentBaseFont();
+    if (!c)
+        return 2;
+    return isProjectRow() ? c->verticalSpaceBetweenMetadataRowAndNoteViewForFluidProjectCells()
+                          : c->verticalSpaceBetweenMetadataRowAndNoteViewForFluidActionCells();
+}
+
+// The note's text starts where the title's does (both views inset their text alike).
+double VLIActionProxyCellView::noteLeadingInset() const { return CircleLeft + CircleSide + CircleToTitle + NoteTextAlignment; }
+
+double VLIActionProxyCellView::inlineNoteWidthForCellWidth(double cellWidth) const
+{
+    return std::max(0.0, cellWidth - noteLeadingInset() - noteTrailingInset());
+}
+
+const VLMNoteStyle* VLIActionProxyCellView::inlineNoteStyle() const
+{
+    VLIFontRegistry* registry = VLIFontRegistry::sharedFontRegistry();
+    if (!registry)
+        return nullptr;
+    const QFont& font = registry->noteBodyFont();
+    noteStyle_.fontFamily = font.family();
+    if (font.pointSizeF() > 0)
+        noteStyle_.fontSize = font.pointSizeF();
+    else if (font.pixelSize() > 0)
+        noteStyle_.fontSize = font.pixelSize() * 72.0 / 96.0;
+    return &noteStyle_;
+}
+
+void VLIActionProxyCellView::inlineNoteViewDidChange()
+{
+    if (isPrototypic())
+        return;
+    // Re-lay the row out at its size; the controller re-measures it.
+    QResizeEvent resize(size(), size());
+    resizeEvent(&resize);
+    updateGeometry();
+}
+
+void VLIActionProxyCellView::inlineNoteExpansionDidChange(bool expanded)
+{
+    if (noteButton_)
+        noteButton_->setAccessibleDescription(expanded ? Tr::tr("Shown") : Tr::tr("Hidden"));
+}
+
+// The note caches the height of a note being typed under the cell's width;
+// the outline measures rows at its layout context's width, which differs by
+// the row's insets: the entry is kept under the width the row is measured at.
+static void rekeyEditedNoteHeight(VLIActionProxyCellView* cell)
+{
+    TableCellViewDelegate* delegate = cell->delegate();
+    if (!delegate || !cell->representedObject())
+        return;
+    const QString identifier = VLIInlineNote::noteHeightCacheIdentifierForObject(cell->representedObject());
+    const double measured = delegate->layoutContextForCellView(cell).availableWidth;
+    if (measured <= 0 || !VLIInlineNote::hasCachedHeightForNoteTextViewForRepresentedObjectID(identifier, cell->width()))
+        return;
+    const double height = VLIInlineNote::cachedHeightForNoteTextViewForRepresentedObjectID(identifier, cell->width());
+    VLIInlineNote::cacheHeightForNoteTextViewForRepresentedObjectID(height, identifier, measured);
+}
+
+void VLIActionProxyCellView::inlineNoteWantsHeightRefresh()
+{
+    rekeyEditedNoteHeight(this);
+    // The note's own size first, so the row's layout meets it.
+    QResizeEvent resize(size(), size());
+    resizeEvent(&resize);
+    VLIInlineNoteHost::inlineNoteWantsHeightRefresh();
+}
+
+void VLIActionProxyCellView::inlineNoteDidBeginEditing(QWidget* textView)
+{
+    rekeyEditedNoteHeight(this);
+    VLIInlineNoteHost::inlineNoteDidBeginEditing(textView);
+}
+
+double VLIActionProxyCellView::heightOfNoteForObject(platform::KeyValueObservable* object, const VLIOutlineLayoutContext& context)
+{
+    if (!note_ || isDeletedOrInvalidatedObject(object))
+        return 0;
+    const double note = VLIInlineNote::heightForNoteInCell(this, note_, nullptr, object, context);
+    return note > 0 ? std::ceil(note) + verticalSpaceAboveNote() : 0;
+}
+
+int VLIActionProxyCellView::layoutNoteHost(int top)
+{
+    const double contentHeight = note_ ? note_->heightOfContent() : 0;
+    if (!note_ || !note_->noteTextView() || contentHeight <= 0) {
+        noteHost_->setGeometry(int(noteLeadingInset()), top, 0, 0);
+        noteHost_->hide();
+        return top;
+    }
+    const int y = top + int(std::lround(verticalSpaceAboveNote()));
+    const int x = int(noteLeadingInset());
+    const int w = int(inlineNoteWidthForCellWidth(width()));
+    const int h = int(std::ceil(contentHeight));
+    noteHost_->setGeometry(x, y, w, h);
+    noteHost_->show();
+    noteHost_->raise();
+    return y + h;
+}
+
 void VLIActionProxyCellView::layoutMetadataLine(const QRect& area)
 {
     // One line, in the layout manager's order; what does not fit is left out.
@@ -301,7 +516,10 @@ void VLIActionProxyCellView::layoutMetadataLine(const QRect& area)
 
 void VLIActionProxyCellView::prepareForReuse()
 {
+    handFocusFromNoteToOutline(this);
     VLIContentTableCellView::prepareForReuse();
+    if (note_)
+        note_->prepareForReuse();
     shownItems_.clear();
     deferTimer_.cancel();
 }
@@ -309,40 +527,12 @@ void VLIActionProxyCellView::prepareForReuse()
 void VLIActionProxyCellView::invalidate()
 {
     deferTimer_.cancel();
+    handFocusFromNoteToOutline(this);
+    if (note_)
+        note_->removeNoteView(true);
     bindObservers(nullptr);
     VLIContentTableCellView::invalidate();
 }
 
-// ---- the action and project rows ----
-
-VLMTask* VLIActionTableCellView::taskForRepresentedObject(platform::KeyValueObservable* object) const
-{
-    return VLIActionTableCellViewAssistant::taskForRepresentedObject(object);
-}
-
-QFont VLIActionTableCellView::titleFontForObject(platform::KeyValueObservable* object) const
-{
-    return VLIActionTableCellViewAssistant::titleFontForTask(taskForRepresentedObject(object));
-}
-
-QString VLIActionTableCellView::titlePlaceholderForObject(platform::KeyValueObservable* object) const
-{
-    return VLIActionTableCellViewAssistant::titlePlaceholderForTask(taskForRepresentedObject(object));
-}
-
-VLMTask* VLIProjectTableCellView::taskForRepresentedObject(platform::KeyValueObservable* object) const
-{
-    return VLIProjectTableCellViewAssistant::taskForRepresentedObject(object);
-}
-
-QFont VLIProjectTableCellView::titleFontForObject(platform::KeyValueObservable*) const
-{
-    return VLIProjectTableCellViewAssistant::titleFont();
-}
-
-QString VLIProjectTableCellView::titlePlaceholderForObject(platform::KeyValueObservable*) const
-{
-    return VLIProjectTableCellViewAssistant::titlePlaceholder();
-}
 
 } // namespace velloc

@@ -1,12 +1,17 @@
 #include "App/ContentTableView/VLIMetadataItemIconTextField.h"
 
+#include "App/Completion/VLICompletionTextField.h"
 #include "App/ContentTableView/ConditionalDisplayColors.h"
+#include "App/ContentTableView/TableCellView.h"
 #include "App/ContentTableView/VLIMetadataItemHost.h"
 #include "App/ContentTableView/VLIMetadataItemIconImageView.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "App/ContentTableView/VLITextFieldConditionalProperties.h"
 #include "App/Theme/VLIAppearance.h"
+#include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/RowSupport/VLMDateTexts.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
+#include "VellocModel/TesselDataObjects/TDOObject.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -68,9 +73,29 @@ VLIMetadataItemIconTextField* VLIMetadataItemIconTextField::makeRepeatMetadataIc
 
 VLIMetadataItemIconTextField* VLIMetadataItemIconTextField::makeProjectMetadataIconTextField(QWidget* parent)
 {
-    // The project's completing field comes with Quick Open's completion
-    // fields; until then the project is shown in a plain field.
-    return make(OutlineMetadataItem::Project, parent);
+    VLIMetadataItemIconTextField* item = make(OutlineMetadataItem::Project, parent);
+    VLICompletionTextField* field = item->completionField();
+    field->setObjectName(QStringLiteral("project"));
+    field->setEntityNames({VLMProjectInfoEntityName});
+    field->setOffersNoneValue(true, VLIMetadataItemsLayoutManager::projectPlaceholderString());
+    field->setPlaceholder(VLIMetadataItemsLayoutManager::projectPlaceholderString());
+    field->setShowsDropDownIndicatorWhenEditing(true);
+    // The projects offered are those of the row's database.
+    field->setDataStoreProvider([field]() -> VLMXMLDataStore* {
+        for (QWidget* up = field->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* cell = qobject_cast<TableCellView*>(up)) {
+                auto* object = dynamic_cast<TDOObject*>(cell->representedObject());
+                return object ? VLMXMLDataStore::dataStoreForManagedObject(object) : nullptr;
+            }
+        }
+        return nullptr;
+    });
+    return item;
+}
+
+VLICompletionTextField* VLIMetadataItemIconTextField::completionField() const
+{
+    return qobject_cast<VLICompletionTextField*>(valueField_);
 }
 
 VLIMetadataItemIconTextField::VLIMetadataItemIconTextField(OutlineMetadataItem item, QWidget* parent)
@@ -80,7 +105,11 @@ VLIMetadataItemIconTextField::VLIMetadataItemIconTextField(OutlineMetadataItem i
 {
     setObjectName(OutlineMetadataItemModelKey(item));
 
-    valueField_ = new VLITextField(this);
+    // The project is chosen among the database's projects, so its field completes.
+    if (item == OutlineMetadataItem::Project)
+        valueField_ = new VLICompletionTextField(this);
+    else
+        valueField_ = new VLITextField(this);
     valueField_->setUpdatesIntrinsicWidthDuringEditing(true);
     if (VLIAppearance* appearance = VLIAppearance::appearance())
         valueField_->setMinimumIntrinsicWidthDuringEditing(appearance->VLIContentDetailFieldEditingWidth());

@@ -7,6 +7,10 @@
 // metadata line or columns, bind the value field, give the icon its action,
 // and drive the display style and date status through reactive sources.
 //
+// The project item's value field is a completion field (completionField())
+// offering the projects of the row's database and "No Project"; the cell's
+// edit machinery writes what it names when editing ends.
+//
 // The highlight goes away while the value is edited. A field narrower than
 // icon plus text shows the text cut at its tail with an ellipsis; the value
 // field never extends past the item's right edge.
@@ -27,6 +31,8 @@
 #include <memory>
 
 namespace velloc {
+
+class VLICompletionTextField;
 
 class VLIMetadataItemIconTextField : public QWidget,
                                      public VLIConditionalVisibility,
@@ -50,6 +56,8 @@ public:
 
     OutlineMetadataItem metadataItem() const { return item_; }
     VLITextField* valueField() const { return valueField_; }
+    // The project item's value field, which completes projects; none for the others.
+    VLICompletionTextField* completionField() const;
     VLIMetadataItemIconImageView* imageView() const { return imageView_; }
     QString identifier() const { return objectName(); }
 

@@ -21,6 +21,7 @@
 #include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -109,6 +110,8 @@ struct BoundsTable {
     const void* cachesIdentity = nullptr;
     float scale = 0;
     std::optional<Item> timeSpanItem;
+    // The day measured: relative day names (today, tomorrow) change with it.
+    QDate day;
     std::vector<Bounds> columnBounds;
 };
 
@@ -203,8 +206,15 @@ void observeColumnBoundsInputs()
         app->installEventFilter(new LocaleChangeFilter(app));
 }
 
+int& measurementCount()
+{
+    static int count = 0;
+    return count;
+}
+
 std::vector<Bounds> measureColumnBounds(VLMEditingContext* context, float scale, std::optional<Item> timeSpanItem)
 {
+    ++measurementCount();
     const float ratio = ratioPreference();
     const float project = widthPreference(VLICustomColumnsLayoutMinimumProjectWidthKey, 100) * scale;
     const float tagsMinimum = widthPreference(VLICustomColumnsLayoutMinimumWidthTagsKey, 80) * scale;
@@ -463,8 +473,13 @@ const VLIMetadataItemsLayoutManager::ColumnLayout& VLIMetadataItemsLayoutManager
             isInForecastIncludingCalendarEvents_ ? forecastEventSimilarMetadataItems().timeSpanItem : std::nullopt;
         const std::vector<ColumnBounds> all = columnBoundsTable(editingContext_, timeSpanItem);
         std::vector<ColumnBounds> columns;
-        for (Item item : visibleMetadataItems_)
+        for (Item item : visibleMetadataItems_) {
+            if (std::size_t(item) >= all.size()) {
+                qWarning().noquote() << QStringLiteral("No column for metadata item %1; the column is left out").arg(int(item));
+                continue;
+            }
             columns.push_back(all[std::size_t(item)]);
+        }
         const float titleWidth = widthPreference(VLICustomColumnsLayoutMinimumTitleWidthKey, 200) * metadataWidthScale();
         columnLayout_ = ColumnLayout::make(titleWidth, ratioPreference(), columns);
     }
@@ -622,9 +637,12 @@ VLIMetadataItemsLayoutManager::columnBoundsTable(VLMEditingContext* editingConte
         // table by: measure for this request alone.
         return measureColumnBounds(editingContext, scale, timeSpanItem);
     }
+    const QDate today = (editingContext ? editingContext->now() : QDateTime::currentDateTime()).toLocalTime().date();
     BoundsTables& state = boundsTables();
+    // Tables of other days are of no further use.
+    dropTablesWhere([&today](const BoundsTable& t) { return t.day != today; });
     for (auto it = state.tables.begin(); it != state.tables.end(); ++it) {
-        if (it->caches.lock() == hold && it->scale == scale && it->timeSpanItem == timeSpanItem) {
+        if (it->caches.lock() == hold && it->scale == scale && it->timeSpanItem == timeSpanItem && it->day == today) {
             BoundsTable table = std::move(*it);
             state.tables.erase(it);
             state.tables.push_front(std::move(table));
@@ -636,6 +654,7 @@ VLIMetadataItemsLayoutManager::columnBoundsTable(VLMEditingContext* editingConte
     table.cachesIdentity = caches;
     table.scale = scale;
     table.timeSpanItem = timeSpanItem;
+    table.day = today;
     table.columnBounds = measureColumnBounds(editingContext, scale, timeSpanItem);
     state.tables.push_front(std::move(table));
     while (state.tables.size() > MaximumBoundsTables)
@@ -647,6 +666,8 @@ VLIMetadataItemsLayoutManager::columnBoundsTable(VLMEditingContext* editingConte
 }
 
 int VLIMetadataItemsLayoutManager::cachedColumnBoundsTableCount() { return int(boundsTables().tables.size()); }
+
+int VLIMetadataItemsLayoutManager::columnBoundsMeasurementCount() { return measurementCount(); }
 
 void VLIMetadataItemsLayoutManager::currentLocaleDidChange()
 {
@@ -660,39 +681,51 @@ void VLIMetadataItemsLayoutManager::currentLocaleDidChange()
 double VLIMetadataItemsLayoutManager::minimumDateColumnWidth(VLMEditingContext* editingContext, bool includeEventTimeSpans)
 {
     std::vector<std::shared_ptr<const VLMDateFormatter>> formatters;
-    if (VLMDataStoreCaches* caches = cachesOfContext(editingContext)) {
-        formatters = caches->dateColumnMeasurementFormatters();
-    } else {
-        const VLMSettingWrapper* settings = editingContext ? editingContext->settingWrapper() : nullptr;
-        std::function<QDateTime()> clock = [editingContext] {
-            return editingContext ? editingContext->now() : QDateTime::currentDateTime();
-        };
-        for (const QString& key : {VLMTaskDateToStart, VLMTaskDateDue, VLMTaskDateCompleted}) {
-            for (const auto& [relative, referenceNow] : {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
-                VLMDateFormatterConfiguration configuration;
-                configuration.setPropertyName(key);
-                configuration.setUsesRelativeDayNames(relative);
-                configuration.setUsesCurrentDateAsAutomaticStylingReferenceDate(referenceNow);
+    VLMDataStoreCaches* caches = cachesOfContext(editingContext);
+    const VLMSettingWrapper* settings = editingContext ? editingContext->settingWrapper() : nullptr;
+    std::function<QDateTime()> clock = [editingContext] {
+        return editingContext ? editingContext->now() : QDateTime::currentDateTime();
+    };
+    // Every date column's key, the planned one included (its column is as
+    // wide as the others and shows the same kinds of text).
+    for (const QString& key : {VLMTaskDateToStart, VLMTaskDateDue, VLMTaskDateCompleted, VLMTaskDatePlanned}) {
+        for (const auto& [relative, referenceNow] : {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
+            VLMDateFormatterConfiguration configuration;
+            configuration.setPropertyName(key);
+            configuration.setUsesRelativeDayNames(relative);
+            configuration.setUsesCurrentDateAsAutomaticStylingReferenceDate(referenceNow);
+            if (caches)
+                formatters.push_back(caches->dateFormatterWithConfiguration(configuration));
+            else
                 formatters.push_back(std::make_shared<VLMDateFormatter>(configuration, VLMDefaultTimeForDateKey(key, settings), clock));
-            }
         }
     }
-    const QDateTime now = editingContext ? editingContext->now() : QDateTime::currentDateTime();
+    const QDateTime now = clock();
     const QDate today = now.toLocalTime().date();
     std::vector<QDateTime> samples;
-    // Long month and weekday names, one- and two-digit days, morning and evening times.
+    // A long month, the weekdays of a whole week, afternoon times.
+    for (const auto& [month, day] : {std::pair{12, 24}, {9, 23}, {9, 24}, {9, 25}, {9, 28}})
+        samples.push_back(QDateTime(QDate(2020, month, day), QTime(12, 59, 59)));
+    // Yesterday, today and tomorrow (relative day names), today's evening.
+    for (int offset : {-1, 0, 1})
+        samples.push_back(QDateTime(today.addDays(offset), QTime(0, 0)));
+    samples.push_back(QDateTime(today, QTime(17, 0)));
+    samples.push_back(QDateTime(today, QTime(23, 0)));
+    // One- and two-digit days, long month names, morning and evening times.
     for (const auto& [month, day] : {std::pair{9, 30}, {12, 24}, {5, 3}, {2, 29}})
         for (const QTime& time : {QTime(0, 0), QTime(11, 45), QTime(23, 59), QTime(17, 0)})
             samples.push_back(QDateTime(QDate(2020, month, day), time));
     for (int offset : {-1, 0, 1})
-        for (const QTime& time : {QTime(10, 45), QTime(23, 59), QTime(0, 0)})
+        for (const QTime& time : {QTime(10, 45), QTime(23, 59)})
             samples.push_back(QDateTime(today.addDays(offset), time));
 
     const QFontMetricsF metrics(VLIFontRegistry::sharedFontRegistry()->dateTimeMetadataFont());
+    // Each text sits beside an icon as wide as the repeat icon.
+    const double iconWidth = repeatAttributePlatformIcon().deviceIndependentSize().width();
     double widest = 0;
-    auto measure = [&](const QString& text) { widest = std::max(widest, metrics.horizontalAdvance(text)); };
-    for (const auto& formatter : formatters)
-        for (const QDateTime& date : samples)
+    auto measure = [&](const QString& text) { widest = std::max(widest, metrics.horizontalAdvance(text) + iconWidth); };
+    for (const QDateTime& date : samples)
+        for (const auto& formatter : formatters)
             measure(formatter->stringForDate(date));
     measure(deferNoValueDisplayString());
     measure(dueNoValueDisplayString());

@@ -12,7 +12,8 @@
 //
 // The columns' minimum and maximum widths (the date columns are measured,
 // the expensive part) are kept process-wide, a few tables keyed by the database's caches
-// (held weakly), the metadata width scale and the forecast time-span item.
+// (held weakly), the metadata width scale, the forecast time-span item and
+// the day (relative day names such as "Tomorrow" are measured for the day).
 // They are dropped when the interface fonts or the locale change, when the
 // database's date formatters change and when its store closes; the
 // column-width notifications are posted on the GUI thread whichever thread
@@ -193,12 +194,15 @@ public:
                                                                  std::optional<Item> timeSpanItem);
     // How many column bounds tables are kept (bounded), for tests.
     static int cachedColumnBoundsTableCount();
+    // How many tables were measured since the process started (tests).
+    static int columnBoundsMeasurementCount();
     // What a locale change does (the application's locale events call it).
     static void currentLocaleDidChange();
     // The minimum width of a date column: sample dates in every date
-    // formatter of the database, the no-value texts, and with
-    // `includeEventTimeSpans` the forecast's event texts, measured in the
-    // metadata font, plus the highlight padding and the space between columns.
+    // formatter of the database (defer, due, completion and planned), the
+    // no-value texts, and with `includeEventTimeSpans` the forecast's event
+    // texts, measured in the metadata font, each with room for the repeat
+    // icon, plus the highlight padding and the space between columns.
     static double minimumDateColumnWidth(VLMEditingContext* editingContext, bool includeEventTimeSpans);
 
     // ---- fixed texts and pictures ----

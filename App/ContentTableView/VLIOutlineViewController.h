@@ -98,9 +98,9 @@ inline const QString DocumentWindowControllerRestorableStateFirstVisibleItemOffs
 // Posted when a row's inline note starts and ends opening or closing (the
 // object is the row's node; the user info says which way).
 inline const QString ActionProxyTableCellViewNoteExpansionStateAnimationWillBeginNotification =
-    QStringLiteral("ActionProxyTableCellViewNoteExpansionStateAnimationWillBeginNotification");
+    QStringLiteral("ActionProxyTableCellViewNoteExpansionStateAnimationWillBegin");
 inline const QString ActionProxyTableCellViewNoteExpansionStateAnimationCompletedNotification =
-    QStringLiteral("ActionProxyTableCellViewNoteExpansionStateAnimationCompletedNotification");
+    QStringLiteral("ActionProxyTableCellViewNoteExpansionStateAnimationCompleted");
 inline const QString ActionProxyTableCellViewNoteExpansionStateAnimationExpandedKey = QStringLiteral("noteExpanded");
 
 // Names the cells and row views of the model objects (the content view

@@ -225,13 +225,18 @@ void VLIOutlineViewController::editNoteForNode(BKTreeNode* node, VLIEditingCompl
 {
     Completion done(std::move(completion));
     TableCellView* cell = outlineView_ && node ? outlineView_->cellViewForItem(node, false) : nullptr;
-    QWidget* note = cell ? cell->noteTextView() : nullptr;
+    if (!cell) {
+        done(false);
+        return;
+    }
+    // A row makes its note view when the note opens.
+    if (!isNodeNoteExpanded(node) && !(supportsAutoExpandingNotesInRows() && isNodeNoteAutoExpanded(node)))
+        setNodeNoteExpandedAnimated(node, true, true);
+    QWidget* note = cell->noteTextView();
     if (!note) {
         done(false);
         return;
     }
-    if (!isNodeNoteExpanded(node) && !(supportsAutoExpandingNotesInRows() && isNodeNoteAutoExpanded(node)))
-        setNodeNoteExpandedAnimated(node, true, true);
     QPointer<QWidget> notePointer(note);
     editNode(node, VLIEditingViewChooser::editingViewChooserWithEditingView(note), [notePointer, done](bool started) mutable {
         // The insertion point goes after the note's last character.

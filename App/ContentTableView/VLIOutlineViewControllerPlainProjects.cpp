@@ -1,6 +1,6 @@
 #include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
 
-#include "App/ContentTableView/VLIActionProxyCellView.h"
+#include "App/ContentTableView/ActionProxyFluidTableCellView.h"
 #include "App/ContentTableView/VLIContentTableRowView.h"
 #include "App/ContentTableView/VLIDisplayViewOptions.h"
 #include "App/ContentTableView/VLIHeaderTableCellViews.h"
@@ -116,12 +116,12 @@ VLIOutlineView* VLIPlainProjectsOutlineViewController::makeOutlineView(QWidget* 
     QHash<QString, VLIOutlineViewViewClass> classes;
     VLIMetadataItemsLayoutManager* manager = layoutManager_.get();
     classes.insert(QStringLiteral("VLMTask"), [manager] {
-        auto* cell = new VLIActionTableCellView;
+        auto* cell = new ActionFluidTableCellView;
         cell->setMetadataItemsLayoutManager(manager);
         return cell;
     });
     classes.insert(QStringLiteral("VLMProjectInfo"), [manager] {
-        auto* cell = new VLIProjectTableCellView;
+        auto* cell = new ProjectFluidTableCellView;
         cell->setMetadataItemsLayoutManager(manager);
         return cell;
     });

@@ -42,7 +42,8 @@ const QList<std::pair<QString, QVariant>>& defaults()
         {VLMSettingTaskDefaultScheduledNotificationTime, timeSettingDate(9, 0)},
         {VLMSettingProjectInfoReviewRepetitionString, QStringLiteral("@1w")},
         {VLMSettingTaskDefaultSequential, false},
-        {VLMSettingRequiredRelationshipToProcessInboxItem, QVariant::fromValue<qint64>(0)},
+        // An inbox item given a project leaves the inbox at the next clean-up.
+        {VLMSettingRequiredRelationshipToProcessInboxItem, QVariant::fromValue<qint64>(1)},
         {VLMSettingAutomaticallyHideCompletedItems, true},
         {VLMSettingTagModeShowsParents, false},
         {VLMSettingForecastIncludesOnHoldProjects, false},

@@ -214,9 +214,9 @@ TEST_F(ContentNotesTest, ToggleEditingNoteMovesEditingBetweenNoteAndTitle)
         EXPECT_EQ(beeps(), before + 1);
     }
 
-    // One action: enabled; choosing it opens the collapsed note and asks
-    // the outline to edit it. (The row cells have no note editor yet, so the
-    // outline declines the edit and the item keeps reading "Edit Note".)
+    // One action: enabled; choosing it opens the collapsed note and asks the
+    // outline to edit it (the editing itself is tried in the note's own tests,
+    // in a window that has the keyboard).
     select({taxes});
     Validated v = validate(QStringLiteral("toggleEditingNote:"));
     EXPECT_TRUE(v.enabled);
@@ -226,8 +226,11 @@ TEST_F(ContentNotesTest, ToggleEditingNoteMovesEditingBetweenNoteAndTitle)
     choose(QStringLiteral("toggleEditingNote:"));
     EXPECT_EQ(beeps(), before) << "no beep for one selected row";
     EXPECT_TRUE(noteShown(taxes)) << "the collapsed note opens";
+    // Leaving the note, as a click elsewhere does, ends any edit in it.
+    pane_->outlineViewController()->commitEditing();
+    pane_->outlineViewController()->outlineView()->setFocus();
+    display();
     EXPECT_FALSE(pane_->outlineViewController()->isEditingNoteForNode(contentNode(taxes)));
-    EXPECT_EQ(validate(QStringLiteral("toggleEditingNote:")).title, "Edit Note");
 
     // A project's row may edit its note too.
     selectInSidebar({launch});

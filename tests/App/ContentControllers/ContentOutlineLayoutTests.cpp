@@ -3,6 +3,8 @@
 
 #include "ContentOutlineTestSupport.h"
 
+#include "App/ContentTableView/ActionProxyColumnarTableCellView.h"
+#include "App/ContentTableView/ActionProxyFluidTableCellView.h"
 #include "App/ContentTableView/VLIDisplayViewOptions.h"
 #include "App/ContentTableView/VLIHeaderTableCellViews.h"
 #include "Platform/UserDefaults.h"
@@ -37,13 +39,17 @@ TEST_F(ContentOutlineLayoutTest, CellsFollowTheObjectKindAndTheLayout)
         const char* fluid;
         const char* columnar;
         bool (*isCellClass)(QWidget*);
+        bool (*isColumnarCellClass)(QWidget*);
     };
     const Case cases[] = {
         {"an action", [&] { return row(draft); }, "VLMTask", "VLMTask-Columnar",
-         [](QWidget* w) { return qobject_cast<VLIActionTableCellView*>(w) != nullptr; }},
+         [](QWidget* w) { return qobject_cast<ActionFluidTableCellView*>(w) != nullptr; },
+         [](QWidget* w) { return qobject_cast<ActionColumnarTableCellView*>(w) != nullptr; }},
         {"a project", [&] { return row(launch); }, "VLMProjectInfo", "VLMProjectInfo-Columnar",
-         [](QWidget* w) { return qobject_cast<VLIProjectTableCellView*>(w) != nullptr; }},
+         [](QWidget* w) { return qobject_cast<ProjectFluidTableCellView*>(w) != nullptr; },
+         [](QWidget* w) { return qobject_cast<ProjectColumnarTableCellView*>(w) != nullptr; }},
         {"a folder's group row", [&] { return markerRow(QStringLiteral("Work")); }, "VLMCollationMarker", "VLMCollationMarker",
+         [](QWidget* w) { return qobject_cast<VLIMarkerTableCellView*>(w) != nullptr; },
          [](QWidget* w) { return qobject_cast<VLIMarkerTableCellView*>(w) != nullptr; }},
     };
     const auto identifierAt = [&](int r) {
@@ -71,7 +77,7 @@ TEST_F(ContentOutlineLayoutTest, CellsFollowTheObjectKindAndTheLayout)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(identifierAt(c.row()), QString::fromLatin1(c.columnar));
-        EXPECT_TRUE(c.isCellClass(outline_->viewAtRow(c.row(), true)));
+        EXPECT_TRUE(c.isColumnarCellClass(outline_->viewAtRow(c.row(), true)));
     }
     // The rows read the manager built for the new layout.
     actionCell = qobject_cast<VLIActionProxyCellView*>(outline_->viewAtRow(row(draft), true));

@@ -6,7 +6,7 @@
 
 #include "../../VellocModel/ModelTestSupport.h"
 
-#include "App/ContentTableView/VLIActionProxyCellView.h"
+#include "App/ContentTableView/ActionProxyFluidTableCellView.h"
 #include "App/ContentTableView/VLIContentTableCellView.h"
 #include "App/ContentTableView/VLIHeaderTableCellViews.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
@@ -109,8 +109,8 @@ TEST_F(ContentCellsTest, EachKindOfObjectGetsItsRowCell)
     // A project's row is its own action's.
     ASSERT_GE(row(launch->task()), 0);
     ASSERT_GE(row(draft), 0);
-    EXPECT_TRUE(qobject_cast<VLIActionTableCellView*>(cellOf(launch->task())));
-    EXPECT_TRUE(qobject_cast<VLIActionTableCellView*>(cellOf(draft)));
+    EXPECT_TRUE(qobject_cast<ActionFluidTableCellView*>(cellOf(launch->task())));
+    EXPECT_TRUE(qobject_cast<ActionFluidTableCellView*>(cellOf(draft)));
     EXPECT_EQ(str(actionCell(launch->task())->title()), "Launch");
     EXPECT_EQ(actionCell(launch->task())->titleField()->font().pointSizeF(),
               VLIFontRegistry::sharedFontRegistry()->projectTitleFont().pointSizeF());

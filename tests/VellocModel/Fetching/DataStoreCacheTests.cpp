@@ -6,6 +6,7 @@
 #include "StoreTestSupport.h"
 
 #include "VellocModel/Fetching/VLMDataStoreCaches.h"
+#include "VellocModel/Fetching/VLMInboxCleanup.h"
 #include "VellocModel/Fetching/VLMLiveFetch.h"
 
 #include <gtest/gtest.h>
@@ -249,7 +250,8 @@ TEST(DataStoreCaches, TheInboxCleanUpSettingReadsOnlyWhatItCanUse)
 {
     StoreDatabase d;
     VLMDataStoreCaches* caches = d.caches();
-    EXPECT_EQ(caches->requiredRelationshipToProcessInboxItem(), VLMInboxCleanupNever);
+    // Until the person chooses: an item given a project leaves the inbox.
+    EXPECT_EQ(caches->requiredRelationshipToProcessInboxItem(), VLMInboxCleanupRequiresProject);
     const struct {
         QVariant stored;
         int read;
@@ -259,7 +261,7 @@ TEST(DataStoreCaches, TheInboxCleanUpSettingReadsOnlyWhatItCanUse)
         {qint64(9), VLMInboxCleanupNever},
         {qint64(-1), VLMInboxCleanupNever},
         {2.5, VLMInboxCleanupNever},
-        {QStringLiteral("2"), VLMInboxCleanupNever},
+        {QStringLiteral("2"), VLMInboxCleanupRequiresProject}, // another kind: the default
     };
     for (const auto& s : stored) {
         d.step([&] { caches->settingWrapper()->setObjectForKey(s.stored, VLMSettingRequiredRelationshipToProcessInboxItem); });
@@ -268,7 +270,7 @@ TEST(DataStoreCaches, TheInboxCleanUpSettingReadsOnlyWhatItCanUse)
     d.step([&] { caches->setRequiredRelationshipToProcessInboxItem(7); });
     EXPECT_EQ(caches->requiredRelationshipToProcessInboxItem(), 3);
     d.undoStep();
-    EXPECT_EQ(caches->requiredRelationshipToProcessInboxItem(), VLMInboxCleanupNever); // the "2" stored last reads as none
+    EXPECT_EQ(caches->requiredRelationshipToProcessInboxItem(), VLMInboxCleanupRequiresProject); // the "2" stored last reads as the default
 
     d.step([&] { d.o.idea->setAssignedProjectTask(d.o.home->task()); });
     const struct {
@@ -286,6 +288,41 @@ TEST(DataStoreCaches, TheInboxCleanUpSettingReadsOnlyWhatItCanUse)
         EXPECT_EQ(caches->inboxItemHasRequiredRelationships(d.o.idea), i.idea) << i.requirement;
         EXPECT_EQ(caches->inboxItemHasRequiredRelationships(d.o.groceries), i.groceries) << "not in the inbox";
     }
+}
+
+TEST(DataStoreCaches, TheInboxCleanUpMovesOutTheItemsThatHaveWhatItAsks)
+{
+    StoreDatabase d;
+    VLMDataStoreCaches* caches = d.caches();
+    // Idea gets a project; Milk has only its tag.
+    d.step([&] { d.o.idea->setAssignedProjectTask(d.o.home->task()); });
+    ASSERT_TRUE(d.o.idea->isInInbox()) << "an assignment alone keeps the item in the inbox";
+    ASSERT_TRUE(d.o.milk->isTagged());
+
+    const int steps = d.undo.undoCount();
+    EXPECT_EQ(VLMCleanUpInbox(d.store.get()), 1);
+    EXPECT_FALSE(d.o.idea->isInInbox());
+    EXPECT_EQ(d.o.idea->containingProject(), d.o.home->task());
+    EXPECT_TRUE(d.o.milk->isInInbox()) << "a tag is not what the default asks for";
+    EXPECT_EQ(d.undo.undoCount(), steps + 1);
+    EXPECT_EQ(d.undo.undoActionName(), QStringLiteral("Clean Up"));
+
+    // Asking for a tag: Milk goes into the single-actions project.
+    d.step([&] { caches->setRequiredRelationshipToProcessInboxItem(VLMInboxCleanupRequiresTag); });
+    EXPECT_EQ(VLMCleanUpInbox(d.store.get()), 1);
+    EXPECT_FALSE(d.o.milk->isInInbox());
+    VLMProjectInfo* singletons = caches->defaultSingletonProjectCreateIfMissing(false);
+    ASSERT_TRUE(singletons);
+    EXPECT_EQ(d.o.milk->containingProject(), singletons->task());
+
+    // Undo brings it back to the inbox; a clean-up with nothing to do adds no step.
+    d.undoStep();
+    EXPECT_TRUE(d.o.milk->isInInbox());
+    d.step([&] { caches->setRequiredRelationshipToProcessInboxItem(VLMInboxCleanupNever); });
+    const int before = d.undo.undoCount();
+    EXPECT_EQ(VLMCleanUpInbox(d.store.get()), 0);
+    EXPECT_TRUE(d.o.milk->isInInbox());
+    EXPECT_EQ(d.undo.undoCount(), before);
 }
 
 TEST(DataStoreCaches, TheDefaultSingleActionsProjectIsMadeOnceAsOneUndoStep)

@@ -1,0 +1,953 @@
+#include "App/ContentTableView/ActionProxyFluidTableCellView.h"
+
+#include "App/Completion/VLICompletionTextField.h"
+#include "App/ContentTableView/ReactiveValues/ReactiveBooleanJunction.h"
+#include "App/ContentTableView/ReactiveValues/ReactiveObjectValue.h"
+#include "App/ContentTableView/ReactiveValues/ReactiveObjectValuedExpression.h"
+#include "App/ContentTableView/ReactiveValues/VLIConditionalDisplayStyle.h"
+#include "App/ContentTableView/TagEditorView.h"
+#include "App/ContentTableView/ConditionalImageView.h"
+#include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
+#include "App/ContentTableView/VLIMetadataTagCollectionView.h"
+#include "App/ContentTableView/VLIRowCellAssistants.h"
+#include "App/Theme/VLIFontRegistry.h"
+#include "App/Theme/VLILayoutConstraintConstants.h"
+#include "BKDataTypes/BKTreeNode.h"
+#include "PlatformUI/OutlineView.h"
+#include "TesselBase/TBAssertions.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Objects/VLMObject.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+#include "VellocModel/Objects/VLMTask.h"
+#include "BKDataTypes/BKTreeController.h"
+#include "App/ContentTableView/VLIOutlineViewInterfaces.h"
+
+#include <QDebug>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace velloc {
+
+namespace {
+
+constexpr int CircleLeft = 2;
+constexpr int CircleSide = 18;
+constexpr int CircleToTitle = 4;
+constexpr int ButtonSide = 18;
+constexpr int ButtonGap = 2;
+constexpr int RightPadding = 4;
+constexpr int MetadataIndent = 2;
+
+const VLILayoutConstraintConstants* constants() { return VLILayoutConstraintConstants::constantsForContentBaseFont(); }
+
+int titleX() { return CircleLeft + CircleSide + CircleToTitle; }
+
+int buttonsWidth() { return 2 * ButtonSide + 2 * ButtonGap + RightPadding; }
+
+bool isAbsent(const QVariant& value) { return isReactiveEmptyValue(value); }
+
+std::shared_ptr<ReactiveObjectCoalescer> coalesced(ReactiveObjectValueSourcePtr source)
+{
+    return ReactiveObjectCoalescer::coalescerForObjectValueSource(std::move(source));
+}
+
+} // namespace
+
+ActionProxyFluidTableCellView::ActionProxyFluidTableCellView(QWidget* parent)
+    : VLIActionProxyCellView(parent)
+    , fluidView_(new VLIMetadataFluidLayoutView(this))
+{
+    setUsesSimpleMetadataLine(false);
+    makeAccessoryButtons();
+    auto observer = [](const QString& key, ReactiveBooleanValuedObserver::Expression expression) {
+        return std::make_shared<ReactiveBooleanValuedObserver>(nullptr, key, std::move(expression));
+    };
+    auto isPresent = [](const QVariant& value) { return !isAbsent(value); };
+    isProjectOrHasProjectSet_ = observer(VLMTaskAssignedProjectTask, isPresent);
+    isTagged_ = observer(VLMTaskTagged, [](const QVariant& value) { return !isAbsent(value) && value.toBool(); });
+    hasEffectiveDueDate_ = observer(VLMTaskEffectiveDateDue, isPresent);
+    hasEffectivePlannedDate_ = observer(VLMTaskEffectiveDatePlanned, isPresent);
+    hasEffectiveDateToStart_ = observer(VLMTaskEffectiveDateToStart, isPresent);
+    hasEffectiveDateCompleted_ = observer(VLMTaskEffectiveDateCompleted, isPresent);
+    hasAlarms_ = observer(VLMTaskAlarms, [](const QVariant& value) {
+        if (isAbsent(value))
+            return false;
+        if (value.canConvert<QVariantList>())
+            return !value.toList().isEmpty();
+        return value.toInt() > 0;
+    });
+    hasEstimate_ = observer(VLMTaskEstimatedTimeSpan, isPresent);
+    shouldShowProject_ = std::make_shared<ReactiveBooleanVariable>(QStringLiteral("shouldShowProject"));
+    fluidView_->setDelegate(this);
+}
+
+ActionProxyFluidTableCellView::~ActionProxyFluidTableCellView()
+{
+    fluidView_->setDelegate(nullptr);
+}
+
+// ---- state ----
+
+std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>> ActionProxyFluidTableCellView::booleanValueObservers() const
+{
+    auto observers = VLIActionProxyCellView::booleanValueObservers();
+    for (const auto& own : {isProjectOrHasProjectSet_, isTagged_, hasEffectiveDueDate_, hasEffectivePlannedDate_,
+                            hasEffectiveDateToStart_, hasEffectiveDateCompleted_, hasAlarms_, hasEstimate_})
+        if (own)
+            observers.push_back(own);
+    return observers;
+}
+
+void ActionProxyFluidTableCellView::updateValueObserversWithModelObject(VLMTask* task)
+{
+    VLIActionProxyCellView::updateValueObserversWithModelObject(task);
+    if (!shouldShowProject_)
+        return;
+    shouldShowProject_->setValue(task && !task->hasBeenDeletedOrInvalidated()
+                                 && VLMTask::shouldShowProjectOutlineMetadataItem(task));
+}
+
+QStringList ActionProxyFluidTableCellView::fieldKeyPaths() const
+{
+    VLIMetadataItemsLayoutManager* manager = metadataItemsLayoutManager();
+    if (!manager)
+        return {};
+    return isRowSinglySelected()->value() ? manager->fluidEditingFieldKeyPaths() : manager->fluidVisibleFieldKeyPaths();
+}
+
+bool ActionProxyFluidTableCellView::fluidLayoutIsRowSinglySelected() const { return isRowSinglySelected()->value(); }
+
+std::optional<quint64> ActionProxyFluidTableCellView::heightCacheEnvironmentKey() const
+{
+    if (!delegate())
+        return std::nullopt;
+    return VLIMetadataFluidLayoutViewHeightCache::environmentKeyForController(delegate());
+}
+
+QStringList ActionProxyFluidTableCellView::attachedFieldKeys() const
+{
+    QStringList keys;
+    for (QWidget* view : fluidView_->attachedSubviews())
+        keys << view->objectName();
+    return keys;
+}
+
+std::vector<VLIMetadataItemIconTextField*> ActionProxyFluidTableCellView::visibleMetadataItems() const
+{
+    std::vector<VLIMetadataItemIconTextField*> items;
+    for (QWidget* view : fluidView_->attachedSubviews())
+        if (auto* item = qobject_cast<VLIMetadataItemIconTextField*>(view))
+            items.push_back(item);
+    return items;
+}
+
+// ---- field views ----
+
+QWidget* ActionProxyFluidTableCellView::fieldViewForFieldKeyPath(const QString& key)
+{
+    if (QWidget* view = fieldViews_.value(key))
+        return view;
+    QWidget* view = makeFieldView(key);
+    if (view)
+        fieldViews_.insert(key, view);
+    return view;
+}
+
+void ActionProxyFluidTableCellView::addConditionalVisibility(QWidget* view, const QString& key)
+{
+    ReactiveBooleanValueSourcePtr first;
+    ReactiveBooleanValueSourcePtr second = isRowSinglySelected();
+    if (key == VLMTaskDateToStart)
+        first = hasEffectiveDateToStart_;
+    else if (key == VLMTaskDatePlanned)
+        first = hasEffectivePlannedDate_;
+    else if (key == VLMTaskDateDue)
+        first = hasEffectiveDueDate_;
+    else if (key == VLMTaskDateCompleted)
+        first = hasEffectiveDateCompleted_;
+    else if (key == VLMTaskEstimatedTimeSpan)
+        first = hasEstimate_;
+    else if (key == VLMTaskOrderedTags)
+        first = isTagged_;
+    else if (key == VLMTaskAlarms)
+        first = hasAlarms_;
+    else if (key == VLMTaskRepeats)
+        first = repeats();
+    else if (key == VLMTaskAssignedProjectTask) {
+        first = ReactiveBooleanConjunction::conjunctionWithSources({isProjectOrHasProjectSet_, shouldShowProject_});
+        second = ReactiveBooleanConjunction::conjunctionWithSources({isRowSinglySelected(), shouldShowProject_});
+    }
+    if (!first)
+        return;
+    auto expression = std::make_shared<ReactiveObjectValuedExpression>(
+        std::vector<ReactiveObjectValueSourcePtr>{}, std::vector<ReactiveBooleanValueSourcePtr>{first, second},
+        [a = first.get(), b = second.get()] { return QVariant((a->value() || b->value()) ? 1000.0 : 0.0); });
+    QPointer<QWidget> guarded(view);
+    addConditionalDisplayConditions([guarded, expression](VLIActionProxyCellView* cell) {
+        if (!guarded)
+            return;
+        auto source = coalesced(expression);
+        setConditionalVisibilitySource(guarded, source);
+        cell->registerSourceForForcedUpdates(source);
+        static_cast<ActionProxyFluidTableCellView*>(cell)->keptSources_.push_back(source);
+    });
+}
+
+QWidget* ActionProxyFluidTableCellView::makeFieldView(const QString& key)
+{
+    const std::optional<OutlineMetadataItem> item = OutlineMetadataItemFromModelKey(key);
+    VLIMetadataItemIconTextField* field = nullptr;
+    if (key == VLMTaskAssignedProjectTask) {
+        field = projectCompletionTextField(fluidView_);
+        configureProjectItem(field);
+    } else if (key == VLMTaskDateDue || key == VLMTaskDateToStart || key == VLMTaskDatePlanned || key == VLMTaskDateCompleted) {
+        field = VLIMetadataItemIconTextField::make(*item, fluidView_);
+        const QString inherited = key == VLMTaskDateDue         ? VLMTaskEffectiveDateDue
+                                  : key == VLMTaskDateToStart   ? VLMTaskEffectiveDateToStart
+                                  : key == VLMTaskDatePlanned   ? VLMTaskEffectiveDatePlanned
+                                                                : VLMTaskEffectiveDateCompleted;
+        configureDateItem(field, key, inherited, key == VLMTaskDateDue);
+    } else if (key == VLMTaskEstimatedTimeSpan) {
+        field = VLIMetadataItemIconTextField::make(*item, fluidView_);
+        auto isSet = std::make_shared<ReactiveBooleanVariable>(key);
+        valueSetVariables_.insert(key, isSet);
+        addKeyMappingConfigurationForField(field->valueField(), key);
+        addCurrentSizeCategoryConfigurationForMetadataField(field);
+        addConditionalDisplayConfigurationForMetadataItemField(field, isSet);
+        QPointer<VLIMetadataItemIconTextField> guarded(field);
+        addUpdateContentsConfiguration([guarded, isSet](VLIActionProxyCellView* cell) {
+            if (!guarded)
+                return;
+            VLITextField* value = guarded->valueField();
+            if (cell->shouldUpdateContentsOfDetailTextField(value)) {
+                VLIMetadataItemsLayoutManager* manager = cell->metadataItemsLayoutManager();
+                VLMTask* task = cell->representedTask();
+                value->setStringValue(manager && task ? manager->textForItem(task, OutlineMetadataItem::EstimatedDuration) : QString());
+            }
+            isSet->setValue(!value->text().isEmpty());
+        });
+    } else if (key == VLMTaskRepeats || key == VLMTaskAlarms) {
+        field = VLIMetadataItemIconTextField::make(*item, fluidView_);
+        field->valueField()->setReadOnly(true);
+        field->valueField()->setFocusPolicy(Qt::NoFocus);
+        ReactiveBooleanValueSourcePtr isSet = repeats();
+        if (key == VLMTaskAlarms) {
+            auto variable = std::make_shared<ReactiveBooleanVariable>(key);
+            valueSetVariables_.insert(key, variable);
+            isSet = variable;
+        }
+        addCurrentSizeCategoryConfigurationForMetadataField(field);
+        addConditionalDisplayConfigurationForMetadataItemField(field, isSet);
+        QPointer<VLIMetadataItemIconTextField> guarded(field);
+        const OutlineMetadataItem metadataItem = *item;
+        auto variable = valueSetVariables_.value(key);
+        addUpdateContentsConfiguration([guarded, metadataItem, variable](VLIActionProxyCellView* cell) {
+            if (!guarded)
+                return;
+            VLMTask* task = cell->representedTask();
+            if (variable)
+                variable->setValue(task && !task->alarms().empty());
+            // The summary is shown while the row is the only selected one.
+            QString text;
+            if (task && cell->isRowSinglySelected()->value()) {
+                if (metadataItem == OutlineMetadataItem::Repeat)
+                    text = task->repeatSummaryText();
+                else if (VLIMetadataItemsLayoutManager* manager = cell->metadataItemsLayoutManager())
+                    text = manager->textForItem(task, metadataItem);
+            }
+            guarded->valueField()->setStringValue(text);
+        });
+    } else if (key == VLMTaskOrderedTags) {
+        auto* tags = new VLIMetadataTagCollectionView(fluidView_);
+        tags->setObjectName(key);
+        tags->hide();
+        tags->setStyle(TagCollectionViewStyle::Fluid);
+        tags->setTruncationEnabled(true);
+        tags->setTagLimit(tagLimit());
+        configureTagsView(tags);
+        addConditionalVisibility(tags, key);
+        return tags;
+    } else {
+        // A key the fluid row has no view for: the row goes on without it.
+        qWarning().noquote() << QStringLiteral("Missing implementation for field identifier with %1").arg(key);
+        return nullptr;
+    }
+    if (!field)
+        return nullptr;
+    field->setObjectName(key);
+    field->hide();
+    // The icon edits the value (the date, estimate and project items) or
+    // selects the row first.
+    if (VLIMetadataItemIconImageView* icon = field->imageView(); icon && (key == VLMTaskRepeats || key == VLMTaskAlarms)) {
+        // These open their editors through the controller (no inline field).
+        connect(icon, &VLIAccessoryButton::accessoryButtonClicked, this, [this, key] {
+            if (performedCellViewSelectionIfPreferredToButtonAction())
+                return;
+            if (key == VLMTaskRepeats)
+                toggleRepeatFieldEditing();
+            else
+                toggleNotificationsFieldEditing();
+        });
+    } else if (VLIMetadataItemIconImageView* icon = field->imageView()) {
+        icon->setAction(QStringLiteral("handleInlineEditingFieldIconPressed:"));
+        QPointer<VLIMetadataItemIconImageView> guardedIcon(icon);
+        connect(icon, &VLIAccessoryButton::accessoryButtonClicked, this, [this, guardedIcon] {
+            if (guardedIcon)
+                handleInlineEditingFieldIconPressed(guardedIcon);
+        });
+    }
+    addConditionalVisibility(field, key);
+    // A field made after the one-time set-up is set up now (the configurators apply at once).
+    return field;
+}
+
+void ActionProxyFluidTableCellView::configureDateItem(VLIMetadataItemIconTextField* item, const QString& key,
+                                                      const QString& inheritedKey, bool isDue)
+{
+    VLITextField* value = item->valueField();
+    value->setObjectName(key);
+    value->setDelegate(this);
+    addKeyMappingConfigurationForField(value, key);
+    QPointer<VLITextField> guardedValue(value);
+    formattersConfigurator().addConfiguration(this, [guardedValue, key](VLIActionProxyCellView* cell) {
+        VLMTask* task = cell->representedTask();
+        if (!guardedValue || !cell->representedObjectKeyDetailFieldMapping().keyForField(guardedValue).size())
+            return;
+        VLMEditingContext* context = task ? dynamic_cast<VLMEditingContext*>(task->editingContext()) : nullptr;
+        // A date formatter replaces what the field had.
+        cell->registerFormatter(VLIActionProxyCellView::dateFieldFormatter(context, key), guardedValue);
+    });
+    addCurrentSizeCategoryConfigurationForMetadataField(item);
+    ReactiveBooleanValueSourcePtr isSet;
+    std::shared_ptr<ReactiveBooleanVariable> variable;
+    if (isDue) {
+        isSet = hasEffectiveDueDate_;
+    } else {
+        variable = std::make_shared<ReactiveBooleanVariable>(key);
+        valueSetVariables_.insert(key, variable);
+        isSet = variable;
+    }
+    addConditionalDisplayConfigurationForMetadataItemField(item, isSet);
+    addUpdateContentsConfiguration([guardedValue, key, inheritedKey, variable](VLIActionProxyCellView* cell) {
+        if (!guardedValue)
+            return;
+        // The database's formatter, now that the row has its object.
+        if (cell->representedObjectKeyDetailFieldMapping().keyForField(guardedValue).size()) {
+            VLMTask* task = cell->representedTask();
+            VLMEditingContext* context = task ? dynamic_cast<VLMEditingContext*>(task->editingContext()) : nullptr;
+            if (!cell->formatterForField(guardedValue))
+                cell->registerFormatter(VLIActionProxyCellView::dateFieldFormatter(context, key), guardedValue);
+        }
+        cell->updateDateField(guardedValue, key, inheritedKey);
+        if (variable)
+            variable->setValue(!guardedValue->text().isEmpty());
+    });
+    if (isDue) {
+        QPointer<VLIMetadataItemIconTextField> guarded(item);
+        addConditionalDisplayConditions([guarded](VLIActionProxyCellView* cell) {
+            if (!guarded)
+                return;
+            ReactiveEnvironment environment;
+            environment.insert(QStringLiteral("isInitialUpdateCellContentsComplete"), cell->isInitialUpdateCellContentsComplete());
+            environment.insert(QStringLiteral("conditionalTableCellView.isDueSoon"), cell->isDueSoon());
+            environment.insert(QStringLiteral("conditionalTableCellView.isOverdue"), cell->isOverdue());
+            environment.insert(QStringLiteral("conditionalTableCellView.isEffectivelyCompleted"), cell->isEffectivelyCompleted());
+            environment.insert(QStringLiteral("conditionalTableCellView.isEffectivelyDropped"), cell->isEffectivelyDropped());
+            auto match = ReactivePatternMatch::patternForEnvironment(environment);
+            match->addPattern(QStringLiteral("!isInitialUpdateCellContentsComplete"), QVariant(unsigned(VLIConditionalDisplayDateStatusNone)));
+            match->addPattern(QStringLiteral("conditionalTableCellView.isOverdue && !conditionalTableCellView.isEffectivelyCompleted && "
+                                             "!conditionalTableCellView.isEffectivelyDropped"),
+                              QVariant(unsigned(VLIConditionalDisplayDateStatusOverdue)));
+            match->addPattern(QStringLiteral("conditionalTableCellView.isDueSoon && !conditionalTableCellView.isEffectivelyCompleted && "
+                                             "!conditionalTableCellView.isEffectivelyDropped"),
+                              QVariant(unsigned(VLIConditionalDisplayDateStatusDueSoon)));
+            match->setDefaultResult(QVariant(unsigned(VLIConditionalDisplayDateStatusNone)));
+            auto source = coalesced(match);
+            guarded->setConditionalDisplayDateStatusSource(source);
+            cell->registerSourceForForcedUpdates(source);
+            static_cast<ActionProxyFluidTableCellView*>(cell)->keptSources_.push_back(source);
+        });
+    }
+}
+
+void ActionProxyFluidTableCellView::configureProjectItem(VLIMetadataItemIconTextField* item)
+{
+    projectField_ = item->completionField();
+    if (!projectField_)
+        TB_NOTREACHED(QStringLiteral("The project item has no completion field"));
+    QPointer<VLIMetadataItemIconTextField> guarded(item);
+    addConditionalDisplayConditions([guarded](VLIActionProxyCellView* base) {
+        auto* cell = static_cast<ActionProxyFluidTableCellView*>(base);
+        if (!guarded)
+            return;
+        ReactiveEnvironment environment;
+        environment.insert(QStringLiteral("isRowSelected"), cell->isRowSelected());
+        environment.insert(QStringLiteral("delayedIsMouseOverRow"), cell->delayedIsMouseOverRow());
+        environment.insert(QStringLiteral("isRowEditing"), cell->isRowEditing());
+        environment.insert(QStringLiteral("isWindowKey"), cell->isWindowKey());
+        environment.insert(QStringLiteral("isInitialUpdateCellContentsComplete"), cell->isInitialUpdateCellContentsComplete());
+        environment.insert(QStringLiteral("isMouseOverField"), guarded->isMouseOverView());
+        environment.insert(QStringLiteral("isFieldEditing"), guarded->isFieldEditing());
+        environment.insert(QStringLiteral("isProjectOrHasProjectSet"), cell->isProjectOrHasProjectSet());
+        auto match = ReactivePatternMatch::patternForEnvironment(environment);
+        match->addPattern(QStringLiteral("!isInitialUpdateCellContentsComplete"), QVariant(unsigned(VLIConditionalDisplayStyleHidden)));
+        match->addPattern(QStringLiteral("isProjectOrHasProjectSet"), QVariant(unsigned(VLIConditionalDisplayStyleVisible)));
+        match->addPattern(QStringLiteral("isFieldEditing"), QVariant(unsigned(VLIConditionalDisplayStyleVisible)));
+        match->addPattern(QStringLiteral("isWindowKey && delayedIsMouseOverRow && isRowSelected && isMouseOverField"),
+                          QVariant(unsigned(VLIConditionalDisplayStyleHover)));
+        match->addPattern(QStringLiteral("isRowEditing || isRowSelected"), QVariant(unsigned(VLIConditionalDisplayStyleSubdued)));
+        match->setDefaultResult(QVariant(unsigned(VLIConditionalDisplayStyleHidden)));
+        auto source = coalesced(match);
+        guarded->setConditionalDisplayStyleConditionSource(source);
+        cell->registerSourceForForcedUpdates(source);
+        cell->keptSources_.push_back(source);
+    });
+    addUpdateContentsConfiguration([](VLIActionProxyCellView* base) { static_cast<ActionProxyFluidTableCellView*>(base)->updateProjectContents(); });
+}
+
+void ActionProxyFluidTableCellView::updateProjectContents()
+{
+    VLMTask* task = representedTask();
+    if (!task) {
+        shouldShowProject_->clear();
+        return;
+    }
+    shouldShowProject_->setValue(VLMTask::shouldShowProjectOutlineMetadataItem(task));
+    VLITextField* field = projectField_;
+    if (!field || !shouldUpdateContentsOfDetailTextField(field))
+        return;
+    QString text;
+    if (VLMTask* projectTask = task->isProjectRoot() ? nullptr : task->assignedProjectTask()) {
+        const bool full = delegate() && delegate()->shouldShowFullProjectPathForCellView(this);
+        text = (full ? projectTask->valueForKey(VLMNamedObjectHierarchicalName) : projectTask->valueForKey(VLMNamedObjectName)).toString();
+    }
+    field->setStringValue(text);
+}
+
+void ActionProxyFluidTableCellView::configureTagsView(VLIMetadataTagCollectionView* tags)
+{
+    tagsView_ = tags;
+    tags->setSelectionDelegate(this);
+    tags->setChipCommandHandler([this, guarded = QPointer<VLIMetadataTagCollectionView>(tags)](QWidget* chip, const QString& command) {
+        return guarded && tagViewDoCommandBySelector(chip, command, guarded->tagEditorView());
+    });
+    // The collection adds and removes tags itself (one undo step each): the
+    // editor is the cell's field for focus and movement only, never in its
+    // key mapping, so ending an edit writes no tag a second time.
+    if (TagEditorView* editor = tags->tagEditorView()) {
+        editor->setDelegate(this);
+        if (VLIFontRegistry* registry = VLIFontRegistry::sharedFontRegistry())
+            editor->setFont(registry->metadataFont());
+    }
+    QPointer<VLIMetadataTagCollectionView> guarded(tags);
+    addConditionalDisplayConditions([guarded](VLIActionProxyCellView* base) {
+        auto* cell = static_cast<ActionProxyFluidTableCellView*>(base);
+        if (!guarded)
+            return;
+        TagEditorView* editor = guarded->tagEditorView();
+        ReactiveEnvironment environment;
+        environment.insert(QStringLiteral("isRowSelected"), cell->isRowSelected());
+        environment.insert(QStringLiteral("isRowSinglySelected"), cell->isRowSinglySelected());
+        environment.insert(QStringLiteral("isRowEditing"), cell->isRowEditing());
+        environment.insert(QStringLiteral("isWindowKey"), cell->isWindowKey());
+        environment.insert(QStringLiteral("isInitialUpdateCellContentsComplete"), cell->isInitialUpdateCellContentsComplete());
+        environment.insert(QStringLiteral("delayedIsMouseOverRow"), cell->delayedIsMouseOverRow());
+        environment.insert(QStringLiteral("isMouseOverField"), editor->isMouseOverView());
+        environment.insert(QStringLiteral("isFieldEditing"), editor->isFieldEditing());
+        environment.insert(QStringLiteral("isTagged"), cell->isTagged_);
+        environment.insert(QStringLiteral("isDisplayingTags"), guarded->hasTags());
+        const QString hover = QStringLiteral("isWindowKey && delayedIsMouseOverRow && isRowSelected && isMouseOverField");
+        auto keep = [cell](const std::shared_ptr<ReactivePatternMatch>& match) {
+            auto source = coalesced(match);
+            cell->registerSourceForForcedUpdates(source);
+            cell->keptSources_.push_back(source);
+            return source;
+        };
+
+        auto viewStyle = ReactivePatternMatch::patternForEnvironment(environment);
+        viewStyle->addPattern(QStringLiteral("!isInitialUpdateCellContentsComplete"), QVariant(unsigned(VLIConditionalDisplayStyleHidden)));
+        viewStyle->addPattern(QStringLiteral("isTagged"), QVariant(unsigned(VLIConditionalDisplayStyleVisible)));
+        viewStyle->addPattern(QStringLiteral("isRowEditing || isRowSelected"), QVariant(unsigned(VLIConditionalDisplayStyleSubdued)));
+        viewStyle->setDefaultResult(QVariant(unsigned(VLIConditionalDisplayStyleHidden)));
+        guarded->setConditionalDisplayStyleConditionSource(keep(viewStyle));
+
+        // No limit while the row is the only selected one, else the outline's.
+        auto limit = std::make_shared<ReactiveObjectValuedExpression>(
+            std::vector<ReactiveObjectValueSourcePtr>{}, std::vector<ReactiveBooleanValueSourcePtr>{cell->isRowSinglySelected()},
+            [cell, singly = cell->isRowSinglySelected().get()] {
+                const std::optional<int> outline = singly->value() || !cell->delegate() ? std::nullopt
+                                                                                          : cell->delegate()->tagLimitForCellView(cell);
+                return outline ? QVariant(*outline) : QVariant();
+            });
+        auto limitSource = coalesced(limit);
+        cell->registerSourceForForcedUpdates(limitSource);
+        cell->keptSources_.push_back(limitSource);
+        guarded->setConditionalDisplayTagLimitSource(limitSource);
+
+        auto editorStyle = ReactivePatternMatch::patternForEnvironment(environment);
+        editorStyle->addPattern(QStringLiteral("isFieldEditing"), QVariant(unsigned(VLIConditionalDisplayStyleTagEditing)));
+        editorStyle->addPattern(hover, QVariant(unsigned(VLIConditionalDisplayStyleHover)));
+        editorStyle->addPattern(QStringLiteral("isRowSelected && isRowSinglySelected"), QVariant(unsigned(VLIConditionalDisplayStyleSubdued)));
+        editorStyle->setDefaultResult(QVariant(unsigned(VLIConditionalDisplayStyleHidden)));
+        setConditionalDisplayStyleConditionSource(editor, keep(editorStyle));
+
+        auto iconStyle = ReactivePatternMatch::patternForEnvironment(environment);
+        iconStyle->addPattern(QStringLiteral("isDisplayingTags"), QVariant(unsigned(VLIConditionalDisplayStyleHidden)));
+        iconStyle->addPattern(QStringLiteral("isFieldEditing"), QVariant(unsigned(VLIConditionalDisplayStyleTagEditing)));
+        iconStyle->addPattern(hover, QVariant(unsigned(VLIConditionalDisplayStyleHover)));
+        iconStyle->addPattern(QStringLiteral("isRowSelected"), QVariant(unsigned(VLIConditionalDisplayStyleSubdued)));
+        iconStyle->setDefaultResult(QVariant(unsigned(VLIConditionalDisplayStyleHidden)));
+        if (QWidget* icon = guarded->tagIconView())
+            setConditionalDisplayStyleConditionSource(icon, keep(iconStyle));
+    });
+    addUpdateContentsConfiguration([](VLIActionProxyCellView* base) { static_cast<ActionProxyFluidTableCellView*>(base)->updateTagsContents(); });
+}
+
+void ActionProxyFluidTableCellView::updateTagsContents()
+{
+    if (!tagsView_)
+        return;
+    if (representsDeletedObject() || !representedTask()) {
+        tagsView_->setRepresentedObject(nullptr);
+        return;
+    }
+    tagsView_->setTagLimit(tagLimit());
+    tagsView_->setRepresentedObject(representedTask());
+}
+
+void ActionProxyFluidTableCellView::tagCollectionViewDidSelectTagView(TagCollectionView*, TagView* chip)
+{
+    if (delegate())
+        delegate()->cellViewDidMakeTagViewFirstResponder(this, chip);
+}
+
+void ActionProxyFluidTableCellView::tagCollectionViewDidDeselectTagView(TagCollectionView*, TagView* chip)
+{
+    if (delegate())
+        delegate()->cellViewTagViewDidResignFirstResponder(this, chip);
+}
+
+bool ActionProxyFluidTableCellView::textFieldShouldEndEditing(VLITextField* field)
+{
+    // The tag editor commits through its collection; whatever is left typed is dropped.
+    if (tagsView_ && field == tagsView_->tagEditorView())
+        return true;
+    return VLIActionProxyCellView::textFieldShouldEndEditing(field);
+}
+
+QWidget* ActionProxyFluidTableCellView::editingViewForUnmappedKey(const QString& key) const
+{
+    if (key != VLMTaskOrderedTags || !tagsView_ || !fluidView_->attachedSubviews().size())
+        return nullptr;
+    const std::vector<QWidget*> attached = fluidView_->attachedSubviews();
+    if (std::find(attached.begin(), attached.end(), tagsView_.data()) == attached.end())
+        return nullptr;
+    return tagsView_->tagEditorView();
+}
+
+QList<QWidget*> ActionProxyFluidTableCellView::editingViewsInTabOrder() const
+{
+    // The fluid line's order, the tag editor in its place.
+    QList<QWidget*> views;
+    const QList<QWidget*> mapped = VLIActionProxyCellView::editingViewsInTabOrder();
+    auto take = [&](QWidget* view) {
+        if (view && !views.contains(view) && mapped.contains(view))
+            views.append(view);
+    };
+    take(titleTextField());
+    for (QWidget* view : fluidView_->attachedSubviews()) {
+        if (tagsView_ && view == tagsView_.data()) {
+            TagEditorView* editor = tagsView_->tagEditorView();
+            if (editor && editor->isVisibleTo(const_cast<ActionProxyFluidTableCellView*>(this)))
+                views.append(editor);
+        } else if (auto* item = qobject_cast<VLIMetadataItemIconTextField*>(view)) {
+            take(item->valueField());
+        }
+    }
+    for (QWidget* view : mapped)
+        take(view);
+    return views;
+}
+
+std::optional<int> ActionProxyFluidTableCellView::tagLimit()
+{
+    if (isRowSinglySelected()->value() || !delegate())
+        return std::nullopt;
+    return delegate()->tagLimitForCellView(this);
+}
+
+// ---- relayout and the tab loop ----
+
+bool ActionProxyFluidTableCellView::updateFieldViews()
+{
+    VLIMetadataItemsLayoutManager* manager = metadataItemsLayoutManager();
+    if (!manager)
+        return false;
+    const bool changed = fluidView_->relayoutWithLayoutManager(manager);
+    if (changed) {
+        // Views made now catch up with the configurators that already ran.
+        pushReactiveUpdatesNow();
+        layoutRow();
+    }
+    updateTabLoop();
+    return changed;
+}
+
+void ActionProxyFluidTableCellView::updateTabLoop()
+{
+    if (isPrototypic())
+        return;
+    QWidget* focus = focusWidget();
+    if (focus && isAncestorOf(focus) && focus != titleField())
+        return; // never rebuilt under an editing field
+    QWidget* previous = titleField();
+    for (QWidget* view : fluidView_->attachedSubviews()) {
+        QWidget* next = view;
+        if (auto* chooser = dynamic_cast<VLIMetadataItemFocusChooser*>(view))
+            next = chooser->viewAcceptingFirstResponder();
+        else if (tagsView_ && view == tagsView_.data())
+            next = tagsView_->tagEditorView();
+        if (!next || next->focusPolicy() == Qt::NoFocus)
+            continue;
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+    if (QWidget* note = noteTextView())
+        QWidget::setTabOrder(previous, note);
+}
+
+void ActionProxyFluidTableCellView::fluidLayoutViewDidAttachView(VLIMetadataFluidLayoutView*, QWidget*)
+{
+    if (node())
+        setNeedsUpdateCellContentsInvalidatingHeight(true, true);
+}
+
+void ActionProxyFluidTableCellView::fluidLayoutViewDidDetachView(VLIMetadataFluidLayoutView*, QWidget*)
+{
+    if (node())
+        setNeedsUpdateCellContentsInvalidatingHeight(true, true);
+}
+
+// ---- hooks ----
+
+void ActionProxyFluidTableCellView::setMetadataItemsLayoutManager(VLIMetadataItemsLayoutManager* manager)
+{
+    if (manager == metadataItemsLayoutManager())
+        return;
+    // A new manager is a new layout (or the controller going): the heights
+    // measured for the old one do not hold.
+    if (lastManager_ && delegate())
+        VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForOutlineController(delegate());
+    VLIActionProxyCellView::setMetadataItemsLayoutManager(manager);
+    lastManager_ = manager;
+    if (!manager)
+        fluidView_->reset();
+    else if (node())
+        updateFieldViews();
+}
+
+void ActionProxyFluidTableCellView::performOneTimeSetupForDisplayInOutlineView(platform::OutlineView* outlineView)
+{
+    VLIActionProxyCellView::performOneTimeSetupForDisplayInOutlineView(outlineView);
+    fluidView_->setDelegate(this);
+}
+
+void ActionProxyFluidTableCellView::configureConditionalDisplayConditions()
+{
+    VLIActionProxyCellView::configureConditionalDisplayConditions();
+}
+
+void ActionProxyFluidTableCellView::setNode(BKTreeNode* node)
+{
+    // No relayout here: a reused cell may still hold the manager of an
+    // earlier layout until its controller hands it the current one; the
+    // contents update that follows relays out.
+    VLIActionProxyCellView::setNode(node);
+    if (node)
+        setNeedsUpdateCellContents(true);
+}
+
+void ActionProxyFluidTableCellView::updateCellContents()
+{
+    VLIActionProxyCellView::updateCellContents();
+    if (!representedTask())
+        return;
+    if (needsInvalidateCachedHeight_) {
+        VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForDelegate(this);
+        needsInvalidateCachedHeight_ = false;
+    }
+    updateFieldViews();
+    layoutRow();
+}
+
+void ActionProxyFluidTableCellView::representedObjectChangedValueForKeyPath(const QString& keyPath)
+{
+    VLIActionProxyCellView::representedObjectChangedValueForKeyPath(keyPath);
+    // Replays of setNode come before the controller hands a reused cell its
+    // current manager (the old one may be gone): the update setNode asks for covers them.
+    if (isSendingRepresentedObjectChangeNotificationsForSetNode())
+        return;
+    // The keys the outline's items need (what the content controller answers
+    // for its rows, read from the manager so every outline's rows follow them).
+    VLIMetadataItemsLayoutManager* manager = metadataItemsLayoutManager();
+    const bool observed = manager ? (isProjectRow() ? manager->projectRequiredObserverKeyPaths()
+                                                    : manager->actionRequiredObserverKeyPaths())
+                                        .contains(keyPath)
+                                  : VLIMetadataItemsLayoutManager::actionObserverKeyPaths().contains(keyPath);
+    if (!observed)
+        return;
+    needsInvalidateCachedHeight_ = !isPrototypic();
+    setNeedsUpdateCellContents(true);
+}
+
+void ActionProxyFluidTableCellView::updateSelectionStatusForMultiSelection(bool multiSelection)
+{
+    VLIActionProxyCellView::updateSelectionStatusForMultiSelection(multiSelection);
+    updateFieldViews();
+    if (tagsView_)
+        tagsView_->tableRowSelectionStatusDidChange();
+    if (node())
+        setNeedsUpdateCellContents(true);
+}
+
+void ActionProxyFluidTableCellView::representedObjectWillBeDeleted()
+{
+    VLIActionProxyCellView::representedObjectWillBeDeleted();
+    if (tagsView_)
+        tagsView_->setRepresentedObject(nullptr);
+}
+
+void ActionProxyFluidTableCellView::reset()
+{
+    VLIActionProxyCellView::reset();
+    if (tagsView_)
+        tagsView_->setRepresentedObject(nullptr);
+}
+
+void ActionProxyFluidTableCellView::prepareForReuse()
+{
+    VLIActionProxyCellView::prepareForReuse();
+    if (tagsView_)
+        tagsView_->setRepresentedObject(nullptr);
+}
+
+void ActionProxyFluidTableCellView::invalidate()
+{
+    fluidView_->setDelegate(nullptr);
+    VLIActionProxyCellView::invalidate();
+    fluidView_->reset();
+}
+
+bool ActionProxyFluidTableCellView::validateStringInField(const QString& string, const QWidget* field) const
+{
+    if (auto* completion = qobject_cast<const VLICompletionTextField*>(field))
+        return completion->canCreateItemInEntities() || VLIActionProxyCellView::validateStringInField(string, field);
+    return VLIActionProxyCellView::validateStringInField(string, field);
+}
+
+// ---- toggles ----
+
+namespace {
+
+void startEditingItem(ActionProxyFluidTableCellView* cell, const QString& key)
+{
+    auto* item = qobject_cast<VLIMetadataItemIconTextField*>(cell->existingFieldView(key));
+    if (item && item->imageView())
+        cell->handleInlineEditingFieldIconPressed(item->imageView());
+}
+
+} // namespace
+
+void ActionProxyFluidTableCellView::toggleProjectFieldEditing() { startEditingItem(this, VLMTaskAssignedProjectTask); }
+void ActionProxyFluidTableCellView::toggleTagsFieldEditing()
+{
+    auto* tags = qobject_cast<VLIMetadataTagCollectionView*>(fieldViewForFieldKeyPath(VLMTaskOrderedTags));
+    if (!tags || !attachedFieldKeys().contains(VLMTaskOrderedTags)) {
+        // Not on the row's line (an unselected row without tags): the row is selected first.
+        performedCellViewSelectionIfPreferredToButtonAction();
+        return;
+    }
+    if (TagEditorView* editor = tags->tagEditorView())
+        editor->startTextEditingIfNeeded();
+}
+void ActionProxyFluidTableCellView::toggleDeferFieldEditing() { startEditingItem(this, VLMTaskDateToStart); }
+void ActionProxyFluidTableCellView::togglePlannedFieldEditing() { startEditingItem(this, VLMTaskDatePlanned); }
+void ActionProxyFluidTableCellView::toggleDueFieldEditing() { startEditingItem(this, VLMTaskDateDue); }
+void ActionProxyFluidTableCellView::toggleRepeatFieldEditing()
+{
+    auto* item = qobject_cast<VLIMetadataItemIconTextField*>(existingFieldView(VLMTaskRepeats));
+    if (TableCellViewDelegate* actions = delegate())
+        actions->cellViewClickedRepeatButton(this, item ? item->imageView() : nullptr);
+}
+void ActionProxyFluidTableCellView::toggleTimeEstimateFieldEditing() { startEditingItem(this, VLMTaskEstimatedTimeSpan); }
+void ActionProxyFluidTableCellView::toggleNotificationsFieldEditing()
+{
+    auto* item = qobject_cast<VLIMetadataItemIconTextField*>(existingFieldView(VLMTaskAlarms));
+    if (TableCellViewDelegate* actions = delegate())
+        actions->cellViewClickedAlarmsButton(this, item ? item->imageView() : nullptr);
+}
+void ActionProxyFluidTableCellView::toggleCompletionFieldEditing() { startEditingItem(this, VLMTaskDateCompleted); }
+
+// ---- geometry ----
+
+double ActionProxyFluidTableCellView::verticalSpaceAboveTitle() const
+{
+    const VLILayoutConstraintConstants* c = constants();
+    return c ? c->verticalSpaceAboveTitleFieldForFluidActionCells() : 0;
+}
+
+double ActionProxyFluidTableCellView::verticalSpaceBetweenTitleAndMetadataRow() const
+{
+    const VLILayoutConstraintConstants* c = constants();
+    return c ? c->verticalSpaceBetweenTitleAndMetadataRowForActionCells() : 0;
+}
+
+double ActionProxyFluidTableCellView::titleInsetForCellWidth(double, double) const
+{
+    return titleX() + buttonsWidth() + 6;
+}
+
+double ActionProxyFluidTableCellView::metadataHeightForWidth(double width) const
+{
+    return fluidView_->derivedHeightInWidthRange(width).height;
+}
+
+double ActionProxyFluidTableCellView::heightOfMetadataForObject(platform::KeyValueObservable* object,
+                                                               const VLIOutlineLayoutContext& context)
+{
+    if (isDeletedOrInvalidatedObject(object))
+        return 0;
+    isRowSelected()->setValue(context.isRowSelected);
+    isRowSinglySelected()->setValue(context.isRowSinglySelected);
+    if (fieldKeyPaths().isEmpty())
+        return heightOfNoteForObject(object, context);
+    // The width layoutRow gives the fluid view in a cell of this width.
+    const double width = std::max(0.0, context.availableWidth - titleX() - MetadataIndent - RightPadding);
+    auto configure = [this, object]() -> bool {
+        BKTreeNode* found = nullptr;
+        if (node() && node()->representedObject() == object)
+            found = node();
+        if (!found)
+            if (auto* controller = dynamic_cast<VLIOutlineViewControllerInterface*>(delegate()))
+                if (BKTreeController* tree = controller->treeController()) {
+                    const auto nodes = tree->nodesForObject(object);
+                    if (!nodes.empty())
+                        found = nodes.front();
+                }
+        if (!found)
+            return false;
+        BKTreeNode* old = node();
+        setNode(found);
+        ReactiveObjectCoalescer::performCoalescedReactions();
+        updateCellContents();
+        pushReactiveUpdatesNow();
+        ReactiveObjectCoalescer::performCoalescedReactions();
+        if (old != found)
+            setNode(old);
+        return true;
+    };
+    const double metadata = fluidView_->heightForObject(object, width, configure);
+    return (metadata > 0 ? metadata + verticalSpaceBetweenTitleAndMetadataRow() : 0) + heightOfNoteForObject(object, context);
+}
+
+QSize ActionProxyFluidTableCellView::sizeHint() const
+{
+    const QSize title = VLIContentTableCellView::sizeHint();
+    return {title.width() + titleX() + buttonsWidth(), std::max(title.height(), CircleSide + 4) + int(std::lround(verticalSpaceAboveTitle()))};
+}
+
+void ActionProxyFluidTableCellView::resizeEvent(QResizeEvent* event)
+{
+    TableCellView::resizeEvent(event);
+    layoutRow();
+}
+
+void ActionProxyFluidTableCellView::layoutRow()
+{
+    const int top = int(std::lround(verticalSpaceAboveTitle()));
+    const int titleLine = VLIContentTableCellView::sizeHint().height();
+    const int x = titleX();
+    const int metadataWidth = std::max(0, width() - x - MetadataIndent - RightPadding);
+    const int metadata = int(std::ceil(metadataHeightForWidth(metadataWidth)));
+    const int spacing = metadata > 0 ? int(std::lround(verticalSpaceBetweenTitleAndMetadataRow())) : 0;
+    const double noteContent = inlineNote() && inlineNote()->noteTextView() ? inlineNote()->heightOfContent() : 0;
+    const int note = noteContent > 0 ? int(std::ceil(noteContent)) + int(std::lround(verticalSpaceAboveNote())) : 0;
+    const int titleHeight = std::max(titleLine, height() - top - metadata - spacing - note - int(bottomPadding()));
+    statusCircle()->setGeometry(CircleLeft, top + (titleLine - CircleSide) / 2, CircleSide, CircleSide);
+    const int buttonsLeft = width() - buttonsWidth();
+    layoutTitle(QRect(x, top, std::max(0, buttonsLeft - x), titleHeight));
+    const int buttonY = top + (titleLine - ButtonSide) / 2;
+    if (VLIAccessoryButton* flag = flagAccessoryButton())
+        flag->setGeometry(buttonsLeft + ButtonGap, buttonY, ButtonSide, ButtonSide);
+    if (VLIAccessoryButton* note = noteAccessoryButton())
+        note->setGeometry(buttonsLeft + 2 * ButtonGap + ButtonSide, buttonY, ButtonSide, ButtonSide);
+    fluidView_->setGeometry(x + MetadataIndent, top + titleHeight + spacing, metadataWidth, metadata);
+    fluidView_->setVisible(metadata > 0);
+    fluidView_->layoutItems();
+    // The note under the title and the metadata line.
+    layoutNoteHost(top + titleHeight + spacing + metadata);
+}
+
+// ---- the two rows ----
+
+VLMTask* ActionFluidTableCellView::taskForRepresentedObject(platform::KeyValueObservable* object) const
+{
+    return VLIActionTableCellViewAssistant::taskForRepresentedObject(object);
+}
+
+bool ActionFluidTableCellView::isRepresentedObjectLegal(platform::KeyValueObservable* object) const
+{
+    return !object || dynamic_cast<VLMTask*>(object);
+}
+
+QFont ActionFluidTableCellView::titleFontForObject(platform::KeyValueObservable* object) const
+{
+    return VLIActionTableCellViewAssistant::titleFontForTask(taskForRepresentedObject(object));
+}
+
+QString ActionFluidTableCellView::titlePlaceholderForObject(platform::KeyValueObservable* object) const
+{
+    return VLIActionTableCellViewAssistant::titlePlaceholderForTask(taskForRepresentedObject(object));
+}
+
+double ActionFluidTableCellView::bottomPadding() const
+{
+    const VLILayoutConstraintConstants* c = constants();
+    return c ? c->bottomPaddingForActionCells() : 0;
+}
+
+VLMTask* ProjectFluidTableCellView::taskForRepresentedObject(platform::KeyValueObservable* object) const
+{
+    return VLIProjectTableCellViewAssistant::taskForRepresentedObject(object);
+}
+
+bool ProjectFluidTableCellView::isRepresentedObjectLegal(platform::KeyValueObservable* object) const
+{
+    return !object || dynamic_cast<VLMProjectInfo*>(object) || dynamic_cast<VLMTask*>(object);
+}
+
+QFont ProjectFluidTableCellView::titleFontForObject(platform::KeyValueObservable*) const
+{
+    return VLIProjectTableCellViewAssistant::titleFont();
+}
+
+QString ProjectFluidTableCellView::titlePlaceholderForObject(platform::KeyValueObservable*) const
+{
+    return VLIProjectTableCellViewAssistant::titlePlaceholder();
+}
+
+double ProjectFluidTableCellView::verticalSpaceAboveTitle() const
+{
+    const VLILayoutConstraintConstants* c = constants();
+    return c ? c->verticalSpaceAboveTitleFieldForFluidProjectCells() : 0;
+}
+
+double ProjectFluidTableCellView::verticalSpaceBetweenTitleAndMetadataRow() const
+{
+    const VLILayoutConstraintConstants* c = constants();
+    return c ? c->verticalSpaceBetweenTitleAndMetadataRowForProjectCells() : 0;
+}
+
+} // namespace velloc

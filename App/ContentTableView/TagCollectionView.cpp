@@ -1,0 +1,702 @@
+// The tag collection: its chips kept per Tag, the appearance, layout passes
+// over the pure geometry (TagCollectionLayout.cpp), focus, removal with the
+// focus moving to a neighbour, the editor's requests and the truncation menu.
+#include "App/ContentTableView/TagCollectionView.h"
+
+#include "App/ContentTableView/ConditionalImageView.h"
+#include "App/ContentTableView/ReactiveValues/ReactiveBooleanVariable.h"
+#include "App/ContentTableView/ReactiveValues/VLIConditionalDisplayStyle.h"
+#include "App/ContentTableView/VLIMetadataItemIcons.h"
+#include "App/Theme/VLILayoutConstraintConstants.h"
+#include "App/Tr.h"
+#include "PlatformUI/Menu.h"
+#include "PlatformUI/OutlineView.h"
+#include "PlatformUI/Window.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/RowSupport/VLMDateTexts.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QSet>
+#include <cmath>
+
+namespace velloc {
+
+QString tagReferencePasteboardType() { return platform::customPasteboardType(QStringLiteral(".tag-reference")); }
+QString tagXMLContentsPasteboardType() { return platform::customPasteboardType(QStringLiteral(".tag-xml")); }
+
+namespace {
+
+// Focus through the window when it is one of ours (so the responder chain
+// hears of it), else straight to the widget.
+void makeFocus(QWidget* widget)
+{
+    if (!widget || !widget->isVisible())
+        return;
+    if (platform::Window* window = platform::Window::windowForWidget(widget)) {
+        window->makeFirstResponder(widget);
+        return;
+    }
+    widget->setFocus(Qt::OtherFocusReason);
+}
+
+QString plusPlaceholder()
+{
+    static const QString plus = Tr::tr("+", "tag placeholder string for action row when at least one other tag is assigned");
+    return plus;
+}
+
+platform::TableRowView* enclosingRowView(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* row = qobject_cast<platform::TableRowView*>(w))
+            return row;
+    return nullptr;
+}
+
+void setGeometryIfDifferent(QWidget* widget, const QRectF& frame)
+{
+    const QRect wanted(QPoint(int(std::floor(frame.x())), int(std::floor(frame.y()))),
+                       QSize(int(std::ceil(frame.width())), int(std::ceil(frame.height()))));
+    if (widget->geometry() != wanted)
+        widget->setGeometry(wanted);
+}
+
+} // namespace
+
+TagCollectionView::TagCollectionView(QWidget* parent)
+    : QWidget(parent), hasTags_(std::make_shared<ReactiveBooleanVariable>(QStringLiteral("hasTags")))
+{
+    setAcceptDrops(true);
+    // The editor and the chips take the focus; the collection passes it on.
+    setFocusPolicy(Qt::NoFocus);
+}
+
+TagCollectionView::~TagCollectionView()
+{
+    // Chips are children; the map only refers to them.
+    tagViewMap_.clear();
+}
+
+// ---- properties ----
+
+void TagCollectionView::setStyle(TagCollectionViewStyle style)
+{
+    style_ = style;
+    setTagCollectionAppearance(TagCollectionAppearance::appearance(style));
+    setNeedsLayout();
+}
+
+void TagCollectionView::setTagCollectionAppearance(const std::optional<TagCollectionAppearance>& appearance)
+{
+    appearance_ = appearance;
+    applyAppearance();
+    invalidateIntrinsicContentSize();
+}
+
+std::optional<TagCollectionMetrics> TagCollectionView::metrics() const
+{
+    if (!appearance_)
+        return std::nullopt;
+    TagCollectionMetrics m;
+    m.padding = appearance_->padding;
+    m.horizontalSpaceBetweenTags = appearance_->horizontalSpaceBetweenTags;
+    m.verticalSpaceBetweenTags = appearance_->verticalSpaceBetweenTags;
+    return m;
+}
+
+void TagCollectionView::applyAppearance()
+{
+    std::optional<TagAppearance> chip;
+    if (appearance_)
+        chip = appearance_->tagAppearance;
+    tagEditorView()->setTagAppearance(chip);
+    for (TagView* view : allTagViews_)
+        view->setTagAppearance(chip);
+    truncationTagView()->setTagAppearance(chip);
+    update();
+}
+
+void TagCollectionView::setTagLimit(std::optional<int> limit)
+{
+    if (limit == tagLimit_)
+        return;
+    tagLimit_ = limit;
+    setNeedsLayout();
+}
+
+void TagCollectionView::setUsesSingleLineMode(bool singleLine)
+{
+    if (singleLine == singleLine_)
+        return;
+    if (!singleLine)
+        widthForMultiLineMode_ = width();
+    singleLine_ = singleLine;
+    invalidateIntrinsicContentSize();
+}
+
+void TagCollectionView::setMinimumNumberOfLinesForMultiLineMode(int lines)
+{
+    minimumLines_ = lines;
+    setNeedsLayout();
+}
+
+void TagCollectionView::setDelegate(TagCollectionViewDelegate* delegate)
+{
+    delegate_ = delegate;
+    invalidateIntrinsicContentSize();
+}
+
+bool TagCollectionView::isInTableRow() const { return enclosingRowView(this) != nullptr; }
+
+bool TagCollectionView::isTableRowSelected() const
+{
+    platform::TableRowView* row = enclosingRowView(this);
+    return row && row->isSelected();
+}
+
+void TagCollectionView::tableRowSelectionStatusDidChange() { redisplayVisibleTagViews(); }
+
+bool TagCollectionView::tagViewDoCommandBySelector(TagView* chip, const QString& command)
+{
+    return chipCommandHandler_ && chipCommandHandler_(chip, command);
+}
+
+void TagCollectionView::redisplayVisibleTagViews()
+{
+    for (TagView* view : visibleTagViews_)
+        view->update();
+}
+
+// ---- views made on first use ----
+
+TagEditorView* TagCollectionView::tagEditorView()
+{
+    if (!tagEditorView_) {
+        tagEditorView_ = new TagEditorView(this);
+        tagEditorView_->setTagEditorDelegate(this);
+        tagEditorView_->setConditionalDisplayStyle(VLIConditionalDisplayStyleVisible);
+        if (appearance_)
+            tagEditorView_->setTagAppearance(appearance_->tagAppearance);
+        updateTagEditorPlaceholder();
+        tagEditorView_->show();
+    }
+    return tagEditorView_;
+}
+
+ConditionalImageView* TagCollectionView::tagIconView()
+{
+    if (!tagIconView_) {
+        tagIconView_ = new ConditionalImageView(this);
+        tagIconView_->setImage(VLIMetadataItemIcons::imageNamed(VLIIconTags));
+        tagIconView_->setConditionalDisplayStyle(VLIConditionalDisplayStyleVisible);
+        tagIconView_->hide();
+    }
+    return tagIconView_;
+}
+
+TagView* TagCollectionView::truncationTagView()
+{
+    if (!truncationTagView_) {
+        truncationTagView_ = TagView::makeTruncationSlug(this);
+        if (appearance_)
+            truncationTagView_->setTagAppearance(appearance_->tagAppearance);
+        truncationTagView_->hide();
+    }
+    return truncationTagView_;
+}
+
+// ---- reconciling ----
+
+TagView* TagCollectionView::makeTagView(const Tag& tag)
+{
+    auto* view = new TagView(tag, this);
+    view->hide();
+    if (appearance_)
+        view->setTagAppearance(appearance_->tagAppearance);
+    tagViewMap_.insert(tag, view);
+    return view;
+}
+
+void TagCollectionView::updateTagViews(const QList<Tag>& tags)
+{
+    allTagViews_.clear();
+    visibleTagViews_.clear();
+    QSet<Tag> stale(tagViewMap_.keyBegin(), tagViewMap_.keyEnd());
+    for (const Tag& tag : tags) {
+        TagView* view = tagViewMap_.value(tag);
+        if (view && stale.contains(tag)) {
+            view->prepareForReuse();
+            stale.remove(tag);
+        } else if (view) {
+            // The same tag twice in one list: one chip.
+            continue;
+        } else {
+            view = makeTagView(tag);
+        }
+        allTagViews_.append(view);
+    }
+    // Set once per pass: display conditions of the row hear only real changes.
+    hasTags_->setValue(!allTagViews_.isEmpty());
+    for (const Tag& tag : stale) {
+        TagView* view = tagViewMap_.take(tag);
+        if (view == viewToBecomeFirstResponder_)
+            viewToBecomeFirstResponder_ = nullptr;
+        view->hide();
+        view->deleteLater();
+    }
+    updateTagEditorPlaceholder();
+}
+
+void TagCollectionView::updateTagEditorPlaceholder()
+{
+    TagEditorView* editor = tagEditorView();
+    const bool row = style_ != TagCollectionViewStyle::Inspector;
+    const bool empty = allTagViews_.isEmpty();
+    editor->setShouldForceHideBorderWhenNotEditing(row && empty);
+    editor->updateBorderWidth();
+    editor->setPlaceholder(row && empty ? VLMFieldLabelProvider::label(OutlineMetadataItem::Tags, 1) : plusPlaceholder());
+}
+
+// ---- layout ----
+
+TagCollectionLayoutInput TagCollectionView::layoutInput(const std::optional<QRectF>& truncationRect, double availableHeight,
+                                                       bool sizingOnly)
+{
+    updateTagViews(delegate_ ? delegate_->displayedTags() : QList<Tag>());
+    TagEditorView* editor = tagEditorView();
+    TagCollectionLayoutInput input;
+    input.metrics = metrics();
+    input.usesSingleLineMode = singleLine_;
+    input.widthForMultiLineMode = widthForMultiLineMode_;
+    input.boundsHeight = height();
+    for (TagView* view : allTagViews_)
+        input.chipSizes.push_back(view->intrinsicContentSize());
+    input.editorSize = QSizeF(editor->sizeHint());
+    input.editorShown = conditionalDisplayStyle(editor) != VLIConditionalDisplayStyleHidden;
+    input.truncationChipSize = truncationTagView()->intrinsicContentSize();
+    input.minimumShortenedChipWidth = input.truncationChipSize.width();
+    input.truncationRect = truncationRect;
+    input.tagLimit = tagLimit_;
+    ConditionalImageView* icon = tagIconView();
+    if (!icon->image().isNull() && !hasTags_->value() && style_ != TagCollectionViewStyle::Inspector) {
+        const QSizeF size = QSizeF(icon->sizeHint());
+        input.icon = TagCollectionLayoutInput::Icon{size, QRectF(QPointF(0, 0), size)};
+    }
+    input.editorFirstBaselineOffsetFromTop = editor->firstBaselineOffsetFromTop();
+    input.availableHeight = availableHeight;
+    input.sizingOnly = sizingOnly;
+    return input;
+}
+
+TagCollectionLayout TagCollectionView::computeLayout(const std::optional<QRectF>& truncationRect, double availableHeight,
+                                                     bool sizingOnly)
+{
+    return computeTagCollectionLayout(layoutInput(truncationRect, availableHeight, sizingOnly));
+}
+
+void TagCollectionView::applyTagFrames(const TagCollectionLayout& layout)
+{
+    visibleTagViews_.clear();
+    for (qsizetype i = 0; i < allTagViews_.size(); ++i) {
+        TagView* view = allTagViews_[i];
+        if (std::size_t(i) < layout.tagFrames.size()) {
+            view->setShouldTruncateText(i == 0 && layout.firstTagShortened);
+            setGeometryIfDifferent(view, layout.tagFrames[std::size_t(i)]);
+            view->raise();
+            view->show();
+            visibleTagViews_.append(view);
+        } else {
+            view->hide();
+        }
+    }
+}
+
+void TagCollectionView::layoutTags()
+{
+    TagEditorView* editor = tagEditorView();
+    if (!editor->canComplete()) {
+        // Nothing to complete from (no database yet): no chips, not even a
+        // previous action's.
+        updateTagViews({});
+        for (TagView* view : tagViewMap_)
+            view->hide();
+        truncationTagView()->hide();
+        tagIconView()->hide();
+        return;
+    }
+    const std::optional<QRectF> truncation =
+        truncationEnabled_ ? std::optional<QRectF>(QRectF(rect())) : std::nullopt;
+    const TagCollectionLayout layout = computeLayout(truncation, height(), false);
+
+    ConditionalImageView* icon = tagIconView();
+    if (layout.iconFrame) {
+        icon->setVisible(!isHidden());
+        setGeometryIfDifferent(icon, *layout.iconFrame);
+    } else {
+        icon->hide();
+    }
+    applyTagFrames(layout);
+    TagView* slug = truncationTagView();
+    if (layout.truncationFrame) {
+        setGeometryIfDifferent(slug, *layout.truncationFrame);
+        slug->show();
+    } else {
+        slug->hide();
+    }
+    setGeometryIfDifferent(editor, layout.editorFrame);
+    if (QWidget* target = viewToBecomeFirstResponder_) {
+        viewToBecomeFirstResponder_ = nullptr;
+        makeFocus(target);
+    }
+}
+
+void TagCollectionView::layoutNow()
+{
+    needsLayout_ = false;
+    if (inLayout_)
+        return;
+    inLayout_ = true;
+    layoutTags();
+    inLayout_ = false;
+}
+
+void TagCollectionView::setNeedsLayout()
+{
+    needsLayout_ = true;
+    didRequestLayout();
+    if (layoutScheduled_)
+        return;
+    layoutScheduled_ = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+}
+
+void TagCollectionView::invalidateIntrinsicContentSize()
+{
+    updateGeometry();
+    setNeedsLayout();
+}
+
+bool TagCollectionView::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        // Ours, or a child's size changed (the editor grows while typing).
+        const bool requested = needsLayout_;
+        layoutScheduled_ = false;
+        if (!requested) {
+            const QSize hint = sizeHint();
+            if (hint != lastSizeHint_) {
+                lastSizeHint_ = hint;
+                updateGeometry();
+                didRequestLayout();
+            }
+        }
+        layoutNow();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TagCollectionView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    widthForMultiLineMode_ = width();
+    layoutNow();
+}
+
+void TagCollectionView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        // Colours are read when the appearance is built: build it again.
+        if (appearance_)
+            setTagCollectionAppearance(TagCollectionAppearance::appearance(style_));
+    }
+}
+
+QSize TagCollectionView::sizeHint() const
+{
+    auto* self = const_cast<TagCollectionView*>(this);
+    const TagCollectionLayout layout = self->computeLayout(std::nullopt, 0, true);
+    if (singleLine_) {
+        const double height = VLILayoutConstraintConstants::constantsForContentBaseFont()->heightForMetadata();
+        return QSize(int(std::ceil(layout.editorFrame.right())), int(std::ceil(height)));
+    }
+    const double bottomPadding = appearance_ ? appearance_->padding.bottom() : 0.0;
+    double height = bottomPadding + layout.editorFrame.bottom();
+    if (minimumLines_ >= 1) {
+        // At least that many lines of the editor's height, with the spacing between them.
+        const double topPadding = appearance_ ? appearance_->padding.top() : 0.0;
+        const double spacing = appearance_ ? appearance_->verticalSpaceBetweenTags : 0.0;
+        const double line = layout.editorFrame.height();
+        height = std::max(height, topPadding + minimumLines_ * line + (minimumLines_ - 1) * spacing + bottomPadding);
+    }
+    return QSize(int(std::ceil(widthForMultiLineMode_)), int(std::ceil(height)));
+}
+
+QSize TagCollectionView::minimumSizeHint() const
+{
+    if (truncationEnabled_)
+        return QSize(0, sizeHint().height());
+    return sizeHint();
+}
+
+int TagCollectionView::heightForWidth(int width) const
+{
+    if (singleLine_)
+        return sizeHint().height();
+    auto* self = const_cast<TagCollectionView*>(this);
+    const double saved = widthForMultiLineMode_;
+    self->widthForMultiLineMode_ = width;
+    const int height = sizeHint().height();
+    self->widthForMultiLineMode_ = saved;
+    return height;
+}
+
+void TagCollectionView::paintEvent(QPaintEvent*)
+{
+    if (!appearance_)
+        return;
+    const TagColors& colors = appearance_->tagColors;
+    if (!colors.background && appearance_->borderWidth <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = appearance_->borderWidth / 2;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), appearance_->cornerRadius,
+                        appearance_->cornerRadius);
+    if (colors.background)
+        painter.fillPath(path, *colors.background);
+    if (appearance_->borderWidth > 0)
+        painter.strokePath(path, QPen(colors.border, appearance_->borderWidth));
+}
+
+// ---- focus and mouse ----
+
+void TagCollectionView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    tagEditorView()->startTextEditingIfNeeded();
+}
+
+void TagCollectionView::mousePressEvent(QMouseEvent* event)
+{
+    // Only the background comes here: chips, the editor and the icon take their own clicks.
+    if (startsEditingOnMouseDown_ && childAt(event->position().toPoint()) == nullptr) {
+        tagEditorView()->startTextEditingIfNeeded();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void TagCollectionView::startTagEditing(bool atStart)
+{
+    TagEditorView* editor = tagEditorView();
+    editor->startTextEditingIfNeeded();
+    if (atStart)
+        editor->setCursorPosition(0);
+}
+
+bool TagCollectionView::focusPreviousKeyViewOfTagField()
+{
+    // The focus chain is circular: walk back from the field until a widget outside it takes focus.
+    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+        if (isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        w->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool TagCollectionView::tagEditorViewFocusPreviousKeyView(TagEditorView*) { return focusPreviousKeyViewOfTagField(); }
+
+// ---- removing and selecting ----
+
+void TagCollectionView::removeTag(const Tag& tag, bool selectingPrevious)
+{
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < allTagViews_.size(); ++i)
+        if (allTagViews_[i]->tagValue() == tag) {
+            index = i;
+            break;
+        }
+    QWidget* target = nullptr;
+    if (index >= 0) {
+        if (selectingPrevious) {
+            if (index >= 1)
+                target = allTagViews_[index - 1];
+            else if (allTagViews_.size() > 1)
+                target = allTagViews_[1];
+        } else {
+            target = index + 1 < allTagViews_.size() ? static_cast<QWidget*>(allTagViews_[index + 1]) : tagEditorView();
+        }
+        viewToBecomeFirstResponder_ = target;
+    }
+    if (delegate_)
+        delegate_->removeTag(tag);
+    if (index >= 0 && (allTagViews_.size() == 1 || target == tagEditorView_)) {
+        viewToBecomeFirstResponder_ = nullptr;
+        tagEditorView()->startTextEditingIfNeeded();
+    }
+    setNeedsLayout();
+}
+
+void TagCollectionView::selectTagView(const Tag& tag)
+{
+    if (TagView* view = tagViewMap_.value(tag))
+        makeFocus(view);
+}
+
+void TagCollectionView::tagViewDidSelect(TagView* chip)
+{
+    if (selectionDelegate_)
+        selectionDelegate_->tagCollectionViewDidSelectTagView(this, chip);
+}
+
+void TagCollectionView::tagViewDidDeselect(TagView* chip)
+{
+    if (selectionDelegate_)
+        selectionDelegate_->tagCollectionViewDidDeselectTagView(this, chip);
+}
+
+std::optional<QString> TagCollectionView::removeMenuItemTitleForTagNamed(const QString& hierarchicalName)
+{
+    if (delegate_)
+        return delegate_->removeMenuItemTitleForTagNamed(hierarchicalName);
+    return std::nullopt;
+}
+
+void TagCollectionView::gotoTag(const Tag& tag)
+{
+    if (delegate_ && tag.modelObject)
+        emit gotoTagRequested(tag.modelObject);
+}
+
+QMenu* TagCollectionView::truncationMenuForTagView(TagView*, QWidget* menuParent)
+{
+    auto* menu = new platform::Menu(QString(), menuParent);
+    const QList<TagView*> chips = allTagViews_;
+    QPointer<TagCollectionView> self(this);
+    for (TagView* chip : chips) {
+        const std::optional<Tag> tag = chip->tagValue();
+        if (!tag || !tag->modelObject)
+            continue;
+        const QString name = tag->modelObject->uniqueHierarchicalSuffix();
+        //: Format string for a menu item that will navigate the user to a view that will display items that contain this Tag. Token will be replaced with a tag name.
+        auto* item = new platform::MenuItem(Tr::tr("Show “%1” in Tags").arg(name), QString(), QString(), menu);
+        const Tag value = *tag;
+        connect(item, &QAction::triggered, this, [self, value] {
+            if (self)
+                self->gotoTag(value);
+        });
+        menu->addAction(item);
+    }
+    menu->addSeparator();
+    for (TagView* chip : chips) {
+        const std::optional<Tag> tag = chip->tagValue();
+        if (!tag || !tag->modelObject)
+            continue;
+        const QString name = tag->modelObject->uniqueHierarchicalSuffix();
+        //: Format string for a menu item that will remove this Tag from a generic object. Token will be replaced with a tag name.
+        const QString title = removeMenuItemTitleForTagNamed(name).value_or(Tr::tr("Remove “%1”").arg(name));
+        auto* item = new platform::MenuItem(title, QString(), QString(), menu);
+        const Tag value = *tag;
+        connect(item, &QAction::triggered, this, [self, value] {
+            if (self)
+                self->removeTag(value, true);
+        });
+        menu->addAction(item);
+    }
+    return menu;
+}
+
+// ---- the editor's requests ----
+
+void TagCollectionView::tagEditorViewDidChooseTagNamed(TagEditorView*, const QString& name)
+{
+    if (name.isEmpty() || !delegate_)
+        return;
+    delegate_->addTagNamed(name);
+    invalidateIntrinsicContentSize();
+}
+
+void TagCollectionView::tagEditorViewDidChangeConditionalDisplayStyleFrom(TagEditorView* editor, unsigned previousStyle)
+{
+    const bool wasHidden = previousStyle == VLIConditionalDisplayStyleHidden;
+    const bool isHidden = conditionalDisplayStyle(editor) == VLIConditionalDisplayStyleHidden;
+    if (wasHidden != isHidden)
+        invalidateIntrinsicContentSize();
+}
+
+void TagCollectionView::tagEditorViewSelectLastTag(TagEditorView* editor)
+{
+    if (!visibleTagViews_.isEmpty())
+        makeFocus(visibleTagViews_.last());
+    else
+        makeFocus(editor);
+}
+
+bool TagCollectionView::tagEditorViewRepresentsObjects(TagEditorView*) { return delegate_ != nullptr; }
+
+void TagCollectionView::tagEditorViewRemoveLastTag(TagEditorView*)
+{
+    if (!delegate_)
+        return;
+    const QList<Tag> tags = delegate_->displayedTags();
+    if (tags.isEmpty())
+        return;
+    delegate_->removeTag(Tag{tags.last().modelObject, false});
+    invalidateIntrinsicContentSize();
+}
+
+// ---- dragging ----
+
+bool TagCollectionView::canAcceptTagDrag(const QMimeData* data, QObject* source) const
+{
+    auto* chip = qobject_cast<TagView*>(source);
+    if (!chip || !allTagViews_.contains(chip) || !data)
+        return false;
+    return data->hasFormat(platform::mimeTypeForPasteboardType(tagReferencePasteboardType()))
+           || data->hasFormat(platform::mimeTypeForPasteboardType(tagXMLContentsPasteboardType()));
+}
+
+std::optional<TagDraggingDetails> TagCollectionView::draggingDetails(QPoint point, QObject* source) const
+{
+    auto* dragged = qobject_cast<TagView*>(source);
+    if (!dragged || !dragged->tagValue() || !appearance_)
+        return std::nullopt;
+    const QPointF p(point);
+    const QMarginsF& padding = appearance_->padding;
+    for (qsizetype i = 0; i < visibleTagViews_.size(); ++i) {
+        TagView* view = visibleTagViews_[i];
+        const QRectF frame(view->geometry());
+        const QRectF hit(frame.x() - padding.left(), frame.y() - padding.top(), frame.width() + padding.left(),
+                         frame.height() + padding.top());
+        if (!hit.contains(p))
+            continue;
+        if (view == dragged || !view->tagValue())
+            return std::nullopt;
+        const bool before = p.x() <= hit.center().x();
+        TagView* examined = before ? visibleTagViews_[std::max<qsizetype>(0, i - 1)]
+                                   : visibleTagViews_[std::min(visibleTagViews_.size() - 1, i + 1)];
+        if (!examined->tagValue() || examined->tagValue()->modelObject == dragged->tagValue()->modelObject)
+            return std::nullopt;
+        TagDraggingDetails details;
+        details.insertionLocation.side = before ? TagInsertionLocation::Side::Before : TagInsertionLocation::Side::After;
+        details.insertionLocation.tag = *view->tagValue();
+        details.tagFrame = frame;
+        return details;
+    }
+    return std::nullopt;
+}
+
+} // namespace velloc

@@ -1,0 +1,395 @@
+// The inline note and the tags of the content outline's rows, in both
+// layouts, driven as a person drives them: the note button opens the note
+// under the row, typing in it and leaving it saves once (one undo step) and
+// the row grows while typing; a tagged action shows its chips; 't' starts the
+// tag editor, typing a tag's name and Return tags the action once (one undo
+// step, shown as a chip); Backspace on a chip removes the tag.
+
+#include "../Completion/CompletionTestSupport.h"
+
+#include "App/ContentControllers/VLIContentOutlineViewController.h"
+#include "App/ContentTableView/VLIOutlineView.h"
+#include "BKDataTypes/BKTreeNode.h"
+#include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
+#include "PlatformUI/TestSupport.h"
+#include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
+#include "VellocModel/Perspectives/VLMBuiltinPerspectiveSettings.h"
+#include "VellocModel/Trees/VLMContentTreeControllers.h"
+
+#include "App/ContentTableView/ActionProxyColumnarTableCellView.h"
+#include "App/ContentTableView/ActionProxyFluidTableCellView.h"
+#include "App/ContentTableView/ReactiveValues/ReactiveObjectCoalescer.h"
+#include "App/ContentTableView/TagEditorView.h"
+#include "App/ContentTableView/TagView.h"
+#include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
+#include "App/ContentTableView/VLIMetadataTagCollectionView.h"
+#include "App/VLINoteStyledTextView.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Settings/VLMSettingWrapper.h"
+#include "App/ContentTableView/VLIDisplayViewOptions.h"
+#include "Platform/RunLoop.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace velloc::test {
+namespace {
+
+using Item = OutlineMetadataItem;
+
+enum class Layout { Fluid, Columnar };
+
+class RowNoteAndTagsTest : public ::testing::TestWithParam<Layout>, public StoreDatabase {
+protected:
+    void SetUp() override
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(900, 700);
+        auto* layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        controller_ = std::make_unique<VLIContentOutlineViewController>();
+        controller_->setPerspectiveSettings(std::make_shared<VLMBuiltinPerspectiveSettings>(
+            *VLMBuiltinPerspectiveSettings::defaultSettingsForIdentifier(VLMSidebarTabIdentifierProjects)));
+        outline_ = controller_->makeOutlineView();
+        layout->addWidget(outline_);
+        window_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        tree_ = std::make_unique<VLMProjectsContentTreeController>(context, store.get(), nullptr);
+        tree_->setActionFilter(VLMActionFilterRemaining);
+        tree_->setSourceObjects(VLMFolderChildSections(context, nullptr));
+        controller_->setTreeController(tree_.get());
+        display();
+        if (GetParam() == Layout::Columnar)
+            useColumns();
+        expandAll();
+        settle();
+        undo.removeAllActions(); // the layout change is not the person's
+    }
+    void TearDown() override
+    {
+        VLICompletionController::sharedController()->endCompletionSessionForField(
+            VLICompletionController::sharedController()->currentField());
+        controller_->invalidate();
+        controller_.reset();
+        tree_.reset();
+        window_.reset();
+        platform::RunLoop::runFor(0);
+    }
+    // One change as a person's one step.
+    void step(const std::function<void()>& change)
+    {
+        undo.beginUndoGrouping();
+        change();
+        undo.endUndoGrouping();
+        context->processPendingChanges();
+        display();
+    }
+    void display()
+    {
+        for (int turn = 0; turn < 3; ++turn) {
+            platform::test::runEventLoop();
+            context->processPendingChanges();
+        }
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        outline_->finishAnimations();
+    }
+    void expandAll()
+    {
+        for (int pass = 0; pass < 6; ++pass) {
+            platform::IndexSet rows;
+            for (int r = 0; r < outline_->numberOfRows(); ++r)
+                rows.insert(r);
+            controller_->expandItemsAtIndexes(rows, true);
+            display();
+        }
+    }
+    BKTreeNode* node(TDOObject* object) const { return tree_->nodeForObject(object, BKTreeNodeLookupLoadingPath); }
+    int row(TDOObject* object) const { return outline_->rowForItem(node(object)); }
+    void select(std::initializer_list<TDOObject*> objects)
+    {
+        std::vector<BKTreeNode*> nodes;
+        for (TDOObject* object : objects)
+            nodes.push_back(node(object));
+        tree_->setSelectedNodes(nodes);
+        display();
+    }
+    void key(Qt::Key k)
+    {
+        outline_->setFocus();
+        QTest::keyClick(outline_, k);
+        display();
+    }
+    void useColumns()
+    {
+        VLIDisplayViewOptions options = VLIDisplayViewOptions::builtInDefaults(VLMSidebarTabIdentifierProjects);
+        options.usesColumnarLayout = true;
+        options.isExplicitlyCustomizedLayout = true;
+        const std::vector<Item> shown{Item::Project, Item::Tags, Item::Due, Item::Flagged, Item::Note};
+        options.nonEditingItemOrder.clear();
+        for (Item item : shown)
+            options.nonEditingItemOrder.push_back({item, true});
+        for (Item item : OutlineMetadataItemAllCases())
+            if (std::find(shown.begin(), shown.end(), item) == shown.end())
+                options.nonEditingItemOrder.push_back({item, false});
+        options.editableItems = std::set<Item>(shown.begin(), shown.end());
+        step([&] { context->settingWrapper()->setGlobalMetadataItemState(options.propertyList()); });
+        platform::RunLoop::runFor(20);
+        display();
+    }
+    void settle()
+    {
+        display();
+        ReactiveObjectCoalescer::performCoalescedReactions();
+        TableCellView::performPendingUpdates();
+        ReactiveObjectCoalescer::performCoalescedReactions();
+        display();
+    }
+    VLIActionProxyCellView* cellOf(TDOObject* object) const
+    {
+        return qobject_cast<VLIActionProxyCellView*>(outline_->viewAtRow(row(object), false));
+    }
+    VLIMetadataTagCollectionView* tagsOf(TDOObject* object)
+    {
+        VLIActionProxyCellView* cell = cellOf(object);
+        if (auto* fluid = qobject_cast<ActionProxyFluidTableCellView*>(cell))
+            return fluid->tagsView();
+        if (auto* columnar = qobject_cast<ActionProxyColumnarTableCellView*>(cell))
+            return columnar->tagsView();
+        return nullptr;
+    }
+    // The names on the chips a person sees, in order.
+    static QStringList chipNames(VLIMetadataTagCollectionView* tags)
+    {
+        QStringList names;
+        if (!tags)
+            return names;
+        for (TagView* chip : tags->visibleTagViews())
+            if (chip->isVisibleTo(tags->window()))
+                names << chip->text();
+        return names;
+    }
+    static QStringList tagNamesOf(VLMTask* task)
+    {
+        QStringList names;
+        for (VLMContext* tag : task->orderedTags())
+            names << tag->name();
+        return names;
+    }
+    int rowHeight(TDOObject* object) const { return outline_->rectOfRow(row(object)).height(); }
+
+    std::unique_ptr<QWidget> window_;
+    VLIOutlineView* outline_ = nullptr;
+    std::unique_ptr<VLMProjectsContentTreeController> tree_;
+    std::unique_ptr<VLIContentOutlineViewController> controller_;
+};
+
+TEST_P(RowNoteAndTagsTest, TheNoteButtonOpensTheNoteWhoseEditIsSavedOnceAndGrowsTheRow)
+{
+    select({draft});
+    settle();
+    const int closedHeight = rowHeight(draft);
+    VLIActionProxyCellView* cell = cellOf(draft);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->noteTextView()) << "a closed note costs no text view";
+    VLIAccessoryButton* button = cell->noteAccessoryButton();
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    platform::RunLoop::runFor(300); // the opening animation
+    settle();
+    cell = cellOf(draft);
+    ASSERT_TRUE(cell);
+    auto* note = qobject_cast<VLINoteStyledTextView*>(cell->noteTextView());
+    ASSERT_TRUE(note) << "the note opens in the row";
+    EXPECT_TRUE(note->isVisibleTo(window_.get()));
+    EXPECT_GT(rowHeight(draft), closedHeight) << "the row makes room for the note";
+    // The note lies under the title, inside the row, overlapping nothing above it.
+    const QRect noteRect(note->mapTo(cell, QPoint(0, 0)), note->size());
+    EXPECT_GE(noteRect.top(), cell->titleTextField()->geometry().bottom() - 1);
+    EXPECT_LE(noteRect.bottom(), cell->height());
+
+    const int openHeight = rowHeight(draft);
+    note->setFocus(Qt::MouseFocusReason);
+    settle();
+    ASSERT_TRUE(note->hasFocus());
+    // Enough words to wrap over several lines at the row's width.
+    QTest::keyClicks(note, QStringLiteral("Ask about the printer"));
+    for (int words = 0; words < 40; ++words)
+        QTest::keyClicks(note, QStringLiteral(" and the toner"));
+    settle();
+    EXPECT_GT(rowHeight(draft), openHeight) << "the row grows while typing";
+    EXPECT_FALSE(undo.canUndo()) << "nothing is written while typing";
+    EXPECT_FALSE(draft->noteExists());
+
+    outline_->setFocus(Qt::OtherFocusReason);
+    settle();
+    EXPECT_TRUE(draft->plainTextNote().startsWith(QStringLiteral("Ask about the printer"))) << draft->plainTextNote().toStdString();
+    ASSERT_TRUE(undo.canUndo());
+    undo.undo();
+    settle();
+    EXPECT_FALSE(draft->noteExists()) << "one undo step takes the whole note back";
+    EXPECT_FALSE(undo.canUndo());
+
+    // Leaving an empty note closes it; the button opens and closes it again,
+    // the row following.
+    cell = cellOf(draft);
+    ASSERT_TRUE(cell);
+    const bool wasExpanded = controller_->isNodeNoteExpanded(node(draft)) || controller_->isNodeNoteAutoExpanded(node(draft));
+    EXPECT_EQ(rowHeight(draft) > closedHeight, wasExpanded);
+    for (int click = 0; click < 2; ++click) {
+        cell = cellOf(draft);
+        ASSERT_TRUE(cell);
+        QTest::mouseClick(cell->noteAccessoryButton(), Qt::LeftButton, {}, cell->noteAccessoryButton()->rect().center());
+        platform::RunLoop::runFor(300);
+        settle();
+        outline_->setFocus(Qt::OtherFocusReason);
+        settle();
+        const bool expanded = controller_->isNodeNoteExpanded(node(draft)) || controller_->isNodeNoteAutoExpanded(node(draft));
+        EXPECT_NE(expanded, click == 0 ? wasExpanded : !wasExpanded) << "click " << click;
+        EXPECT_EQ(rowHeight(draft) > closedHeight, expanded) << "click " << click;
+        EXPECT_EQ(bool(cellOf(draft)->noteTextView()), expanded) << "click " << click;
+    }
+}
+
+TEST_P(RowNoteAndTagsTest, ATaggedActionShowsItsChips)
+{
+    step([&] { draft->addTags({errands}); });
+    settle();
+    VLIMetadataTagCollectionView* tags = tagsOf(draft);
+    ASSERT_TRUE(tags) << "the row has its tags item";
+    EXPECT_TRUE(tags->isVisibleTo(window_.get()));
+    EXPECT_EQ(chipNames(tags), (QStringList{phone->name(), errands->name()}));
+    // The chips lie inside the row, clear of the title.
+    VLIActionProxyCellView* cell = cellOf(draft);
+    const QRect title(cell->titleTextField()->mapTo(cell, QPoint(0, 0)), cell->titleTextField()->size());
+    for (TagView* chip : tags->visibleTagViews()) {
+        const QRect r(chip->mapTo(cell, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(cell->rect().contains(r)) << "chip clipped by the row";
+        EXPECT_FALSE(r.intersects(title.adjusted(0, 0, 0, -2)) && GetParam() == Layout::Fluid) << "chip over the title";
+    }
+    // An untagged, unselected row shows none.
+    EXPECT_TRUE(chipNames(tagsOf(review)).isEmpty());
+}
+
+TEST_P(RowNoteAndTagsTest, TTypingATagNameAndReturnTagsTheActionOnceInOneUndoStep)
+{
+    select({review});
+    settle();
+    ASSERT_TRUE(tagNamesOf(review).isEmpty());
+    key(Qt::Key_T);
+    settle();
+    VLIMetadataTagCollectionView* tags = tagsOf(review);
+    ASSERT_TRUE(tags);
+    TagEditorView* editor = tags->tagEditorView();
+    ASSERT_TRUE(editor->hasFocus()) << "'t' starts the tag editor";
+    QTest::keyClicks(editor, errands->name());
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(tagNamesOf(review), QStringList{errands->name()}) << "tagged once, not twice";
+    EXPECT_EQ(chipNames(tagsOf(review)), QStringList{errands->name()});
+    // Leaving the editor writes nothing more.
+    outline_->setFocus(Qt::OtherFocusReason);
+    settle();
+    EXPECT_EQ(tagNamesOf(review), QStringList{errands->name()});
+    ASSERT_TRUE(undo.canUndo());
+    undo.undo();
+    settle();
+    EXPECT_TRUE(tagNamesOf(review).isEmpty()) << "one undo step takes the tag back";
+    EXPECT_FALSE(undo.canUndo());
+}
+
+TEST_P(RowNoteAndTagsTest, BackspaceOnAChipRemovesItsTag)
+{
+    step([&] { review->addTags({errands, phone}); });
+    select({review});
+    settle();
+    VLIMetadataTagCollectionView* tags = tagsOf(review);
+    ASSERT_TRUE(tags);
+    TagView* chip = nullptr;
+    for (TagView* view : tags->visibleTagViews())
+        if (view->tagValue() && view->tagValue()->modelObject == errands)
+            chip = view;
+    ASSERT_TRUE(chip);
+    chip->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(chip, Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(tagNamesOf(review), QStringList{phone->name()});
+    EXPECT_EQ(chipNames(tagsOf(review)), QStringList{phone->name()});
+    ASSERT_TRUE(undo.canUndo());
+    undo.undo();
+    settle();
+    EXPECT_EQ(tagNamesOf(review), (QStringList{errands->name(), phone->name()}));
+}
+
+TEST_P(RowNoteAndTagsTest, ReturnOnAChipAddsTheNextRowAndDownMovesEditingBelow)
+{
+    step([&] { review->addTags({errands}); });
+    select({review});
+    settle();
+    auto chipOf = [&]() -> TagView* {
+        VLIMetadataTagCollectionView* tags = tagsOf(review);
+        for (TagView* view : tags ? tags->visibleTagViews() : QList<TagView*>())
+            if (view->tagValue() && view->tagValue()->modelObject == errands)
+                return view;
+        return nullptr;
+    };
+    TagView* chip = chipOf();
+    ASSERT_TRUE(chip);
+    chip->setFocus(Qt::OtherFocusReason);
+    const size_t before = launch->task()->children().size();
+    QTest::keyClick(chip, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(launch->task()->children().size(), before + 1) << "Return on a chip is the outline's Return";
+    EXPECT_EQ(tagNamesOf(review), QStringList{errands->name()}) << "and changes no tag";
+    undo.undo();
+    settle();
+    select({review});
+    settle();
+    chip = chipOf();
+    ASSERT_TRUE(chip);
+    chip->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(chip, Qt::Key_Down);
+    settle();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    VLIActionProxyCellView* below = cellOf(ship);
+    ASSERT_TRUE(below);
+    EXPECT_TRUE(below->isAncestorOf(focus)) << "Down goes on editing in the row below";
+}
+
+TEST_P(RowNoteAndTagsTest, TabReachesTheTagEditorInTheLinesOrder)
+{
+    select({review});
+    settle();
+    VLIActionProxyCellView* cell = cellOf(review);
+    VLIMetadataTagCollectionView* tags = tagsOf(review);
+    ASSERT_TRUE(cell && tags);
+    TagEditorView* editor = tags->tagEditorView();
+    const QList<QWidget*> order = cell->editingViewsInTabOrder();
+    const int at = int(order.indexOf(editor));
+    ASSERT_GE(at, 1) << "the tag editor is in the row's Tab loop, after the title";
+    // The view before it is the one the row shows before the tags.
+    QWidget* before = order.at(at - 1);
+    if (GetParam() == Layout::Columnar)
+        EXPECT_EQ(before, cell->detailTextFieldForRepresentedObjectKey(VLMTaskAssignedProjectTask));
+    else
+        EXPECT_EQ(before, cell->titleTextField()) << "in the fluid line the tags come first here";
+    before->setFocus(Qt::MouseFocusReason);
+    settle();
+    ASSERT_TRUE(before->hasFocus());
+    QTest::keyClick(before, Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(editor->hasFocus()) << "Tab moves into the tag editor";
+    EXPECT_FALSE(undo.canUndo()) << "moving through the fields writes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RowNoteAndTagsTest, ::testing::Values(Layout::Fluid, Layout::Columnar),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             return info.param == Layout::Fluid ? std::string("Fluid") : std::string("Columnar");
+                         });
+
+} // namespace
+} // namespace velloc::test

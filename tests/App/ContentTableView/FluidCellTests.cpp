@@ -1,0 +1,166 @@
+// The fluid rows in a real content outline: which items a row shows as its
+// selection changes, the flag and note buttons clicked as a person clicks
+// them, and the row's height following its items.
+
+#include "../ContentControllers/ContentOutlineTestSupport.h"
+
+#include "App/ContentTableView/ActionProxyFluidTableCellView.h"
+#include "App/ContentTableView/ReactiveValues/ReactiveObjectCoalescer.h"
+#include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
+#include "VellocModel/Objects/VLMKeys.h"
+
+#include <QTest>
+
+namespace velloc::test {
+namespace {
+
+class FluidCellTest : public ContentOutlineTest {
+protected:
+    ActionFluidTableCellView* cellOf(TDOObject* object)
+    {
+        return qobject_cast<ActionFluidTableCellView*>(outline_->viewAtRow(row(object), true));
+    }
+    void settleRows()
+    {
+        display();
+        ReactiveObjectCoalescer::performCoalescedReactions();
+        TableCellView::performPendingUpdates();
+        display();
+    }
+    // The editing list's items a fluid row can show (the flag, note and tags have other controls).
+    QStringList editingKeys()
+    {
+        QStringList keys;
+        for (OutlineMetadataItem item : controller_->metadataItemsLayoutManager()->fluidLayout().editingFieldItems)
+            if (item != OutlineMetadataItem::Flagged && item != OutlineMetadataItem::Note && item != OutlineMetadataItem::Tags)
+                keys << OutlineMetadataItemModelKey(item);
+        return keys;
+    }
+};
+
+TEST_F(FluidCellTest, ItemsFollowTheSelection)
+{
+    collateByFolder(false);
+    expandAll();
+    ASSERT_GE(row(taxes), 0) << rows();
+    ASSERT_TRUE(cellOf(taxes));
+    struct Case {
+        const char* name;
+        std::function<void()> select;
+        bool everyEditingItem;
+    };
+    const Case cases[] = {
+        {"unselected: only the set items", [&] { select({}); }, false},
+        {"singly selected: every editing item", [&] { select({taxes}); }, true},
+        {"selected with another: only the set items again", [&] { select({taxes, paint}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.select();
+        settleRows();
+        ActionFluidTableCellView* cell = cellOf(taxes);
+        ASSERT_TRUE(cell);
+        const QStringList shown = cell->attachedFieldKeys();
+        EXPECT_TRUE(shown.contains(VLMTaskDateDue)) << shown.join(QLatin1Char(',')).toStdString();
+        if (c.everyEditingItem) {
+            for (const QString& key : editingKeys())
+                if (key != VLMTaskAssignedProjectTask || VLMTask::shouldShowProjectOutlineMetadataItem(taxes))
+                    EXPECT_TRUE(shown.contains(key)) << key.toStdString();
+            // Empty items are dimmed, the set one shown in full.
+            auto* defer = qobject_cast<VLIMetadataItemIconTextField*>(cell->existingFieldView(VLMTaskDateToStart));
+            ASSERT_TRUE(defer);
+            EXPECT_EQ(defer->conditionalDisplayStyle(), VLIConditionalDisplayStyleSubdued);
+            auto* due = qobject_cast<VLIMetadataItemIconTextField*>(cell->existingFieldView(VLMTaskDateDue));
+            ASSERT_TRUE(due);
+            EXPECT_EQ(due->conditionalDisplayStyle(), VLIConditionalDisplayStyleVisible);
+            EXPECT_FALSE(due->valueField()->text().isEmpty());
+        } else {
+            EXPECT_FALSE(shown.contains(VLMTaskDateToStart)) << "taxes has no defer date";
+            EXPECT_FALSE(shown.contains(VLMTaskEstimatedTimeSpan));
+        }
+    }
+}
+
+TEST_F(FluidCellTest, FlagButtonFlagsTheRowInOneUndoStep)
+{
+    collateByFolder(false);
+    expandAll();
+    select({draft});
+    settleRows();
+    ActionFluidTableCellView* cell = cellOf(draft);
+    ASSERT_TRUE(cell);
+    VLIAccessoryButton* flag = cell->flagAccessoryButton();
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(flag->accessibilityValue(), QStringLiteral("Unflagged"));
+    ASSERT_FALSE(draft->isFlagged());
+    QTest::mouseClick(flag, Qt::LeftButton, {}, flag->rect().center());
+    settleRows();
+    EXPECT_TRUE(draft->isFlagged());
+    cell = cellOf(draft);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->flagAccessoryButton()->accessibilityValue(), QStringLiteral("Flagged"));
+    EXPECT_EQ(cell->flagAccessoryButton()->conditionalDisplayStyle(), VLIConditionalDisplayStyleVisible);
+    ASSERT_TRUE(undo.canUndo());
+    undo.undo();
+    settleRows();
+    EXPECT_FALSE(draft->isFlagged()) << "one undo step takes the flag back";
+    // A flag inherited from the parent says so.
+    step([&] { ship->setFlagged(true); });
+    settleRows();
+    cell = cellOf(build);
+    ASSERT_TRUE(cell);
+    step([&] { build->setFlagged(false); });
+    settleRows();
+    EXPECT_EQ(cellOf(build)->flagAccessoryButton()->accessibilityValue(), QStringLiteral("Inherited Flagged"));
+}
+
+TEST_F(FluidCellTest, NoteButtonOpensAndClosesTheNote)
+{
+    collateByFolder(false);
+    expandAll();
+    select({taxes});
+    settleRows();
+    ActionFluidTableCellView* cell = cellOf(taxes);
+    ASSERT_TRUE(cell);
+    VLIAccessoryButton* note = cell->noteAccessoryButton();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->accessibilityValue(), QStringLiteral("Includes note"));
+    EXPECT_EQ(note->conditionalDisplayStyle(), VLIConditionalDisplayStyleVisible);
+    BKTreeNode* taxesNode = node(taxes);
+    ASSERT_FALSE(controller_->isNodeNoteExpanded(taxesNode));
+    QTest::mouseClick(note, Qt::LeftButton, {}, note->rect().center());
+    settleRows();
+    EXPECT_TRUE(controller_->isNodeNoteExpanded(taxesNode));
+    cell = cellOf(taxes);
+    QTest::mouseClick(cell->noteAccessoryButton(), Qt::LeftButton, {}, cell->noteAccessoryButton()->rect().center());
+    settleRows();
+    EXPECT_FALSE(controller_->isNodeNoteExpanded(taxesNode));
+}
+
+TEST_F(FluidCellTest, RowGrowsAndShrinksWithItsItems)
+{
+    collateByFolder(false);
+    expandAll();
+    select({});
+    settleRows();
+    ASSERT_GE(row(review), 0);
+    const int bare = outline_->rectOfRow(row(review)).height();
+    ASSERT_TRUE(cellOf(review));
+    EXPECT_TRUE(cellOf(review)->attachedFieldKeys().isEmpty());
+    step([&] { review->setDateDue(clock.now.addDays(2)); });
+    settleRows();
+    const int withDue = outline_->rectOfRow(row(review)).height();
+    EXPECT_GT(withDue, bare) << "a due date adds the metadata line";
+    ActionFluidTableCellView* cell = cellOf(review);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->attachedFieldKeys(), QStringList{VLMTaskDateDue});
+    QWidget* due = cell->existingFieldView(VLMTaskDateDue);
+    ASSERT_TRUE(due);
+    EXPECT_TRUE(cell->rect().contains(due->mapTo(cell, due->rect().bottomRight()))) << "the item lies inside the row";
+    step([&] { review->setDateDue(QDateTime()); });
+    settleRows();
+    EXPECT_EQ(outline_->rectOfRow(row(review)).height(), bare) << "and the row shrinks back";
+}
+
+} // namespace
+} // namespace velloc::test
