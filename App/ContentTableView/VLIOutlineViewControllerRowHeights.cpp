@@ -108,6 +108,11 @@ VLIOutlineLayoutContext VLIOutlineViewController::layoutContextForCell(TableCell
     context.backingScaleFactor = window && window->windowHandle() ? window->devicePixelRatioF() : 1.0;
     context.indentation = outlineView_->indentationForItem(item, nullptr);
     context.availableWidth = outlineView_->viewport()->width() - context.indentation;
+    // A row is measured at the width its cell will have (the outline's frame
+    // of the cell, with its margins), so it wraps where the cell wraps.
+    if (context.row >= 0)
+        if (const QRect frame = outlineView_->frameOfCellAtRow(int(context.row)); frame.width() > 0)
+            context.availableWidth = frame.width();
     return context;
 }
 
