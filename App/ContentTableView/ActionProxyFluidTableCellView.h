@@ -110,6 +110,8 @@ public:
     bool validateStringInField(const QString& string, const QWidget* field) const override;
     double titleInsetForCellWidth(double cellWidth, double relativeIndent) const override;
     double heightOfMetadataForObject(platform::KeyValueObservable* object, const VLIOutlineLayoutContext& context) override;
+    // The line of fields wraps with the width, whether the title does or not.
+    bool heightCanVaryWithWidth() const override { return true; }
     QSize sizeHint() const override;
     bool needsInvalidateCachedVariableHeightMetadataValue() const { return needsInvalidateCachedHeight_; }
 

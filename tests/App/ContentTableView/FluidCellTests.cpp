@@ -162,5 +162,35 @@ TEST_F(FluidCellTest, RowGrowsAndShrinksWithItsItems)
     EXPECT_EQ(outline_->rectOfRow(row(review)).height(), bare) << "and the row shrinks back";
 }
 
+TEST_F(FluidCellTest, ANarrowerWindowWrapsTheSelectedRowsFieldsAndTheRowGrows)
+{
+    collateByFolder(false);
+    expandAll();
+    window_->resize(1400, 700);
+    select({review});
+    settleRows();
+    const int wide = outline_->rectOfRow(row(review)).height();
+    ActionFluidTableCellView* cell = cellOf(review);
+    ASSERT_TRUE(cell);
+    ASSERT_GE(cell->attachedFieldKeys().size(), 4) << "a singly selected row shows every field";
+
+    // Narrower than one line of its fields: they wrap, and the row makes room.
+    window_->resize(420, 700);
+    settleRows();
+    cell = cellOf(review);
+    ASSERT_TRUE(cell);
+    const int narrow = outline_->rectOfRow(row(review)).height();
+    EXPECT_GT(narrow, wide);
+    for (const QString& key : cell->attachedFieldKeys()) {
+        QWidget* field = cell->existingFieldView(key);
+        ASSERT_TRUE(field) << key.toStdString();
+        EXPECT_TRUE(cell->rect().contains(field->mapTo(cell, field->rect().bottomRight())))
+            << key.toStdString() << " lies inside the row";
+    }
+    window_->resize(1400, 700);
+    settleRows();
+    EXPECT_EQ(outline_->rectOfRow(row(review)).height(), wide) << "and shrinks back when it is wide again";
+}
+
 } // namespace
 } // namespace velloc::test
