@@ -362,7 +362,6 @@ void VLIContentOutlineViewController::dropLayoutManager()
 {
     if (!layoutManager_)
         return;
-    VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForOutlineController(this);
     // Kept alive for this turn, past anything still reading it.
     std::shared_ptr<VLIMetadataItemsLayoutManager> old(layoutManager_.release());
     platform::RunLoop::performOnNextTurn([old] {});

@@ -636,12 +636,16 @@ void ActionProxyFluidTableCellView::setMetadataItemsLayoutManager(VLIMetadataIte
 {
     if (manager == metadataItemsLayoutManager())
         return;
-    // A new manager is a new layout (or the controller going): the heights
-    // measured for the old one do not hold.
-    if (lastManager_ && delegate())
+    // A manager rebuilt with the same lists (a switch of perspective, a
+    // restored state) keeps the heights measured; other lists drop them.
+    QStringList layout;
+    if (manager)
+        layout = manager->fluidVisibleFieldKeyPaths() + QStringList{QStringLiteral("|")} + manager->fluidEditingFieldKeyPaths();
+    if (manager && !measuredLayout_.isEmpty() && layout != measuredLayout_ && delegate())
         VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForOutlineController(delegate());
     VLIActionProxyCellView::setMetadataItemsLayoutManager(manager);
-    lastManager_ = manager;
+    if (manager)
+        measuredLayout_ = layout;
     if (!manager)
         fluidView_->reset();
     else if (node())

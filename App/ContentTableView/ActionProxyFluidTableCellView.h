@@ -139,7 +139,8 @@ private:
     QPointer<VLICompletionTextField> projectField_;
     QPointer<VLIMetadataTagCollectionView> tagsView_;
     bool needsInvalidateCachedHeight_ = false;
-    VLIMetadataItemsLayoutManager* lastManager_ = nullptr;
+    // The fluid lists of the manager the cached heights were measured for.
+    QStringList measuredLayout_;
 
     std::shared_ptr<ReactiveBooleanValuedObserver> isProjectOrHasProjectSet_;
     std::shared_ptr<ReactiveBooleanValuedObserver> isTagged_;
