@@ -140,8 +140,10 @@ public:
     VLMCacheManager* allFoldersCacheManager();
 
     // ---- the inbox clean-up ----
-    // The VLMInboxCleanupRequirement bits of the database; a stored value the
-    // program cannot use (another kind, other bits) reads as no clean-up.
+    // The VLMInboxCleanupRequirement bits of the database (by default a
+    // project); a stored value of another kind reads as the default, one with
+    // other bits as no clean-up. VLMCleanUpInbox (Fetching/VLMInboxCleanup.h)
+    // applies them.
     int requiredRelationshipToProcessInboxItem() const;
     // Stores the bits (others are dropped); undoable like any setting.
     void setRequiredRelationshipToProcessInboxItem(int requirement);
