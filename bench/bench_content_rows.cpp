@@ -13,22 +13,16 @@
 //   until the frame that shows it is painted.
 // Every benchmark reports "views", the row views alive. Animations are off.
 #include "App/ContentControllers/VLIContentOutlineViewController.h"
-#include "App/ContentTableView/ConditionalDisplayColors.h"
 #include "App/ContentTableView/VLIOutlineView.h"
-#include "App/Theme/ThemedConditionalDisplayColors.h"
 #include "App/Theme/VLIFontRegistry.h"
-#include "App/Theme/VLIThemeCoordinator.h"
-#include "App/Theme/VLIThemedAppearance.h"
-#include "App/Theme/VellocAppearance.h"
 #include "BKDataTypes/BKTreeNode.h"
 #include "Platform/RunLoop.h"
-#include "PlatformUI/DisplayHook.h"
-#include "TesselBase/TBLoadAction.h"
 #include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
 #include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
 #include "VellocModel/Perspectives/VLMBuiltinPerspectiveSettings.h"
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
 
+#include "BenchApplication.h"
 #include "BenchDatabaseShape.h"
 
 #include <benchmark/benchmark.h>
@@ -53,35 +47,7 @@ namespace {
 
 using namespace velloc;
 
-void ensureApplication()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/velloc-bench-XXXXXX"));
-    const QByteArray root = home.path().toLocal8Bit();
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        setenv(variable, root.constData(), 1);
-    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_content_rows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    TBInvokeRegisteredLoadActions();
-    platform::installDisplayHook();
-    VellocAppearance::chooseColorTheme();
-    static VLIThemeCoordinator theme;
-    VLIThemeCoordinator::setSharedCoordinator(&theme);
-    VLIThemedAppearance::appearance();
-    ConditionalDisplayColors::setShared(std::make_unique<ThemedConditionalDisplayColors>());
-    VLIFontRegistry::setSharedFontRegistry(nullptr);
-    VLIFontRegistry::sharedFontRegistry();
-}
+void ensureApplication() { ensureBenchGuiApplication("bench_content_rows"); }
 
 struct Database {
     std::unique_ptr<VLMEditingContext> context;

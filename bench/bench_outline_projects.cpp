@@ -19,19 +19,13 @@
 // Every benchmark reports "views", the row views alive: it follows the window,
 // not the number of rows. Animations are off so that the frame measured shows
 // the edit's end state.
-#include "App/ContentTableView/ConditionalDisplayColors.h"
 #include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
-#include "App/Theme/ThemedConditionalDisplayColors.h"
 #include "App/Theme/VLIFontRegistry.h"
-#include "App/Theme/VLIThemeCoordinator.h"
-#include "App/Theme/VLIThemedAppearance.h"
-#include "App/Theme/VellocAppearance.h"
 #include "BKDataTypes/BKTreeNode.h"
 #include "Platform/RunLoop.h"
-#include "PlatformUI/DisplayHook.h"
-#include "TesselBase/TBLoadAction.h"
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
 
+#include "BenchApplication.h"
 #include "BenchDatabaseShape.h"
 
 #include <benchmark/benchmark.h>
@@ -54,39 +48,7 @@ namespace {
 
 using namespace velloc;
 
-// The application object, a private home (preferences read at set-up must not
-// be the developer's) and the application's own set-up of theme and fonts.
-void ensureApplication()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/velloc-bench-XXXXXX"));
-    const QByteArray root = home.path().toLocal8Bit();
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        setenv(variable, root.constData(), 1);
-    // Qt wants a private runtime directory and warns without one.
-    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_outline_projects";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: a static QApplication would go after Qt's own statics.
-    new QApplication(argc, argv);
-    TBInvokeRegisteredLoadActions();
-    platform::installDisplayHook();
-    VellocAppearance::chooseColorTheme();
-    static VLIThemeCoordinator theme;
-    VLIThemeCoordinator::setSharedCoordinator(&theme);
-    VLIThemedAppearance::appearance();
-    ConditionalDisplayColors::setShared(std::make_unique<ThemedConditionalDisplayColors>());
-    VLIFontRegistry::setSharedFontRegistry(nullptr);
-    VLIFontRegistry::sharedFontRegistry();
-}
+void ensureApplication() { ensureBenchGuiApplication("bench_outline_projects"); }
 
 struct Database {
     std::unique_ptr<VLMEditingContext> context;

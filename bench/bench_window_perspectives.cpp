@@ -22,7 +22,6 @@
 //   counter fields whose text changed per edit, cells the sidebar cells made:
 //   an edit that recounted the window would touch far more than one.
 #include "App/ContentControllers/ContentViewController.h"
-#include "App/ContentTableView/ConditionalDisplayColors.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
 #include "App/Document.h"
 #include "App/DocumentController.h"
@@ -30,19 +29,14 @@
 #include "App/DocumentWindowController.h"
 #include "App/Tabs/SidebarOutlineView.h"
 #include "App/Tabs/SidebarTableCellView.h"
-#include "App/Theme/ThemedConditionalDisplayColors.h"
 #include "App/Theme/VLIFontRegistry.h"
-#include "App/Theme/VLIThemeCoordinator.h"
-#include "App/Theme/VLIThemedAppearance.h"
-#include "App/Theme/VellocAppearance.h"
 #include "Platform/RunLoop.h"
 #include "Platform/UndoManager.h"
-#include "PlatformUI/DisplayHook.h"
 #include "PlatformUI/Window.h"
-#include "TesselBase/TBLoadAction.h"
 #include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
 #include "VellocModel/Store/VLMXMLDataStore.h"
 
+#include "BenchApplication.h"
 #include "BenchDatabaseShape.h"
 
 #include <benchmark/benchmark.h>
@@ -63,41 +57,11 @@ namespace {
 
 using namespace velloc;
 
-// The application object, a private home (preferences read at set-up must not
-// be the developer's), the application's own set-up of theme and fonts, and
-// the document controller the documents open through.
+// The documents open through the application's document controller.
 void ensureApplication()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/velloc-bench-XXXXXX"));
-    const QByteArray root = home.path().toLocal8Bit();
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        setenv(variable, root.constData(), 1);
-    // Qt wants a private runtime directory and warns without one.
-    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_window_perspectives";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: a static QApplication would go after Qt's own statics,
-    // and the windows and documents go with the process.
-    new QApplication(argc, argv);
-    TBInvokeRegisteredLoadActions();
-    platform::installDisplayHook();
-    VellocAppearance::chooseColorTheme();
-    static VLIThemeCoordinator theme;
-    VLIThemeCoordinator::setSharedCoordinator(&theme);
-    VLIThemedAppearance::appearance();
-    ConditionalDisplayColors::setShared(std::make_unique<ThemedConditionalDisplayColors>());
-    VLIFontRegistry::setSharedFontRegistry(nullptr);
-    VLIFontRegistry::sharedFontRegistry();
-    new DocumentController;
+    if (ensureBenchGuiApplication("bench_window_perspectives"))
+        new DocumentController;
 }
 
 struct Database {

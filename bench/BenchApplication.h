@@ -1,0 +1,56 @@
+#pragma once
+// The application as the GUI benchmarks need it: the application object, a
+// private home (preferences read at set-up must not be the developer's), the
+// offscreen platform unless another is asked for, and the application's own
+// set-up of load actions, display hook, theme and fonts. Once per process.
+
+#include "App/ContentTableView/ConditionalDisplayColors.h"
+#include "App/Theme/ThemedConditionalDisplayColors.h"
+#include "App/Theme/VLIFontRegistry.h"
+#include "App/Theme/VLIThemeCoordinator.h"
+#include "App/Theme/VLIThemedAppearance.h"
+#include "App/Theme/VellocAppearance.h"
+#include "PlatformUI/DisplayHook.h"
+#include "TesselBase/TBLoadAction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+// True the first time (the caller then adds what only it needs).
+inline bool ensureBenchGuiApplication(const char* programName)
+{
+    static bool done = false;
+    if (done)
+        return false;
+    done = true;
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/velloc-bench-XXXXXX"));
+    const QByteArray root = home.path().toLocal8Bit();
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        setenv(variable, root.constData(), 1);
+    // Qt wants a private runtime directory and warns without one.
+    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static QByteArray name(programName);
+    static char* argv[] = {name.data(), nullptr};
+    // Never destroyed: a static QApplication would go after Qt's own statics.
+    new QApplication(argc, argv);
+    TBInvokeRegisteredLoadActions();
+    platform::installDisplayHook();
+    velloc::VellocAppearance::chooseColorTheme();
+    static velloc::VLIThemeCoordinator theme;
+    velloc::VLIThemeCoordinator::setSharedCoordinator(&theme);
+    velloc::VLIThemedAppearance::appearance();
+    velloc::ConditionalDisplayColors::setShared(std::make_unique<velloc::ThemedConditionalDisplayColors>());
+    velloc::VLIFontRegistry::setSharedFontRegistry(nullptr);
+    velloc::VLIFontRegistry::sharedFontRegistry();
+    return true;
+}
