@@ -13,6 +13,8 @@
 #include "VellocModel/Trees/VLMSmartGroup.h"
 #include "VellocModel/Trees/VLMTabTreeController.h"
 
+#include <type_traits>
+
 namespace velloc {
 
 namespace {
@@ -276,9 +278,20 @@ QString FlaggedItemsContentViewController::filterIdentifier() const
 
 // ---- custom perspectives ----
 
-class CustomActionsPerspectiveContentViewController::Owner final : public VLMCustomActionsPerspectiveContentTreeOwner {
+namespace {
+
+// The model's owner interface of each pane's tree.
+template <class Pane>
+using CustomTreeOwner = std::conditional_t<std::is_same_v<Pane, TagsContentViewController>,
+                                           VLMCustomActionsPerspectiveContentTreeOwner,
+                                           VLMCustomProjectsPerspectiveContentTreeOwner>;
+
+} // namespace
+
+template <class Pane>
+class CustomPerspectivePane<Pane>::Owner final : public CustomTreeOwner<Pane> {
 public:
-    explicit Owner(CustomActionsPerspectiveContentViewController* controller) : controller_(controller) {}
+    explicit Owner(CustomPerspectivePane* controller) : controller_(controller) {}
     VLMPerspectiveProtocol* customPerspectiveContentTreeControllerPerspectiveSettings(
         VLMCustomPerspectiveContentTreeController*) override
     {
@@ -296,134 +309,74 @@ public:
     }
 
 private:
-    CustomActionsPerspectiveContentViewController* controller_;
+    CustomPerspectivePane* controller_;
 };
 
-CustomActionsPerspectiveContentViewController::CustomActionsPerspectiveContentViewController(
-    const QString& identifier, DocumentWindowController* windowController, SidebarTabViewController* sidebar,
-    VLMPerspectiveProtocol* perspective)
-    : TagsContentViewController(identifier, windowController, sidebar, perspective), custom_(perspective),
-      owner_(std::make_unique<Owner>(this))
+template <class Pane>
+std::unique_ptr<VLMTreeController> CustomPerspectivePane<Pane>::newTreeController()
+{
+    if constexpr (std::is_same_v<Pane, TagsContentViewController>)
+        return std::make_unique<VLMCustomActionsPerspectiveContentTreeController>(this->editingContext(),
+                                                                                  this->localDataStore(), owner_.get());
+    else
+        return std::make_unique<VLMCustomProjectsPerspectiveContentTreeController>(this->editingContext(),
+                                                                                   this->localDataStore(), owner_.get());
+}
+
+template <class Pane>
+CustomPerspectivePane<Pane>::CustomPerspectivePane(const QString& identifier, DocumentWindowController* windowController,
+                                                   SidebarTabViewController* sidebar, VLMPerspectiveProtocol* perspective)
+    : Pane(identifier, windowController, sidebar, perspective), custom_(perspective), owner_(std::make_unique<Owner>(this))
 {
 }
 
-CustomActionsPerspectiveContentViewController::~CustomActionsPerspectiveContentViewController() { invalidate(); }
-
-std::unique_ptr<VLMTreeController> CustomActionsPerspectiveContentViewController::newTreeController()
+template <class Pane>
+CustomPerspectivePane<Pane>::~CustomPerspectivePane()
 {
-    return std::make_unique<VLMCustomActionsPerspectiveContentTreeController>(editingContext(), localDataStore(),
-                                                                              owner_.get());
+    this->invalidate();
 }
 
-void CustomActionsPerspectiveContentViewController::bindContentToSidebarTabViewController(SidebarTabViewController*)
+template <class Pane>
+void CustomPerspectivePane<Pane>::bindContentToSidebarTabViewController(SidebarTabViewController*)
 {
-    setContentAssociation(nullptr);
+    this->setContentAssociation(nullptr);
 }
 
-void CustomActionsPerspectiveContentViewController::setCustomPerspectiveSettings(VLMPerspectiveProtocol* perspective)
+template <class Pane>
+void CustomPerspectivePane<Pane>::setCustomPerspectiveSettings(VLMPerspectiveProtocol* perspective)
 {
-    willChangeValueForKey(CustomPerspectiveSettingsKey);
+    this->willChangeValueForKey(CustomPerspectiveSettingsKey);
     custom_ = perspective;
-    setPerspective(perspective);
-    didChangeValueForKey(CustomPerspectiveSettingsKey);
-    if (auto* tree = dynamic_cast<VLMCustomPerspectiveContentTreeController*>(treeController())) {
+    this->setPerspective(perspective);
+    this->didChangeValueForKey(CustomPerspectiveSettingsKey);
+    if (auto* tree = dynamic_cast<VLMCustomPerspectiveContentTreeController*>(this->treeController())) {
         tree->updateTaskPredicatesWithRefetch(true);
         tree->arrangeTree();
     }
 }
 
-void CustomActionsPerspectiveContentViewController::setLivePerspectiveFetch(VLMLivePerspectiveFetch* fetch)
+template <class Pane>
+void CustomPerspectivePane<Pane>::setLivePerspectiveFetch(VLMLivePerspectiveFetch* fetch)
 {
     if (fetch == fetch_)
         return;
-    willChangeValueForKey(LivePerspectiveFetchKey);
+    this->willChangeValueForKey(LivePerspectiveFetchKey);
     fetch_ = fetch;
-    didChangeValueForKey(LivePerspectiveFetchKey);
+    this->didChangeValueForKey(LivePerspectiveFetchKey);
 }
 
-QVariant CustomActionsPerspectiveContentViewController::valueForKey(const QString& key) const
+template <class Pane>
+QVariant CustomPerspectivePane<Pane>::valueForKey(const QString& key) const
 {
     if (key == LivePerspectiveFetchKey)
         return platform::keyValueObjectVariant(fetch_);
     if (key == CustomPerspectiveSettingsKey)
         return platform::keyValueObjectVariant(custom_);
-    return TagsContentViewController::valueForKey(key);
+    return Pane::valueForKey(key);
 }
 
-class CustomProjectsPerspectiveContentViewController::Owner final
-    : public VLMCustomProjectsPerspectiveContentTreeOwner {
-public:
-    explicit Owner(CustomProjectsPerspectiveContentViewController* controller) : controller_(controller) {}
-    VLMPerspectiveProtocol* customPerspectiveContentTreeControllerPerspectiveSettings(
-        VLMCustomPerspectiveContentTreeController*) override
-    {
-        return controller_->customPerspectiveSettings();
-    }
-    VLMLivePerspectiveFetch* customPerspectiveContentTreeControllerLivePerspectiveFetch(
-        VLMCustomPerspectiveContentTreeController*) override
-    {
-        return controller_->livePerspectiveFetch();
-    }
-    VLMBindingPoint customProjectsPerspectiveContentTreeControllerLivePerspectiveFetchBindingSourcePoint(
-        VLMCustomPerspectiveContentTreeController*) override
-    {
-        return VLMBindingPoint::source(controller_, LivePerspectiveFetchKey);
-    }
-
-private:
-    CustomProjectsPerspectiveContentViewController* controller_;
-};
-
-CustomProjectsPerspectiveContentViewController::CustomProjectsPerspectiveContentViewController(
-    const QString& identifier, DocumentWindowController* windowController, SidebarTabViewController* sidebar,
-    VLMPerspectiveProtocol* perspective)
-    : ProjectsContentViewController(identifier, windowController, sidebar, perspective), custom_(perspective),
-      owner_(std::make_unique<Owner>(this))
-{
-}
-
-CustomProjectsPerspectiveContentViewController::~CustomProjectsPerspectiveContentViewController() { invalidate(); }
-
-std::unique_ptr<VLMTreeController> CustomProjectsPerspectiveContentViewController::newTreeController()
-{
-    return std::make_unique<VLMCustomProjectsPerspectiveContentTreeController>(editingContext(), localDataStore(),
-                                                                               owner_.get());
-}
-
-void CustomProjectsPerspectiveContentViewController::bindContentToSidebarTabViewController(SidebarTabViewController*)
-{
-    setContentAssociation(nullptr);
-}
-
-void CustomProjectsPerspectiveContentViewController::setCustomPerspectiveSettings(VLMPerspectiveProtocol* perspective)
-{
-    willChangeValueForKey(CustomPerspectiveSettingsKey);
-    custom_ = perspective;
-    setPerspective(perspective);
-    didChangeValueForKey(CustomPerspectiveSettingsKey);
-    if (auto* tree = dynamic_cast<VLMCustomPerspectiveContentTreeController*>(treeController())) {
-        tree->updateTaskPredicatesWithRefetch(true);
-        tree->arrangeTree();
-    }
-}
-
-void CustomProjectsPerspectiveContentViewController::setLivePerspectiveFetch(VLMLivePerspectiveFetch* fetch)
-{
-    if (fetch == fetch_)
-        return;
-    willChangeValueForKey(LivePerspectiveFetchKey);
-    fetch_ = fetch;
-    didChangeValueForKey(LivePerspectiveFetchKey);
-}
-
-QVariant CustomProjectsPerspectiveContentViewController::valueForKey(const QString& key) const
-{
-    if (key == LivePerspectiveFetchKey)
-        return platform::keyValueObjectVariant(fetch_);
-    if (key == CustomPerspectiveSettingsKey)
-        return platform::keyValueObjectVariant(custom_);
-    return ProjectsContentViewController::valueForKey(key);
-}
+template class CustomPerspectivePane<TagsContentViewController>;
+template class CustomPerspectivePane<ProjectsContentViewController>;
 
 // ---- panes not available yet ----
 

@@ -138,13 +138,15 @@ public:
     virtual void setLivePerspectiveFetch(VLMLivePerspectiveFetch* fetch) = 0;
 };
 
-// Tag mode: the matching actions.
-class CustomActionsPerspectiveContentViewController : public TagsContentViewController,
-                                                      public CustomPerspectiveContentViewController {
+// What the two custom perspective panes add to the built-in pane they
+// extend: the perspective and its live fetch, which the content tree follows
+// instead of the sidebar.
+template <class Pane>
+class CustomPerspectivePane : public Pane, public CustomPerspectiveContentViewController {
 public:
-    CustomActionsPerspectiveContentViewController(const QString& identifier, DocumentWindowController* windowController,
-                                                  SidebarTabViewController* sidebar, VLMPerspectiveProtocol* perspective);
-    ~CustomActionsPerspectiveContentViewController() override;
+    CustomPerspectivePane(const QString& identifier, DocumentWindowController* windowController,
+                          SidebarTabViewController* sidebar, VLMPerspectiveProtocol* perspective);
+    ~CustomPerspectivePane() override;
 
     VLMPerspectiveProtocol* customPerspectiveSettings() const override { return custom_; }
     void setCustomPerspectiveSettings(VLMPerspectiveProtocol* perspective) override;
@@ -164,29 +166,19 @@ private:
     std::unique_ptr<Owner> owner_;
 };
 
-// Project mode: the matching projects with their actions.
-class CustomProjectsPerspectiveContentViewController : public ProjectsContentViewController,
-                                                       public CustomPerspectiveContentViewController {
+extern template class CustomPerspectivePane<TagsContentViewController>;
+extern template class CustomPerspectivePane<ProjectsContentViewController>;
+
+// Tag mode: the matching actions.
+class CustomActionsPerspectiveContentViewController : public CustomPerspectivePane<TagsContentViewController> {
 public:
-    CustomProjectsPerspectiveContentViewController(const QString& identifier, DocumentWindowController* windowController,
-                                                   SidebarTabViewController* sidebar, VLMPerspectiveProtocol* perspective);
-    ~CustomProjectsPerspectiveContentViewController() override;
+    using CustomPerspectivePane::CustomPerspectivePane;
+};
 
-    VLMPerspectiveProtocol* customPerspectiveSettings() const override { return custom_; }
-    void setCustomPerspectiveSettings(VLMPerspectiveProtocol* perspective) override;
-    VLMLivePerspectiveFetch* livePerspectiveFetch() const override { return fetch_; }
-    void setLivePerspectiveFetch(VLMLivePerspectiveFetch* fetch) override;
-    QVariant valueForKey(const QString& key) const override;
-
-protected:
-    std::unique_ptr<VLMTreeController> newTreeController() override;
-    void bindContentToSidebarTabViewController(SidebarTabViewController* sidebar) override;
-
-private:
-    class Owner;
-    VLMPerspectiveProtocol* custom_;
-    VLMLivePerspectiveFetch* fetch_ = nullptr;
-    std::unique_ptr<Owner> owner_;
+// Project mode: the matching projects with their actions.
+class CustomProjectsPerspectiveContentViewController : public CustomPerspectivePane<ProjectsContentViewController> {
+public:
+    using CustomPerspectivePane::CustomPerspectivePane;
 };
 
 // Forecast, Nearby and Search until their panes exist: an empty outline under
