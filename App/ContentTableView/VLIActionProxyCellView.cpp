@@ -440,36 +440,14 @@ void VLIActionProxyCellView::inlineNoteExpansionDidChange(bool expanded)
         noteButton_->setAccessibleDescription(expanded ? Tr::tr("Shown") : Tr::tr("Hidden"));
 }
 
-// The note caches the height of a note being typed under the cell's width;
-// the outline measures rows at its layout context's width, which differs by
-// the row's insets: the entry is kept under the width the row is measured at.
-static void rekeyEditedNoteHeight(VLIActionProxyCellView* cell)
-{
-    TableCellViewDelegate* delegate = cell->delegate();
-    if (!delegate || !cell->representedObject())
-        return;
-    const QString identifier = VLIInlineNote::noteHeightCacheIdentifierForObject(cell->representedObject());
-    const double measured = delegate->layoutContextForCellView(cell).availableWidth;
-    if (measured <= 0 || !VLIInlineNote::hasCachedHeightForNoteTextViewForRepresentedObjectID(identifier, cell->width()))
-        return;
-    const double height = VLIInlineNote::cachedHeightForNoteTextViewForRepresentedObjectID(identifier, cell->width());
-    VLIInlineNote::cacheHeightForNoteTextViewForRepresentedObjectID(height, identifier, measured);
-}
-
 void VLIActionProxyCellView::inlineNoteWantsHeightRefresh()
 {
-    rekeyEditedNoteHeight(this);
     // The note's own size first, so the row's layout meets it.
     QResizeEvent resize(size(), size());
     resizeEvent(&resize);
     VLIInlineNoteHost::inlineNoteWantsHeightRefresh();
 }
 
-void VLIActionProxyCellView::inlineNoteDidBeginEditing(QWidget* textView)
-{
-    rekeyEditedNoteHeight(this);
-    VLIInlineNoteHost::inlineNoteDidBeginEditing(textView);
-}
 
 double VLIActionProxyCellView::heightOfNoteForObject(platform::KeyValueObservable* object, const VLIOutlineLayoutContext& context)
 {

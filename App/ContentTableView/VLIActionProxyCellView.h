@@ -254,7 +254,6 @@ public:
     void inlineNoteViewDidChange() override;
     void inlineNoteExpansionDidChange(bool expanded) override;
     void inlineNoteWantsHeightRefresh() override;
-    void inlineNoteDidBeginEditing(QWidget* textView) override;
 
     // Off: the simple display-only metadata line is neither shown nor measured.
     void setUsesSimpleMetadataLine(bool uses);
