@@ -62,7 +62,6 @@ std::optional<QList<PasteboardItem>> decodeItems(const QByteArray& bytes)
 
 } // namespace
 
-QString customPasteboardType(const QString& suffix) { return ReverseDomainPrefix + suffix; }
 
 QString mimeTypeForPasteboardType(const QString& type)
 {
@@ -86,20 +85,6 @@ QString pasteboardTypeForMimeType(const QString& mime)
     if (mime.startsWith(QLatin1String("application/x-")) && mime.contains(QLatin1Char('.')))
         return mime.mid(14);
     return mime;
-}
-
-QString PasteboardItem::stringForType(const QString& type) const
-{
-    auto it = data_.constFind(type);
-    return it == data_.constEnd() ? QString() : QString::fromUtf8(*it);
-}
-
-QString PasteboardItem::availableTypeFromArray(const QStringList& types) const
-{
-    for (const QString& t : types)
-        if (data_.contains(t))
-            return t;
-    return {};
 }
 
 Pasteboard& Pasteboard::general()

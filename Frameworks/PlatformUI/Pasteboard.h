@@ -6,6 +6,8 @@
 // other programs under MIME types, all items to ourselves. Uniquely named
 // pasteboards are private to the process.
 
+#include "Platform/PasteboardItem.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -17,34 +19,9 @@ class QMimeData;
 
 namespace platform {
 
-inline const QString PasteboardTypeString = QStringLiteral("public.utf8-plain-text");
-inline const QString PasteboardTypeHTML = QStringLiteral("public.html");
-inline const QString PasteboardTypeRTF = QStringLiteral("public.rtf");
-inline const QString PasteboardTypeURL = QStringLiteral("public.url");
-inline const QString PasteboardTypeFileURL = QStringLiteral("public.file-url");
-inline const QString PasteboardTypePNG = QStringLiteral("public.png");
-inline const QString PasteboardTypeTIFF = QStringLiteral("public.tiff");
-
-// Our own type: ReverseDomainPrefix followed by `suffix` (which starts with ".").
-QString customPasteboardType(const QString& suffix);
 // The MIME type a pasteboard type travels as, and back.
 QString mimeTypeForPasteboardType(const QString& type);
 QString pasteboardTypeForMimeType(const QString& mimeType);
-
-class PasteboardItem {
-public:
-    void setData(const QByteArray& data, const QString& type) { data_.insert(type, data); }
-    void setString(const QString& string, const QString& type = PasteboardTypeString) { setData(string.toUtf8(), type); }
-    QByteArray dataForType(const QString& type) const { return data_.value(type); }
-    QString stringForType(const QString& type) const;
-    QStringList types() const { return data_.keys(); }
-    bool isEmpty() const { return data_.isEmpty(); }
-    QString availableTypeFromArray(const QStringList& types) const;
-    const QMap<QString, QByteArray>& representations() const { return data_; }
-
-private:
-    QMap<QString, QByteArray> data_;
-};
 
 class Pasteboard : public QObject {
     Q_OBJECT
