@@ -14,7 +14,15 @@
 #include <QPointer>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <vector>
+
+class BKDraggingInfo;
+class BKTreeNodeInsertionLocation;
+
+class TDOEditingContext;
+class VLMContext;
+class VLMTask;
 
 namespace velloc {
 
@@ -107,6 +115,46 @@ public:
     static bool canIntegrateChangesToDocument(Document* document);
     static void scheduleForDocument(Document* document, std::function<void()> integrationAvailableHandler);
     static void performDelayedIntegrationImmediatelyIfNecessaryForDocument(Document* document);
+
+    // ---- the operation a drop performs ----
+    // One operation (BKDragOperation bits) out of `allowedOperations`: Link for a
+    // drop on a row when Link is allowed; Move when moving is allowed and the
+    // drag has a source that `isSameDatabase` says is of this database; else
+    // the first of Copy, Move, Link that is allowed; none (0) when only Generic is.
+    static unsigned draggingOperationToPerform(const BKDraggingInfo* info, unsigned allowedOperations,
+                                               const BKTreeNodeInsertionLocation& location,
+                                               const std::function<bool(const BKDraggingInfo*)>& isSameDatabase);
+    // ---- end of the operation a drop performs ----
+
+    // ---- the Forecast tag and interface sounds ----
+    // The database's Forecast tag; none when `editingContext` is not a
+    // database's context or the database has none.
+    static VLMContext* blessedTagForEditingContext(TDOEditingContext* editingContext);
+    // "Apply Forecast Tag" (none selected, no Forecast tag, or some action
+    // lacks it) or "Remove Forecast Tag" (every action has it).
+    static QString toggleBlessedTagMenuItemTitleForTasks(const std::vector<VLMTask*>& tasks);
+    // Adds the Forecast tag to the actions that lack it, or removes it from
+    // all when every one has it; inside whatever undo group is open.
+    static void toggleBlessedTagOnTasks(const std::vector<VLMTask*>& tasks);
+    // True when some action lacks the tag (false for none).
+    static bool shouldAddTag(VLMContext* tag, const std::vector<VLMTask*>& tasks);
+    // Decides once whether to add or remove, then changes each action that
+    // needs it, one tag link at a time.
+    static void toggleTag(VLMContext* tag, const std::vector<VLMTask*>& tasks);
+    // Whether the desktop plays event sounds (see Controller.cpp for the rule).
+    static bool uiAudioEnabled();
+    // Plays the sound the string preference `key` names (a freedesktop sound
+    // theme name, or a sound file's absolute path), when event sounds are on
+    // and the sound exists; otherwise nothing.
+    static void playUISoundFromPreferenceKey(const QString& key);
+    // Tests: replace how the desktop's setting is read (none: the real reader),
+    // and see what would be played (none: really play).
+    static void setUIAudioEnabledReaderForTesting(std::function<std::optional<bool>()> reader);
+    static void setUISoundPlayerForTesting(std::function<void(const QString& filePath)> player);
+    // The sound file of a theme sound name, searched in the freedesktop sound
+    // theme folders (the desktop's theme, then "freedesktop"); empty when none.
+    static QString soundFileForName(const QString& name);
+    // ---- end of the Forecast tag and interface sounds ----
 
 private:
     static Document* nonreentrantDefaultDocument(platform::Error* outError);

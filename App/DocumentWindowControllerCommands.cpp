@@ -9,6 +9,7 @@
 
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "App/DatabaseFileCommands.h"
+#include "App/ContentTableView/TaskContextMenu.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
 #include "App/DocumentSplitViewController.h"
 #include "App/Tr.h"
@@ -57,6 +58,15 @@ void DocumentWindowController::registerWindowCommands()
     addActionHandler(QStringLiteral("focusOnSelection:"), [this](QObject*) { focusOnSelection(); });
     addActionHandler(QStringLiteral("showAll:"), [this](QObject*) { showAll(); });
     addActionHandler(QStringLiteral("flagTasks:"), [this](QObject*) { flagTasks(); });
+    // The share menu's copies act on the active outline's selection.
+    addActionHandler(QStringLiteral("copyNodesAsLink:"), [this](QObject*) {
+        if (VLIOutlineViewController* outline = activeOutlineViewController())
+            copyNodesAsLink(outline->treeController());
+    });
+    addActionHandler(QStringLiteral("copyNodesAsTaskPaper:"), [this](QObject*) {
+        if (VLIOutlineViewController* outline = activeOutlineViewController())
+            copyNodesAsTaskPaper(outline->treeController());
+    });
     addActionHandler(QStringLiteral("skipRepeatingItems:"), [this](QObject*) { skipRepeatingItems(); });
     addActionHandler(QStringLiteral("markProjectsReviewed:"), [this](QObject*) { markProjectsReviewed(); });
     addActionHandler(QStringLiteral("addTask:"), [this](QObject*) { addTask(); });

@@ -6,6 +6,7 @@
 
 #include "App/ContentControllers/ContentViewController.h"
 
+#include "App/ContentTableView/TaskContextMenu.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
 #include "App/Theme/VLIToolbarImages.h"
 #include "App/Tr.h"
@@ -54,6 +55,12 @@ std::optional<bool> DocumentWindowController::validateCommandItem(platform::User
         return canAddContext();
     if (action == QLatin1String("flagTasks:"))
         return !tasksForSelection().empty();
+    if (action == QLatin1String("copyNodesAsLink:") || action == QLatin1String("copyNodesAsTaskPaper:")) {
+        VLIOutlineViewController* outline = activeOutlineViewController();
+        const VLMTreeController* tree = outline ? outline->treeController() : nullptr;
+        return action == QLatin1String("copyNodesAsLink:") ? validateCopyNodesAsLink(tree)
+                                                             : validateCopyNodesAsTaskPaper(tree);
+    }
     if (action == QLatin1String("skipRepeatingItems:")) {
         const std::vector<VLMTask*> tasks = tasksForSelection();
         return std::any_of(tasks.begin(), tasks.end(),

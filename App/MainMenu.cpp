@@ -1,5 +1,6 @@
 #include "MainMenu.h"
 
+#include "App/ContentTableView/StatusMainMenu.h"
 #include "App/DocumentSplitViewController.h"
 #include "App/DocumentWindowController.h"
 #include "App/DocumentWindowNavigationHistory.h"
@@ -28,13 +29,17 @@ platform::Menu* installMainMenu()
     // Back and Forward.
     TAInsertIntoMenuDescription(menus, TAFileMenuIdentifier, 0, DocumentWindowController::addingMenuItemDescriptions());
     TAAddToMenuDescription(menus, TAEditMenuIdentifier, DocumentWindowController::editCommandMenuItemDescriptions());
+    TAAddToMenuDescription(menus, TAEditMenuIdentifier, TaskContextMenu::statusMenuItemDescriptions());
     QList<platform::MenuItemDescription> view = DocumentWindowController::perspectiveMenuItemDescriptions();
     view.append(platform::MenuItemDescription::separatorItem());
     view.append(DocumentSplitViewController::paneMenuItemDescriptions());
     view.append(DocumentWindowController::viewCommandMenuItemDescriptions());
     TAAddToMenuDescription(menus, TAViewMenuIdentifier, view);
     addNavigationMenuItems(menus);
-    return TAInstallMainMenu(menus);
+    platform::Menu* mainMenu = TAInstallMainMenu(menus);
+    // The selection's status (in Edit), rebuilt each time it opens.
+    TaskContextMenu::installStatusMenu(mainMenu);
+    return mainMenu;
 }
 
 } // namespace velloc

@@ -64,8 +64,9 @@ set(model_folders
     "RowSupport:${model_core},RowSupport:Store"
     "Fetching:${model_core},Fetching:Store"
     "Perspectives:${model_core},Fetching,Perspectives:Store"
-    "Trees:${model_core},Fetching,Perspectives,OutlineOrder,RowSupport,Trees:Store"
-    "Forecast:${model_core},Fetching,Perspectives,OutlineOrder,RowSupport,Trees,Forecast:Store"
+    "Pasteboard:${model_core},Pasteboard:OutlineOrder,Store"
+    "Trees:${model_core},Fetching,Perspectives,OutlineOrder,RowSupport,Pasteboard,Trees:Store"
+    "Forecast:${model_core},Fetching,Perspectives,OutlineOrder,RowSupport,Pasteboard,Trees,Forecast:Store"
 )
 set(model_dir "${SOURCE_DIR}/Frameworks/VellocModel")
 set(model_known "")

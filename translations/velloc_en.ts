@@ -23,6 +23,21 @@
         <source>This outline cannot make this change.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location filename="../Frameworks/BKDataTypes/BKPasteboard.cpp" line="+60"/>
+        <source>There is nothing on the clipboard that can be pasted here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected rows cannot be copied in the form asked for.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The data on the clipboard is damaged or in a form that cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Platform</name>
@@ -1341,7 +1356,7 @@ The first three are:
 <context>
     <name>Tr</name>
     <message>
-        <location filename="../App/MainMenu.cpp" line="+18"/>
+        <location filename="../App/MainMenu.cpp" line="+19"/>
         <source>Show in File &amp;Manager</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1361,18 +1376,205 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../App/ContentTableView/PlatformTreeControllerMenus.cpp" line="+519"/>
+        <location filename="../App/DocumentWindowControllerToolbar.cpp" line="+1"/>
         <source>Copy as Link</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+5"/>
+        <location filename="../App/DocumentWindowControllerToolbar.cpp" line="+1"/>
         <source>Copy as TaskPaper</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Duplicate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location line="+2"/>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <location line="+1"/>
+        <source>Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Parallel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Sequential</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Single Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Complete with Last Action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Add Action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Add Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Add Sequential Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Add Parallel Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Add Single Action List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Add Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Add Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Add Inside</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Add Outside</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Indent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Outdent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Convert to Action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Convert to Project</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+2"/>
+        <source>Organize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <location line="+14"/>
+        <source>Sort</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Unflag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Flag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Mark Reviewed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Attach File…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+89"/>
+        <source>Complete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-82"/>
+        <source>Skip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Drop Completely</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Drop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Focus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Show in Projects</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Show in Inbox</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Show in Tags</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Open in New Window</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../App/DatabaseFileCommands.cpp" line="+28"/>
         <source>The anonymized copy of the database could not be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/TreeControllerPlatformPasting.cpp" line="+28"/>
+        <source>Data conversion failed.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1949,7 +2151,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentTableView/VLIOutlineViewControllerCommands.cpp" line="+337"/>
+        <location filename="../App/ContentTableView/VLIOutlineViewControllerCommands.cpp" line="+338"/>
         <source>Expand Item</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2155,7 +2357,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+119"/>
+        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+129"/>
         <location line="+196"/>
         <source>Focus on Selected Projects</source>
         <translation type="unfinished"></translation>
@@ -2302,7 +2504,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+98"/>
+        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+105"/>
         <location line="+23"/>
         <source>Unfocus</source>
         <translation type="unfinished"></translation>
@@ -2444,7 +2646,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentControllers/ContentViewControllers.cpp" line="+446"/>
+        <location filename="../App/ContentControllers/ContentViewControllers.cpp" line="+399"/>
         <source>The Forecast view is not available yet.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2718,6 +2920,101 @@ The first three are:
         <source>Attachment</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location filename="../App/ContentTableView/PlatformTreeControllerMenus.cpp" line="-511"/>
+        <source>Set Parallel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Sequential</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Single Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>Complete with Last Action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+516"/>
+        <source>Cut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/StatusMainMenu.cpp" line="+49"/>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/TaskContextMenu.cpp" line="+54"/>
+        <source>Active</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>On Hold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Dropped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+167"/>
+        <source>Set Active</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Put On Hold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/TreeControllerPlatformPasting.cpp" line="+29"/>
+        <source>The items cannot be pasted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ContentTableView/VLIOutlineViewControllerPasteboard.cpp" line="+227"/>
+        <source>Duplicate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../App/ControllerForecastTagAndSounds.cpp" line="+44"/>
+        <source>Apply Forecast Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Remove Forecast Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VellocModel</name>
@@ -2852,7 +3149,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Attachments/VLMDatabaseImport.cpp" line="+123"/>
+        <location filename="../Frameworks/VellocModel/Attachments/VLMDatabaseImport.cpp" line="+97"/>
         <source>The attachments of “%1” could not be copied into “%2”.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3489,7 +3786,7 @@ The first three are:
     <message>
         <location line="+16"/>
         <location line="+120"/>
-        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+310"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+315"/>
         <source>Complete</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3502,7 +3799,7 @@ The first three are:
     <message>
         <location line="-119"/>
         <location line="+120"/>
-        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="-167"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="-172"/>
         <source>Delete</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4224,7 +4521,7 @@ The first three are:
     <message>
         <location line="+1"/>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+1"/>
-        <location filename="../Frameworks/VellocModel/Trees/VLMTagsContentTreeController.cpp" line="+447"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTagsContentTreeController.cpp" line="+470"/>
         <source>Tags</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4349,6 +4646,11 @@ The first three are:
     <message>
         <location line="+3"/>
         <source>Move</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paste</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -4478,7 +4780,7 @@ The first three are:
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+150"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+154"/>
         <source>Flag</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5433,7 +5735,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Trees/VLMSidebarTreeControllers.cpp" line="+320"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSidebarTreeControllers.cpp" line="+531"/>
         <source>Change Tags</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5533,6 +5835,393 @@ The first three are:
     <message>
         <location filename="../Frameworks/VellocModel/Fetching/VLMInboxCleanup.cpp" line="+49"/>
         <source>Clean Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Pasteboard/VLMObjectLinks.cpp" line="+56"/>
+        <source>The link cannot be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+67"/>
+        <source>The link is not a valid URL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The link is not a Velloc link.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The link names a place that Velloc links never name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The link does not name one item.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>The link names a kind of item Velloc does not know.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The link&apos;s item identifier is not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>The link&apos;s database identifier is not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The link&apos;s search text is too long.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The link holds a part “%1” that Velloc links never hold.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Pasteboard/VLMPasteboardItems.cpp" line="+69"/>
+        <source>The copied items give a value “%1” that does not belong to such an item.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>The value “%1” of the copied items is not of the kind Velloc stores there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The styled note of a copied item cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>An attachment of the copied items has a name that is not safe for a file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The location of a copied tag is out of range.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>A copied item has a status Velloc does not know.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>The repetition of a copied item cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The items cannot be pasted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The items cannot be pasted there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+115"/>
+        <location line="+163"/>
+        <source>The items cannot be copied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-117"/>
+        <source>The items are nested too deeply to be copied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>There are too many items to copy at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>An item has a name or note too long to copy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+86"/>
+        <source>There is nothing to copy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>The items are too large to copy at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>A folder cannot be put inside a project, an action or the inbox.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A tag can only be put among tags.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A folder cannot be put among tags.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>A project cannot be put among tags.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>These items cannot be put there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+362"/>
+        <source>There is no database to paste into.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>The place to paste into no longer exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>There is nothing to paste.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Pasteboard/VLMPasteboardItemsCoding.cpp" line="+160"/>
+        <source>The data is not well-formed XML (line %1): %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>The data holds an element “%1” of another vocabulary.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The data declares a document type, which pasted data never does.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The data refers to an entity, which pasted data never does.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The data holds a processing instruction, which pasted data never does.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The data holds text outside of any value (line %1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>The data is not a list of copied items.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The copied items do not say which version of the format they are in.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The copied items were written by a newer version of Velloc.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The copied items name their database with an identifier that is too long.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The copied items refer to too many tags.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>The data goes on after the copied items.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>A tag of the copied items has an identifier that is too long.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>A tag of the copied items holds an element “%1” that does not belong there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A tag of the copied items is nested too deeply.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>A tag of the copied items has no name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>A text of the copied items cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>A value of the copied items is too long.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>The copied items give the value “%1” twice.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>The value “%1” of the copied items has a type Velloc does not know.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The value “%1” of the copied items cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>The copied items hold an element “%1” where only values belong.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>An attachment of the copied items has an identifier that is too long.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>The file of an attachment of the copied items cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The attachments of the copied items are too large.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>An attachment of the copied items holds an element “%1” that does not belong there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>An attachment of the copied items has no name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>The copied items hold an element “%1” that Velloc does not know.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The copied items are nested too deeply.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>There are too many copied items.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>An item of the copied items has an identifier that is too long.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <location line="+44"/>
+        <source>An item of the copied items refers to a tag that is not listed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-42"/>
+        <source>An item of the copied items has too many tags.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>An item of the copied items has too many alarms.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>An item of the copied items has too many attachments.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The copied items put an item inside one that cannot hold it (line %1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>An item of the copied items holds an element “%1” that does not belong there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>The copied items are too large to paste.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The data is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Pasteboard/VLMTaskPaperReader.cpp" line="+140"/>
+        <source>The text is too large to paste.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>The text has too many lines to paste.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The text is indented too deeply to paste.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>The text holds nothing to paste.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>A line of the text is too long to paste.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

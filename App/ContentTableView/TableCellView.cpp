@@ -637,16 +637,12 @@ void TableCellView::prepareForReuse()
     updateForThemedAppearance(VLIThemedAppearance::appearance());
 }
 
-bool TableCellView::event(QEvent* event)
+void TableCellView::cellDidLeaveRow()
 {
-    const bool result = platform::TableCellView::event(event);
-    if (event->type() == QEvent::ParentChange && !parentWidget()) {
-        // Left its row: nothing of the row's object stays bound.
-        reset();
-        setNeedsUpdateCellContents(false);
-        setNeedsUpdateNote(false);
-    }
-    return result;
+    // Nothing of the row's object stays bound while the cell waits for reuse.
+    reset();
+    setNeedsUpdateCellContents(false);
+    setNeedsUpdateNote(false);
 }
 
 void TableCellView::changeEvent(QEvent* event)

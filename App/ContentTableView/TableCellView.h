@@ -409,7 +409,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
+    void cellDidLeaveRow() override;
 
 private:
     friend struct TableCellViewUpdates;

@@ -119,6 +119,8 @@ VLIOutlineOverlayView::VLIOutlineOverlayView(VLIOutlineView& outlineView)
 VLIOutlineView::VLIOutlineView(QWidget* parent) : platform::OutlineView(parent)
 {
     platform::OutlineView::setAllowsTypeSelect(false);
+    // The drop indicator overlay shows drops; the platform draws nothing of its own.
+    setDraggingDestinationFeedbackStyle(DraggingDestinationFeedbackStyle::None);
     addActionHandler(QStringLiteral("centerSelectionInVisibleArea:"),
                      [this](QObject* sender) { centerSelectionInVisibleArea(sender); });
     addActionHandler(QStringLiteral("duplicate:"), [this](QObject* sender) { duplicate(sender); });
@@ -238,7 +240,7 @@ QWidget* VLIOutlineView::takeViewFromReuseCache(const QString& identifier)
         if (!view)
             continue;
         VLI_ROW_CACHE_LOG(QStringLiteral("  ... looking at %1").arg(describeView(view)));
-        if (!view->parentWidget()) {
+        if (platform::OutlineView::isViewFreeForReuse(view)) {
             VLI_ROW_CACHE_LOG(QStringLiteral("  ... not in use -- using it"));
             return view;
         }
@@ -324,7 +326,7 @@ bool VLIOutlineView::storeViewInReuseCache(QWidget* view)
             if (!cached) { // freed elsewhere: nothing to keep
                 list.removeAt(i);
                 ++removed;
-            } else if (cached->parentWidget()) {
+            } else if (!platform::OutlineView::isViewFreeForReuse(cached)) {
                 VLI_ROW_CACHE_LOG(
                     QStringLiteral("  ... removing in-use view from too full cache: %1").arg(describeView(cached)));
                 list.removeAt(i);
@@ -932,9 +934,20 @@ QWidget* fieldForTarget(QWidget* target)
 void VLIOutlineView::mousePressEvent(QMouseEvent* event)
 {
     const platform::IndexSet before = selectedRowIndexes();
+    if (event->button() == Qt::LeftButton) {
+        mouseIsDown_ = true;
+        dragRanDuringPress_ = false;
+    }
     platform::OutlineView::mousePressEvent(event);
     lastPressChangedSelection_ = selectedRowIndexes() != before;
     lastPressTimestamp_ = qint64(event->timestamp());
+}
+
+void VLIOutlineView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        mouseIsDown_ = false;
+    platform::OutlineView::mouseReleaseEvent(event);
 }
 
 void VLIOutlineView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -980,13 +993,18 @@ bool VLIOutlineView::handleCellMouseEvent(QWidget* target, QMouseEvent* event)
         const bool selected = row >= 0 && isRowSelected(row);
         rowsSelectedAtMouseDown_ = selectedRowIndexes();
         viewToStartEditingOnMouseUp_ = selected && !command && isEditableField(field) ? field : nullptr;
+        forwardingPressToViewport_ = true;
         forwardMouseEventToViewport(target, event);
         return true;
     }
     case QEvent::MouseButtonRelease: {
+        forwardingPressToViewport_ = false;
         forwardMouseEventToViewport(target, event);
         QPointer<QWidget> view = viewToStartEditingOnMouseUp_;
         viewToStartEditingOnMouseUp_ = nullptr;
+        // A press that dragged its rows away edits nothing.
+        if (dragRanDuringPress_)
+            view = nullptr;
         if (view && view == field && field->rect().contains(target->mapTo(field, event->position().toPoint()))
             && selectedRowIndexes() == rowsSelectedAtMouseDown_) {
             mouseEditPoint_ = point;
@@ -1012,6 +1030,18 @@ bool VLIOutlineView::eventFilter(QObject* watched, QEvent* event)
         if (target != viewport() && viewport()->isAncestorOf(target)
             && handleCellMouseEvent(target, static_cast<QMouseEvent*>(event)))
             return true;
+    }
+    // The moves of a press the outline took from a field are the outline's
+    // too: they may start a drag of the row.
+    if (type == QEvent::MouseMove && forwardingPressToViewport_ && watched->isWidgetType()) {
+        auto* target = static_cast<QWidget*>(watched);
+        auto* move = static_cast<QMouseEvent*>(event);
+        if (!(move->buttons() & Qt::LeftButton)) {
+            forwardingPressToViewport_ = false;
+        } else if (target != viewport() && viewport()->isAncestorOf(target)) {
+            forwardMouseEventToViewport(target, move);
+            return true;
+        }
     }
     return platform::OutlineView::eventFilter(watched, event);
 }

@@ -31,7 +31,9 @@
 // Subclasses answer defaultRowHeight and dropGutterHeight (the base has no
 // values of its own). Main thread only.
 
+#include "App/ContentTableView/VLIDraggingSource.h"
 #include "App/ContentTableView/VLIOutlineViewInterfaces.h"
+#include "BKDataTypes/BKTreeNodeInsertionLocation.h"
 #include "PlatformUI/OutlineView.h"
 
 #include <QHash>
@@ -39,6 +41,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <typeindex>
 #include <vector>
@@ -55,6 +58,7 @@ class KeyValueObservable;
 namespace velloc {
 
 class TableCellView;
+class VLIOutlineDropIndicatorView;
 class VLIOutlineView;
 class VLIOutlineViewDisclosureButton;
 class VLITableRowView;
@@ -155,11 +159,24 @@ struct VLIOutlineOverlayViewClass {
 // Whether a row can move one level out: its parent is not the tree's root.
 bool VLIIsNodeOutdentable(const BKTreeNode* node);
 
+// Posted (object: the outline view) when a drag enters an outline, with the
+// dragging info (a platform::DraggingInfo*, as a pointer in a QVariant) and
+// the outline view (a VLIOutlineView*) under these keys.
+inline const QString VLIOutlineViewDragDidBeginNotification = QStringLiteral("VLIOutlineViewDragDidBeginNotification");
+inline const QString VLIOutlineViewDraggingInfoKey = QStringLiteral("VLIOutlineViewDraggingInfoKey");
+inline const QString VLIOutlineViewOutlineViewKey = QStringLiteral("VLIOutlineViewOutlineViewKey");
+
+// The tree location of an outline drop place: none for no item and child
+// index -1; otherwise in the item (the root node when there is none), at the
+// child index, or onto it for -1.
+BKTreeNodeInsertionLocation BKTreeNodeInsertionLocationFromOutlineViewItem(platform::OutlineItem item, int childIndex,
+                                                                          BKTreeNode* rootNode);
+
 // The identifier of a view the outline makes and caches: a cell's, a row
 // view's or a disclosure button's identifier; the object name of other views.
 QString VLIViewIdentifier(const QWidget* view);
 
-class VLIOutlineView : public platform::OutlineView, public VLIOutlineViewHost {
+class VLIOutlineView : public platform::OutlineView, public VLIOutlineViewHost, public VLIDraggingSource {
     Q_OBJECT
 public:
     // Most recently stored views are reused first; a list for one identifier
@@ -245,9 +262,9 @@ public:
     void reloadItem(platform::OutlineItem item, bool reloadChildren = false) override;
 
     // ---- overlays ----
-    // The classes of overlay views to make (the drop indicator's, once dragging
-    // arrives); made on first show or first ask.
-    virtual std::vector<VLIOutlineOverlayViewClass> overlayViewClasses() const { return {}; }
+    // The classes of overlay views to make (the base: the drop indicator's);
+    // made on first show or first ask.
+    virtual std::vector<VLIOutlineOverlayViewClass> overlayViewClasses() const;
     const QList<VLIOutlineOverlayView*>& overlayViews();
     // The one overlay of that class, or none when there is not exactly one.
     template <class T>
@@ -263,6 +280,32 @@ public:
         }
         return found;
     }
+
+
+    // ---- dragging (VLIOutlineView.cpp, "dragging") ----
+    // A drag from the outline drags the selected rows when they include the
+    // pressed row, else that row; its nodes are the process-wide dragging
+    // nodes of BKTreeNode and this source's while it lasts. Drags into the
+    // outline are announced (VLIOutlineViewDragDidBeginNotification) and
+    // shown by the drop indicator, never by the platform's own highlight.
+    std::vector<BKTreeNode*> draggingNodes() const override;
+    std::vector<BKTreeNode*> topDraggingNodes() const override;
+    // The row the drag from here started at (-1 when none runs).
+    int dragStartRowIndex() const { return dragStartRowIndex_; }
+    // Whether the running drag started while the mouse was down on a row (the
+    // end of that press then neither edits nor takes the focus).
+    bool draggingSessionStartedWhileInMouseDown() const { return dragStartedInMouseDown_; }
+    // The dragging info of the last drag that entered the outline (none once it left).
+    platform::DraggingInfo* draggingInfo() const { return currentDraggingInfo(); }
+    // The one drop indicator among the overlays.
+    VLIOutlineDropIndicatorView* dropIndicatorView();
+    // Retargets the drop and updates the indicator: cleared for a place that
+    // makes no insertion location; the child indicator is drawn when nodes
+    // are dragged and the drop item is none of them.
+    void setDropItem(platform::OutlineItem item, int childIndex) override;
+    bool beginDraggingSession(const platform::IndexSet& rows, const QPoint& viewportPoint) override;
+    void draggingSessionWillBegin(const QPoint& screenPoint) override;
+    void draggingSessionEnded(const QPoint& screenPoint, unsigned operation) override;
 
     // ---- selection ----
     int lastSelectedRowIndex() const; // -1 when nothing is selected
@@ -327,9 +370,12 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void draggingEntered(platform::DraggingInfo* info) override;
+    void draggingExited(platform::DraggingInfo* info) override;
 
 private:
     void addFakeDisclosureButton(VLITableRowView* rowView);
@@ -364,6 +410,16 @@ private:
     QPoint mouseEditPoint_;
     int mouseEditClickCount_ = 0;
     bool trackingContextualMenu_ = false;
+    // The drag from here: its start row and nodes (held weakly).
+    int dragStartRowIndex_ = -1;
+    bool dragStartedInMouseDown_ = false;
+    // The left button is down on the outline; a drag ran since it went down.
+    bool mouseIsDown_ = false;
+    bool dragRanDuringPress_ = false;
+    // A press on a row's field went to the viewport; its moves follow it there.
+    bool forwardingPressToViewport_ = false;
+    std::vector<std::weak_ptr<BKTreeNode>> draggingNodes_;
+    std::vector<std::weak_ptr<BKTreeNode>> topDraggingNodes_;
 };
 
 } // namespace velloc

@@ -63,6 +63,10 @@ VLIOutlineViewController::VLIOutlineViewController()
                                                 });
     VLIFontRegistry::addFontRegistryClient(this);
     VLIThemedAppearance::addThemedAppearanceClient(this);
+    // Pasteboard commands (VLIOutlineViewControllerPasteboard.cpp).
+    addActionHandler(QStringLiteral("copy:"), [this](QObject* sender) { copy(sender); });
+    addActionHandler(QStringLiteral("cut:"), [this](QObject* sender) { cut(sender); });
+    addActionHandler(QStringLiteral("paste:"), [this](QObject* sender) { paste(sender); });
 }
 
 VLIOutlineViewController::~VLIOutlineViewController()

@@ -46,6 +46,7 @@
 #include "BKDataTypes/BKTreeNodeExpansionState.h"
 #include "Platform/KeyValueObserving.h"
 #include "Platform/ObservationToken.h"
+#include "Platform/PasteboardItem.h"
 #include "Platform/RunLoop.h"
 #include "PlatformUI/Responder.h"
 #include "VellocModel/TesselDataObjects/TDOEditingContext.h"
@@ -72,6 +73,12 @@ class VLMEditingContext;
 namespace platform {
 class Menu;
 }
+// Pasteboard, paste and drop
+class BKDraggingInfo;
+namespace platform {
+class DraggingInfo;
+class Pasteboard;
+} // namespace platform
 
 namespace velloc {
 
@@ -544,6 +551,76 @@ public:
     // then gives back the edited field, or the selection found again.
     void performRearrangeActionPreservingSelection(const std::function<void()>& block);
     // ---- end of commands ----
+
+    // Node menus (VLIOutlineViewControllerMenus.cpp).
+    // The context menu of the selected rows: the node menu of the tree (see
+    // PlatformTreeControllerMenus.h), none when no row is selected. The menu
+    // belongs to the outline view and deletes itself once it has closed.
+    QMenu* outlineViewMenuForRows(VLIOutlineView* outlineView, const platform::IndexSet& rows) override;
+    // ---- end of node menus ----
+
+    // Pasteboard, paste and drop (VLIOutlineViewControllerPasteboard.cpp).
+    // Rows go to a pasteboard as the tree controller writes them, each item
+    // also carrying DraggedTasksPboardType (the persistent identifiers of the
+    // dragged rows' objects). Pasting and dropping go through the tree
+    // controller, one undo step each (never merged into the one before); a
+    // paste or drop that brings nothing, and a failed move, are presented on
+    // the window (a partial move is undone first).
+    // The pasteboard item of one row: with the selection when the row is
+    // selected (first when it is the first selected), else alone and first.
+    std::optional<platform::PasteboardItem> pasteboardWriterForItem(platform::OutlineView* view,
+                                                                    platform::OutlineItem item) override;
+    // Only for this controller's outline. Adding pastes where the tree says
+    // (styles discarded), expands a collapsed parent, selects the new rows
+    // and scrolls them into view.
+    bool addItemsFromPasteboard(platform::OutlineView* view, platform::Pasteboard& pasteboard);
+    bool replaceSelectedItemsFromPasteboard(platform::OutlineView* view, platform::Pasteboard& pasteboard);
+    // Drops: the operation the drop would perform (and the outline's drop
+    // item and index set to where it goes), and performing it.
+    unsigned validateDrop(platform::OutlineView* view, platform::DraggingInfo* info, platform::OutlineItem proposedItem,
+                          int proposedChildIndex) override;
+    bool acceptDrop(platform::OutlineView* view, platform::DraggingInfo* info, platform::OutlineItem item,
+                    int childIndex) override;
+    bool canDragRowsWithIndexes(const platform::IndexSet&) const { return true; }
+    // The band of a row (offset from its top, height) on which a drop goes
+    // onto the row; a height of 0 or less: no drop onto the row. The base: (0, 0).
+    virtual std::pair<double, double> dropExtentForRow(int row, double height, const BKDraggingInfo* info) const;
+    // How far right of a row's indentation the dragged image must be for a
+    // drop to become the row's child.
+    virtual double dropIndentForParentRow(int row) const;
+    // The row at a point of the outline's viewport (see the drop rules in
+    // the .cpp): the row there, the first or last row beyond the ends, else -1.
+    int dropRowFromDropPoint(const QPointF& point) const;
+    // The location a drag at `mouse` over `row` (-1: none) proposes;
+    // `draggedImageX` is the left of the drag's image in viewport coordinates.
+    BKTreeNodeInsertionLocation dragLocationForRequestedRow(int row, const BKDraggingInfo* info, const QPointF& mouse,
+                                                            double draggedImageX);
+    unsigned dragOperationForLocation(const BKTreeNodeInsertionLocation& location,
+                                      const std::vector<BKTreeNode*>& draggingNodes, const BKDraggingInfo* info);
+    unsigned draggingOperationToPerform(const BKDraggingInfo* info, const BKTreeNodeInsertionLocation& location);
+    // Whether a drag's source is of this outline's database.
+    bool isDragFromSameDatabase(const BKDraggingInfo* info) const;
+    bool attachFromDrag(const BKDraggingInfo* info, BKTreeNode* node, unsigned operation);
+    bool insertNodesFromDragOperation(const BKDraggingInfo* info, const BKTreeNodeInsertionLocation& location);
+    // Moves the rows of a drop (also rows of another outline on this
+    // database), all or nothing: a move that fails part-way is undone; a
+    // failure is presented.
+    bool moveDraggedNodes(const std::vector<BKTreeNode*>& topNodes, const BKTreeNodeInsertionLocation& location,
+                          unsigned sourceMask);
+    // Copy, Cut, Paste ("copy:", "cut:", "paste:"): the selected rows to the
+    // general pasteboard; Cut is copy and delete as one undo step; Paste adds
+    // the general pasteboard's items.
+    bool copySelectedRowsToPasteboard(platform::Pasteboard& pasteboard, platform::Error* outError = nullptr);
+    void copy(QObject* sender = nullptr);
+    void cut(QObject* sender = nullptr);
+    void paste(QObject* sender = nullptr);
+    bool canPasteFromPasteboard(platform::Pasteboard& pasteboard);
+    // Duplicate ("duplicate:", once the outline committed any edit): the
+    // selected rows copied through a private pasteboard and pasted below the
+    // last of them, one undo step "Duplicate".
+    bool canDuplicateSelectedRows();
+    void outlineViewDuplicate(VLIOutlineView* outlineView, QObject* sender) override;
+    // ---- end of pasteboard, paste and drop ----
 
 protected:
     // A short-lived owner for queued blocks and signal connections.

@@ -17,6 +17,7 @@
 #include "PlatformUI/Application.h"
 #include "PlatformUI/Event.h"
 #include "PlatformUI/Menu.h"
+#include "PlatformUI/Pasteboard.h"
 #include "PlatformUI/Toolbar.h"
 #include "PlatformUI/Window.h"
 #include "PlatformUI/WindowController.h"
@@ -499,9 +500,18 @@ bool VLIOutlineViewController::defaultValidateAction(const QString& action, cons
         return treeController_->canPerformEdit(edit, nodes, this);
     };
 
-    if (action == QLatin1String("copy:") || action == QLatin1String("cut:") || action == QLatin1String("duplicate:")
-        || action == QLatin1String("paste:"))
-        return false; // the pasteboard commands come with copying rows
+    // Pasteboard commands: rows that the tree can write (Cut: and delete),
+    // a clipboard the tree can read; only while the outline itself has the
+    // focus (a field being edited copies its own text).
+    if (action == QLatin1String("copy:") || action == QLatin1String("cut:")) {
+        if (!focused || selected == 0 || treeController_->writablePasteboardTypesForNodes(sortedSelectedNodes()).isEmpty())
+            return false;
+        return action == QLatin1String("copy:") || treeController_->canDeleteSelectedNodes();
+    }
+    if (action == QLatin1String("paste:"))
+        return focused && canPasteFromPasteboard(platform::Pasteboard::general());
+    if (action == QLatin1String("duplicate:"))
+        return focused && selected > 0 && canDuplicateSelectedRows();
     if (action == QLatin1String("delete:") || action == QLatin1String("deleteBackward:")
         || action == QLatin1String("deleteForward:") || action == QLatin1String("deleteItem:")
         || action == QLatin1String("deleteSelectedNodesForward:"))

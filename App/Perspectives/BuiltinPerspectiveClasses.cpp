@@ -2,6 +2,7 @@
 
 #include "App/ContentControllers/ContentViewControllers.h"
 #include "App/ContentControllers/ReviewContentViewController.h"
+#include "App/ContentTableView/PlatformTreeControllerMenus.h"
 #include "App/Perspectives/BuiltinPerspectives.h"
 #include "App/DocumentWindowController.h"
 #include "App/SidebarViewController.h"
@@ -117,8 +118,12 @@ void registerApplicationBuiltinPerspectiveClasses()
                                                     DocumentWindowController* target, bool addItem) -> std::unique_ptr<platform::Menu> {
         auto* tab = dynamic_cast<OutlineTreeSidebarTabViewController*>(controller);
         QWidget* outline = tab ? static_cast<QWidget*>(tab->outlineView()) : nullptr;
-        if (!outline || !addItem || !window || !window->makeFirstResponder(outline))
+        if (!outline || !window || !window->makeFirstResponder(outline))
             return nullptr;
+        // The action gear shows the rows' node menu, the same as their context menu.
+        if (!addItem)
+            return actionGearMenuForNodes(nodeMenuContextForOutlineViewController(tab->outlineViewController()),
+                                          controller->treeController()->sortedSelectedNodes());
         return addItemMenuForNodes(controller->treeController(), controller->treeController()->selectedNodes(), target);
     });
     // Their own views come later; meanwhile a plain message, never a wrong list.

@@ -23,6 +23,7 @@
 //
 // Main thread only. See DESIGN.md for the model of nodes and the report.
 
+#include "BKDataTypes/BKPasteboard.h"
 #include "BKDataTypes/BKTreeEdit.h"
 #include "BKDataTypes/BKTreeNode.h"
 #include "BKDataTypes/BKTreeNodeExpansionState.h"
@@ -30,6 +31,7 @@
 
 #include "Platform/Error.h"
 #include "Platform/KeyValueObserving.h"
+#include "Platform/PasteboardItem.h"
 
 #include <QSet>
 #include <map>
@@ -193,7 +195,8 @@ public:
     // Deletes the selected nodes (the top ones) and selects the row after
     // them (forward) or before them, else the other one.
     bool deleteSelectedNodesForward(bool forward, platform::Error* outError);
-    // Refused into one of the nodes or below one.
+    // Refused into one of the nodes or below one. Nodes of another tree are
+    // taken when canMoveNodesFromTree says so (a drop from another outline).
     bool moveNodes(const std::vector<BKTreeNode*>& nodes, const BKTreeNodeInsertionLocation& location,
                    platform::Error* outError);
 
@@ -213,6 +216,68 @@ public:
     // of the top level. None for other edits.
     BKTreeNodeInsertionLocation insertionLocationForEdit(BKTreeEdit edit, const std::vector<BKTreeNode*>& sortedNodes,
                                                          BKTreeEditor* editor);
+
+    // ---- pasteboard and drops (BKTreeEditing.cpp) ----
+    // The types this tree reads when pasting or taking a drop, most
+    // preferred first; none by default (nothing can be pasted).
+    virtual QStringList acceptedPasteboardTypes() const;
+    // The types this tree can write for its rows; none by default.
+    virtual QStringList writablePasteboardTypes() const;
+    // The writable types that every one of the nodes can be written as
+    // (canCopyNodeToPasteboard), in writablePasteboardTypes' order.
+    virtual QStringList writablePasteboardTypesForNodes(const std::vector<BKTreeNode*>& nodes) const;
+    // A model row of this tree, for a writable type.
+    virtual bool canCopyNodeToPasteboard(const BKTreeNode* node, const QString& type) const;
+    // The item for one row, holding only `types` (those of them the node can
+    // be written as). allSelectedNodes are every node being written (for the
+    // types that write them all at once, in the first item:
+    // isFirstPasteboardItem). None, with the error, when it cannot be
+    // written; by default nothing can.
+    virtual std::optional<platform::PasteboardItem> pasteboardItemForNode(BKTreeNode* node,
+                                                                          const std::vector<BKTreeNode*>& allSelectedNodes,
+                                                                          bool isFirstPasteboardItem,
+                                                                          const QStringList& types,
+                                                                          platform::Error* outError);
+    // Where a paste goes: none when the pasteboard holds no accepted type or
+    // the tree cannot take it there; else below the last of the nodes (as
+    // the first child of an expanded row with children), or at the end of
+    // the top level without nodes.
+    virtual BKTreeNodeInsertionLocation insertionLocationForPaste(const BKPasteboard& pasteboard,
+                                                                  const std::vector<BKTreeNode*>& selectedNodes);
+    // Inserts what the pasteboard holds (its most preferred accepted type) at
+    // the location, as one edit (BKTreeEdit::Paste, one undo step), selects
+    // the new rows and answers the new top objects. `info` is the drag when
+    // this is a drop (none for a paste). With discardStyles, styled text
+    // (notes) comes in plain. None, with the error, when nothing could be
+    // inserted: then nothing was.
+    virtual std::optional<std::vector<platform::KeyValueObservable*>> pasteFromPasteboard(
+        const BKPasteboard& pasteboard, const BKDraggingInfo* info, const BKTreeNodeInsertionLocation& location,
+        bool discardStyles, platform::Error* outError);
+    // What the pasteboard holds takes the place of the selected rows (the
+    // top ones): inserted where the first was, then they are deleted; one
+    // edit. Without a selection it pastes as insertionLocationForPaste says.
+    virtual bool replaceSelectedItemsFromPasteboard(const BKPasteboard& pasteboard, platform::Error* outError);
+    // Where a drop proposed at the location would go: the location, another
+    // one the tree prefers, or none when nothing can be dropped there (not in
+    // the tree, a parent that cannot have children, in one of the dragged
+    // nodes or below one: compared by the objects they show, so that a drag
+    // from another outline over the same objects is refused the same way).
+    virtual BKTreeNodeInsertionLocation insertionLocationForProposedLocation(
+        const BKTreeNodeInsertionLocation& location, const std::vector<BKTreeNode*>& draggingNodes,
+        const BKDraggingInfo* info);
+    // The operations a drop at the location allows (BKDragOperation bits,
+    // within the source's mask when there is an info). Nodes of this tree:
+    // Generic | Move when the tree moves them, Copy too when it can paste
+    // what the drag carries; a drag of anything else: Copy when the tree can
+    // paste it. None where insertionLocationForProposedLocation says none.
+    virtual unsigned dragOperationForLocation(const BKTreeNodeInsertionLocation& location,
+                                              const std::vector<BKTreeNode*>& draggingNodes,
+                                              const BKDraggingInfo* info);
+    // The drag's source mask while a drop moves nodes (moveNodes then
+    // moveNodesToLocation); 0 otherwise. The outline sets it around the move
+    // and sets it back to 0 after.
+    void setDraggingSourceOperationMaskForCurrentMove(unsigned mask) { currentMoveSourceMask_ = mask; }
+    unsigned draggingSourceOperationMaskForCurrentMove() const { return currentMoveSourceMask_; }
 
     // ---- what the editor tells and asks ----
     // While an object's text is edited its rows stay shown whatever the
@@ -302,6 +367,33 @@ protected:
     // groups whose every child it has just moved out, in the same edit.
     virtual bool deleteNodes(const std::vector<BKTreeNode*>& nodes, platform::Error* outError);
 
+    // The paste itself (inside the Paste edit's bracket, changes queued):
+    // reads the pasteboard's `type` (one of acceptedPasteboardTypes, the
+    // most preferred it holds) and inserts the objects at the location (in
+    // the tree as it was when the edit began, like the other hooks). Answers
+    // the new top objects, in order; none, with the error, when nothing was
+    // inserted. None by default (BKErrorEditNotSupported).
+    virtual std::optional<std::vector<platform::KeyValueObservable*>> insertObjectsFromPasteboardAtLocation(
+        const BKPasteboard& pasteboard, const QString& type, const BKDraggingInfo* info,
+        const BKTreeNodeInsertionLocation& location, bool discardStyles, platform::Error* outError);
+    // Whether moveNodes takes nodes of another tree (a drag from another
+    // outline over the same model): the subclass then moves their objects in
+    // moveNodesToLocation like its own. No by default.
+    virtual bool canMoveNodesFromTree(const BKTreeController* other) const;
+
+    // Whether rows dropped (moved or pasted) onto this row are taken though
+    // it cannot have children of its own here (a sidebar row standing for a
+    // project or a tag: what is dropped goes into what it stands for). No by
+    // default.
+    virtual bool acceptsDropOnRow(const BKTreeNode* node) const;
+    // Where a drop or paste can put rows: canInsertAtLocation at the index,
+    // or a location on a row that acceptsDropOnRow.
+    bool canTakeRowsAtLocation(const BKTreeNodeInsertionLocation& location);
+
+    // Whether the location can take new rows: in this tree, the index within
+    // the parent's children, a parent that can have children.
+    bool canInsertAtLocation(const BKTreeNodeInsertionLocation& location);
+
     // The node of the object among the node's children (or its group
     // children's children); made when `load`.
     BKTreeNode* childNodeForObject(BKTreeNode* parent, platform::KeyValueObservable* object, bool load);
@@ -345,7 +437,6 @@ private:
                                                       const std::vector<BKTreeNode*>& moving);
     bool moveRuns(BKTreeEdit edit, const std::vector<BKTreeNode*>& nodes, BKTreeEditor* editor, platform::Error* outError);
     void selectPlacements(const std::vector<Placement>& placements);
-    bool canInsertAtLocation(const BKTreeNodeInsertionLocation& location);
     std::optional<BKTreeNodeInsertionLocation> insertionTargetForAdding(BKTreeEdit edit, const BKTreeNodeInsertionLocation& location,
                                                                         BKTreeEditor* editor, platform::Error* outError);
     void keepShownWhileEditing(const BKTreeNodeInsertionLocation& location, platform::KeyValueObservable* object);
@@ -364,6 +455,7 @@ private:
     std::unordered_set<BKTreeNode*> replaced_;
     // Nodes that left the tree during the current pass, kept alive until it ends.
     std::vector<std::shared_ptr<BKTreeNode>> departed_;
+    unsigned currentMoveSourceMask_ = 0;
     int queuingDepth_ = 0;
     bool processing_ = false;
 };

@@ -22,9 +22,10 @@ enum class BKTreeEdit {
     DeleteForward,     // delete; the selection goes to the next row
     DeleteBackward,    // delete; the selection goes to the previous row
     Move,              // to a given insertion location (a drop); no command of its own
+    Paste,             // a pasteboard's contents inserted at a location (paste, a drop that copies); no selector of its own
 };
 
-// The command's selector as the responder chain names it ("indent:"); empty for Move.
+// The command's selector as the responder chain names it ("indent:"); empty for Move and Paste.
 QString BKTreeEditSelector(BKTreeEdit edit);
 // The edit a command's selector asks for; nullopt for any other selector.
 std::optional<BKTreeEdit> BKTreeEditForSelector(const QString& selector);

@@ -7,6 +7,7 @@
 
 #include "BKDataTypes/BKActionValidator.h"
 #include "BKDataTypes/BKErrors.h"
+#include "BKDataTypes/BKPasteboard.h"
 #include "BKDataTypes/BKTreeControllerEditorInsertionLocations.h"
 #include "BKDataTypes/BKTreeEditor.h"
 
@@ -161,6 +162,9 @@ bool BKTreeController::canPerformEdit(BKTreeEdit edit, const std::vector<BKTreeN
     case BKTreeEdit::DeleteBackward:
     case BKTreeEdit::Move:
         allowed = allEditable();
+        break;
+    case BKTreeEdit::Paste:
+        allowed = true; // where it goes and what it brings are the paste's own questions
         break;
     case BKTreeEdit::Ungroup:
         allowed = allEditable() && std::all_of(top.begin(), top.end(), [&](BKTreeNode* node) {
@@ -543,17 +547,43 @@ bool BKTreeController::moveNodes(const std::vector<BKTreeNode*>& nodes, const BK
 {
     if (!supportsEdit(BKTreeEdit::Move))
         return BKSetError(outError, BKErrorEditNotSupported);
-    const std::vector<BKTreeNode*> top = topNodesInTreeOrder(nodes);
+    // Nodes of another tree (a drop from another outline) come after this
+    // tree's own, each tree's in its order.
+    std::vector<BKTreeNode*> foreign;
+    for (BKTreeNode* node : nodes)
+        if (node && node->inTree() && !node->isRootNode() && node->controller() != this
+            && canMoveNodesFromTree(node->controller()))
+            foreign.push_back(node);
+    std::stable_sort(foreign.begin(), foreign.end(), [](BKTreeNode* a, BKTreeNode* b) {
+        return a->controller() == b->controller() && BKTreeNode::precedesInTreeOrder(a, b);
+    });
+    foreign = BKTreeNode::topNodesForNodes(foreign);
+    const std::vector<BKTreeNode*> own = topNodesInTreeOrder(nodes);
+    std::vector<BKTreeNode*> top = own;
+    top.insert(top.end(), foreign.begin(), foreign.end());
     if (top.empty())
         return BKSetError(outError, BKErrorCannotPerformEdit);
     if (!BKTreeNodeInsertionLocationCurrentlyValid(location))
         return BKSetError(outError, BKErrorInvalidInsertionLocation);
     BKTreeNode* parent = location.parentNode();
-    for (BKTreeNode* node : top)
-        if (parent == node || parent->isDescendantOfNode(node))
-            return BKSetError(outError, BKErrorMoveIntoOwnDescendant);
-    const BKTreeNodeInsertionLocation target = locationSkippingNodes(location, top);
-    if (!canPerformEdit(BKTreeEdit::Move, top, nullptr) || !canInsertAtLocation(target))
+    for (const BKTreeNode* up = parent; up && !up->isRootNode(); up = up->parentNode())
+        for (BKTreeNode* node : top)
+            if (up == node
+                || (node->controller() != this && up->kind() == BKTreeNodeKind::Model && node->kind() == BKTreeNodeKind::Model
+                    && up->transitivelyRepresentedObject() == node->transitivelyRepresentedObject()))
+                return BKSetError(outError, BKErrorMoveIntoOwnDescendant);
+    // Skip this tree's rows of the moving objects too (a foreign node's object may have a row here).
+    std::vector<BKTreeNode*> skipped = own;
+    for (BKTreeNode* node : foreign)
+        for (BKTreeNode* here : nodesForObject(node->representedObject()))
+            skipped.push_back(here);
+    const BKTreeNodeInsertionLocation target = locationSkippingNodes(location, skipped);
+    const bool foreignEditable = std::all_of(foreign.begin(), foreign.end(), [&](BKTreeNode* node) {
+        return canEditNode(node, BKTreeEdit::Move);
+    });
+    const bool takes = canInsertAtLocation(target)
+        || (BKTreeNodeInsertionLocationIsOnParent(location) && parent->kind() == BKTreeNodeKind::Model && acceptsDropOnRow(parent));
+    if ((!own.empty() && !canPerformEdit(BKTreeEdit::Move, own, nullptr)) || !foreignEditable || !takes)
         return BKSetError(outError, BKErrorCannotPerformEdit);
     // Taken before the edit: the nodes that moved are gone after it.
     const std::vector<Placement> placements{{weakNode(parent), objectsOfNodes(top)}};
@@ -561,4 +591,235 @@ bool BKTreeController::moveNodes(const std::vector<BKTreeNode*>& nodes, const BK
     if (moved)
         selectPlacements(placements);
     return moved;
+}
+
+// ---- pasteboard and drops ----
+
+QStringList BKTreeController::acceptedPasteboardTypes() const
+{
+    return {};
+}
+
+QStringList BKTreeController::writablePasteboardTypes() const
+{
+    return {};
+}
+
+QStringList BKTreeController::writablePasteboardTypesForNodes(const std::vector<BKTreeNode*>& nodes) const
+{
+    QStringList types;
+    if (nodes.empty())
+        return types;
+    for (const QString& type : writablePasteboardTypes())
+        if (std::all_of(nodes.begin(), nodes.end(), [&](BKTreeNode* node) { return canCopyNodeToPasteboard(node, type); }))
+            types.append(type);
+    return types;
+}
+
+bool BKTreeController::canCopyNodeToPasteboard(const BKTreeNode* node, const QString& type) const
+{
+    return node && node->inTree() && node->controller() == this && node->kind() == BKTreeNodeKind::Model
+        && writablePasteboardTypes().contains(type);
+}
+
+std::optional<platform::PasteboardItem> BKTreeController::pasteboardItemForNode(BKTreeNode*, const std::vector<BKTreeNode*>&,
+                                                                                bool, const QStringList&,
+                                                                                platform::Error* outError)
+{
+    BKSetPasteboardError(outError, BKErrorCannotWriteToPasteboard);
+    return std::nullopt;
+}
+
+std::optional<std::vector<KeyValueObservable*>> BKTreeController::insertObjectsFromPasteboardAtLocation(
+    const BKPasteboard&, const QString&, const BKDraggingInfo*, const BKTreeNodeInsertionLocation&, bool,
+    platform::Error* outError)
+{
+    BKSetError(outError, BKErrorEditNotSupported);
+    return std::nullopt;
+}
+
+BKTreeNodeInsertionLocation BKTreeController::insertionLocationForPaste(const BKPasteboard& pasteboard,
+                                                                        const std::vector<BKTreeNode*>& selectedNodes)
+{
+    if (!supportsEdit(BKTreeEdit::Paste) || pasteboard.availableTypeFromArray(acceptedPasteboardTypes()).isEmpty())
+        return {};
+    std::vector<BKTreeNode*> nodes;
+    for (BKTreeNode* node : selectedNodes)
+        if (node && node->inTree() && node->controller() == this && !node->isRootNode())
+            nodes.push_back(node);
+    std::sort(nodes.begin(), nodes.end(), &BKTreeNode::precedesInTreeOrder);
+    BKTreeNodeInsertionLocation location;
+    if (nodes.empty())
+        location = BKTreeNodeInsertionLocationMakeAtIndex(rootNode(), rootNode()->countOfChildNodes());
+    else if (BKTreeNode* last = nodes.back(); isNodeExpanded(last) && last->hasChildren())
+        location = BKTreeNodeInsertionLocationMakeAtIndex(last, 0);
+    else
+        location = BKTreeNodeInsertionLocationAfterNode(last);
+    return canInsertAtLocation(location) ? location : BKTreeNodeInsertionLocation();
+}
+
+std::optional<std::vector<KeyValueObservable*>> BKTreeController::pasteFromPasteboard(
+    const BKPasteboard& pasteboard, const BKDraggingInfo* info, const BKTreeNodeInsertionLocation& location,
+    bool discardStyles, platform::Error* outError)
+{
+    if (!supportsEdit(BKTreeEdit::Paste)) {
+        BKSetError(outError, BKErrorEditNotSupported);
+        return std::nullopt;
+    }
+    const QString type = pasteboard.availableTypeFromArray(acceptedPasteboardTypes());
+    if (type.isEmpty()) {
+        BKSetPasteboardError(outError, BKErrorNothingToPaste);
+        return std::nullopt;
+    }
+    if (!BKTreeNodeInsertionLocationCurrentlyValid(location)) {
+        BKSetError(outError, BKErrorInvalidInsertionLocation);
+        return std::nullopt;
+    }
+    BKTreeNode* parent = location.parentNode();
+    // A drop on a row appends to its children.
+    const BKTreeNodeInsertionLocation target
+        = BKTreeNodeInsertionLocationMakeAtIndex(parent, BKTreeNodeInsertionLocationGetChildIndex(location));
+    if (!canTakeRowsAtLocation(location)) {
+        BKSetError(outError, BKErrorCannotPerformEdit);
+        return std::nullopt;
+    }
+    std::optional<std::vector<KeyValueObservable*>> made;
+    platform::Error error;
+    performEdit(BKTreeEdit::Paste, [&] {
+        made = insertObjectsFromPasteboardAtLocation(pasteboard, type, info, target, discardStyles, &error);
+        if (made && made->empty()) {
+            made.reset();
+            if (error.isNull())
+                BKSetPasteboardError(&error, BKErrorNothingToPaste);
+        }
+        if (made)
+            for (KeyValueObservable* object : *made)
+                keepShownWhileEditing(target, object);
+        return made.has_value();
+    });
+    if (!made) {
+        // A hook that failed without saying why still fails with a reason.
+        if (error.isNull())
+            BKSetPasteboardError(&error, BKErrorPasteboardDataUnreadable);
+        platform::setError(outError, error);
+        return std::nullopt;
+    }
+    selectPlacements({{weakNode(parent), *made}});
+    return made;
+}
+
+bool BKTreeController::replaceSelectedItemsFromPasteboard(const BKPasteboard& pasteboard, platform::Error* outError)
+{
+    const std::vector<BKTreeNode*> top = topNodesInTreeOrder(sortedSelectedNodes());
+    if (top.empty()) {
+        const BKTreeNodeInsertionLocation location = insertionLocationForPaste(pasteboard, {});
+        if (BKTreeNodeInsertionLocationIsNone(location)) {
+            if (pasteboard.availableTypeFromArray(acceptedPasteboardTypes()).isEmpty())
+                return BKSetPasteboardError(outError, BKErrorNothingToPaste);
+            return BKSetError(outError, BKErrorCannotPerformEdit);
+        }
+        return pasteFromPasteboard(pasteboard, nullptr, location, true, outError).has_value();
+    }
+    if (!supportsEdit(BKTreeEdit::Paste) || !supportsEdit(BKTreeEdit::DeleteForward))
+        return BKSetError(outError, BKErrorEditNotSupported);
+    const QString type = pasteboard.availableTypeFromArray(acceptedPasteboardTypes());
+    if (type.isEmpty())
+        return BKSetPasteboardError(outError, BKErrorNothingToPaste);
+    if (!canPerformEdit(BKTreeEdit::DeleteForward, top, nullptr))
+        return BKSetError(outError, BKErrorCannotPerformEdit);
+    BKTreeNode* parent = top.front()->parentNode();
+    const BKTreeNodeInsertionLocation target = locationSkippingNodes(BKTreeNodeInsertionLocationOfNode(top.front()), top);
+    if (!canInsertAtLocation(target))
+        return BKSetError(outError, BKErrorCannotPerformEdit);
+    std::optional<std::vector<KeyValueObservable*>> made;
+    platform::Error error;
+    const bool replaced = performEdit(BKTreeEdit::Paste, [&] {
+        made = insertObjectsFromPasteboardAtLocation(pasteboard, type, nullptr, target, true, &error);
+        if (!made || made->empty()) {
+            if (error.isNull())
+                BKSetPasteboardError(&error, BKErrorNothingToPaste);
+            return false;
+        }
+        return deleteNodes(top, &error);
+    });
+    if (!replaced) {
+        platform::setError(outError, error);
+        return false;
+    }
+    selectPlacements({{weakNode(parent), *made}});
+    return true;
+}
+
+BKTreeNodeInsertionLocation BKTreeController::insertionLocationForProposedLocation(
+    const BKTreeNodeInsertionLocation& location, const std::vector<BKTreeNode*>& draggingNodes, const BKDraggingInfo*)
+{
+    if (!BKTreeNodeInsertionLocationCurrentlyValid(location))
+        return {};
+    BKTreeNode* parent = location.parentNode();
+    if (parent->controller() != this)
+        return {};
+    // A drop of something other than rows onto a row may still be taken by
+    // the row itself (an attachment for its note): only rows need a parent
+    // that can have children.
+    const bool onRowWithoutNodes = draggingNodes.empty() && BKTreeNodeInsertionLocationIsOnParent(location)
+        && parent->kind() == BKTreeNodeKind::Model;
+    if (!onRowWithoutNodes && !canTakeRowsAtLocation(location))
+        return {};
+    for (const BKTreeNode* up = parent; up && !up->isRootNode(); up = up->parentNode()) {
+        for (const BKTreeNode* dragged : draggingNodes) {
+            if (!dragged)
+                continue;
+            if (up == dragged)
+                return {};
+            if (up->kind() == BKTreeNodeKind::Model && dragged->kind() == BKTreeNodeKind::Model
+                && up->transitivelyRepresentedObject() == dragged->transitivelyRepresentedObject())
+                return {};
+        }
+    }
+    return location;
+}
+
+unsigned BKTreeController::dragOperationForLocation(const BKTreeNodeInsertionLocation& location,
+                                                    const std::vector<BKTreeNode*>& draggingNodes,
+                                                    const BKDraggingInfo* info)
+{
+    const BKTreeNodeInsertionLocation proposed = insertionLocationForProposedLocation(location, draggingNodes, info);
+    if (BKTreeNodeInsertionLocationIsNone(proposed))
+        return BKDragOperationNone;
+    if (!canTakeRowsAtLocation(proposed))
+        return BKDragOperationNone;
+    unsigned operations = BKDragOperationNone;
+    const bool ownNodes = !draggingNodes.empty() && std::all_of(draggingNodes.begin(), draggingNodes.end(), [&](BKTreeNode* node) {
+        return node && node->inTree() && node->controller() == this;
+    });
+    if (ownNodes && supportsEdit(BKTreeEdit::Move) && canPerformEdit(BKTreeEdit::Move, draggingNodes, nullptr))
+        operations |= BKDragOperationGeneric | BKDragOperationMove;
+    const BKPasteboard* pasteboard = info ? info->draggingPasteboard() : nullptr;
+    if (pasteboard && supportsEdit(BKTreeEdit::Paste) && !pasteboard->availableTypeFromArray(acceptedPasteboardTypes()).isEmpty())
+        operations |= BKDragOperationCopy;
+    if (info)
+        operations &= info->draggingSourceOperationMask();
+    return operations;
+}
+
+bool BKTreeController::canMoveNodesFromTree(const BKTreeController*) const
+{
+    return false;
+}
+
+bool BKTreeController::acceptsDropOnRow(const BKTreeNode*) const
+{
+    return false;
+}
+
+bool BKTreeController::canTakeRowsAtLocation(const BKTreeNodeInsertionLocation& location)
+{
+    if (!BKTreeNodeInsertionLocationCurrentlyValid(location))
+        return false;
+    BKTreeNode* parent = location.parentNode();
+    if (parent->controller() != this)
+        return false;
+    if (canInsertAtLocation(BKTreeNodeInsertionLocationMakeAtIndex(parent, BKTreeNodeInsertionLocationGetChildIndex(location))))
+        return true;
+    return BKTreeNodeInsertionLocationIsOnParent(location) && parent->kind() == BKTreeNodeKind::Model && acceptsDropOnRow(parent);
 }

@@ -265,3 +265,34 @@ QVariant BKTreeNode::valueForKey(const QString& key) const
         return platform::keyValueObjectVariant(transitivelyRepresentedObject());
     return KeyValueObservable::valueForKey(key);
 }
+
+// ---- the drag in progress ----
+
+namespace {
+// Weak: a node that leaves its tree during the drag must not be kept alive by
+// it, nor handed out after it left.
+std::vector<std::weak_ptr<BKTreeNode>>& draggingNodeList()
+{
+    static std::vector<std::weak_ptr<BKTreeNode>> nodes;
+    return nodes;
+}
+} // namespace
+
+void BKTreeNode::setDraggingNodes(const std::vector<BKTreeNode*>& nodes)
+{
+    std::vector<std::weak_ptr<BKTreeNode>> held;
+    held.reserve(nodes.size());
+    for (BKTreeNode* node : nodes)
+        if (node && node->inTree())
+            held.push_back(node->shared_from_this());
+    draggingNodeList() = std::move(held);
+}
+
+std::vector<BKTreeNode*> BKTreeNode::draggingNodes()
+{
+    std::vector<BKTreeNode*> nodes;
+    for (const std::weak_ptr<BKTreeNode>& weak : draggingNodeList())
+        if (const std::shared_ptr<BKTreeNode> node = weak.lock(); node && node->inTree())
+            nodes.push_back(node.get());
+    return nodes;
+}

@@ -137,6 +137,14 @@ public:
     // node and every node under it, and arranges the nodes that had any.
     void recursivelyRemoveTransientlyAddedChildObjects();
 
+    // ---- the nodes of the drag in progress (process-wide) ----
+    // The outline a drag starts from sets them; an outline of any window may
+    // read them while the drag lasts. Held weakly: draggingNodes answers only
+    // those still in their tree, in the order set, so a node that left
+    // meanwhile (its object deleted, the content changed) is never handed out.
+    static void setDraggingNodes(const std::vector<BKTreeNode*>& nodes);
+    static std::vector<BKTreeNode*> draggingNodes();
+
     QVariant valueForKey(const QString& key) const override;
 
 private:

@@ -48,7 +48,8 @@ TableRowView* TableCellView::enclosingRowView() const
 {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* row = qobject_cast<TableRowView*>(w))
-            return row;
+            // A queued cell waits in the row view that showed it, which no longer does.
+            return w == parentWidget() && row->cellView() != this ? nullptr : row;
     return nullptr;
 }
 
@@ -250,6 +251,10 @@ private:
 
 } // namespace
 
+namespace {
+constexpr char ReuseHolderProperty[] = "platform.reuseHolder";
+}
+
 struct OutlineView::Private {
     struct Node {
         OutlineItem item = nullptr;
@@ -314,6 +319,21 @@ struct OutlineView::Private {
     std::unordered_map<const TableRowView*, Node*> nodeOfView;
     QHash<QString, std::vector<QPointer<TableRowView>>> rowQueue;
     QHash<QString, std::vector<QPointer<QWidget>>> viewQueue;
+    // Where queued cells wait (see isViewFreeForReuse); made on first use.
+    QPointer<QWidget> reuseHolder;
+    // The row view a cell is being asked for: its own queued cell comes back first.
+    TableRowView* attachingRowView = nullptr;
+    QWidget* holder()
+    {
+        if (!reuseHolder) {
+            reuseHolder = new QWidget(q);
+            reuseHolder->setObjectName(QStringLiteral("reuse-queue"));
+            reuseHolder->setProperty(ReuseHolderProperty, true);
+            reuseHolder->setGeometry(0, 0, 0, 0);
+            reuseHolder->hide();
+        }
+        return reuseHolder;
+    }
     QSet<QObject*> knownCells;
     QSet<QAbstractButton*> wiredButtons;
     Qt::KeyboardModifiers disclosureModifiers;
@@ -823,10 +843,20 @@ struct OutlineView::Private {
         if (it == viewQueue.end())
             return nullptr;
         auto& list = it.value();
+        // The cell the row view being filled held before needs no reparenting.
+        if (attachingRowView) {
+            for (auto at = list.rbegin(); at != list.rend(); ++at) {
+                QWidget* view = *at;
+                if (view && view->parentWidget() == attachingRowView && OutlineView::isViewFreeForReuse(view)) {
+                    list.erase(std::next(at).base());
+                    return view;
+                }
+            }
+        }
         while (!list.empty()) {
             QPointer<QWidget> view = list.back();
             list.pop_back();
-            if (view && !view->parentWidget()) // one with a parent was taken by someone else
+            if (view && OutlineView::isViewFreeForReuse(view)) // one in a row was taken by someone else
                 return view;
         }
         return nullptr;
@@ -835,12 +865,18 @@ struct OutlineView::Private {
     void queueCell(TableCellView* cell)
     {
         cell->hide();
-        cell->setParent(nullptr);
+        cell->cellDidLeaveRow();
         const QString identifier = cell->identifier();
         if (identifier.isEmpty()) {
+            cell->setParent(nullptr);
             cell->deleteLater();
             return;
         }
+        // A cell leaving its row waits in that row view, which waits too; any
+        // other (lent, or never placed) waits in the holder.
+        auto* rowView = qobject_cast<TableRowView*>(cell->parentWidget());
+        if ((!rowView || rowView->cell_ == cell) && cell->parentWidget() != holder())
+            cell->setParent(holder());
         auto& list = viewQueue[identifier];
         for (const QPointer<QWidget>& queued : list)
             if (queued == cell)
@@ -850,14 +886,20 @@ struct OutlineView::Private {
 
     void attachCell(TableRowView* rowView, Node* node)
     {
+        attachingRowView = rowView;
         TableCellView* cell = q->delegate_ ? q->delegate_->outlineViewViewForItem(q, node->item) : nullptr;
+        attachingRowView = nullptr;
         if (!cell)
             return;
         trackCell(cell);
+        // Another kind of cell the row view held waits in the holder instead.
+        for (TableCellView* left : rowView->findChildren<TableCellView*>(Qt::FindDirectChildrenOnly))
+            if (left != cell)
+                left->setParent(holder());
+        rowView->cell_ = cell; // before the reparenting: the cell is in a row when it arrives
         if (cell->parentWidget() != rowView)
             cell->setParent(rowView);
         cell->setObjectValue(node->item);
-        rowView->cell_ = cell;
         cell->show();
         if (rowView->disclosure_)
             rowView->disclosure_->raise();
@@ -1647,6 +1689,7 @@ OutlineView::OutlineView(QWidget* parent) : QAbstractScrollArea(parent), d_(std:
     viewport()->setAutoFillBackground(false);
     viewport()->setBackgroundRole(QPalette::Base);
     attachToWidget(this);
+    setUpDragging();
 
     QScrollBar* bar = verticalScrollBar();
     connect(bar, &QScrollBar::sliderPressed, this, [this] {
@@ -1686,14 +1729,15 @@ OutlineView::~OutlineView()
         disconnect(cell, nullptr, this, nullptr);
     for (QAbstractButton* button : std::as_const(d->wiredButtons))
         disconnect(button, nullptr, this, nullptr);
-    // Cells waiting for reuse have no parent: they are ours to delete.
+    // Cells waiting for reuse (in the holder, or never placed) are ours to delete.
     for (QObject* cell : std::as_const(d->knownCells))
-        if (auto* widget = qobject_cast<QWidget*>(cell); widget && !widget->parentWidget())
+        if (auto* widget = qobject_cast<QWidget*>(cell); widget && isViewFreeForReuse(widget))
             delete widget;
     for (auto& list : d->viewQueue)
         for (QPointer<QWidget>& view : list)
-            if (view && !view->parentWidget())
+            if (view && isViewFreeForReuse(view))
                 delete view.data();
+    delete d->reuseHolder.data();
     for (const auto& [row, id] : d->accessibleRows)
         QAccessible::deleteAccessibleInterface(id);
     d->accessibleRows.clear();
@@ -2238,6 +2282,19 @@ QWidget* OutlineView::makeViewWithIdentifier(const QString& identifier, QObject*
     return d_->takeQueuedView(identifier);
 }
 
+bool OutlineView::isViewFreeForReuse(const QWidget* view)
+{
+    if (!view)
+        return false;
+    const QWidget* parent = view->parentWidget();
+    if (!parent || parent->property(ReuseHolderProperty).toBool())
+        return true;
+    // A cell left in a row view that no longer shows it.
+    if (const auto* rowView = qobject_cast<const TableRowView*>(parent))
+        return rowView->cell_ != view;
+    return false;
+}
+
 QAbstractButton* OutlineView::makeDisclosureButton()
 {
     auto* button = new OutlineDisclosureButton;
@@ -2316,7 +2373,7 @@ QString OutlineView::accessibleTextForRow(int row) const
     d_->trackCell(cell);
     cell->setObjectValue(item);
     const QString name = cell->accessibleName();
-    if (!cell->parentWidget())
+    if (isViewFreeForReuse(cell))
         d_->queueCell(cell);
     return name;
 }
@@ -2508,6 +2565,7 @@ void OutlineView::mousePressEvent(QMouseEvent* event)
     d->pressPos = viewportPos;
     d->pendingSingleSelectRow = -1;
     d->dragSelecting = false;
+    notePressForDrag(event->modifiers());
     event->accept();
     if (event->button() == Qt::RightButton) {
         // A contextual click acts on the clicked row: it joins no selection.
@@ -2567,6 +2625,19 @@ void OutlineView::mouseMoveEvent(QMouseEvent* event)
     const QPoint viewportPos = event->position().toPoint();
     if ((viewportPos - d->pressPos).manhattanLength() < QApplication::startDragDistance())
         return;
+    if (clickedRow_ >= 0 && wantsDragFromRow(clickedRow_, d->pressPos)) {
+        // The drag takes the mouse from here on (see OutlineViewDragging.cpp).
+        d->pendingSingleSelectRow = -1;
+        d->dragSelecting = false;
+        d->mouseTracking = false;
+        if (d->selectionChangedWhileTracking || d->selectionDirty)
+            d->postSelectionDidChange();
+        d->selectionChangedWhileTracking = false;
+        const int row = clickedRow_;
+        clickedRow_ = -1;
+        startDragFromRow(row, d->pressPos);
+        return;
+    }
     d->pendingSingleSelectRow = -1;
     if (!d->dragSelecting || !allowsMultiple_)
         return;

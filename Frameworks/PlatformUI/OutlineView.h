@@ -40,6 +40,8 @@
 // The outline is a Responder (it answers "selectAll:" and "deselectAll:").
 // Main thread only.
 
+#include "Platform/PasteboardItem.h"
+#include "PlatformUI/Dragging.h"
 #include "PlatformUI/Responder.h"
 
 #include <QAbstractButton>
@@ -49,8 +51,13 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
+
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
 
 namespace platform {
 
@@ -84,6 +91,28 @@ public:
     virtual int outlineViewNumberOfChildrenOfItem(OutlineView* view, OutlineItem item) = 0;
     virtual OutlineItem outlineViewChildOfItem(OutlineView* view, int index, OutlineItem item) = 0;
     virtual bool outlineViewIsItemExpandable(OutlineView* view, OutlineItem item) = 0;
+
+    // ---- dragging (see "Dragging" at OutlineView) ----
+    // What a dragged row puts on the drag's pasteboard; none (the default):
+    // the row is not dragged. A drag starts only when one of its rows has a
+    // writer.
+    virtual std::optional<PasteboardItem> pasteboardWriterForItem(OutlineView*, OutlineItem /*item*/)
+    {
+        return std::nullopt;
+    }
+    // The operation (one DragOperation bit, or DragOperationNone) a drop at
+    // the proposed place would perform. The proposal is a parent (nullptr:
+    // the root) and a child index, -1 meaning onto the parent itself; the
+    // answer may retarget it with OutlineView::setDropItem. The default
+    // refuses every drop.
+    virtual unsigned validateDrop(OutlineView*, DraggingInfo*, OutlineItem /*proposedItem*/,
+                                  int /*proposedChildIndex*/)
+    {
+        return 0;
+    }
+    // Performs the drop at the place the last validation left; true when it
+    // took the drop.
+    virtual bool acceptDrop(OutlineView*, DraggingInfo*, OutlineItem /*item*/, int /*childIndex*/) { return false; }
 };
 
 // Every answer is optional; the defaults make a plain outline.
@@ -136,7 +165,8 @@ public:
 
 // A cell: the widget a row shows its item in. Subclasses lay out their own
 // children. The outline sets objectValue before showing it and gives it the
-// geometry of frameOfCellAtRow. A cell in a reuse queue has no parent widget.
+// geometry of frameOfCellAtRow. A cell in a reuse queue is in no row
+// (OutlineView::isViewFreeForReuse) and has been told so (cellDidLeaveRow).
 class TableCellView : public QWidget {
     Q_OBJECT
 public:
@@ -147,6 +177,8 @@ public:
     virtual void setObjectValue(OutlineItem item) { objectValue_ = item; }
     // Called by the one who takes a reused cell out of a queue (the delegate).
     virtual void prepareForReuse() {}
+    // The cell left its row for the reuse queue: let go of the row's object.
+    virtual void cellDidLeaveRow() {}
     // The row's interior background changed: emphasised on a selected row of
     // the focused outline (TableRowView::interiorBackgroundIsEmphasized).
     virtual void setBackgroundStyle(bool emphasized)
@@ -155,7 +187,7 @@ public:
         update();
     }
     bool isBackgroundEmphasized() const { return emphasized_; }
-    // The row view the cell is in, if any.
+    // The row view showing the cell, if any.
     TableRowView* enclosingRowView() const;
 
 private:
@@ -366,6 +398,13 @@ public:
     // one); for OutlineViewDisclosureButtonKey a queued or a new disclosure
     // button (makeDisclosureButton). Nothing is reset on a reused view.
     virtual QWidget* makeViewWithIdentifier(const QString& identifier, QObject* owner);
+    // Whether a cell is free for reuse: in no row (waiting in an outline's
+    // reuse queue, or never placed). A queued cell waits, hidden, in the row
+    // view that showed it (which waits too) and comes back to that row view
+    // first; others wait in a hidden holder of the outline. Either way they
+    // stay in the outline's window, so reuse rarely reparents a cell and
+    // never walks the window's focus chain.
+    static bool isViewFreeForReuse(const QWidget* view);
     // The disclosure button the rows get; a subclass makes its own class. The
     // outline wires its click to expansion.
     virtual QAbstractButton* makeDisclosureButton();
@@ -393,6 +432,107 @@ signals:
     void selectionDidChange();
     void itemDidExpand(void* item);
     void itemDidCollapse(void* item);
+
+
+public:
+    // ---- Dragging -------------------------------------------------------
+    // (Frameworks/PlatformUI/OutlineViewDragging.cpp)
+    //
+    // As a drag source: a left press on a row (without Shift) that moves the
+    // platform's drag distance starts a drag when the data source writes a
+    // pasteboard item for at least one dragged row. The dragged rows are the
+    // selected rows when they include the pressed row, else that row alone.
+    // The drag carries one item per row (the first one also as plain MIME
+    // types, for other programs), a snapshot of the rows as its image, and
+    // draggingSourceOperationMaskForContext(OutsideApplication) as its Qt
+    // actions; drops inside this program see the WithinApplication mask.
+    // Hooks, in order: beginDraggingSession (may refuse), then
+    // draggingSessionWillBegin, the drag (the drag performer), then
+    // draggingSessionEnded with the operation performed.
+    //
+    // As a drag destination: drags entering the viewport are validated by
+    // the data source at the place under the pointer (above, onto or below a
+    // row; below the last row is the end of the top level), accepted with
+    // the operation it answers and dropped through acceptDrop. Near the top
+    // or bottom edge the outline scrolls while the drag stays there. The
+    // outline draws a plain drop highlight of its own unless its feedback
+    // style is None (subclasses that draw their own indicator).
+    enum class DraggingContext { WithinApplication, OutsideApplication };
+    enum class DraggingDestinationFeedbackStyle { None, Regular };
+
+    // The operations offered: within the application copy, link, generic,
+    // move and delete (55); outside it copy, link and generic (7): Qt has no
+    // delete that the other side could carry out.
+    virtual unsigned draggingSourceOperationMaskForContext(DraggingContext context) const;
+    // Whether the rows may be dragged at all (default: yes).
+    virtual bool canDragRowsWithIndexes(const IndexSet& rows, const QPoint& viewportPoint);
+    // Builds the drag of `rows` (pressed at viewportPoint) and runs it; false
+    // when nothing was written and no drag ran. A subclass notes that a drag
+    // starts while the mouse is down, then calls this.
+    virtual bool beginDraggingSession(const IndexSet& rows, const QPoint& viewportPoint);
+    // Just before the drag runs: the point is in global (screen) coordinates.
+    virtual void draggingSessionWillBegin(const QPoint& screenPoint);
+    // After the drag: the operation the destination performed (a
+    // DragOperation bit; DragOperationNone when it was refused or cancelled).
+    virtual void draggingSessionEnded(const QPoint& screenPoint, unsigned operation);
+    // The rows of the drag in progress from this outline (empty otherwise),
+    // and the row it started from (-1 when none).
+    IndexSet draggedRowIndexes() const;
+    int draggingStartRow() const;
+
+    // Runs a built QDrag and answers the Qt action performed. The default
+    // calls QDrag::exec, which is modal; tests replace it (and may send drop
+    // events from inside, as the platform's drag loop would). An empty
+    // performer restores the default.
+    using DragPerformer = std::function<Qt::DropAction(QDrag* drag, Qt::DropActions supported,
+                                                       Qt::DropAction defaultAction)>;
+    static void setDragPerformer(DragPerformer performer);
+
+    DraggingDestinationFeedbackStyle draggingDestinationFeedbackStyle() const;
+    void setDraggingDestinationFeedbackStyle(DraggingDestinationFeedbackStyle style);
+    // Retargets the drop being validated (the data source calls it from
+    // validateDrop); item nullptr is the root, childIndex -1 onto the item.
+    virtual void setDropItem(OutlineItem item, int childIndex);
+    OutlineItem dropItem() const;
+    int dropChildIndex() const;
+    // The place a drop at a viewport point proposes, before the data source
+    // retargets it: {parent, child index}, index -1 onto the parent.
+    std::pair<OutlineItem, int> proposedDropLocationAtPoint(const QPoint& viewportPoint) const;
+    // The dragging info of the drag over the outline now (none outside a drag).
+    DraggingInfo* currentDraggingInfo() const;
+    // Height of the band at the top and bottom edges that scrolls during a drag.
+    static constexpr int DragAutoscrollMargin = 16;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // A drag entered the viewport / the drag left it or was dropped (the
+    // dragging info is still set during both).
+    virtual void draggingEntered(DraggingInfo* info);
+    virtual void draggingExited(DraggingInfo* info);
+
+private:
+    friend class DraggingInfo;
+    struct DraggingState;
+    struct DraggingStateDeleter {
+        void operator()(DraggingState* state) const;
+    };
+    DraggingState& draggingState() const;
+    void setUpDragging();
+    // From mousePressEvent: the modifiers of the press (Shift extends the
+    // selection instead of dragging).
+    void notePressForDrag(Qt::KeyboardModifiers modifiers);
+    // From mouseMoveEvent once the press moved the drag distance: true when
+    // the pressed row starts a drag (the mouse tracking then ends).
+    bool wantsDragFromRow(int row, const QPoint& pressViewportPoint);
+    void startDragFromRow(int row, const QPoint& pressViewportPoint);
+    unsigned validateDropEvent(QDropEvent* event);
+    void autoscrollForDrag();
+    void updateDropHighlight();
+    mutable std::unique_ptr<DraggingState, DraggingStateDeleter> dragging_;
+    // ---- end of Dragging ----
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -29,38 +29,77 @@ constexpr TypeMime knownTypes[] = {
     {"public.tiff", "image/tiff"},
 };
 
-QByteArray encodeItems(const QList<PasteboardItem>& items)
+// Far more than anything of ours carries; a larger count is damaged data.
+constexpr qint32 MaximumItemCount = 100000;
+
+} // namespace
+
+QMimeData* mimeDataForPasteboardItems(const QList<PasteboardItem>& items)
 {
+    auto* mime = new QMimeData;
+    if (!items.isEmpty()) {
+        const PasteboardItem& first = items.first();
+        for (const QString& type : first.types()) {
+            const QByteArray data = first.dataForType(type);
+            if (type == PasteboardTypeString)
+                mime->setText(QString::fromUtf8(data));
+            else if (type == PasteboardTypeHTML)
+                mime->setHtml(QString::fromUtf8(data));
+            else
+                mime->setData(mimeTypeForPasteboardType(type), data);
+        }
+    }
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << qint32(items.size());
     for (const PasteboardItem& item : items)
         out << item.representations();
-    return bytes;
+    mime->setData(itemsMimeType(), bytes);
+    return mime;
 }
 
-std::optional<QList<PasteboardItem>> decodeItems(const QByteArray& bytes)
+QList<PasteboardItem> pasteboardItemsFromMimeData(const QMimeData* mime)
 {
-    QDataStream in(bytes);
-    qint32 count = 0;
-    in >> count;
-    if (in.status() != QDataStream::Ok || count < 0 || count > 100000)
-        return std::nullopt;
-    QList<PasteboardItem> items;
-    for (qint32 i = 0; i < count; ++i) {
-        QMap<QString, QByteArray> map;
-        in >> map;
-        if (in.status() != QDataStream::Ok)
-            return std::nullopt;
-        PasteboardItem item;
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            item.setData(it.value(), it.key());
-        items.append(item);
+    if (!mime)
+        return {};
+    if (mime->hasFormat(itemsMimeType())) {
+        const QByteArray bytes = mime->data(itemsMimeType());
+        QDataStream in(bytes);
+        qint32 count = 0;
+        in >> count;
+        bool ok = in.status() == QDataStream::Ok && count >= 0 && count <= MaximumItemCount;
+        QList<PasteboardItem> items;
+        for (qint32 i = 0; ok && i < count; ++i) {
+            QMap<QString, QByteArray> map;
+            in >> map;
+            if (in.status() != QDataStream::Ok) {
+                ok = false;
+                break;
+            }
+            PasteboardItem item;
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                item.setData(it.value(), it.key());
+            items.append(item);
+        }
+        if (ok)
+            return items;
+        // Damaged: what the other formats say is all there is.
     }
-    return items;
+    PasteboardItem item;
+    for (const QString& format : mime->formats()) {
+        if (format == itemsMimeType())
+            continue;
+        const QString type = pasteboardTypeForMimeType(format);
+        if (type == PasteboardTypeString)
+            item.setString(mime->text(), type);
+        else
+            item.setData(mime->data(format), type);
+    }
+    if (item.isEmpty())
+        return {};
+    return {item};
 }
 
-} // namespace
 
 
 QString mimeTypeForPasteboardType(const QString& type)
@@ -151,20 +190,7 @@ void Pasteboard::publish()
 {
     if (!isGeneral_)
         return;
-    auto* mime = new QMimeData;
-    if (!items_.isEmpty()) {
-        const PasteboardItem& first = items_.first();
-        for (const QString& type : first.types()) {
-            const QByteArray data = first.dataForType(type);
-            if (type == PasteboardTypeString)
-                mime->setText(QString::fromUtf8(data));
-            else if (type == PasteboardTypeHTML)
-                mime->setHtml(QString::fromUtf8(data));
-            else
-                mime->setData(mimeTypeForPasteboardType(type), data);
-        }
-    }
-    mime->setData(itemsMimeType(), encodeItems(items_));
+    QMimeData* mime = mimeDataForPasteboardItems(items_);
     writing_ = true;
     QGuiApplication::clipboard()->setMimeData(mime);
     writing_ = false;
@@ -175,25 +201,7 @@ QList<PasteboardItem> Pasteboard::pasteboardItems() const
 {
     if (!isGeneral_ || ownsClipboard_)
         return items_;
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    if (!mime)
-        return {};
-    if (mime->hasFormat(itemsMimeType()))
-        if (std::optional<QList<PasteboardItem>> ours = decodeItems(mime->data(itemsMimeType())))
-            return *ours;
-    PasteboardItem item;
-    for (const QString& format : mime->formats()) {
-        if (format == itemsMimeType())
-            continue;
-        const QString type = pasteboardTypeForMimeType(format);
-        if (type == PasteboardTypeString)
-            item.setString(mime->text(), type);
-        else
-            item.setData(mime->data(format), type);
-    }
-    if (item.isEmpty())
-        return {};
-    return {item};
+    return pasteboardItemsFromMimeData(QGuiApplication::clipboard()->mimeData());
 }
 
 QStringList Pasteboard::types() const

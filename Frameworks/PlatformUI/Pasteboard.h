@@ -22,6 +22,13 @@ namespace platform {
 // The MIME type a pasteboard type travels as, and back.
 QString mimeTypeForPasteboardType(const QString& type);
 QString pasteboardTypeForMimeType(const QString& mimeType);
+// Pasteboard items travel in a QMimeData (the clipboard's, a drag's) as the
+// general pasteboard writes them: all items in our own items MIME type, the
+// first item's representations also under their MIME types for other programs.
+QMimeData* mimeDataForPasteboardItems(const QList<PasteboardItem>& items);
+// The items of a QMimeData: ours when it carries the items type (read with
+// bounds; damaged data gives none), else one item of the formats it has.
+QList<PasteboardItem> pasteboardItemsFromMimeData(const QMimeData* mime);
 
 class Pasteboard : public QObject {
     Q_OBJECT

@@ -23,7 +23,8 @@ enum VLMErrorCode : int {
     // 75-76 the import's and the anonymizer's, 100-104 the perspectives'
     // (Objects/VLMPerspective.h, Perspectives/VLMCustomPerspectiveSettings.h),
     // 110-112 the calendar files' (Forecast/VLMCalendarEvent.h), 120-122 the
-    // repetition rules' (Objects/VLMRepetitionRule.h).
+    // repetition rules' (Objects/VLMRepetitionRule.h), 130-132 the pasteboard's
+    // (Pasteboard/VLMPasteboardItems.h), 135 the object links' (Pasteboard/VLMObjectLinks.h).
     VLMErrorRefusedInsertion = 80,      // an insertion into a folder's children refused (wrong kind, own contents, deleted...)
     VLMErrorNotASingleActionsProject = 90, // the inbox clean-up's default project must be a single-actions project
     VLMErrorRevertChange = 304,

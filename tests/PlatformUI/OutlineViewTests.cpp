@@ -98,7 +98,7 @@ TEST(OutlineViewTest, OnlyTheRowsInViewHaveWidgetsAndScrollingReusesThem)
     EXPECT_LE(f.tree.cellsMade, cellsAtStart + 4);
 }
 
-TEST(OutlineViewTest, ReusedViewsComeBackByIdentifierWithoutParent)
+TEST(OutlineViewTest, ReusedViewsComeBackByIdentifierFreeOfAnyRow)
 {
     Fixture f(flatNames(100));
     const int shownBefore = countRowViews(f.outline);
@@ -108,7 +108,11 @@ TEST(OutlineViewTest, ReusedViewsComeBackByIdentifierWithoutParent)
     EXPECT_EQ(f.outline.makeViewWithIdentifier(QStringLiteral("Unknown"), nullptr), nullptr);
     QWidget* reused = f.outline.makeViewWithIdentifier(QStringLiteral("Name"), nullptr);
     ASSERT_NE(reused, nullptr);
-    EXPECT_EQ(reused->parentWidget(), nullptr);
+    // It waits in the outline's window (see isViewFreeForReuse), in no row.
+    EXPECT_TRUE(OutlineView::isViewFreeForReuse(reused));
+    EXPECT_EQ(f.outline.rowForView(reused), -1);
+    EXPECT_EQ(reused->window(), f.outline.window());
+    EXPECT_FALSE(reused->isVisible());
     EXPECT_NE(dynamic_cast<NameCell*>(reused), nullptr);
     delete reused; // handed out: it is the caller's now
     // Row views by their identifier too (they stay in the viewport, hidden).

@@ -10,7 +10,7 @@
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMModel.h"
-#include "VellocModel/Notes/VLMNoteXML.h"
+#include "VellocModel/Notes/VLMNoteAttachmentRemapping.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Objects/VLMTaskToTag.h"
@@ -56,32 +56,6 @@ void sortByRank(std::vector<TDOObject*>& objects)
         const qint64 ra = sortRank(a), rb = sortRank(b);
         return ra != rb ? ra < rb : a->persistentIdentifier() < b->persistentIdentifier();
     });
-}
-
-// The styled note with archived attachments renamed to the imported attachments' identifiers.
-QString remappedStyledNote(const QString& xml, const QHash<QString, QString>& newIdentifiers)
-{
-    VLMNamedObjectNoteTextStorage storage;
-    if (!VLMNoteXMLRead(xml, &storage))
-        return xml; // kept as it was: the plain note still shows its text
-    bool changed = false;
-    VLMNamedObjectNoteTextStorage remapped(storage.baseStyle());
-    for (const auto& run : storage.runs()) {
-        if (run.attachment.isNull()) {
-            remapped.appendText(storage.string().mid(run.location, run.length), run.attributes);
-            continue;
-        }
-        VLMNoteAttachment attachment = run.attachment;
-        if (const auto it = newIdentifiers.constFind(attachment.archiveIdentifier); it != newIdentifiers.constEnd()) {
-            attachment.archiveIdentifier = *it;
-            changed = true;
-        }
-        remapped.appendAttachment(attachment, run.attributes);
-    }
-    QString out;
-    if (!changed || !VLMNoteXMLFromTextStorage(remapped, &out))
-        return xml;
-    return out;
 }
 
 class Import {
@@ -182,7 +156,7 @@ public:
                 } else if (a.index == VLMAttachment::DataIdentifierIndex && o->entityName() == VLMAttachmentEntityName) {
                     copy->setStoredValue(a.index, newDataIdentifiers_.value(o->storedValue(a.index).toString()));
                 } else if (a.index == styledNote) {
-                    copy->setStoredValue(a.index, remappedStyledNote(o->storedValue(a.index).toString(), newIdentifiers_));
+                    copy->setStoredValue(a.index, VLMNoteXMLWithRemappedAttachments(o->storedValue(a.index).toString(), newIdentifiers_));
                 } else {
                     copy->setStoredValue(a.index, o->storedValue(a.index));
                 }

@@ -1,6 +1,7 @@
 #include "VellocModel/Trees/VLMSidebarTreeControllers.h"
 
 #include "BKDataTypes/BKErrors.h"
+#include "BKDataTypes/BKPasteboard.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Fetching/VLMDataStoreCaches.h"
 #include "VellocModel/Fetching/VLMLiveFetch.h"
@@ -11,6 +12,7 @@
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Objects/VLMTaskToTag.h"
+#include "VellocModel/OutlineOrder/VLMContainerDescription.h"
 #include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
 #include "VellocModel/OutlineOrder/VLMRankPath.h"
 #include "VellocModel/RowSupport/VLMMarkers.h"
@@ -166,9 +168,152 @@ void VLMProjectsTabTreeController::objectsDidChange(const std::vector<TDOObject*
         noteObjectsChanged(objects);
 }
 
-bool VLMProjectsTabTreeController::supportsEdit(BKTreeEdit) const
+bool VLMProjectsTabTreeController::supportsEdit(BKTreeEdit edit) const
 {
-    return false;
+    return edit == BKTreeEdit::Move || edit == BKTreeEdit::Paste;
+}
+
+namespace {
+// A folder, or a project as its information.
+TDOObject* sectionOfNode(const BKTreeNode* node)
+{
+    TDOObject* object = VLMTreeController::modelObjectOfNode(node);
+    if (auto* task = dynamic_cast<VLMTask*>(object))
+        object = task->projectInfo();
+    if (!object || object->hasBeenDeletedOrInvalidated())
+        return nullptr;
+    return dynamic_cast<VLMFolder*>(object) || dynamic_cast<VLMProjectInfo*>(object) ? object : nullptr;
+}
+
+// The folder a location of the sidebar puts sections in (none: the top level).
+std::optional<VLMFolder*> folderOfParent(const BKTreeNode* parent)
+{
+    if (!parent)
+        return std::nullopt;
+    if (parent->isRootNode())
+        return static_cast<VLMFolder*>(nullptr);
+    if (auto* folder = dynamic_cast<VLMFolder*>(VLMTreeController::modelObjectOfNode(parent)); folder && !folder->hasBeenDeletedOrInvalidated())
+        return folder;
+    return std::nullopt;
+}
+
+// The first section row from the index on that is not among `moving`.
+TDOObject* sectionBefore(BKTreeNode* parent, qsizetype index, const std::unordered_set<TDOObject*>& moving)
+{
+    const std::vector<BKTreeNode*>& children = parent->childNodes();
+    for (qsizetype i = std::max<qsizetype>(index, 0); i < qsizetype(children.size()); ++i)
+        if (TDOObject* section = sectionOfNode(children[size_t(i)]); section && !moving.contains(section))
+            return section;
+    return nullptr;
+}
+} // namespace
+
+// An action's row (of a content tree: the sidebar has none of its own).
+VLMTask* plainActionOfNode(const BKTreeNode* node)
+{
+    auto* task = dynamic_cast<VLMTask*>(VLMTreeController::modelObjectOfNode(node));
+    return task && !task->hasBeenDeletedOrInvalidated() && !task->isProjectRoot() ? task : nullptr;
+}
+
+bool VLMProjectsTabTreeController::canEditNode(const BKTreeNode* node, BKTreeEdit edit) const
+{
+    return edit == BKTreeEdit::Move && node && node->kind() == BKTreeNodeKind::Model
+        && (sectionOfNode(node) || plainActionOfNode(node));
+}
+
+bool VLMProjectsTabTreeController::acceptsDropOnRow(const BKTreeNode* node) const
+{
+    return dynamic_cast<VLMProjectInfo*>(sectionOfNode(node)) || VLMInboxMarker::isInboxMarker(node->representedObject(), editingContext());
+}
+
+bool VLMProjectsTabTreeController::moveNodesToLocation(const std::vector<BKTreeNode*>& nodes,
+                                                       const BKTreeNodeInsertionLocation& location, platform::Error* outError)
+{
+    BKTreeNode* parent = location.parentNode();
+    if (parent && !parent->isRootNode() && acceptsDropOnRow(parent)) {
+        // Actions onto a project's row or the inbox row: at the end of what it holds.
+        if (const unsigned mask = draggingSourceOperationMaskForCurrentMove();
+            mask != 0 && !(mask & (BKDragOperationMove | BKDragOperationGeneric)))
+            return BKSetError(outError, BKErrorCannotPerformEdit);
+        std::vector<TDOObject*> tasks;
+        for (BKTreeNode* node : nodes) {
+            VLMTask* task = plainActionOfNode(node);
+            if (!task)
+                return BKSetError(outError, BKErrorCannotPerformEdit);
+            tasks.push_back(task);
+        }
+        auto* project = dynamic_cast<VLMProjectInfo*>(sectionOfNode(parent));
+        VLMTask* container = project ? project->task() : nullptr;
+        std::vector<TDOObject*> all;
+        if (container)
+            for (VLMTask* child : container->children())
+                all.push_back(child);
+        else
+            all = VLMAllChildrenForContainerDescriptionSortedByRank(
+                editingContext(), VLMContainerDescription::containerDescriptionWithContainer(nullptr, VLMTaskEntityName));
+        if (!TDOObject::moveObjects(tasks, all.size(), container, VLMTaskEntityName, all, all, VLMNamedObjectRank))
+            return BKSetError(outError, BKErrorMoveIntoOwnDescendant);
+        return true;
+    }
+    const std::optional<VLMFolder*> folder = folderOfParent(parent);
+    if (!folder)
+        return BKSetError(outError, BKErrorInvalidInsertionLocation);
+    std::vector<TDOObject*> sections;
+    std::unordered_set<TDOObject*> moving;
+    for (BKTreeNode* node : nodes) {
+        TDOObject* section = sectionOfNode(node);
+        if (!section)
+            return BKSetError(outError, BKErrorCannotPerformEdit);
+        if (moving.insert(section).second)
+            sections.push_back(section);
+    }
+    // A folder into itself or one of its own folders is refused before anything moves.
+    for (VLMFolder* up = *folder; up; up = up->parent())
+        if (moving.contains(up))
+            return BKSetError(outError, BKErrorMoveIntoOwnDescendant);
+    TDOObject* before = location.childIndex() == BKTreeNodeInsertionLocation::OnParentIndex
+        ? nullptr
+        : sectionBefore(parent, location.childIndex(), moving);
+    for (TDOObject* section : sections) {
+        const std::vector<TDOObject*> current = VLMFolderChildSections(editingContext(), *folder);
+        const auto at = before ? std::find(current.begin(), current.end(), before) : current.end();
+        if (!VLMFolderInsertInChildSectionsAtIndex(editingContext(), *folder, section, size_t(at - current.begin()), outError))
+            return false;
+    }
+    return true;
+}
+
+std::optional<VLMPasteboardInsertionTarget> VLMProjectsTabTreeController::pasteboardInsertionTargetForLocation(
+    const BKTreeNodeInsertionLocation& location, platform::Error* outError) const
+{
+    BKTreeNode* parent = location.parentNode();
+    if (parent && !parent->isRootNode() && acceptsDropOnRow(parent)) {
+        VLMPasteboardInsertionTarget target;
+        if (auto* project = dynamic_cast<VLMProjectInfo*>(sectionOfNode(parent))) {
+            target.kind = VLMPasteboardInsertionTarget::Kind::Action;
+            target.container = project->task();
+        } else {
+            target.kind = VLMPasteboardInsertionTarget::Kind::Inbox;
+        }
+        return target;
+    }
+    const std::optional<VLMFolder*> folder = folderOfParent(parent);
+    if (!folder) {
+        BKSetError(outError, BKErrorCannotPerformEdit);
+        return std::nullopt;
+    }
+    VLMPasteboardInsertionTarget target;
+    target.kind = VLMPasteboardInsertionTarget::Kind::Folder;
+    target.container = *folder;
+    target.before = sectionBefore(parent, BKTreeNodeInsertionLocationGetChildIndex(location), {});
+    return target;
+}
+
+platform::KeyValueObservable* VLMProjectsTabTreeController::representedObjectForPastedObject(TDOObject* object) const
+{
+    if (auto* task = dynamic_cast<VLMTask*>(object); task && task->projectInfo())
+        return task->projectInfo();
+    return object;
 }
 
 void VLMProjectsTabTreeController::focusedObjectsDidChange()
@@ -300,6 +445,72 @@ void VLMTagsTabTreeController::scheduleCounterUpdate()
     });
 }
 
+bool VLMTagsTabTreeController::canEditNode(const BKTreeNode* node, BKTreeEdit edit) const
+{
+    auto* task = dynamic_cast<VLMTask*>(modelObjectOfNode(node));
+    return edit == BKTreeEdit::Move && node->kind() == BKTreeNodeKind::Model && task && !task->hasBeenDeletedOrInvalidated();
+}
+
+bool VLMTagsTabTreeController::acceptsDropOnRow(const BKTreeNode* node) const
+{
+    platform::KeyValueObservable* object = node->representedObject();
+    return dynamic_cast<VLMContext*>(object) || VLMNoTagsMarker::isNoTagsMarker(object);
+}
+
+BKTreeNodeInsertionLocation VLMTagsTabTreeController::insertionLocationForProposedLocation(
+    const BKTreeNodeInsertionLocation& location, const std::vector<BKTreeNode*>& draggingNodes, const BKDraggingInfo* info)
+{
+    BKTreeNode* parent = location.parentNode();
+    if (!BKTreeNodeInsertionLocationIsOnParent(location) || !parent || parent->isRootNode() || !acceptsDropOnRow(parent))
+        return {};
+    return VLMTreeController::insertionLocationForProposedLocation(location, draggingNodes, info);
+}
+
+std::optional<VLMPasteboardInsertionTarget> VLMTagsTabTreeController::pasteboardInsertionTargetForLocation(
+    const BKTreeNodeInsertionLocation& location, platform::Error* outError) const
+{
+    BKTreeNode* parent = location.parentNode();
+    if (!parent || parent->isRootNode() || !acceptsDropOnRow(parent)) {
+        BKSetError(outError, BKErrorCannotPerformEdit);
+        return std::nullopt;
+    }
+    VLMPasteboardInsertionTarget target;
+    if (auto* tag = dynamic_cast<VLMContext*>(parent->representedObject())) {
+        target.kind = VLMPasteboardInsertionTarget::Kind::Tag;
+        target.container = tag;
+    } else {
+        target.kind = VLMPasteboardInsertionTarget::Kind::Inbox;
+    }
+    return target;
+}
+
+bool VLMTagsTabTreeController::canMoveKindsToTarget(const std::vector<VLMPastedItemKind>& kinds,
+                                                    const VLMPasteboardInsertionTarget&) const
+{
+    // A move here only changes tags: actions and projects carry them.
+    return std::all_of(kinds.begin(), kinds.end(), [](VLMPastedItemKind kind) {
+        return kind == VLMPastedItemKind::Action || kind == VLMPastedItemKind::Project;
+    });
+}
+
+bool VLMTagsTabTreeController::moveNodesToLocation(const std::vector<BKTreeNode*>& nodes,
+                                                   const BKTreeNodeInsertionLocation& location, platform::Error* outError)
+{
+    BKTreeNode* parent = location.parentNode();
+    if (!parent || parent->isRootNode() || !acceptsDropOnRow(parent))
+        return BKSetError(outError, BKErrorCannotPerformEdit);
+    const std::vector<VLMTask*> tasks = tasksForNodes(nodes);
+    if (tasks.empty() || tasks.size() != nodes.size())
+        return BKSetError(outError, BKErrorCannotPerformEdit);
+    auto* tag = dynamic_cast<VLMContext*>(parent->representedObject());
+    const unsigned mask = draggingSourceOperationMaskForCurrentMove();
+    const bool moveAllowed = mask == 0 || (mask & BKDragOperationMove);
+    VLMTagsTabTreeOwner* owner = tagsOwner();
+    const bool removeOthers = moveAllowed && owner && owner->tagsTabTreeControllerShouldRemoveOtherTagsAfterMovingNodes(this);
+    VLMRetagTasks(tasks, tag, removeOthers);
+    return true;
+}
+
 bool VLMTagsTabTreeController::moveTasksToNode(const std::vector<VLMTask*>& tasks, BKTreeNode* node,
                                                platform::Error* outError)
 {
@@ -373,7 +584,7 @@ void VLMTagsTabTreeController::objectsDidChange(const std::vector<TDOObject*>& i
     scheduleCounterUpdate();
 }
 
-bool VLMTagsTabTreeController::supportsEdit(BKTreeEdit) const
+bool VLMTagsTabTreeController::supportsEdit(BKTreeEdit edit) const
 {
-    return false;
+    return edit == BKTreeEdit::Move || edit == BKTreeEdit::Paste;
 }

@@ -63,7 +63,21 @@ protected:
     std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;
     void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
                           const std::vector<TDOObject*>& deleted) override;
+    // Folders and projects are moved (dragged) and pasted here; nothing else
+    // is edited in the sidebar.
     bool supportsEdit(BKTreeEdit edit) const override;
+    bool canEditNode(const BKTreeNode* node, BKTreeEdit edit) const override;
+    // Folders and projects, in order, into the folder (the top level for the
+    // root) before the first section row from the index on that stays.
+    bool moveNodesToLocation(const std::vector<BKTreeNode*>& nodes, const BKTreeNodeInsertionLocation& location,
+                             platform::Error* outError) override;
+    std::optional<VLMPasteboardInsertionTarget> pasteboardInsertionTargetForLocation(
+        const BKTreeNodeInsertionLocation& location, platform::Error* outError) const override;
+    // A project's row here stands for its information.
+    platform::KeyValueObservable* representedObjectForPastedObject(TDOObject* object) const override;
+    // Actions dropped or pasted on a project's row go into the project (at
+    // the end of its actions), on the inbox row into the inbox.
+    bool acceptsDropOnRow(const BKTreeNode* node) const override;
     void focusedObjectsDidChange() override;
 
 private:
@@ -142,6 +156,21 @@ protected:
                           const std::vector<TDOObject*>& deleted) override;
     bool supportsEdit(BKTreeEdit edit) const override;
     void sidebarFilterDidChange() override;
+    // Actions (and projects) dropped on a tag's row get the tag, on the
+    // no-tags row lose every tag (moveTasksToNode's rule; a drag whose source
+    // allows no move keeps their other tags); text and copies pasted on a
+    // tag's row become inbox actions with the tag. Nothing goes between rows.
+    bool canEditNode(const BKTreeNode* node, BKTreeEdit edit) const override;
+    bool acceptsDropOnRow(const BKTreeNode* node) const override;
+    BKTreeNodeInsertionLocation insertionLocationForProposedLocation(const BKTreeNodeInsertionLocation& location,
+                                                                     const std::vector<BKTreeNode*>& draggingNodes,
+                                                                     const BKDraggingInfo* info) override;
+    std::optional<VLMPasteboardInsertionTarget> pasteboardInsertionTargetForLocation(
+        const BKTreeNodeInsertionLocation& location, platform::Error* outError) const override;
+    bool canMoveKindsToTarget(const std::vector<VLMPastedItemKind>& kinds,
+                              const VLMPasteboardInsertionTarget& target) const override;
+    bool moveNodesToLocation(const std::vector<BKTreeNode*>& nodes, const BKTreeNodeInsertionLocation& location,
+                             platform::Error* outError) override;
     // Whether the tab's rows show counts at all (the Flagged tab's do not).
     virtual bool updatesCounters() const { return true; }
     // Asks for one counter update before the next display.

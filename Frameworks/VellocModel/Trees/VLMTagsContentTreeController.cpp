@@ -422,10 +422,33 @@ bool VLMTagsContentTreeController::moveNodesToLocation(const std::vector<BKTreeN
         if (nodes[i]->parentNode() != parent)
             arriving.push_back(tasks[i]);
     auto* owner = dynamic_cast<VLMTagsContentTreeOwner*>(treeOwner());
-    const bool removeOthers = owner && owner->tagsContentTreeControllerShouldRemoveOtherTagsAfterMovingNodes(this);
+    // A drag that allows no move keeps the rows' other tags (a copy onto this one).
+    const unsigned mask = draggingSourceOperationMaskForCurrentMove();
+    const bool moveAllowed = mask == 0 || (mask & BKDragOperationMove);
+    const bool removeOthers = moveAllowed && owner && owner->tagsContentTreeControllerShouldRemoveOtherTagsAfterMovingNodes(this);
     VLMRetagTasks(arriving, tag, removeOthers);
     VLMTaskToTag::moveTasksInTag(tasks, tag, taskBeforeIndex(parent, location.childIndex(), tasks));
     return true;
+}
+
+std::optional<VLMPasteboardInsertionTarget> VLMTagsContentTreeController::pasteboardInsertionTargetForLocation(
+    const BKTreeNodeInsertionLocation& location, platform::Error* outError) const
+{
+    BKTreeNode* parent = location.parentNode();
+    if (!parent || parent->isRootNode()) {
+        BKSetError(outError, BKErrorEditNotSupported);
+        return std::nullopt;
+    }
+    if (!isTagLikeRow(parent))
+        return VLMContentTreeController::pasteboardInsertionTargetForLocation(location, outError);
+    VLMPasteboardInsertionTarget target;
+    if (auto* tag = dynamic_cast<VLMContext*>(parent->representedObject())) {
+        target.kind = VLMPasteboardInsertionTarget::Kind::Tag;
+        target.container = tag;
+    } else {
+        target.kind = VLMPasteboardInsertionTarget::Kind::Inbox;
+    }
+    return target;
 }
 
 std::unique_ptr<VLMContentTreeAssociation> VLMTagsContentTreeController::makeContentAssociationWithSidebarTreeController(

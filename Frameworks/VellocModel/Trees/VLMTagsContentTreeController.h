@@ -77,6 +77,11 @@ protected:
                                                                  platform::Error* outError) override;
     bool moveNodesToLocation(const std::vector<BKTreeNode*>& nodes, const BKTreeNodeInsertionLocation& location,
                              platform::Error* outError) override;
+    // Into a tag row: the tag's target (pasted actions go to the inbox with
+    // the tag); into the no-tags row: the inbox; never at the top level (the
+    // rows there are the sidebar's choice).
+    std::optional<VLMPasteboardInsertionTarget> pasteboardInsertionTargetForLocation(
+        const BKTreeNodeInsertionLocation& location, platform::Error* outError) const override;
 
 private:
     bool isSource(const platform::KeyValueObservable* object) const;

@@ -142,6 +142,7 @@ QString VLMTreeController::actionNameForEdit(BKTreeEdit edit)
     case BKTreeEdit::DeleteForward:
     case BKTreeEdit::DeleteBackward: return VLMTr::tr("Delete");
     case BKTreeEdit::Move: return VLMTr::tr("Move");
+    case BKTreeEdit::Paste: return VLMTr::tr("Paste");
     }
     return {};
 }
@@ -264,6 +265,10 @@ platform::KeyValueObservable* VLMTreeController::groupNodesInNewObjectAtLocation
 bool VLMTreeController::moveNodesToLocation(const std::vector<BKTreeNode*>& nodes,
                                             const BKTreeNodeInsertionLocation& location, platform::Error* outError)
 {
+    // A drag whose source allows no move (a copy only) never moves the rows.
+    if (const unsigned mask = draggingSourceOperationMaskForCurrentMove();
+        mask != 0 && !(mask & (BKDragOperationMove | BKDragOperationGeneric)))
+        return BKSetError(outError, BKErrorCannotPerformEdit);
     const std::vector<VLMTask*> tasks = tasksForNodesFilteringProjectTasks(nodes);
     if (tasks.empty() || tasks.size() != nodes.size())
         return BKSetError(outError, BKErrorCannotPerformEdit);

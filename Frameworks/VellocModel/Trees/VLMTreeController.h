@@ -18,11 +18,13 @@
 
 #include "Platform/KeyValueObserving.h"
 #include "VellocModel/OutlineOrder/VLMContainerDescription.h"
+#include "VellocModel/Pasteboard/VLMPasteboardItems.h"
 #include "VellocModel/Trees/VLMStateRestoringObject.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -141,6 +143,51 @@ public:
     bool sortChildNodes(BKTreeNode* parent, qsizetype start, qsizetype length, const VLMSortingOption* option,
                         platform::Error* outError);
 
+    // ---- pasteboard and drops (VLMTreeControllerPasteboard.cpp) ----
+    // What the rows are written as: our items type (everything they hold,
+    // for pasting into any database), plain text as TaskPaper, links
+    // (public.url, one per row) and HTML (the TaskPaper text, escaped).
+    QStringList writablePasteboardTypes() const override;
+    // Model objects (actions, projects, folders, tags) of this tree.
+    bool canCopyNodeToPasteboard(const BKTreeNode* node, const QString& type) const override;
+    // Only the types asked for. Our items type and plain text hold every
+    // selected top row at once, in the first item; the link is the row's own.
+    std::optional<platform::PasteboardItem> pasteboardItemForNode(BKTreeNode* node,
+                                                                  const std::vector<BKTreeNode*>& allSelectedNodes,
+                                                                  bool isFirstPasteboardItem, const QStringList& types,
+                                                                  platform::Error* outError) override;
+    // In order of preference: our items type, the foreign types the
+    // application's converter reads (setForeignPasteboardConverter), plain text.
+    QStringList acceptedPasteboardTypes() const override;
+    // Below the last selected row as the base tree says, where the model
+    // takes what is pasted there; else at the end of that row's own children
+    // (a project's row at the top of the projects content takes actions);
+    // else none.
+    BKTreeNodeInsertionLocation insertionLocationForPaste(const BKPasteboard& pasteboard,
+                                                          const std::vector<BKTreeNode*>& selectedNodes) override;
+    // Refused in a dragged node or below one; on a row that cannot take the
+    // dragged kinds; a drop between rows of a level that holds no model
+    // children of the kind (the inbox marker level takes actions, folders
+    // take projects and folders, …) is refused too.
+    BKTreeNodeInsertionLocation insertionLocationForProposedLocation(const BKTreeNodeInsertionLocation& location,
+                                                                     const std::vector<BKTreeNode*>& draggingNodes,
+                                                                     const BKDraggingInfo* info) override;
+    // Nodes of any tree on this tree's editing context move (Generic |
+    // Move) where the model takes them; Copy where what the drag carries
+    // can be pasted; within the source's mask.
+    unsigned dragOperationForLocation(const BKTreeNodeInsertionLocation& location,
+                                      const std::vector<BKTreeNode*>& draggingNodes,
+                                      const BKDraggingInfo* info) override;
+
+    // Foreign pasteboard types the application can read (other outliners'
+    // formats): it turns an item of one of `types` into an item holding our
+    // items type or plain text, or refuses with an error. Process-wide; an
+    // empty list with no converter removes it.
+    using ForeignPasteboardConverter = std::function<std::optional<platform::PasteboardItem>(
+        const platform::PasteboardItem& item, const QString& type, platform::Error* outError)>;
+    static void setForeignPasteboardConverter(const QStringList& types, ForeignPasteboardConverter converter);
+    static QStringList foreignPasteboardTypes();
+
 protected:
     // The changed objects of one objects-did-change notification; by default
     // the tree is told of every one (and of the actions a changed tag link
@@ -172,6 +219,28 @@ protected:
     bool moveNodesToLocation(const std::vector<BKTreeNode*>& nodes, const BKTreeNodeInsertionLocation& location,
                              platform::Error* outError) override;
     bool deleteNodes(const std::vector<BKTreeNode*>& nodes, platform::Error* outError) override;
+
+    std::optional<std::vector<platform::KeyValueObservable*>> insertObjectsFromPasteboardAtLocation(
+        const BKPasteboard& pasteboard, const QString& type, const BKDraggingInfo* info,
+        const BKTreeNodeInsertionLocation& location, bool discardStyles, platform::Error* outError) override;
+
+    bool canMoveNodesFromTree(const BKTreeController* other) const override;
+    // Where pasted or dropped items go for a location of this tree (a
+    // location at an index: the model parent and the child to go before).
+    // By default: the action of the nearest row that is not a group (or the
+    // inbox where containerForNode says so), before the first model row from
+    // the index on. None, with the error, where nothing can be pasted.
+    virtual std::optional<VLMPasteboardInsertionTarget> pasteboardInsertionTargetForLocation(
+        const BKTreeNodeInsertionLocation& location, platform::Error* outError) const;
+    // The object the tree shows for a pasted object (a project: its root
+    // action, as the content trees show it).
+    virtual platform::KeyValueObservable* representedObjectForPastedObject(TDOObject* object) const;
+    // The kinds a drop of these nodes carries; false when one is not a
+    // database object this tree can handle.
+    static bool pastedKindsOfNodes(const std::vector<BKTreeNode*>& nodes, std::vector<VLMPastedItemKind>& kinds);
+    // Whether nodes of these kinds can be moved (not copied) to the target.
+    virtual bool canMoveKindsToTarget(const std::vector<VLMPastedItemKind>& kinds,
+                                      const VLMPasteboardInsertionTarget& target) const;
 
     // The undo action name of an edit (translated).
     static QString actionNameForEdit(BKTreeEdit edit);
