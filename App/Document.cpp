@@ -318,8 +318,15 @@ bool Document::writeToURL(const QUrl& url, const QString& type, platform::SaveOp
     const QString path = url.toLocalFile();
     // A new, empty database becomes its package: the store attaches to it and saves there from now on.
     if (operation == platform::SaveOperation::Save && !dataStore_->isConnected() && !editingContext()->hasChanges()
-        && type == VLMDocumentType)
-        return dataStore_->attachToNewFileAtAbsoluteURL(path, outError);
+        && type == VLMDocumentType) {
+        if (!dataStore_->attachToNewFileAtAbsoluteURL(path, outError))
+            return false;
+        // A database made now is in this version's format: dropped actions,
+        // planned dates and the rest work from the start (capabilities are
+        // for databases older versions made, until they are migrated).
+        const QSet<QString> known = VLMKnownCapabilityNames();
+        return dataStore_->enableCapabilitiesNamed(QStringList(known.begin(), known.end()), outError);
+    }
     return dataStore_->writeEntireContentsToNewWrapperAtAbsoluteURL(path, type, operation == platform::SaveOperation::SaveTo,
                                                                     fileURL().toLocalFile(), outError);
 }

@@ -10,6 +10,7 @@
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "App/DatabaseFileCommands.h"
 #include "App/ContentTableView/TaskContextMenu.h"
+#include "App/ContentTableView/VLIConfirmationSheets.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
 #include "App/DocumentSplitViewController.h"
 #include "App/Tr.h"
@@ -58,6 +59,25 @@ void DocumentWindowController::registerWindowCommands()
     addActionHandler(QStringLiteral("focusOnSelection:"), [this](QObject*) { focusOnSelection(); });
     addActionHandler(QStringLiteral("showAll:"), [this](QObject*) { showAll(); });
     addActionHandler(QStringLiteral("flagTasks:"), [this](QObject*) { flagTasks(); });
+    // Completing and dropping the selection from a menu go through the same
+    // confirmations as the status circle (repeating actions ask how).
+    const auto resolveSelection = [this](VLMTreeObjectResolutionOperation operation, bool promptForRepeating) {
+        VLIOutlineViewController* outline = activeOutlineViewController();
+        VLMTreeController* tree = outline ? outline->treeController() : nullptr;
+        if (!tree)
+            return;
+        VLIConfirmationSheets::beginSheetModalFor(window(), operation, tree->sortedSelectedNodes(), QDateTime(), false,
+                                                  promptForRepeating);
+    };
+    addActionHandler(QStringLiteral("completeItems:"), [resolveSelection](QObject*) {
+        resolveSelection(VLMTreeObjectResolutionOperation::Complete, true);
+    });
+    addActionHandler(QStringLiteral("dropItems:"), [resolveSelection](QObject*) {
+        resolveSelection(VLMTreeObjectResolutionOperation::Drop, true);
+    });
+    addActionHandler(QStringLiteral("dropItemsWithoutPrompt:"), [resolveSelection](QObject*) {
+        resolveSelection(VLMTreeObjectResolutionOperation::Drop, false);
+    });
     // The share menu's copies act on the active outline's selection.
     addActionHandler(QStringLiteral("copyNodesAsLink:"), [this](QObject*) {
         if (VLIOutlineViewController* outline = activeOutlineViewController())

@@ -13,6 +13,7 @@
 #include "PlatformUI/Document.h"
 #include "PlatformUI/Menu.h"
 #include "PlatformUI/Toolbar.h"
+#include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMObject.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
@@ -55,6 +56,39 @@ std::optional<bool> DocumentWindowController::validateCommandItem(platform::User
         return canAddContext();
     if (action == QLatin1String("flagTasks:"))
         return !tasksForSelection().empty();
+    if (action == QLatin1String("completeItems:")) {
+        // An action, or an inbox item, not yet completed.
+        const std::vector<VLMTask*> tasks = tasksForSelection();
+        return std::any_of(tasks.begin(), tasks.end(), [](VLMTask* task) {
+            return (isAction(task) || task->isInInbox()) && !task->isCompleted();
+        });
+    }
+    if (action == QLatin1String("dropItems:") || action == QLatin1String("dropItemsWithoutPrompt:")) {
+        VLIOutlineViewController* outline = activeOutlineViewController();
+        const VLMTreeController* tree = outline ? outline->treeController() : nullptr;
+        if (!tree)
+            return false;
+        for (platform::KeyValueObservable* object : tree->selectedObjects()) {
+            if (auto* info = dynamic_cast<VLMProjectInfo*>(object)) {
+                if (info->status() != VLMStatusDropped)
+                    return true;
+            } else if (auto* task = dynamic_cast<VLMTask*>(object)) {
+                if (isProjectInfoTask(task) && task->projectInfo()) {
+                    if (task->projectInfo()->status() != VLMStatusDropped)
+                        return true;
+                } else if (!task->isDropped() && task->supportsDroppedStatus()) {
+                    return true;
+                }
+            } else if (auto* folder = dynamic_cast<VLMFolder*>(object)) {
+                if (!folder->dateHidden().isValid())
+                    return true;
+            } else if (auto* tag = dynamic_cast<VLMContext*>(object)) {
+                if (tag->status() != VLMStatusDropped)
+                    return true;
+            }
+        }
+        return false;
+    }
     if (action == QLatin1String("copyNodesAsLink:") || action == QLatin1String("copyNodesAsTaskPaper:")) {
         VLIOutlineViewController* outline = activeOutlineViewController();
         const VLMTreeController* tree = outline ? outline->treeController() : nullptr;

@@ -645,6 +645,16 @@ void TableCellView::cellDidLeaveRow()
     setNeedsUpdateNote(false);
 }
 
+void TableCellView::rowSelectionDidChange()
+{
+    // Also when the selection changes inside a batch update, when the
+    // controller's own notices read the row views before they are updated.
+    platform::TableRowView* rowView = enclosingRowView();
+    platform::OutlineView* outline = rowView ? rowView->outlineView() : nullptr;
+    noteSelectionStatusChangedForRow(outline ? outline->rowForView(rowView) : -1,
+                                     outline && outline->numberOfSelectedRows() > 1);
+}
+
 void TableCellView::changeEvent(QEvent* event)
 {
     platform::TableCellView::changeEvent(event);

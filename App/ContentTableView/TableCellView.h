@@ -410,6 +410,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void cellDidLeaveRow() override;
+    void rowSelectionDidChange() override;
 
 private:
     friend struct TableCellViewUpdates;

@@ -61,6 +61,8 @@ void TableRowView::setSelected(bool selected)
         return;
     selected_ = selected;
     update();
+    if (cell_)
+        cell_->rowSelectionDidChange();
 }
 
 void TableRowView::setPreviousRowSelected(bool selected)

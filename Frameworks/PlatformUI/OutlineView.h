@@ -179,6 +179,9 @@ public:
     virtual void prepareForReuse() {}
     // The cell left its row for the reuse queue: let go of the row's object.
     virtual void cellDidLeaveRow() {}
+    // The row showing the cell was selected or deselected (the row view's
+    // isSelected tells which).
+    virtual void rowSelectionDidChange() {}
     // The row's interior background changed: emphasised on a selected row of
     // the focused outline (TableRowView::interiorBackgroundIsEmphasized).
     virtual void setBackgroundStyle(bool emphasized)

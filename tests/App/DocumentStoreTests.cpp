@@ -3,6 +3,8 @@
 // the database's permissions, a half-made object keeps the user's action
 // open, and capability prompts only come where they can be answered.
 
+#include "VellocModel/Objects/VLMTask.h"
+#include "App/SeedDatabase.h"
 #include "AppTestSupport.h"
 
 #include "Platform/NotificationCenter.h"
@@ -118,6 +120,19 @@ TEST_F(DocumentLock, ADatabaseOpenInThisVellocIsNotOfferedForTakeOver)
 }
 
 using DocumentAsStoreDelegate = AppFixture;
+
+TEST_F(DocumentAsStoreDelegate, ANewDatabaseIsMadeWithEveryCapabilityThisVersionKnows)
+{
+    ASSERT_TRUE(SeedDatabase::createDefaultDatabase());
+    Document* document = open(defaultPath());
+    ASSERT_TRUE(document);
+    for (const QString& name : VLMKnownCapabilityNames())
+        EXPECT_TRUE(document->dataStore()->hasCapabilityNamed(name)) << name.toStdString();
+    EXPECT_TRUE(document->dataStore()->capabilitiesAvailableToEnable().isEmpty()) << "nothing to migrate";
+    // So a plain action can be dropped from the start.
+    EXPECT_TRUE(VLMTask::supportsDroppedStatusInContext(document->editingContext()));
+    document->close();
+}
 
 TEST_F(DocumentAsStoreDelegate, TheStoreLearnsWhatKindOfDocumentItBelongsTo)
 {

@@ -17,6 +17,7 @@
 #include "PlatformUI/Menu.h"
 #include "PlatformUI/Window.h"
 #include "VellocModel/Objects/VLMFolder.h"
+#include "Platform/UndoManager.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
@@ -140,6 +141,35 @@ TEST_F(NodeMenuWindow, FocusShowInTagsAndOpenInNewWindowActOnTheWindow)
     EXPECT_EQ(window->activePerspectiveIdentifier(), VLMSidebarTabIdentifierTags);
 }
 
+TEST_F(NodeMenuWindow, CompleteAndDropResolveTheSelectedActionAsOneUndoStepEach)
+{
+    auto* draft = static_cast<VLMTask*>(named(QStringLiteral("Draft")));
+    ASSERT_TRUE(draft);
+    platform::UndoManager* undo = document->undoManager();
+    ASSERT_TRUE(undo);
+    // The window's commands go up the chain of the key window, as a click on its outline makes it.
+    platform::test::makeKey(window->window());
+    content->outlineView()->setFocus(Qt::MouseFocusReason);
+    platform::RunLoop::runFor(0);
+    contextMenuFor(QStringLiteral("Draft"));
+    choose(QStringLiteral("Complete"));
+    document->editingContext()->processPendingChanges();
+    EXPECT_TRUE(draft->isCompleted());
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    document->editingContext()->processPendingChanges();
+    EXPECT_FALSE(draft->isCompleted());
+
+    contextMenuFor(QStringLiteral("Draft"));
+    choose(QStringLiteral("Drop"));
+    document->editingContext()->processPendingChanges();
+    EXPECT_TRUE(draft->isDropped());
+    EXPECT_FALSE(named(QStringLiteral("Draft"))) << "the remaining actions no longer show it";
+    undo->undo();
+    document->editingContext()->processPendingChanges();
+    EXPECT_FALSE(draft->isDropped());
+}
+
 TEST_F(NodeMenuWindow, SidebarActionGearShowsTheNodeMenuOfItsRows)
 {
     SidebarViewController* sidebar = window->sidebarViewController();
@@ -222,11 +252,18 @@ TEST_F(NodeMenuWindow, MainMenuStatusSubmenuFollowsTheFrontWindowsSelection)
     platform::RunLoop::runFor(0);
     EXPECT_EQ(launch->projectInfo()->status(), VLMStatusActive);
 
-    // A plain action in a database without the capability takes no status here.
-    content->treeController()->selectAndRevealItems({named(QStringLiteral("Draft"))});
+    // A database made now has the capability for it: a plain action takes a
+    // status too, and Dropped is among its statuses.
+    auto* draft = static_cast<VLMTask*>(named(QStringLiteral("Draft")));
+    ASSERT_TRUE(draft);
+    content->treeController()->selectAndRevealItems({draft});
     platform::RunLoop::runFor(0);
-    for (const platform::test::MenuItemState& state : platform::test::openMenu(status))
-        EXPECT_FALSE(state.enabled) << state.title.toStdString();
+    QStringList offered;
+    for (const platform::test::MenuItemState& state : platform::test::openMenu(status)) {
+        offered << state.title;
+        EXPECT_TRUE(state.enabled) << state.title.toStdString();
+    }
+    EXPECT_TRUE(offered.contains(QStringLiteral("Dropped"))) << offered.join(u',').toStdString();
 }
 
 } // namespace

@@ -137,6 +137,16 @@ TEST_F(OutlinePasteTest, PlainTextLinesOfAnotherProgramBecomeActionsIndentationM
     ASSERT_TRUE(call);
     EXPECT_EQ(childNames(call), QStringList{QStringLiteral("Buy flowers")});
     EXPECT_EQ(undo.undoCount(), 1);
+    // The row the paste moved the selection from shows as unselected again,
+    // though the selection changed in the middle of the paste's batch update.
+    auto rowCell = [this](TDOObject* object) {
+        return qobject_cast<TableCellView*>(pane->outline->tableCellViewAtRow(pane->row(object), false));
+    };
+    ASSERT_TRUE(rowCell(paint));
+    EXPECT_FALSE(pane->outline->isRowSelected(pane->row(paint)));
+    EXPECT_FALSE(rowCell(paint)->isRowSelected()->value());
+    ASSERT_TRUE(rowCell(call));
+    EXPECT_TRUE(rowCell(call)->isRowSelected()->value());
 }
 
 TEST_F(OutlinePasteTest, CutCopiesAndDeletesInOneStepAndThePasteBringsTheRowBack)
