@@ -339,36 +339,43 @@ void OutlineView::startDragFromRow(int row, const QPoint& pressViewportPoint)
 
 namespace {
 
-// The dragged rows as they look, stacked as they stand, half transparent;
-// rows out of view are left out.
-QPixmap snapshotOfRows(OutlineView& outline, const IndexSet& rows, QRect* outBounds)
+// The dragged rows as they look, stacked one under the other (rows between
+// them are left out, so the image stays small and hides little of the
+// outline), half transparent; rows out of view are left out. The hot spot
+// keeps the pointer where it was on the pressed row.
+QPixmap snapshotOfRows(OutlineView& outline, const IndexSet& rows, const QPoint& viewportPoint, QPoint* outHotSpot)
 {
-    QRect bounds;
-    std::vector<std::pair<QRect, QWidget*>> parts;
+    std::vector<std::pair<int, QWidget*>> parts; // stacked top, row view
     const QRect viewportRect = outline.viewport()->rect();
+    int height = 0;
+    int width = 0;
+    QPoint hotSpot;
     for (int row : rows) {
         TableRowView* rowView = outline.rowViewAtRow(row, false);
         if (!rowView || !rowView->isVisible())
             continue;
-        const QRect rect = rowView->geometry().intersected(viewportRect);
-        if (rect.isEmpty())
+        const QRect geometry = rowView->geometry();
+        if (geometry.intersected(viewportRect).isEmpty())
             continue;
-        parts.emplace_back(rowView->geometry(), rowView);
-        bounds = bounds.united(rect);
-        if (parts.size() >= 50)
+        if (geometry.contains(viewportPoint) || parts.empty())
+            hotSpot = QPoint(viewportPoint.x() - geometry.x(), height + viewportPoint.y() - geometry.y());
+        parts.emplace_back(height, rowView);
+        height += geometry.height();
+        width = std::max(width, geometry.width());
+        if (parts.size() >= 12)
             break;
     }
-    *outBounds = bounds;
-    if (bounds.isEmpty())
+    *outHotSpot = hotSpot;
+    if (parts.empty())
         return {};
     const qreal ratio = outline.devicePixelRatioF();
-    QPixmap image(bounds.size() * ratio);
+    QPixmap image(QSize(width, height) * ratio);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setOpacity(0.7);
-    for (const auto& [geometry, view] : parts)
-        painter.drawPixmap(geometry.topLeft() - bounds.topLeft(), view->grab());
+    for (const auto& [top, view] : parts)
+        painter.drawPixmap(QPoint(0, top), view->grab());
     return image;
 }
 
@@ -395,11 +402,9 @@ bool OutlineView::beginDraggingSession(const IndexSet& rows, const QPoint& viewp
     QMimeData* mime = mimeDataForPasteboardItems(items);
     QPointer<QDrag> drag = new QDrag(this);
     drag->setMimeData(mime);
-    QRect bounds;
-    const QPixmap image = snapshotOfRows(*this, rows, &bounds);
     QPoint hotSpot;
+    const QPixmap image = snapshotOfRows(*this, rows, viewportPoint, &hotSpot);
     if (!image.isNull()) {
-        hotSpot = viewportPoint - bounds.topLeft();
         drag->setPixmap(image);
         drag->setHotSpot(hotSpot);
     }

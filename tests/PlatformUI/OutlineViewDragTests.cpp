@@ -153,6 +153,7 @@ struct RecordedDrag {
     QStringList names;
     QString plainText;
     bool hasImage = false;
+    int imageHeight = 0;
     QPoint hotSpot;
     IndexSet draggedRows;
     int startRow = -2;
@@ -174,6 +175,7 @@ TEST(OutlineViewDragSource, APressThatMovesTheDragDistanceDragsTheSelectedRowsWi
             recorded.names << item.stringForType(NameType);
         recorded.plainText = drag->mimeData()->text();
         recorded.hasImage = !drag->pixmap().isNull();
+        recorded.imageHeight = qRound(drag->pixmap().deviceIndependentSize().height());
         recorded.hotSpot = drag->hotSpot();
         recorded.draggedRows = f.outline.draggedRowIndexes();
         recorded.startRow = f.outline.draggingStartRow();
@@ -201,12 +203,23 @@ TEST(OutlineViewDragSource, APressThatMovesTheDragDistanceDragsTheSelectedRowsWi
     EXPECT_TRUE(recorded.hasImage);
     EXPECT_GE(recorded.hotSpot.y(), f.outline.rectOfRow(2).top() - f.outline.rectOfRow(1).top())
         << "the image stacks the rows from the first; the pointer is on the pressed one";
+    EXPECT_LT(recorded.hotSpot.y(), f.outline.rectOfRow(3).top() - f.outline.rectOfRow(1).top());
     // The drag took the press: the selection stays whole and the drag is over.
     QTest::mouseRelease(f.outline.viewport(), Qt::LeftButton, {}, f.pointInRow("n2", 0.5));
     EXPECT_EQ(selectedNames(f.outline), QStringLiteral("n1 n2 n3"));
     EXPECT_TRUE(f.outline.draggedRowIndexes().empty());
     EXPECT_EQ(f.outline.draggingStartRow(), -1);
     EXPECT_EQ(activeDrag().source, nullptr);
+
+    // Rows apart are stacked without the rows between them.
+    f.outline.selectRowIndexes({1, 3}, false);
+    recorded.names.clear();
+    pressAndMove(f.outline, 3, QApplication::startDragDistance() + 2);
+    ASSERT_EQ(recorded.count, 2);
+    EXPECT_EQ(recorded.names, QStringList({"n1", "n3"}));
+    EXPECT_EQ(recorded.imageHeight, f.outline.rectOfRow(1).height() + f.outline.rectOfRow(3).height());
+    EXPECT_GE(recorded.hotSpot.y(), f.outline.rectOfRow(1).height()) << "the pointer is on the pressed row, the second";
+    QTest::mouseRelease(f.outline.viewport(), Qt::LeftButton, {}, f.pointInRow("n3", 0.5));
 }
 
 TEST(OutlineViewDragSource, AnUnselectedRowIsDraggedAloneAndRowsWithoutWritersDragSelectInstead)
