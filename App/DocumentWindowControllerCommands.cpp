@@ -323,8 +323,14 @@ QList<platform::MenuItemDescription> DocumentWindowController::editCommandMenuIt
 {
     using platform::MenuItemDescription;
     return {
+        MenuItemDescription::item(Tr::tr("Duplicat&e"), QStringLiteral("duplicate:"), QStringLiteral("d")).withMnemonic(),
+        MenuItemDescription::item(Tr::tr("Copy as &Link"), QStringLiteral("copyNodesAsLink:")).withMnemonic(),
+        MenuItemDescription::item(Tr::tr("Copy &as TaskPaper"), QStringLiteral("copyNodesAsTaskPaper:")).withMnemonic(),
         MenuItemDescription::separatorItem(),
         MenuItemDescription::item(Tr::tr("Set &Flag"), QStringLiteral("flagTasks:")).withMnemonic(),
+        MenuItemDescription::item(Tr::tr("Co&mplete"), QStringLiteral("completeItems:")).withMnemonic(),
+        MenuItemDescription::item(Tr::tr("Dr&op"), QStringLiteral("dropItems:")).withMnemonic(),
+        MenuItemDescription::item(Tr::tr("Attach F&ile…"), QStringLiteral("placeAttachment:")).withMnemonic(),
         MenuItemDescription::item(Tr::tr("S&kip Occurrence"), QStringLiteral("skipRepeatingItems:")).withMnemonic(),
         MenuItemDescription::item(Tr::tr("Mark &Reviewed"), QStringLiteral("markProjectsReviewed:")).withMnemonic(),
     };

@@ -1629,7 +1629,7 @@ The first three are:
         <location filename="../App/ContentTableView/VLIContentOutlineView.cpp" line="+289"/>
         <location filename="../App/DatabaseErrors.cpp" line="+2"/>
         <location line="+70"/>
-        <location filename="../App/Document.cpp" line="+553"/>
+        <location filename="../App/Document.cpp" line="+560"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1790,7 +1790,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/Document.cpp" line="-360"/>
+        <location filename="../App/Document.cpp" line="-367"/>
         <source>Cannot open file.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1810,7 +1810,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+132"/>
+        <location line="+139"/>
         <source>Cannot overwrite file.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2357,13 +2357,13 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+129"/>
-        <location line="+196"/>
+        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+149"/>
+        <location line="+202"/>
         <source>Focus on Selected Projects</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-191"/>
+        <location line="-197"/>
         <location line="+5"/>
         <source>Focus on “%1”</source>
         <translation type="unfinished"></translation>
@@ -2439,8 +2439,38 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+9"/>
+        <source>Duplicat&amp;e</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy as &amp;Link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy &amp;as TaskPaper</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Set &amp;Flag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Co&amp;mplete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Dr&amp;op</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Attach F&amp;ile…</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2504,7 +2534,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+105"/>
+        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+139"/>
         <location line="+23"/>
         <source>Unfocus</source>
         <translation type="unfinished"></translation>

@@ -1031,6 +1031,27 @@ bool VLIOutlineView::eventFilter(QObject* watched, QEvent* event)
             && handleCellMouseEvent(target, static_cast<QMouseEvent*>(event)))
             return true;
     }
+    // A right click on a row's field that is not being edited (its title, a
+    // note shown) asks for the row's menu, as anywhere else on the row; the
+    // field being edited keeps its text menu.
+    if (type == QEvent::ContextMenu && watched->isWidgetType()) {
+        auto* target = static_cast<QWidget*>(watched);
+        if (target != viewport() && viewport()->isAncestorOf(target)) {
+            QWidget* field = fieldForTarget(target);
+            QWidget* focus = QApplication::focusWidget();
+            const bool editing = field && focus && (focus == field || field->isAncestorOf(focus));
+            if (field && !editing) {
+                auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+                const QPoint point = target->mapTo(viewport(), menuEvent->pos());
+                const int row = rowAtPoint(point + QPoint(0, visibleRect().top()));
+                if (row >= 0 && !isRowSelected(row))
+                    selectRowIndexes({row}, false);
+                QContextMenuEvent forwarded(menuEvent->reason(), point, menuEvent->globalPos(), menuEvent->modifiers());
+                contextMenuEvent(&forwarded);
+                return true;
+            }
+        }
+    }
     // The moves of a press the outline took from a field are the outline's
     // too: they may start a drag of the row.
     if (type == QEvent::MouseMove && forwardingPressToViewport_ && watched->isWidgetType()) {

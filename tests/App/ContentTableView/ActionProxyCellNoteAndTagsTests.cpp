@@ -7,6 +7,7 @@
 
 #include "../Completion/CompletionTestSupport.h"
 
+#include "App/ContentTableView/VLIContentTableCellView.h"
 #include "App/ContentControllers/VLIContentOutlineViewController.h"
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "BKDataTypes/BKTreeNode.h"
@@ -30,6 +31,9 @@
 #include "App/ContentTableView/VLIDisplayViewOptions.h"
 #include "Platform/RunLoop.h"
 
+#include <QTimer>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
@@ -299,6 +303,49 @@ TEST_P(RowNoteAndTagsTest, TTypingATagNameAndReturnTagsTheActionOnceInOneUndoSte
     settle();
     EXPECT_TRUE(tagNamesOf(review).isEmpty()) << "one undo step takes the tag back";
     EXPECT_FALSE(undo.canUndo());
+}
+
+TEST_P(RowNoteAndTagsTest, ARightClickOnARowsTitleShowsTheRowsMenuAndTheFieldBeingEditedKeepsItsOwn)
+{
+    select({review});
+    auto* cell = qobject_cast<VLIContentTableCellView*>(outline_->tableCellViewAtRow(row(draft), false));
+    ASSERT_TRUE(cell && cell->titleTextField());
+    QLineEdit* title = cell->titleTextField();
+    // Whatever menu opens is read and closed on the next turn.
+    QStringList shown;
+    auto readMenu = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    if (!action->isSeparator() && action->isVisible())
+                        shown << action->text().remove(QLatin1Char('&'));
+                menu->close();
+            }
+        });
+    };
+    readMenu();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, title->rect().center(), title->mapToGlobal(title->rect().center()));
+    QCoreApplication::sendEvent(title, &click);
+    display();
+    EXPECT_TRUE(outline_->isRowSelected(row(draft))) << "the clicked row is the one the menu acts on";
+    EXPECT_FALSE(outline_->isRowSelected(row(review)));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Copy as TaskPaper"))) << shown.join(u',').toStdString();
+
+    // While the title is edited, its own text menu.
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    key(Qt::Key_E);
+    cell = qobject_cast<VLIContentTableCellView*>(outline_->tableCellViewAtRow(row(draft), false));
+    ASSERT_TRUE(cell);
+    title = cell->titleTextField();
+    ASSERT_TRUE(title && title->hasFocus()) << "E edits the selected row's title";
+    shown.clear();
+    readMenu();
+    QContextMenuEvent again(QContextMenuEvent::Mouse, title->rect().center(), title->mapToGlobal(title->rect().center()));
+    QCoreApplication::sendEvent(title, &again);
+    display();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Copy as TaskPaper"))) << shown.join(u',').toStdString();
+    EXPECT_FALSE(shown.isEmpty()) << "the text menu";
 }
 
 TEST_P(RowNoteAndTagsTest, BackspaceOnAChipRemovesItsTag)
