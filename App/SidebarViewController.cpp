@@ -625,6 +625,15 @@ void SidebarViewController::scheduleCleanUp()
 {
     if (automaticCleanupDisabled_ || cleanUpScheduled_)
         return;
+    // A switch an undo or redo makes (to show where the change was) cleans
+    // nothing up: a clean-up then would be a new change, which would throw
+    // away the steps left to redo.
+    if (DocumentWindowController* windowController = windowController_) {
+        platform::Document* document = windowController->document();
+        platform::UndoManager* undo = document ? document->undoManager() : nullptr;
+        if (undo && undo->isUndoingOrRedoing())
+            return;
+    }
     cleanUpScheduled_ = true;
     std::weak_ptr<bool> alive = alive_;
     // A switch flushes the before-display queue to lay out its panes; the

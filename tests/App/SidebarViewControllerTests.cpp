@@ -5,6 +5,7 @@
 // Search rules), the status bar's buttons, and the tab view's hand-over of
 // removed tabs.
 
+#include "Platform/UndoManager.h"
 #include "Tabs/SidebarTestSupport.h"
 
 #include "App/DocumentSplitViewController.h"
@@ -193,6 +194,18 @@ TEST_F(SidebarViewControllerTest, CleanUpRunsOncePerTurnAndInactiveTabsCleanUpLa
     platform::RunLoop::runFor(10);
     EXPECT_EQ(cleanups_, 1);
     EXPECT_FALSE(sidebar->isCleanUpScheduled());
+
+    // Nor does a switch an undo or redo makes to show where its change was:
+    // a clean-up then would be a new change, throwing away what is left to redo.
+    platform::UndoManager* undo = window_->document() ? window_->document()->undoManager() : nullptr;
+    ASSERT_TRUE(undo);
+    undo->beginUndoGrouping();
+    undo->registerUndo(this, [&] { sidebar->switchToTabWithIdentifier(VLMSidebarTabIdentifierProjects); });
+    undo->endUndoGrouping();
+    undo->undo();
+    EXPECT_EQ(sidebar->activeTabIdentifier(), VLMSidebarTabIdentifierProjects);
+    EXPECT_FALSE(sidebar->isCleanUpScheduled());
+    undo->removeAllActionsWithTarget(this);
 
     // Restoring state schedules none.
     sidebar->restoreWindowState({{QStringLiteral("activeTab"), VLMSidebarTabIdentifierInbox}},

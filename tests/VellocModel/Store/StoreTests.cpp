@@ -4,6 +4,7 @@
 
 #include "MessageCapture.h"
 
+#include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMDerivedKeys.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,35 @@ TEST(Store, UndoneAndRedoneEditsSaveLikeAnyOther)
     auto reopened = pkg.openReadOnly(false);
     EXPECT_EQ(databaseContents(reopened->editingContext()), databaseContents(c));
     EXPECT_EQ(reopened->editingContext()->projectWithPrimaryKey(p->persistentIdentifier())->task()->name(), QStringLiteral("P"));
+}
+
+TEST(Store, AnUndoneAndRedoneTagSavesBack)
+{
+    Package pkg;
+    platform::UndoManager undo;
+    auto store = pkg.create();
+    undo.setGroupsByEvent(false);
+    store->setUndoManager(&undo);
+    VLMEditingContext* c = store->editingContext();
+    undo.beginUndoGrouping();
+    VLMTask* a = VLMTask::createInboxInEditingContext(c, true);
+    a->setName("Call the bank");
+    auto* garden = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+    garden->setName("Garden");
+    undo.endUndoGrouping();
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    undo.beginUndoGrouping();
+    a->addTags({garden});
+    undo.endUndoGrouping();
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    undo.undo();
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    EXPECT_TRUE(a->orderedTags().empty());
+    undo.redo();
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    ASSERT_EQ(a->orderedTags().size(), 1u);
+    auto reopened = pkg.openReadOnly(false);
+    EXPECT_EQ(databaseContents(reopened->editingContext()), databaseContents(c));
 }
 
 TEST(Store, CacheIsUsedWhenCurrentAndRebuiltOtherwise)
