@@ -43,6 +43,10 @@ VLITextField::VLITextField(QWidget* parent)
       isFieldEditing_(std::make_shared<ReactiveBooleanVariable>(QStringLiteral("isFieldEditing"))),
       isMouseOverView_(std::make_shared<ReactiveBooleanVariable>(QStringLiteral("isMouseOverView")))
 {
+    // Only a field being edited takes dropped text: a drag over a row's
+    // fields is a drag over the row (the outline places or refuses it), and
+    // must never type into a title nobody is editing.
+    setAcceptDrops(false);
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (!editing_)
             return;
@@ -235,6 +239,7 @@ void VLITextField::focusInEvent(QFocusEvent* event)
 void VLITextField::beginEditing()
 {
     editing_ = true;
+    setAcceptDrops(true);
     pendingMovement_ = VLITextMovement::Other;
     stealPlaceholder(hidesPlaceholderDuringEditing_);
     if (editingFont_) {
@@ -266,6 +271,7 @@ void VLITextField::finishEditing(VLITextMovement movement)
     if (!editing_)
         return;
     editing_ = false;
+    setAcceptDrops(false);
     lastMovement_ = movement;
     isFieldEditing_->clear();
     if (lastKnownFontPriorToEditing_) {

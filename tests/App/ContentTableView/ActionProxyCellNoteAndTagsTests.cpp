@@ -305,7 +305,7 @@ TEST_P(RowNoteAndTagsTest, TTypingATagNameAndReturnTagsTheActionOnceInOneUndoSte
     EXPECT_FALSE(undo.canUndo());
 }
 
-TEST_P(RowNoteAndTagsTest, ARightClickOnARowsTitleShowsTheRowsMenuAndTheFieldBeingEditedKeepsItsOwn)
+TEST_P(RowNoteAndTagsTest, ARightClickOrADragOnARowsTitleIsTheRowsAndTheFieldBeingEditedKeepsItsOwn)
 {
     select({review});
     auto* cell = qobject_cast<VLIContentTableCellView*>(outline_->tableCellViewAtRow(row(draft), false));
@@ -330,6 +330,10 @@ TEST_P(RowNoteAndTagsTest, ARightClickOnARowsTitleShowsTheRowsMenuAndTheFieldBei
     EXPECT_TRUE(outline_->isRowSelected(row(draft))) << "the clicked row is the one the menu acts on";
     EXPECT_FALSE(outline_->isRowSelected(row(review)));
     EXPECT_TRUE(shown.contains(QStringLiteral("Copy as TaskPaper"))) << shown.join(u',').toStdString();
+    // Nor does a drag over the title type into it: the window hands it on to
+    // the outline, which places the dragged rows (a dropped copy of the rows'
+    // text once became part of the title).
+    EXPECT_FALSE(title->acceptDrops());
 
     // While the title is edited, its own text menu.
     window_->activateWindow();
@@ -339,6 +343,7 @@ TEST_P(RowNoteAndTagsTest, ARightClickOnARowsTitleShowsTheRowsMenuAndTheFieldBei
     ASSERT_TRUE(cell);
     title = cell->titleTextField();
     ASSERT_TRUE(title && title->hasFocus()) << "E edits the selected row's title";
+    EXPECT_TRUE(title->acceptDrops()) << "text dropped into the title being edited goes in";
     shown.clear();
     readMenu();
     QContextMenuEvent again(QContextMenuEvent::Mouse, title->rect().center(), title->mapToGlobal(title->rect().center()));
