@@ -1,6 +1,8 @@
 #include "App/VLINoteStyledTextView.h"
 
 #include "App/Tr.h"
+#include "PlatformUI/Pasteboard.h"
+#include "VellocModel/Pasteboard/VLMPasteboardTypes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -699,6 +701,10 @@ void VLINoteStyledTextView::mouseMoveEvent(QMouseEvent* event)
 
 bool VLINoteStyledTextView::canInsertFromMimeData(const QMimeData* source) const
 {
+    // Rows dragged over a note that is not being edited are the outline's to
+    // place: they never become text of the note.
+    if (!editingBegan_ && source->hasFormat(platform::mimeTypeForPasteboardType(DraggedTasksPboardType)))
+        return false;
     if (source->hasUrls() && importsGraphics_)
         return true;
     return QTextEdit::canInsertFromMimeData(source);

@@ -4,10 +4,14 @@
 // note answers, Ctrl-click opens a link, and the caret's exit at the first
 // and last lines.
 
+#include "VellocModel/Pasteboard/VLMPasteboardTypes.h"
+#include "PlatformUI/Pasteboard.h"
 #include "../VellocModel/ModelTestSupport.h"
 
 #include "App/VLINoteStyledTextView.h"
 
+#include <QMimeData>
+#include <QDropEvent>
 #include <QApplication>
 #include <QTest>
 #include <QTextBlock>
@@ -225,6 +229,37 @@ TEST_F(NoteViewInWindow, ContentsSetInCodeAreNoEditsTypingIs)
     EXPECT_EQ(delegate.changes, 2);
     other->setFocus();
     EXPECT_EQ(delegate.log, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
+}
+
+TEST_F(NoteViewInWindow, RowsDraggedOverANoteNotBeingEditedAreNotTakenAsText)
+{
+    Storage storage;
+    storage.appendText(QStringLiteral("Call first"));
+    view->setNoteTextStorage(storage);
+    // What an outline's drag of rows carries: our items, and plain text.
+    platform::PasteboardItem item;
+    item.setString(QStringLiteral("- Buy milk"));
+    item.setData(QByteArray("[]"), DraggedTasksPboardType);
+    std::unique_ptr<QMimeData> rows(platform::mimeDataForPasteboardItems({item}));
+    auto dropAt = [&](QMimeData* data) {
+        const QPoint point = view->viewport()->rect().center();
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+        if (!move.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &drop);
+        return drop.isAccepted();
+    };
+    EXPECT_FALSE(dropAt(rows.get()));
+    EXPECT_EQ(view->noteTextStorage().string(), QStringLiteral("Call first"));
+    // Text of another program still drops into the note.
+    QMimeData text;
+    text.setText(QStringLiteral(" now"));
+    EXPECT_TRUE(dropAt(&text));
+    EXPECT_TRUE(view->noteTextStorage().string().contains(QStringLiteral("now")));
 }
 
 TEST_F(NoteViewInWindow, ARefusedBeginChangesNothing)
