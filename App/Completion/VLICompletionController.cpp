@@ -26,6 +26,15 @@ class CompletionRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // Rows with room around the text, however small the field's font.
+    static int rowHeightForFont(const QFont& font) { return QFontMetrics(font).height() + 8; }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), rowHeightForFont(option.font)));
+        return size;
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt = option;
@@ -118,6 +127,9 @@ void VLICompletionController::ensureWindow()
     list_->setUniformItemSizes(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setItemDelegate(new CompletionRowDelegate(list_));
+    // The window is as tall as its rows: one match, one row (a list view's
+    // own minimum would keep room for several).
+    list_->setMinimumSize(1, 1);
     list_->setMouseTracking(true);
     list_->setAccessibleName(Tr::tr("Completions"));
     model_ = new QStandardItemModel(list_);
@@ -316,7 +328,7 @@ void VLICompletionController::placeWindow()
     if (!anchor_ || !window_)
         return;
     QWidget* field = anchor_;
-    const int rowHeight = std::max(list_->sizeHintForRow(0), QFontMetrics(list_->font()).height() + 6);
+    const int rowHeight = std::max(list_->sizeHintForRow(0), CompletionRowDelegate::rowHeightForFont(list_->font()));
     const int shownRows = std::clamp(rowCount(), 1, MaximumVisibleRows);
     const int frame = 2 + 2 * list_->frameWidth();
     QSize size(std::max(MinimumListWidth, field->width()), shownRows * rowHeight + frame);

@@ -95,13 +95,24 @@ TEST_F(CompletionTextFieldTest, TypingListsTheMatchesWhileTheFieldKeepsTheFocus)
     EXPECT_TRUE(list->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_FALSE(list->isActiveWindow());
     EXPECT_GE(list->geometry().top(), field_->mapToGlobal(QPoint(0, field_->height())).y() - 1) << "under the field";
+    // As tall as its two rows, each with room for the text.
+    const int textHeight = QFontMetrics(field_->font()).height();
+    EXPECT_GE(list->height(), 2 * (textHeight + 4));
+    EXPECT_LE(list->height(), 2 * (textHeight + 16));
 
     // More typing narrows the list; text that matches nothing empties it.
     type(QStringLiteral("me"));
     EXPECT_EQ(shown(), "Home | Work : Home");
     key(Qt::Key_Backspace);
     key(Qt::Key_Backspace);
-    type(QStringLiteral("xq"));
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
+    type(QStringLiteral("laun"));
+    EXPECT_EQ(shown(), "Work : Launch");
+    EXPECT_LE(list->height(), textHeight + 16) << "one match, one row";
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Backspace);
+    type(QStringLiteral("hoxq"));
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(chosen(), "");
 }
