@@ -148,26 +148,6 @@ platform::Error refusedInsertionError(const QString& reason)
         .withUserInfoValue(platform::LocalizedFailureReasonErrorKey, reason);
 }
 
-QString taskPaperSafeTagName(const QString& name)
-{
-    QString out;
-    bool pendingDash = false;
-    for (const QChar c : name) {
-        if (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c.isMark()) {
-            if (pendingDash && !out.isEmpty() && !out.endsWith(u'-') && c != u'-')
-                out += u'-';
-            pendingDash = false;
-            out += c;
-        } else {
-            pendingDash = true;
-        }
-    }
-    while (out.startsWith(u'-'))
-        out.remove(0, 1);
-    while (out.endsWith(u'-'))
-        out.chop(1);
-    return out;
-}
 
 } // namespace vlm_pasteboard
 
@@ -315,6 +295,16 @@ private:
             if (value.metaType().id() == QMetaType::QString && value.toString().size() > limits_.maximumValueLength)
                 return tooMuch(outError, VLMTr::tr("An item has a name or note too long to copy."));
         captureAttachments(object, item);
+        // A child that is gone is left out; a child that cannot be copied fails the copy.
+        const auto captureChild = [&](TDOObject* child) {
+            if (!isLive(child))
+                return true;
+            VLMPastedItem pasted;
+            if (!captureObject(child, pasted, depth + 1, outError))
+                return false;
+            item.children.push_back(std::move(pasted));
+            return true;
+        };
         if (auto* task = dynamic_cast<VLMTask*>(object)) {
             if (VLMProjectInfo* info = task->projectInfo()) {
                 item.kind = VLMPastedItemKind::Project;
@@ -329,12 +319,8 @@ private:
                 if (isLive(alarm))
                     item.alarms.push_back(carriedValues(alarm));
             for (VLMTask* child : task->children()) {
-                if (!isLive(child))
-                    continue;
-                VLMPastedItem pasted;
-                if (!captureObject(child, pasted, depth + 1, outError))
+                if (!captureChild(child))
                     return false;
-                item.children.push_back(std::move(pasted));
             }
         } else if (auto* folder = dynamic_cast<VLMFolder*>(object)) {
             item.kind = VLMPastedItemKind::Folder;
@@ -342,22 +328,14 @@ private:
                 TDOObject* child = section;
                 if (auto* info = dynamic_cast<VLMProjectInfo*>(section))
                     child = info->task();
-                if (!isLive(child))
-                    continue;
-                VLMPastedItem pasted;
-                if (!captureObject(child, pasted, depth + 1, outError))
+                if (!captureChild(child))
                     return false;
-                item.children.push_back(std::move(pasted));
             }
         } else if (auto* tag = dynamic_cast<VLMContext*>(object)) {
             item.kind = VLMPastedItemKind::Tag;
             for (VLMContext* child : tag->childTags()) {
-                if (!isLive(child))
-                    continue;
-                VLMPastedItem pasted;
-                if (!captureObject(child, pasted, depth + 1, outError))
+                if (!captureChild(child))
                     return false;
-                item.children.push_back(std::move(pasted));
             }
         }
         return true;
@@ -655,7 +633,7 @@ private:
     {
         std::function<VLMContext*(VLMContext*)> walk = [&](VLMContext* parent) -> VLMContext* {
             for (VLMContext* tag : childTagsOf(parent)) {
-                if (sameName(tag->name(), name) || taskPaperSafeTagName(tag->name()) == name)
+                if (sameName(tag->name(), name) || VLMTaskPaperTagName(tag->name()) == name)
                     return tag;
                 if (VLMContext* found = walk(tag))
                     return found;
@@ -874,4 +852,25 @@ std::optional<std::vector<TDOObject*>> VLMPasteboardItems::insert(const VLMPaste
     if (undo)
         undo->endUndoGrouping();
     return result;
+}
+
+QString VLMTaskPaperTagName(const QString& name)
+{
+    QString out;
+    bool pendingDash = false;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c.isMark()) {
+            if (pendingDash && !out.isEmpty() && !out.endsWith(u'-') && c != u'-')
+                out += u'-';
+            pendingDash = false;
+            out += c;
+        } else {
+            pendingDash = true;
+        }
+    }
+    while (out.startsWith(u'-'))
+        out.remove(0, 1);
+    while (out.endsWith(u'-'))
+        out.chop(1);
+    return out;
 }

@@ -160,3 +160,8 @@ public:
     static bool canInsert(const VLMPastedItems& items, const VLMPasteboardInsertionTarget& target,
                           platform::Error* outError = nullptr);
 };
+
+// A tag's name as TaskPaper text carries it (the writer writes it, pasted
+// text is matched against it): runs of characters other than letters, digits,
+// "_", "-" and "." become one "-", dashes at either end go.
+QString VLMTaskPaperTagName(const QString& name);

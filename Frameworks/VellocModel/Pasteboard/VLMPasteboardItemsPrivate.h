@@ -33,8 +33,4 @@ bool checkItemValues(const VLMPastedItem& item, QString* why);
 platform::Error refusedDataError(const QString& reason);
 platform::Error refusedInsertionError(const QString& reason);
 
-// A tag's name as VLMTaskPaperWriter writes it: runs of characters other
-// than letters, digits, "_", "-" and "." become one "-", dashes at either end go.
-QString taskPaperSafeTagName(const QString& name);
-
 } // namespace vlm_pasteboard

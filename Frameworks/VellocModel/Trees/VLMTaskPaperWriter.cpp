@@ -5,6 +5,7 @@
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Pasteboard/VLMPasteboardItems.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -213,26 +214,7 @@ QString VLMTaskPaperWriter::escapedNoteLine(const QString& line)
     return Backslash + out;
 }
 
-QString VLMTaskPaperWriter::safeTagName(const QString& name)
-{
-    QString out;
-    bool pendingDash = false;
-    for (const QChar c : name) {
-        if (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c.isMark()) {
-            if (pendingDash && !out.isEmpty() && !out.endsWith(u'-') && c != u'-')
-                out += u'-';
-            pendingDash = false;
-            out += c;
-        } else {
-            pendingDash = true;
-        }
-    }
-    while (out.startsWith(u'-'))
-        out.remove(0, 1);
-    while (out.endsWith(u'-'))
-        out.chop(1);
-    return out;
-}
+QString VLMTaskPaperWriter::safeTagName(const QString& name) { return VLMTaskPaperTagName(name); }
 
 QString VLMTaskPaperWriter::dateString(const QDateTime& date)
 {
