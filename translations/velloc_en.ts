@@ -2726,7 +2726,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/SidebarViewController.cpp" line="+800"/>
+        <location filename="../App/SidebarViewController.cpp" line="+809"/>
         <source>Add a project or folder</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2866,7 +2866,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/Completion/VLICompletionController.cpp" line="+122"/>
+        <location filename="../App/Completion/VLICompletionController.cpp" line="+134"/>
         <source>Completions</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2936,8 +2936,13 @@ The first three are:
     </message>
     <message>
         <location line="+31"/>
-        <location line="+59"/>
+        <location line="+77"/>
         <source>Attach File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Attach Files</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2946,7 +2951,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/VLINoteStyledTextView.cpp" line="+162"/>
+        <location filename="../App/VLINoteStyledTextView.cpp" line="+164"/>
         <source>Attachment</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3031,7 +3036,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentTableView/VLIOutlineViewControllerPasteboard.cpp" line="+227"/>
+        <location filename="../App/ContentTableView/VLIOutlineViewControllerPasteboard.cpp" line="+228"/>
         <source>Duplicate</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5963,13 +5968,13 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+115"/>
-        <location line="+163"/>
+        <location line="+95"/>
+        <location line="+161"/>
         <source>The items cannot be copied.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-117"/>
+        <location line="-115"/>
         <source>The items are nested too deeply to be copied.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5984,7 +5989,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+86"/>
+        <location line="+84"/>
         <source>There is nothing to copy.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -322,13 +322,23 @@ void VLIContentOutlineView::askForFileAndAttach(const QList<TableCellView*>&)
 
 bool VLIContentOutlineView::attachFileToSelectedRows(const QString& path, platform::Error* outError)
 {
-    const QList<TableCellView*> cells = selectedAttachmentReceivingCells();
-    if (cells.isEmpty())
+    return attachFilesToCells(selectedAttachmentReceivingCells(), {path}, outError);
+}
+
+bool VLIContentOutlineView::attachFilesToCells(const QList<TableCellView*>& cells, const QStringList& paths,
+                                               platform::Error* outError)
+{
+    if (cells.isEmpty() || paths.isEmpty())
         return true;
-    QByteArray data;
-    if (!platform::RegularFile::read(path, MaximumAttachmentSize, &data, outError))
-        return false;
-    const QString name = QFileInfo(path).fileName();
+    // Every file is read before anything changes: one unreadable file
+    // attaches none of them.
+    QList<std::pair<QString, QByteArray>> files;
+    for (const QString& path : paths) {
+        QByteArray data;
+        if (!platform::RegularFile::read(path, MaximumAttachmentSize, &data, outError))
+            return false;
+        files.append({QFileInfo(path).fileName(), std::move(data)});
+    }
     auto* controller = dynamic_cast<VLIOutlineViewController*>(cells.first()->delegate());
 
     VLMTask* first = attachmentTaskOfCell(cells.first());
@@ -352,16 +362,24 @@ bool VLIContentOutlineView::attachFileToSelectedRows(const QString& path, platfo
         auto* note = noteView ? dynamic_cast<VLIInlineNote*>(noteView->noteDelegate()) : nullptr;
         const bool pushed = !note || note->pushUnsavedEdits(&error);
         if (task && pushed) {
-            if (VLMAttachment* attachment = VLMAttachment::createAttachment(task, name, data, &error)) {
-                VLMNamedObjectNoteTextStorage note = task->noteTextStorageForBaseStyle(nullptr);
-                if (!note.isEmpty() && !note.string().endsWith(QLatin1Char('\n')))
-                    note.appendText(QStringLiteral("\n"));
-                const QString archive = attachment->persistentIdentifier();
-                note.appendAttachment(VLMNoteAttachment{archive, QString()});
-                ok = task->setNoteTextStorage(note, &error);
-                if (!ok)
-                    attachment->disassociateFromOwnerAndDelete(nullptr);
+            VLMNamedObjectNoteTextStorage text = task->noteTextStorageForBaseStyle(nullptr);
+            std::vector<VLMAttachment*> made;
+            ok = true;
+            for (const auto& [name, data] : files) {
+                VLMAttachment* attachment = VLMAttachment::createAttachment(task, name, data, &error);
+                if (!attachment) {
+                    ok = false;
+                    break;
+                }
+                made.push_back(attachment);
+                if (!text.isEmpty() && !text.string().endsWith(QLatin1Char('\n')))
+                    text.appendText(QStringLiteral("\n"));
+                text.appendAttachment(VLMNoteAttachment{attachment->persistentIdentifier(), QString()});
             }
+            ok = ok && task->setNoteTextStorage(text, &error);
+            if (!ok)
+                for (VLMAttachment* attachment : made)
+                    attachment->disassociateFromOwnerAndDelete(nullptr);
         }
         if (ok) {
             anySucceeded = true;
@@ -375,12 +393,27 @@ bool VLIContentOutlineView::attachFileToSelectedRows(const QString& path, platfo
     }
     if (undo) {
         if (anySucceeded)
-            undo->setActionName(Tr::tr("Attach File"));
+            undo->setActionName(files.size() == 1 ? Tr::tr("Attach File") : Tr::tr("Attach Files"));
         undo->endUndoGrouping();
     }
     if (!allSucceeded && outError)
         *outError = firstError;
     return allSucceeded;
+}
+
+bool VLIContentOutlineView::acceptsDroppedFilesOnItem(const BKTreeNode* item) const
+{
+    auto* object = item ? dynamic_cast<VLMObject*>(item->directlyRepresentedObject()) : nullptr;
+    return object && object->canAcceptAttachments();
+}
+
+bool VLIContentOutlineView::attachDroppedFilesToItem(BKTreeNode* item, const QStringList& paths,
+                                                     platform::Error* outError)
+{
+    TableCellView* cell = acceptsDroppedFilesOnItem(item) ? cellViewForItem(item, true) : nullptr;
+    if (!cell || !receivesAttachments(cell))
+        return false;
+    return attachFilesToCells({cell}, paths, outError);
 }
 
 } // namespace velloc

@@ -82,6 +82,13 @@ public:
     // Attaches the file at `path` to the notes of the selected action rows
     // (no questions asked); false (and the error) when any row failed.
     bool attachFileToSelectedRows(const QString& path, platform::Error* outError = nullptr);
+    // Attaches the files at `paths` to the notes of `cells`' actions, in one
+    // undo step; each file is read once. False (and the first error) when
+    // any file could not be read or any row failed.
+    bool attachFilesToCells(const QList<TableCellView*>& cells, const QStringList& paths,
+                            platform::Error* outError = nullptr);
+    bool acceptsDroppedFilesOnItem(const BKTreeNode* item) const override;
+    bool attachDroppedFilesToItem(BKTreeNode* item, const QStringList& paths, platform::Error* outError) override;
     // The largest file attached (the model stores the bytes in the package).
     static constexpr qint64 MaximumAttachmentSize = qint64(1) << 30;
 

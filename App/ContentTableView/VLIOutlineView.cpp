@@ -376,6 +376,16 @@ QStringList VLIOutlineView::readablePasteboardTypesForNoteTextViewOfItem(BKTreeN
     return cell && cell->noteTextView() ? cell->readablePasteboardTypesForNoteTextView() : QStringList();
 }
 
+bool VLIOutlineView::acceptsDroppedFilesOnItem(const BKTreeNode*) const
+{
+    return false;
+}
+
+bool VLIOutlineView::attachDroppedFilesToItem(BKTreeNode*, const QStringList&, platform::Error*)
+{
+    return false;
+}
+
 // ---- rows added and removed ----
 
 void VLIOutlineView::didAddRowView(platform::TableRowView* rowView, int row)

@@ -52,6 +52,7 @@ class QMenu;
 class TBConfigurationValue;
 
 namespace platform {
+class Error;
 class KeyValueObservable;
 }
 
@@ -234,6 +235,12 @@ public:
     // Asked of the item's cell when it exists (never made).
     QWidget* noteTextViewForItem(BKTreeNode* item) const;
     QStringList readablePasteboardTypesForNoteTextViewOfItem(BKTreeNode* item) const;
+    // Files dropped onto a row become attachments of its note where the
+    // outline has notes that take them (the content outlines): whether the
+    // row of `item` takes them, and attaching them (false, with the error,
+    // when any failed; the base takes none).
+    virtual bool acceptsDroppedFilesOnItem(const BKTreeNode* item) const;
+    virtual bool attachDroppedFilesToItem(BKTreeNode* item, const QStringList& paths, platform::Error* outError);
     TableCellView* tableCellViewAtRow(int row, bool makeIfNecessary) const;
     VLITableRowView* tableRowViewAtRow(int row, bool makeIfNecessary) const;
 

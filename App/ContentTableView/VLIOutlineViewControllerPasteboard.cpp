@@ -30,6 +30,7 @@
 
 #include <QDebug>
 #include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
 
@@ -276,8 +277,40 @@ bool VLIOutlineViewController::replaceSelectedItemsFromPasteboard(platform::Outl
 
 // ---- where a drag points ----
 
-std::pair<double, double> VLIOutlineViewController::dropExtentForRow(int, double, const BKDraggingInfo*) const
+namespace {
+
+// The local files a drag carries (none for rows or text).
+QStringList droppedFilePaths(const BKDraggingInfo* info)
 {
+    BKPasteboard* pasteboard = info ? info->draggingPasteboard() : nullptr;
+    if (!pasteboard || !nodesOrEmpty(DraggingNodesFromDraggingInfo(info)).empty())
+        return {};
+    // A file manager's drag is a URI list (RFC 2483), read as addresses.
+    QStringList paths;
+    QByteArray list = pasteboard->dataForType(platform::PasteboardTypeURL);
+    if (list.isEmpty())
+        list = pasteboard->dataForType(platform::PasteboardTypeFileURL);
+    for (const QByteArray& line : list.split('\n')) {
+        const QByteArray entry = line.trimmed();
+        if (entry.isEmpty() || entry.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(entry);
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+} // namespace
+
+std::pair<double, double> VLIOutlineViewController::dropExtentForRow(int row, double height,
+                                                                    const BKDraggingInfo* info) const
+{
+    // Files go onto a row that takes them anywhere over it; everything else
+    // drops between rows.
+    if (outlineView_ && !droppedFilePaths(info).isEmpty()
+        && outlineView_->acceptsDroppedFilesOnItem(nodeForItem(outlineView_->itemAtRow(row))))
+        return {0, height};
     return {0, 0};
 }
 
@@ -399,9 +432,11 @@ unsigned VLIOutlineViewController::dragOperationForLocation(const BKTreeNodeInse
     if (!treeController_)
         return BKDragOperationNone;
     if (draggingNodes.empty() && BKTreeNodeInsertionLocationIsOnParent(location)) {
-        // Files and text dropped onto a row would go into its note, which
-        // the outline does not offer yet: no operation, so no drop is taken
-        // that then does nothing.
+        // Dropped onto a row: files become attachments of its note, where
+        // the row takes them; nothing else is taken there.
+        if (outlineView_ && outlineView_->acceptsDroppedFilesOnItem(location.parentNode())
+            && !droppedFilePaths(info).isEmpty())
+            return info->draggingSourceOperationMask();
         return BKDragOperationNone;
     }
     return treeController_->dragOperationForLocation(location, draggingNodes, info);
@@ -559,11 +594,18 @@ bool VLIOutlineViewController::insertNodesFromDragOperation(const BKDraggingInfo
     return true;
 }
 
-bool VLIOutlineViewController::attachFromDrag(const BKDraggingInfo*, BKTreeNode*, unsigned)
+bool VLIOutlineViewController::attachFromDrag(const BKDraggingInfo* info, BKTreeNode* node, unsigned)
 {
-    // Attaching dropped files to a row's note is not offered yet
-    // (dragOperationForLocation answers no operation for it), so nothing
-    // is ever accepted here.
+    if (!outlineView_ || !outlineView_->acceptsDroppedFilesOnItem(node))
+        return false;
+    const QStringList paths = droppedFilePaths(info);
+    if (paths.isEmpty())
+        return false;
+    platform::Error error;
+    if (outlineView_->attachDroppedFilesToItem(node, paths, &error))
+        return true;
+    if (!error.isNull())
+        presentCommandError(error);
     return false;
 }
 

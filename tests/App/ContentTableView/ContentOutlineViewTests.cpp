@@ -3,7 +3,8 @@
 // reload under a still pointer), the "placeAttachment:" command's validation,
 // its question before attaching to several rows, a failed attachment closing
 // the notes it opened, and, in a real database window, one file attached to
-// the notes of the selected rows as one undo step.
+// the notes of the selected rows as one undo step, and files of the file
+// manager dropped onto a row through real drag events.
 
 #include "../AppTestSupport.h"
 #include "../ContentControllers/ContentOutlineTestSupport.h"
@@ -15,7 +16,9 @@
 #include "PlatformUI/Window.h"
 #include "VellocModel/Objects/VLMAttachment.h"
 
+#include <QDragEnterEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -205,7 +208,128 @@ TEST_F(ContentOutlineViewTest, TheOutlineIsTitledContent)
 namespace apptest {
 namespace {
 
-class ContentOutlineViewAttachments : public AppFixture {};
+class ContentOutlineViewAttachments : public AppFixture {
+protected:
+    // The database's Projects outline in a shown window, with Draft and Ship.
+    velloc::VLIContentOutlineView* openProjects(Document** outDocument)
+    {
+        if (!seedDefaultDatabaseWithLaunchProject({QStringLiteral("Draft"), QStringLiteral("Ship")}))
+            return nullptr;
+        Document* document = open(defaultPath());
+        if (!document)
+            return nullptr;
+        if (document->documentWindowControllers().isEmpty())
+            document->makeWindowControllers();
+        DocumentWindowController* controller = document->documentWindowControllers().value(0);
+        controller->setDatabase(document->editingContext(), document->dataStore());
+        controller->showWindow(nullptr);
+        if (!controller->switchToPerspectiveWithIdentifier(VLMSidebarTabIdentifierProjects, false)
+            || !controller->centerContentViewController())
+            return nullptr;
+        platform::RunLoop::runFor(0);
+        *outDocument = document;
+        return dynamic_cast<velloc::VLIContentOutlineView*>(controller->centerContentViewController()->outlineView());
+    }
+    static int rowNamed(velloc::VLIOutlineView* outline, const QString& name)
+    {
+        for (int r = 0; r < outline->numberOfRows(); ++r)
+            if (auto* task = dynamic_cast<VLMTask*>(VLIOutlineView::nodeForItem(outline->itemAtRow(r))->modelObject());
+                task && task->name() == name)
+                return r;
+        return -1;
+    }
+    // The file manager's drag over `point` of the outline's viewport, then
+    // the drop when the move was taken: the action performed.
+    static Qt::DropAction dropFiles(velloc::VLIOutlineView* outline, const QPoint& point, const QStringList& paths)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        mime.setUrls(urls);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QWidget* viewport = outline->viewport();
+        QDragEnterEvent enter(point, offered, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(point, offered, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &move);
+        if (!move.isAccepted()) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(viewport, &leave);
+            return Qt::IgnoreAction;
+        }
+        QDropEvent drop(QPointF(point), offered, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &drop);
+        platform::RunLoop::runFor(0);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    }
+    static QPoint pointInRow(velloc::VLIOutlineView* outline, int row, double fraction)
+    {
+        const QRect rect = outline->rectOfRow(row);
+        return QPoint(120, rect.top() + int(rect.height() * fraction)) - outline->visibleRect().topLeft();
+    }
+};
+
+TEST_F(ContentOutlineViewAttachments, FilesDroppedOntoARowBecomeAttachmentsOfItsNoteAsOneUndoStep)
+{
+    Document* document = nullptr;
+    velloc::VLIContentOutlineView* outline = openProjects(&document);
+    ASSERT_TRUE(outline);
+    const int draftRow = rowNamed(outline, QStringLiteral("Draft"));
+    ASSERT_GE(draftRow, 0);
+    auto* draft = dynamic_cast<VLMTask*>(VLIOutlineView::nodeForItem(outline->itemAtRow(draftRow))->modelObject());
+    auto* controller = dynamic_cast<velloc::VLIOutlineViewController*>(outline->controller());
+    ASSERT_TRUE(draft && controller);
+    BKTreeNode* draftNode = VLIOutlineView::nodeForItem(outline->itemAtRow(draftRow));
+
+    QTemporaryDir dir;
+    const QString plan = dir.filePath(QStringLiteral("plan.txt"));
+    const QString photo = dir.filePath(QStringLiteral("photo.png"));
+    for (const auto& [path, bytes] : {std::pair{plan, QByteArray("the plan")}, std::pair{photo, QByteArray("PNG")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    platform::UndoManager* undo = document->undoManager();
+    platform::UndoManager::endAnyOpenUndoGroups();
+    undo->removeAllActions();
+    const int rowsBefore = outline->numberOfRows();
+
+    // Anywhere over the row, near its top edge too, is onto the row: the
+    // files go into its note, which opens; no new rows.
+    EXPECT_NE(dropFiles(outline, pointInRow(outline, draftRow, 0.1), {plan, photo}), Qt::IgnoreAction);
+    platform::UndoManager::endAnyOpenUndoGroups();
+    ASSERT_EQ(draft->attachments().size(), 2u);
+    QStringList names;
+    for (VLMAttachment* attachment : draft->attachments())
+        names << attachment->name();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("photo.png"), QStringLiteral("plan.txt")}));
+    EXPECT_TRUE(controller->isNodeNoteExpanded(draftNode));
+    EXPECT_EQ(outline->numberOfRows(), rowsBefore);
+    EXPECT_EQ(undo->undoActionName(), velloc::Tr::tr("Attach Files"));
+    undo->undo();
+    document->editingContext()->processPendingChanges();
+    EXPECT_TRUE(draft->attachments().empty());
+    EXPECT_TRUE(draft->note().isEmpty());
+
+    // A folder is not a file to attach: the error shows, nothing changes and
+    // the note opened for it closes again.
+    controller->setNodeNoteExpandedAnimated(draftNode, false, false);
+    platform::RunLoop::runFor(0);
+    QStringList shown;
+    platform::Alert::setPresenter([&shown](platform::Alert& alert, std::function<void(int)> respond) {
+        shown << alert.messageText();
+        respond(platform::AlertFirstButtonReturn);
+    });
+    undo->removeAllActions();
+    dropFiles(outline, pointInRow(outline, rowNamed(outline, QStringLiteral("Draft")), 0.5), {dir.path()});
+    platform::Alert::setPresenter({});
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(draft->attachments().empty());
+    EXPECT_FALSE(controller->isNodeNoteExpanded(draftNode));
+    EXPECT_FALSE(undo->canUndo());
+}
 
 TEST_F(ContentOutlineViewAttachments, OneFileGoesToTheNotesOfTheSelectedRowsAsOneUndoStep)
 {
