@@ -5,6 +5,8 @@
 
 #include "App/ContentTableView/VLIOutlineViewController.h"
 
+#include "App/ContentTableView/VLIOutlineDropIndicatorView.h"
+
 #include "App/ContentTableView/VLIOutlineViewRowDataSnapshot.h"
 #include "App/ContentTableView/VLITableRowView.h"
 #include "App/Theme/VLIFontRegistry.h"
@@ -166,6 +168,8 @@ void VLIOutlineViewController::setOutlineView(VLIOutlineView* outlineView)
     outlineConnections_.push_back(QObject::connect(scroller, &QScrollBar::sliderReleased, lifetime(),
                                                    [this] { outlineViewDidEndLiveScroll(); }));
     updateScrollerAppearance();
+    if (VLIOutlineDropIndicatorView* indicator = outlineView->dropIndicatorView())
+        indicator->setAppearanceVariant(appearanceVariant_);
     // The first rows show expanded as the tree and the record say.
     if (treeController_ && !effectivePerformingBatchUpdates()) {
         flags_.restoreExpansionStateOnNextReload = true;
@@ -262,6 +266,9 @@ void VLIOutlineViewController::setAppearanceVariant(const QString& variant)
     appearanceVariant_ = variant;
     if (!outlineView_)
         return;
+    // The drop indicator draws in the rows' variant.
+    if (VLIOutlineDropIndicatorView* indicator = outlineView_->dropIndicatorView())
+        indicator->setAppearanceVariant(variant);
     outlineView_->enumerateAvailableRowViews([&](platform::TableRowView* rowView, int) {
         if (auto* row = qobject_cast<VLITableRowView*>(rowView))
             row->setAppearanceVariant(variant);

@@ -8,7 +8,9 @@
 #include "OutlinePasteboardTestSupport.h"
 
 #include "App/Controller.h"
+#include "App/ContentTableView/VLIOutlineDropIndicatorView.h"
 #include "App/ContentTableView/VLIPasteboardSupport.h"
+#include "App/ContentTableView/VLITableRowView.h"
 #include "BKDataTypes/BKErrors.h"
 #include "BKDataTypes/BKPasteboard.h"
 #include "BKDataTypes/BKTreeNodeInsertionLocation.h"
@@ -204,6 +206,21 @@ TEST_F(OutlineDropTest, RowsOfAnotherWindowOnTheSameDatabaseMoveAndThoseOfAnothe
     EXPECT_EQ(childNames(launch->task()).mid(0, 4), (QStringList{QStringLiteral("Draft"), QStringLiteral("Paint"),
                                                                  QStringLiteral("Groceries"), QStringLiteral("Review")}));
     EXPECT_EQ(otherDatabase.undo.undoCount(), 0);
+}
+
+TEST_F(OutlineDropTest, TheDropIndicatorDrawsInTheRowsAppearanceVariant)
+{
+    pane->controller->setAppearanceVariant(QStringLiteral("Tags"));
+    EXPECT_EQ(pane->outline->dropIndicatorView()->appearanceVariant(), QStringLiteral("Tags"));
+    auto* row = qobject_cast<VLITableRowView*>(pane->outline->rowViewAtRow(0, false));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->appearanceVariant(), QStringLiteral("Tags"));
+
+    // An outline given to the controller later takes the variant too.
+    auto* other = new VLIPlainOutlineView;
+    pane->window->centralWidget()->layout()->addWidget(other);
+    pane->controller->setOutlineView(other);
+    EXPECT_EQ(other->dropIndicatorView()->appearanceVariant(), QStringLiteral("Tags"));
 }
 
 TEST_F(OutlineDropTest, TextOfAnotherProgramDropsAsNewActions)
