@@ -2,6 +2,8 @@
 
 #include "App/Tr.h"
 #include "PlatformUI/Pasteboard.h"
+#include "VellocModel/Objects/VLMAttachment.h"
+#include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Pasteboard/VLMPasteboardTypes.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -33,6 +35,7 @@ enum : int {
     BackgroundTextProperty = QTextFormat::UserProperty + 11,
     AttachmentArchiveProperty = QTextFormat::UserProperty + 12,
     AttachmentURLProperty = QTextFormat::UserProperty + 13,
+    AttachmentNameProperty = QTextFormat::UserProperty + 14, // shown only, never stored
 };
 constexpr int AttachmentObjectType = QTextFormat::UserObject + 1;
 
@@ -160,7 +163,9 @@ public:
     static QString label(const QTextFormat& format)
     {
         const QString url = format.stringProperty(AttachmentURLProperty);
-        const QString name = url.isEmpty() ? QString() : QUrl(url).fileName();
+        QString name = format.stringProperty(AttachmentNameProperty);
+        if (name.isEmpty() && !url.isEmpty())
+            name = QUrl(url).fileName();
         return name.isEmpty() ? Tr::tr("Attachment") : name;
     }
     QSizeF intrinsicSize(QTextDocument* document, int, const QTextFormat& format) override
@@ -231,6 +236,11 @@ void VLINoteStyledTextView::fillDocumentWithNoteTextStorage(QTextDocument* docum
 {
     registerAttachmentObject(document);
     document->clear();
+    // Files kept in the database show by the names they were attached under.
+    QHash<QString, QString> attachmentNames;
+    if (auto* task = dynamic_cast<const VLMTask*>(storage.owner()))
+        for (const VLMAttachment* attachment : task->attachments())
+            attachmentNames.insert(attachment->persistentIdentifier(), attachment->name());
     const VLMNoteStyle& base = storage.baseStyle();
     QFont font(base.fontFamily);
     if (base.fontSize > 0)
@@ -264,6 +274,8 @@ void VLINoteStyledTextView::fillDocumentWithNoteTextStorage(QTextDocument* docum
             format.setObjectType(AttachmentObjectType);
             format.setProperty(AttachmentArchiveProperty, run.attachment.archiveIdentifier);
             format.setProperty(AttachmentURLProperty, run.attachment.externalURL);
+            if (!attachmentNames.isEmpty())
+                format.setProperty(AttachmentNameProperty, attachmentNames.value(run.attachment.archiveIdentifier));
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
             continue;
         }

@@ -2902,7 +2902,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentTableView/VLIActionProxyCellView.cpp" line="+440"/>
+        <location filename="../App/ContentTableView/VLIActionProxyCellView.cpp" line="+449"/>
         <source>Shown</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2951,7 +2951,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/VLINoteStyledTextView.cpp" line="+164"/>
+        <location filename="../App/VLINoteStyledTextView.cpp" line="+169"/>
         <source>Attachment</source>
         <translation type="unfinished"></translation>
     </message>

@@ -210,6 +210,15 @@ void VLIActionProxyCellView::reevaluateFutureDeferDate()
 void VLIActionProxyCellView::representedObjectChangedValueForKeyPath(const QString& keyPath)
 {
     VLIContentTableCellView::representedObjectChangedValueForKeyPath(keyPath);
+    // A note changed elsewhere (an attachment dropped, undo, another window)
+    // shows in the open note view; the cell's own save needs no refresh.
+    if (keyPath == VLMNamedObjectNoteXMLElement && !(note_ && note_->isSaving())) {
+        if (!isSendingRepresentedObjectChangeNotificationsForSetNode() && delegate() && window()) {
+            platform::UndoManager* undo = undoManager();
+            delegate()->cellViewWantsHeightRefresh(this, !(undo && (undo->isUndoing() || undo->isRedoing())));
+        }
+        setNeedsUpdateNote(true);
+    }
     if (!VLIActionTableCellViewAssistant::representedObjectKeyPathsObserved().contains(keyPath)
         && !metadataKeyPaths().contains(keyPath) && keyPath != VLMTaskBlocked)
         return;

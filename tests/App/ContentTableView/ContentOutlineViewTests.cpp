@@ -19,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -306,6 +307,10 @@ TEST_F(ContentOutlineViewAttachments, FilesDroppedOntoARowBecomeAttachmentsOfIts
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("photo.png"), QStringLiteral("plan.txt")}));
     EXPECT_TRUE(controller->isNodeNoteExpanded(draftNode));
+    // The open note shows both at once.
+    auto* noteView = qobject_cast<QTextEdit*>(outline->noteTextViewForItem(draftNode));
+    ASSERT_TRUE(noteView);
+    EXPECT_EQ(noteView->toPlainText().count(QChar::ObjectReplacementCharacter), 2);
     EXPECT_EQ(outline->numberOfRows(), rowsBefore);
     EXPECT_EQ(undo->undoActionName(), velloc::Tr::tr("Attach Files"));
     undo->undo();
