@@ -189,8 +189,9 @@ public:
     // The content outline of the active perspective; none when it shows the
     // message that its view is not available yet.
     VLIOutlineViewController* centerOutlineViewController() const;
-    // The outline the person works in: for now the content's.
-    VLIOutlineViewController* activeOutlineViewController() const { return centerOutlineViewController(); }
+    // The outline the person works in: the sidebar's when the focus is in
+    // it, otherwise the content's.
+    VLIOutlineViewController* activeOutlineViewController() const;
     // The content pane's view (what the content wrapper shows).
     QWidget* centerContentView() const;
 
@@ -471,6 +472,8 @@ public:
     static QList<platform::MenuItemDescription> addingMenuItemDescriptions();
     static QList<platform::MenuItemDescription> editCommandMenuItemDescriptions();
     static QList<platform::MenuItemDescription> viewCommandMenuItemDescriptions();
+    // The Organize menu: indenting, moving and grouping the selected rows.
+    static QList<platform::MenuItemDescription> organizeMenuItemDescriptions();
 
     bool validateToolbarItem(platform::ToolbarItem* item) override;
     bool validateUserInterfaceItem(platform::UserInterfaceItem* item) override;

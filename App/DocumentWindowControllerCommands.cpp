@@ -87,6 +87,18 @@ void DocumentWindowController::registerWindowCommands()
         if (VLIOutlineViewController* outline = activeOutlineViewController())
             copyNodesAsTaskPaper(outline->treeController());
     });
+    // Rearranging and adding beside the selection, from a menu or a key
+    // while the focus is elsewhere in the window: the outline does them.
+    for (const QString& action : {QStringLiteral("indent:"), QStringLiteral("outdent:"), QStringLiteral("reorganizeLeft:")})
+        addActionHandler(action, [this, action](QObject* sender) {
+            if (VLIOutlineViewController* outline = activeOutlineViewController())
+                outline->performAction(action, sender);
+        });
+    for (const QString& action : {QStringLiteral("addItemAndIndent:"), QStringLiteral("addItemAndOutdent:")})
+        addActionHandler(action, [this, action](QObject* sender) {
+            if (VLIOutlineViewController* outline = centerOutlineViewController())
+                outline->performAction(action, sender);
+        });
     addActionHandler(QStringLiteral("skipRepeatingItems:"), [this](QObject*) { skipRepeatingItems(); });
     addActionHandler(QStringLiteral("markProjectsReviewed:"), [this](QObject*) { markProjectsReviewed(); });
     addActionHandler(QStringLiteral("addTask:"), [this](QObject*) { addTask(); });
@@ -333,6 +345,32 @@ QList<platform::MenuItemDescription> DocumentWindowController::editCommandMenuIt
         MenuItemDescription::item(Tr::tr("Attach F&ile…"), QStringLiteral("placeAttachment:")).withMnemonic(),
         MenuItemDescription::item(Tr::tr("S&kip Occurrence"), QStringLiteral("skipRepeatingItems:")).withMnemonic(),
         MenuItemDescription::item(Tr::tr("Mark &Reviewed"), QStringLiteral("markProjectsReviewed:")).withMnemonic(),
+    };
+}
+
+QList<platform::MenuItemDescription> DocumentWindowController::organizeMenuItemDescriptions()
+{
+    using platform::MenuItemDescription;
+    // Alt+Shift and the arrows move outline rows in the desktop's office
+    // outliners; Ctrl+Alt and the arrows switch workspaces, so they are not used.
+    const unsigned optionShift = platform::AlternateKeyMask | platform::ShiftKeyMask;
+    const QString left(QChar(platform::LeftArrowFunctionKey));
+    const QString right(QChar(platform::RightArrowFunctionKey));
+    const QString up(QChar(platform::UpArrowFunctionKey));
+    const QString down(QChar(platform::DownArrowFunctionKey));
+    return {
+        MenuItemDescription::item(Tr::tr("&Indent"), QStringLiteral("indent:"), right, optionShift).withMnemonic(),
+        MenuItemDescription::item(Tr::tr("&Outdent"), QStringLiteral("outdent:"), left, optionShift).withMnemonic(),
+        MenuItemDescription::item(Tr::tr("Move &Up"), QStringLiteral("reorganizeUp:"), up, optionShift).withMnemonic(),
+        MenuItemDescription::item(Tr::tr("Move &Down"), QStringLiteral("reorganizeDown:"), down, optionShift).withMnemonic(),
+        MenuItemDescription::separatorItem(),
+        MenuItemDescription::item(Tr::tr("&Group"), QStringLiteral("group:"), QStringLiteral("g"),
+                                  platform::CommandKeyMask | platform::AlternateKeyMask)
+            .withMnemonic(),
+        MenuItemDescription::item(Tr::tr("U&ngroup"), QStringLiteral("ungroup:")).withMnemonic(),
+        MenuItemDescription::separatorItem(),
+        MenuItemDescription::item(Tr::tr("&Expand All"), QStringLiteral("expandAll:")).withMnemonic(),
+        MenuItemDescription::item(Tr::tr("&Collapse All"), QStringLiteral("collapseAll:")).withMnemonic(),
     };
 }
 

@@ -24,6 +24,8 @@
 #include "PlatformUI/Window.h"
 #include "VellocModel/Trees/VLMTabTreeController.h"
 
+#include <QApplication>
+
 namespace velloc {
 
 void DocumentWindowController::PaneDeleter::operator()(SidebarViewController* sidebar) const { delete sidebar; }
@@ -92,6 +94,18 @@ VLIOutlineViewController* DocumentWindowController::centerOutlineViewController(
 {
     ContentViewController* content = centerContentViewController();
     return content ? content->outlineViewController() : nullptr;
+}
+
+VLIOutlineViewController* DocumentWindowController::activeOutlineViewController() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    SidebarViewController* sidebar = sidebarViewController();
+    SidebarTab* tab = sidebar ? sidebar->activeTab() : nullptr;
+    auto* tree = tab ? dynamic_cast<TreeSidebarTabViewController*>(tab->viewController()) : nullptr;
+    if (focus && tree && tree->isViewLoaded() && (tree->view() == focus || tree->view()->isAncestorOf(focus)))
+        if (VLIOutlineViewController* outline = tree->outlineViewController())
+            return outline;
+    return centerOutlineViewController();
 }
 
 QWidget* DocumentWindowController::centerContentView() const

@@ -89,6 +89,16 @@ std::optional<bool> DocumentWindowController::validateCommandItem(platform::User
         }
         return false;
     }
+    // The outline commands the window passes on answer as their outline does.
+    if (action == QLatin1String("indent:") || action == QLatin1String("outdent:")
+        || action == QLatin1String("reorganizeLeft:")) {
+        VLIOutlineViewController* outline = activeOutlineViewController();
+        return outline && outline->validateUserInterfaceItem(item);
+    }
+    if (action == QLatin1String("addItemAndIndent:") || action == QLatin1String("addItemAndOutdent:")) {
+        VLIOutlineViewController* outline = centerOutlineViewController();
+        return outline && outline->validateUserInterfaceItem(item);
+    }
     if (action == QLatin1String("copyNodesAsLink:") || action == QLatin1String("copyNodesAsTaskPaper:")) {
         VLIOutlineViewController* outline = activeOutlineViewController();
         const VLMTreeController* tree = outline ? outline->treeController() : nullptr;

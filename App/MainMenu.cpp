@@ -36,6 +36,16 @@ platform::Menu* installMainMenu()
     view.append(DocumentWindowController::viewCommandMenuItemDescriptions());
     TAAddToMenuDescription(menus, TAViewMenuIdentifier, view);
     addNavigationMenuItems(menus);
+    // Organize, after Edit: what rearranges the outline's rows.
+    platform::MenuItemDescription organize
+        = platform::MenuItemDescription::menu(Tr::tr("&Organize"), DocumentWindowController::organizeMenuItemDescriptions())
+              .withMnemonic();
+    organize.identifier = OrganizeMenuIdentifier;
+    qsizetype at = menus.size();
+    for (qsizetype i = 0; i < menus.size(); ++i)
+        if (menus.at(i).identifier == TAEditMenuIdentifier)
+            at = i + 1;
+    menus.insert(at, organize);
     platform::Menu* mainMenu = TAInstallMainMenu(menus);
     // The selection's status (in Edit), rebuilt each time it opens.
     TaskContextMenu::installStatusMenu(mainMenu);

@@ -5,7 +5,13 @@ namespace platform {
 class Menu;
 }
 
+#include <QString>
+
 namespace velloc {
+
+// The menu after Edit that rearranges outline rows (Indent, Outdent, Move
+// Up and Down, Group, Expand and Collapse All).
+inline const QString OrganizeMenuIdentifier = QStringLiteral("organize");
 
 // Builds the main menu and makes it the application's. Later areas add their
 // commands to the description here with TAAddToMenuDescription, naming the

@@ -1371,6 +1371,11 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+16"/>
+        <source>&amp;Organize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location filename="../App/DocumentWindowControllerToolbar.cpp" line="+41"/>
         <source>Share</source>
         <translation type="unfinished"></translation>
@@ -2357,13 +2362,13 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+149"/>
-        <location line="+202"/>
+        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+161"/>
+        <location line="+228"/>
         <source>Focus on Selected Projects</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-197"/>
+        <location line="-223"/>
         <location line="+5"/>
         <source>Focus on “%1”</source>
         <translation type="unfinished"></translation>
@@ -2484,6 +2489,46 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+15"/>
+        <source>&amp;Indent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Outdent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move &amp;Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move &amp;Down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&amp;Group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>U&amp;ngroup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&amp;Expand All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Collapse All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+19"/>
         <location filename="../App/Tabs/SidebarOutlineView.cpp" line="+122"/>
         <source>Sidebar</source>
@@ -2534,7 +2579,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+139"/>
+        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+149"/>
         <location line="+23"/>
         <source>Unfocus</source>
         <translation type="unfinished"></translation>

@@ -12,8 +12,10 @@
 #include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
 #include "App/DatabaseFileCommands.h"
 #include "App/DocumentSplitViewController.h"
+#include "App/Extensions/VLISearchField.h"
 #include "App/MainMenu.h"
 #include "App/Theme/VLIToolbarImages.h"
+#include "App/Tr.h"
 #include "BKDataTypes/BKTreeNode.h"
 #include "Platform/UndoManager.h"
 #include "PlatformUI/Application.h"
@@ -378,6 +380,58 @@ TEST_F(DocumentWindowCommandsTest, FocusIsTitledAfterTheSelectionAndTogglesFromT
     // Its key unfocuses again.
     platform::test::pressKey(focus->keyEquivalent(), focus->keyEquivalentModifierMask());
     EXPECT_FALSE(controller_->hasFocus());
+}
+
+TEST_F(DocumentWindowCommandsTest, OrganizeIndentsAndMovesTheRowsOfTheOutlineTheFocusIsIn)
+{
+    VLMTask* draft = action(QStringLiteral("Draft"));
+    VLMTask* review = VLMTask::createActionInParent(draft->parent(), context());
+    review->setName(QStringLiteral("Review"));
+    context()->processPendingChanges();
+    platform::UndoManager* undo = document_->undoManager();
+    platform::UndoManager::endAnyOpenUndoGroups();
+    undo->removeAllActions();
+    platform::RunLoop::performDisplayIfNeededBlocks();
+    select({review});
+    outline_->outlineView()->setFocus(Qt::OtherFocusReason);
+
+    // The Organize menu stands after Edit, its keys Alt+Shift and the arrows.
+    QStringList bar;
+    for (platform::MenuItem* item : mainMenu_->items())
+        bar << item->title();
+    EXPECT_EQ(bar.indexOf(QStringLiteral("Organize")), bar.indexOf(QStringLiteral("Edit")) + 1) << bar.join(QLatin1Char(' ')).toStdString();
+    platform::MenuItem* indent = itemFor(QStringLiteral("Organize"), QStringLiteral("indent:"));
+    ASSERT_TRUE(indent);
+    EXPECT_EQ(indent->keyEquivalent(), QString(QChar(platform::RightArrowFunctionKey)));
+    EXPECT_EQ(indent->keyEquivalentModifierMask(), unsigned(platform::AlternateKeyMask | platform::ShiftKeyMask));
+
+    ASSERT_TRUE(choose(QStringLiteral("Organize"), QStringLiteral("indent:")));
+    context()->processPendingChanges();
+    EXPECT_EQ(review->parent(), draft);
+    EXPECT_FALSE(validates(QStringLiteral("indent:"))) << "nothing above it to go into";
+    undo->undo();
+    context()->processPendingChanges();
+    EXPECT_EQ(review->parent(), draft->parent());
+
+    // With the typing in the search field, the window passes the command to
+    // the content outline.
+    select({review});
+    QWidget* search = controller_->toolbarSearchField();
+    ASSERT_TRUE(search);
+    search->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(controller_->activeOutlineViewController(), outline_);
+    ASSERT_TRUE(choose(QStringLiteral("Organize"), QStringLiteral("indent:")));
+    context()->processPendingChanges();
+    EXPECT_EQ(review->parent(), draft);
+    ASSERT_TRUE(choose(QStringLiteral("Organize"), QStringLiteral("outdent:")));
+    context()->processPendingChanges();
+    EXPECT_EQ(review->parent(), draft->parent());
+
+    // With the focus in the sidebar, its outline is the one the window acts on.
+    VLIOutlineViewController* sidebar = controller_->sidebarActiveTabOutlineViewController();
+    ASSERT_TRUE(sidebar);
+    sidebar->outlineView()->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(controller_->activeOutlineViewController(), sidebar);
 }
 
 TEST_F(DocumentWindowCommandsTest, NoTwoMenuItemsShareAKey)
