@@ -63,7 +63,7 @@ TEST_F(MainMenuOnDatabaseWindow, UndoIsValidatedByTheDocumentAndUndoesTheSavedEd
     QStringList titles;
     for (QAction* a : window->menuBar()->actions())
         titles.append(static_cast<MenuItem*>(a)->title());
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Window", "Help"}));
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "Organize", "View", "Window", "Help"}));
     const struct {
         const char* menu;
         const char* lastTitle;
