@@ -1,5 +1,7 @@
 #include "App/ContentTableView/TagCollectionAppearance.h"
 
+#include "App/Theme/VLITextWidths.h"
+
 #include "App/Theme/VLIFontRegistry.h"
 #include "TesselAppKit/TAAppearanceMode.h"
 #include "VellocUI/VLUIColor.h"
@@ -122,7 +124,7 @@ void TagAppearance::paintLozenge(QPainter* painter, const QRectF& bounds, const 
 QSizeF TagAppearance::chipSizeForText(const QString& text) const
 {
     const QFontMetricsF metrics(font);
-    return QSizeF(std::ceil(metrics.horizontalAdvance(text)) + padding.left() + padding.right(),
+    return QSizeF(std::ceil(VLITextWidth(font, text)) + padding.left() + padding.right(),
                   std::ceil(metrics.height()) + padding.top() + padding.bottom());
 }
 

@@ -3,6 +3,8 @@
 // focus moving to a neighbour, the editor's requests and the truncation menu.
 #include "App/ContentTableView/TagCollectionView.h"
 
+#include "App/Theme/VLITextWidths.h"
+
 #include "App/ContentTableView/ConditionalImageView.h"
 #include "App/ContentTableView/ReactiveValues/ReactiveBooleanVariable.h"
 #include "App/ContentTableView/ReactiveValues/VLIConditionalDisplayStyle.h"
@@ -269,15 +271,31 @@ void TagCollectionView::updateTagEditorPlaceholder()
 TagCollectionLayoutInput TagCollectionView::layoutInput(const std::optional<QRectF>& truncationRect, double availableHeight,
                                                        bool sizingOnly)
 {
-    updateTagViews(delegate_ ? delegate_->displayedTags() : QList<Tag>());
-    TagEditorView* editor = tagEditorView();
     TagCollectionLayoutInput input;
+    bool hasTags = false;
+    if (sizingOnly) {
+        // Measuring (a row's height, often on a prototype cell) needs the
+        // chips' sizes only: no chip views are made, reused or told anything.
+        const QList<Tag> tags = delegate_ ? delegate_->displayedTags() : QList<Tag>();
+        QSet<Tag> seen;
+        for (const Tag& tag : tags) {
+            if (seen.contains(tag))
+                continue;
+            seen.insert(tag);
+            input.chipSizes.push_back(chipSizeForTag(tag));
+        }
+        hasTags = !input.chipSizes.empty();
+    } else {
+        updateTagViews(delegate_ ? delegate_->displayedTags() : QList<Tag>());
+        for (TagView* view : allTagViews_)
+            input.chipSizes.push_back(view->intrinsicContentSize());
+        hasTags = hasTags_->value();
+    }
+    TagEditorView* editor = tagEditorView();
     input.metrics = metrics();
     input.usesSingleLineMode = singleLine_;
     input.widthForMultiLineMode = widthForMultiLineMode_;
     input.boundsHeight = height();
-    for (TagView* view : allTagViews_)
-        input.chipSizes.push_back(view->intrinsicContentSize());
     input.editorSize = QSizeF(editor->sizeHint());
     input.editorShown = conditionalDisplayStyle(editor) != VLIConditionalDisplayStyleHidden;
     input.truncationChipSize = truncationTagView()->intrinsicContentSize();
@@ -285,7 +303,7 @@ TagCollectionLayoutInput TagCollectionView::layoutInput(const std::optional<QRec
     input.truncationRect = truncationRect;
     input.tagLimit = tagLimit_;
     ConditionalImageView* icon = tagIconView();
-    if (!icon->image().isNull() && !hasTags_->value() && style_ != TagCollectionViewStyle::Inspector) {
+    if (!icon->image().isNull() && !hasTags && style_ != TagCollectionViewStyle::Inspector) {
         const QSizeF size = QSizeF(icon->sizeHint());
         input.icon = TagCollectionLayoutInput::Icon{size, QRectF(QPointF(0, 0), size)};
     }
@@ -293,6 +311,16 @@ TagCollectionLayoutInput TagCollectionView::layoutInput(const std::optional<QRec
     input.availableHeight = availableHeight;
     input.sizingOnly = sizingOnly;
     return input;
+}
+
+QSizeF TagCollectionView::chipSizeForTag(const Tag& tag) const
+{
+    // As the tag's chip measures itself (TagView::intrinsicContentSize).
+    const QString text = tag.modelObject ? tag.modelObject->uniqueHierarchicalSuffix() : QString();
+    if (appearance_)
+        return appearance_->tagAppearance.chipSizeForText(text);
+    const QFontMetricsF metrics(font());
+    return QSizeF(std::ceil(VLITextWidth(font(), text)), std::ceil(metrics.height()));
 }
 
 TagCollectionLayout TagCollectionView::computeLayout(const std::optional<QRectF>& truncationRect, double availableHeight,

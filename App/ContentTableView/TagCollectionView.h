@@ -239,6 +239,7 @@ protected:
     void redisplayVisibleTagViews();
 
 private:
+    QSizeF chipSizeForTag(const Tag& tag) const;
     TagCollectionLayoutInput layoutInput(const std::optional<QRectF>& truncationRect, double availableHeight,
                                          bool sizingOnly);
     TagView* makeTagView(const Tag& tag);

@@ -1,5 +1,7 @@
 #include "App/ContentTableView/TagEditorView.h"
 
+#include "App/Theme/VLITextWidths.h"
+
 #include "App/Tr.h"
 #include "Platform/KeyValueObserving.h"
 #include "PlatformUI/KeyBindings.h"
@@ -175,11 +177,11 @@ QSize TagEditorView::sizeHint() const
     double indicator = 0;
     if (isDropDownIndicatorVisible())
         indicator = std::max(0, margins.right() - int(std::lround(titleInsets_.right())));
-    const double own = std::ceil(metrics.horizontalAdvance(text())) + indicator;
+    const double own = std::ceil(VLITextWidth(font(), text())) + indicator;
     double width;
     if (text().isEmpty()) {
         const QString placeholder = placeholderText().isEmpty() ? placeholderDuringEditing() : placeholderText();
-        const double p = placeholder.isEmpty() ? 0.0 : metrics.horizontalAdvance(placeholder);
+        const double p = placeholder.isEmpty() ? 0.0 : VLITextWidth(font(), placeholder);
         width = editing ? own + p + CaretRoom : std::max(own, p + CaretRoom);
     } else {
         width = own + CaretRoom;

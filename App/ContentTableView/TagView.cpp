@@ -1,5 +1,7 @@
 #include "App/ContentTableView/TagView.h"
 
+#include "App/Theme/VLITextWidths.h"
+
 #include "App/Tr.h"
 #include "PlatformUI/KeyBindings.h"
 #include "PlatformUI/Menu.h"
@@ -90,10 +92,13 @@ TagViewHost* TagView::host() const { return dynamic_cast<TagViewHost*>(parentWid
 
 void TagView::readText()
 {
-    if (style_ == Style::TruncationSlug)
-        text_ = TruncationSlugText;
-    else
-        text_ = tagValue_ && tagValue_->modelObject ? tagValue_->modelObject->uniqueHierarchicalSuffix() : QString();
+    const QString text = style_ == Style::TruncationSlug
+        ? TruncationSlugText
+        : (tagValue_ && tagValue_->modelObject ? tagValue_->modelObject->uniqueHierarchicalSuffix() : QString());
+    // Unchanged text asks nothing of the layout (rows reuse chips often).
+    if (text == text_ && accessibleName() == text)
+        return;
+    text_ = text;
     // The chip paints its text; screen readers read it from here.
     setAccessibleName(text_);
     updateGeometry();
@@ -113,9 +118,10 @@ void TagView::prepareForReuse()
 {
     if (style_ == Style::Tag)
         readText();
-    shouldTruncateText_ = false;
-    updateGeometry();
-    update();
+    if (shouldTruncateText_) {
+        shouldTruncateText_ = false;
+        update();
+    }
 }
 
 void TagView::setShouldTruncateText(bool truncate)
@@ -140,7 +146,7 @@ QSizeF TagView::intrinsicContentSize() const
     if (tagAppearance_)
         return tagAppearance_->chipSizeForText(text_);
     const QFontMetricsF metrics(font());
-    return QSizeF(std::ceil(metrics.horizontalAdvance(text_)), std::ceil(metrics.height()));
+    return QSizeF(std::ceil(VLITextWidth(font(), text_)), std::ceil(metrics.height()));
 }
 
 QSize TagView::sizeHint() const

@@ -1,5 +1,7 @@
 #include "App/ContentTableView/VLITextField.h"
 
+#include "App/Theme/VLITextWidths.h"
+
 #include "App/ContentTableView/VLITextFieldConditionalProperties.h"
 #include "App/ContentTableView/VLITitleTextFieldCustomFieldEditor.h"
 #include "App/QuiescenceSensor.h"
@@ -492,10 +494,9 @@ void VLITextField::setStringValue(const QString& string)
 
 double VLITextField::widthForCurrentEditingMode() const
 {
-    const QFontMetricsF metrics(font());
     const QString shown = text().isEmpty() ? placeholderText() : text();
     const QMargins margins = textMargins() + contentsMargins();
-    double width = metrics.horizontalAdvance(shown) + margins.left() + margins.right() + 2 * lineEditHorizontalMargin;
+    double width = VLITextWidth(font(), shown) + margins.left() + margins.right() + 2 * lineEditHorizontalMargin;
     if (hasFrame())
         width += 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     if (editing_ && minimumIntrinsicWidthDuringEditing_ > 0 && std::isfinite(minimumIntrinsicWidthDuringEditing_))
