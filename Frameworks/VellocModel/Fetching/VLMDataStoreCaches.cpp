@@ -2,6 +2,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Fetching/VLMDatabaseCounts.h"
 #include "VellocModel/Fetching/VLMDateFormatter.h"
 #include "VellocModel/Fetching/VLMFetchPredicates.h"
 #include "VellocModel/Fetching/VLMLiveFetch.h"
@@ -199,6 +200,13 @@ VLMLiveFetch* VLMDataStoreCaches::inboxTasksFetch()
 VLMLiveFetch* VLMDataStoreCaches::flaggedActionsFetch()
 {
     return fetch(flaggedActions_, [this] { return VLMMakeFlaggedActionsLiveFetch(context_); });
+}
+
+VLMDatabaseCounts* VLMDataStoreCaches::databaseCounts()
+{
+    if (!counts_)
+        counts_ = std::make_unique<VLMDatabaseCounts>(context_);
+    return counts_.get();
 }
 
 VLMLiveFetch* VLMDataStoreCaches::emptyTasksFetch()

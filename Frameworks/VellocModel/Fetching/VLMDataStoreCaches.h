@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class VLMDatabaseCounts;
 class VLMDateFormatter;
 struct VLMDateFormatterConfiguration;
 class VLMEditingContext;
@@ -127,6 +128,12 @@ public:
     // The flagged remaining actions (VLMMakeFlaggedActionsLiveFetch): the Flagged content's top level.
     VLMLiveFetch* flaggedActionsFetch();
 
+    // ---- counts (made on first use: one pass over the actions, then kept up change by change) ----
+    // The database's available, remaining, flagged, due-soon, overdue and
+    // inbox counts, per project and per tag, and the due-soon and overdue
+    // sets (Fetching/VLMDatabaseCounts.h).
+    VLMDatabaseCounts* databaseCounts();
+
     // ---- cache managers (made on first use) ----
     // Tags below a tag (none: every tag).
     VLMCacheManager* allTagsCacheManager();
@@ -184,6 +191,7 @@ private:
     VLMEditingContext* context_;
     std::unique_ptr<VLMLiveFetch> inboxTasks_, emptyTasks_, assignableProjects_, assignableTags_, activeFolders_;
     std::unique_ptr<VLMLiveFetch> flaggedActions_;
+    std::unique_ptr<VLMDatabaseCounts> counts_;
     std::unique_ptr<VLMCacheManager> allTags_, activeTags_, allActions_, folderProjects_, allFolders_;
     platform::ObservationToken willClose_;
 };
