@@ -10,6 +10,8 @@
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
 
+#include <optional>
+
 namespace {
 
 const TDOEntity* taskEntity()
@@ -88,7 +90,7 @@ VLMDatabaseCounts::~VLMDatabaseCounts() = default;
 
 // ---- what one action adds ----
 
-VLMDatabaseCounts::Contribution VLMDatabaseCounts::contributionOf(const VLMTask* task) const
+VLMDatabaseCounts::Contribution VLMDatabaseCounts::contributionOf(const VLMTask* task, std::optional<VLMProjectInfo*> containing) const
 {
     Contribution c;
     if (task->hasBeenDeletedOrInvalidated() || task->editingContext() != context_)
@@ -110,7 +112,7 @@ VLMDatabaseCounts::Contribution VLMDatabaseCounts::contributionOf(const VLMTask*
     if (task->isOverdue())
         c.bits |= Overdue;
     if (!inbox)
-        c.project = task->containingProjectInfo();
+        c.project = containing ? *containing : task->containingProjectInfo();
     return c;
 }
 
@@ -131,9 +133,10 @@ void VLMDatabaseCounts::add(Totals& totals, quint8 bits, int sign)
     }
 }
 
-void VLMDatabaseCounts::apply(VLMTask* task, SetChanges& sets, QSet<VLMProjectInfo*>& changedProjects)
+void VLMDatabaseCounts::apply(VLMTask* task, SetChanges& sets, QSet<VLMProjectInfo*>& changedProjects,
+                              std::optional<VLMProjectInfo*> containing)
 {
-    const Contribution now = contributionOf(task);
+    const Contribution now = contributionOf(task, containing);
     auto it = counted_.find(task);
     const Contribution before = it == counted_.end() ? Contribution() : *it;
     if (now == before)
@@ -177,8 +180,29 @@ void VLMDatabaseCounts::countEverything()
     const Totals before = totals_;
     SetChanges sets;
     QSet<VLMProjectInfo*> changedProjects;
-    for (TDOObject* o : context_->registeredObjects(VLMTaskEntityName))
-        apply(static_cast<VLMTask*>(o), sets, changedProjects);
+    const std::vector<TDOObject*> all = context_->registeredObjects(VLMTaskEntityName);
+    // Room for every action at once rather than growing step by step (a fifth
+    // of the pass at 100k); given back below when most add nothing (done ones).
+    counted_.reserve(qsizetype(all.size()));
+    // Down from each top-level action (no action is its own ancestor), which
+    // knows the project of everything below it: asking each action would
+    // climb to its top.
+    std::vector<std::pair<VLMTask*, VLMProjectInfo*>> stack;
+    for (TDOObject* o : all) {
+        auto* top = static_cast<VLMTask*>(o);
+        if (top->parent())
+            continue;
+        stack.emplace_back(top, top->projectInfo());
+        while (!stack.empty()) {
+            const auto [task, project] = stack.back();
+            stack.pop_back();
+            apply(task, sets, changedProjects, project);
+            for (TDOObject* child : task->objectsReferencing(taskEntity(), VLMTask::ParentIndex))
+                stack.emplace_back(static_cast<VLMTask*>(child), project);
+        }
+    }
+    if (counted_.size() < counted_.capacity() / 4)
+        counted_.squeeze();
     publish(before, sets, changedProjects);
 }
 

@@ -49,6 +49,7 @@
 #include "VellocModel/TesselDataObjects/TDOPredicates.h"
 
 #include <QHash>
+#include <optional>
 
 class VLMContext;
 class VLMEditingContext;
@@ -141,8 +142,10 @@ private:
         std::vector<TDOObject*> dueSoonLeft, dueSoonEntered, overdueLeft, overdueEntered;
     };
 
-    Contribution contributionOf(const VLMTask* task) const;
-    void apply(VLMTask* task, SetChanges& sets, QSet<VLMProjectInfo*>& changedProjects);
+    // `containing`: the action's containingProjectInfo(), when the caller knows it.
+    Contribution contributionOf(const VLMTask* task, std::optional<VLMProjectInfo*> containing) const;
+    void apply(VLMTask* task, SetChanges& sets, QSet<VLMProjectInfo*>& changedProjects,
+               std::optional<VLMProjectInfo*> containing = std::nullopt);
     static void add(Totals& totals, quint8 bits, int sign);
     void countEverything();
     void objectsDidChange(const platform::Notification& notification);
