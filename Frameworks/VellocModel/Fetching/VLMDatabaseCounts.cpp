@@ -82,8 +82,8 @@ VLMDatabaseCounts::VLMDatabaseCounts(VLMEditingContext* editingContext) : contex
     willReset_ = center.addObserver(TDOEditingContextWillResetNotification, sender,
                                     [this](const platform::Notification&) { contextWillReset(); });
     didReset_ = center.addObserver(TDOEditingContextDidResetNotification, sender,
-                                   [this](const platform::Notification&) { countEverything(); });
-    countEverything();
+                                   [this](const platform::Notification&) { countEverything(true); });
+    countEverything(false); // nobody can be listening yet
 }
 
 VLMDatabaseCounts::~VLMDatabaseCounts() = default;
@@ -133,7 +133,7 @@ void VLMDatabaseCounts::add(Totals& totals, quint8 bits, int sign)
     }
 }
 
-void VLMDatabaseCounts::apply(VLMTask* task, SetChanges& sets, QSet<VLMProjectInfo*>& changedProjects,
+void VLMDatabaseCounts::apply(VLMTask* task, SetChanges& sets, TDOObjectSet* changedProjects,
                               std::optional<VLMProjectInfo*> containing)
 {
     const Contribution now = contributionOf(task, containing);
@@ -167,7 +167,8 @@ void VLMDatabaseCounts::apply(VLMTask* task, SetChanges& sets, QSet<VLMProjectIn
         counts.remaining += (bits & Remaining) ? sign : 0;
         if (counts.available == 0 && counts.remaining == 0)
             projects_.remove(project);
-        changedProjects.insert(project);
+        if (changedProjects)
+            changedProjects->insert(project);
     };
     move(before.project, before.bits, -1);
     move(now.project, now.bits, +1);
@@ -175,11 +176,11 @@ void VLMDatabaseCounts::apply(VLMTask* task, SetChanges& sets, QSet<VLMProjectIn
 
 // ---- following the database ----
 
-void VLMDatabaseCounts::countEverything()
+void VLMDatabaseCounts::countEverything(bool announcingProjects)
 {
     const Totals before = totals_;
     SetChanges sets;
-    QSet<VLMProjectInfo*> changedProjects;
+    TDOObjectSet changedProjects;
     const std::vector<TDOObject*> all = context_->registeredObjects(VLMTaskEntityName);
     // Room for every action at once rather than growing step by step (a fifth
     // of the pass at 100k); given back below when most add nothing (done ones).
@@ -196,7 +197,7 @@ void VLMDatabaseCounts::countEverything()
         while (!stack.empty()) {
             const auto [task, project] = stack.back();
             stack.pop_back();
-            apply(task, sets, changedProjects, project);
+            apply(task, sets, announcingProjects ? &changedProjects : nullptr, project);
             for (TDOObject* child : task->objectsReferencing(taskEntity(), VLMTask::ParentIndex))
                 stack.emplace_back(static_cast<VLMTask*>(child), project);
         }
@@ -212,7 +213,7 @@ void VLMDatabaseCounts::contextWillReset()
     SetChanges sets;
     sets.dueSoonLeft.assign(dueSoon_.begin(), dueSoon_.end());
     sets.overdueLeft.assign(overdue_.begin(), overdue_.end());
-    QSet<VLMProjectInfo*> changedProjects;
+    TDOObjectSet changedProjects;
     for (auto it = projects_.cbegin(); it != projects_.cend(); ++it)
         changedProjects.insert(const_cast<VLMProjectInfo*>(it.key()));
     counted_.clear();
@@ -249,9 +250,9 @@ void VLMDatabaseCounts::objectsDidChange(const platform::Notification& notificat
         return;
     const Totals before = totals_;
     SetChanges sets;
-    QSet<VLMProjectInfo*> changedProjects;
+    TDOObjectSet changedProjects;
     for (VLMTask* task : std::as_const(candidates))
-        apply(task, sets, changedProjects);
+        apply(task, sets, &changedProjects);
     publish(before, sets, changedProjects);
 }
 
@@ -278,7 +279,7 @@ void VLMDatabaseCounts::changeSet(TDOObjectSet& set, const QString& key, platfor
     didChangeValueForKey(key, kind, changed);
 }
 
-void VLMDatabaseCounts::publish(const Totals& before, SetChanges& sets, const QSet<VLMProjectInfo*>& changedProjects)
+void VLMDatabaseCounts::publish(const Totals& before, SetChanges& sets, const TDOObjectSet& changedProjects)
 {
     // apply() has already written the new totals; observers hear the change as it happens.
     if (hasObservers() && !(before == totals_)) {
@@ -317,14 +318,10 @@ void VLMDatabaseCounts::publish(const Totals& before, SetChanges& sets, const QS
     changeSet(overdue_, VLMDatabaseCountsOverdueActionsKey, platform::KeyValueSetMutationKind::Union, sets.overdueEntered);
     if (overdueCount)
         didChangeValueForKey(VLMDatabaseCountsOverdueActionCountKey);
-    if (!changedProjects.isEmpty()) {
-        TDOObjectSet projects;
-        for (VLMProjectInfo* p : changedProjects)
-            projects.insert(p);
+    if (!changedProjects.isEmpty())
         platform::NotificationCenter::defaultCenter().postNotification(
             VLMDatabaseCountsProjectCountsDidChangeNotification, this,
-            {{VLMDatabaseCountsProjectsKey, QVariant::fromValue(projects)}});
-    }
+            {{VLMDatabaseCountsProjectsKey, QVariant::fromValue(changedProjects)}});
 }
 
 // ---- reading ----

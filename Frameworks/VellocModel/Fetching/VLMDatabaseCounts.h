@@ -28,9 +28,12 @@
 // | inbox: available, remaining | the inbox items among available, remaining |
 // | project: available, remaining | among available, remaining: the actions at any depth below the project's root action, not in the inbox (an inbox item assigned to the project is still the inbox's), as VLMPerspectiveTaskInProjectsPredicate holds them |
 //
-// Action groups count like any action. Per tag the counts are the tag's own
+// Action groups count like any action (a project's own counts,
+// VLMProjectInfo::numberOfAvailableTasks, leave out groups with remaining
+// actions: another count). Per tag the counts are the tag's own
 // (VLMContext::availableTaskCount, remainingTaskCount: every action carrying
 // the tag itself, a project by its root action), kept by the derived values.
+// The flagged actions as a set are VLMDataStoreCaches::flaggedActionsFetch().
 //
 // Observers hear each database-wide count change under its key (will/did,
 // once per processed change) and the sets as set mutations (Minus, then
@@ -144,14 +147,15 @@ private:
 
     // `containing`: the action's containingProjectInfo(), when the caller knows it.
     Contribution contributionOf(const VLMTask* task, std::optional<VLMProjectInfo*> containing) const;
-    void apply(VLMTask* task, SetChanges& sets, QSet<VLMProjectInfo*>& changedProjects,
+    // Adds the projects whose counts it changed to `changedProjects` (none: not kept).
+    void apply(VLMTask* task, SetChanges& sets, TDOObjectSet* changedProjects,
                std::optional<VLMProjectInfo*> containing = std::nullopt);
     static void add(Totals& totals, quint8 bits, int sign);
-    void countEverything();
+    void countEverything(bool announcingProjects);
     void objectsDidChange(const platform::Notification& notification);
     void contextWillReset();
     // Announces and applies the new totals and the sets' changes, then the projects'.
-    void publish(const Totals& before, SetChanges& sets, const QSet<VLMProjectInfo*>& changedProjects);
+    void publish(const Totals& before, SetChanges& sets, const TDOObjectSet& changedProjects);
     void changeSet(TDOObjectSet& set, const QString& key, platform::KeyValueSetMutationKind kind, const std::vector<TDOObject*>& objects);
 
     VLMEditingContext* context_;
