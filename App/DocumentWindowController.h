@@ -228,6 +228,9 @@ public:
     bool switchToPerspectiveWithIdentifier(const QString& identifier, bool updateWindowFrame = false);
     // Records the window's current place in the back/forward history.
     void recordNavigation();
+    // Shows the Tags perspective with the tag chosen in its sidebar (a tag
+    // chip's "Show in Tags").
+    void revealTagInTags(class VLMContext* tag);
     // The perspective's name as the window shows it.
     QString perspectiveNameForIdentifier(const QString& identifier) const;
     // Actions: "showPerspective:" (a menu item whose represented object is

@@ -22,6 +22,7 @@
 #include "PlatformUI/Popover.h" // before DocumentWindow.h, which keeps a QPointer to one
 #include "App/DocumentWindow.h"
 #include "PlatformUI/Window.h"
+#include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Trees/VLMTabTreeController.h"
 
 #include <QApplication>
@@ -106,6 +107,16 @@ VLIOutlineViewController* DocumentWindowController::activeOutlineViewController(
         if (VLIOutlineViewController* outline = tree->outlineViewController())
             return outline;
     return centerOutlineViewController();
+}
+
+void DocumentWindowController::revealTagInTags(VLMContext* tag)
+{
+    if (!tag || tag->hasBeenDeletedOrInvalidated() || !switchToPerspectiveWithIdentifier(VLMSidebarTabIdentifierTags))
+        return;
+    recordNavigation();
+    if (VLIOutlineViewController* sidebar = sidebarActiveTabOutlineViewController())
+        if (VLMTreeController* tree = sidebar->treeController())
+            tree->selectAndRevealItems({tag});
 }
 
 QWidget* DocumentWindowController::centerContentView() const

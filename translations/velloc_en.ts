@@ -2916,14 +2916,14 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentTableView/TagCollectionView.cpp" line="+51"/>
+        <location filename="../App/ContentTableView/TagCollectionView.cpp" line="+54"/>
         <source>+</source>
         <comment>tag placeholder string for action row when at least one other tag is assigned</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+544"/>
-        <location filename="../App/ContentTableView/TagView.cpp" line="+334"/>
+        <location line="+579"/>
+        <location filename="../App/ContentTableView/TagView.cpp" line="+340"/>
         <source>Show “%1” in Tags</source>
         <extracomment>Format string for a menu item that will navigate the user to a view that will display items that contain this Tag. Token will be replaced with a tag name.</extracomment>
         <translation type="unfinished"></translation>
@@ -2936,7 +2936,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentTableView/TagEditorView.cpp" line="+40"/>
+        <location filename="../App/ContentTableView/TagEditorView.cpp" line="+42"/>
         <source>Assign tag field</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4518,7 +4518,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Fetching/VLMDataStoreCaches.cpp" line="+360"/>
+        <location filename="../Frameworks/VellocModel/Fetching/VLMDataStoreCaches.cpp" line="+368"/>
         <source>The database is open read-only, so no project can be made in it.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -10,6 +10,7 @@
 #include "App/ContentTableView/ReactiveValues/VLIConditionalDisplayStyle.h"
 #include "App/ContentTableView/VLIMetadataItemIcons.h"
 #include "App/Theme/VLILayoutConstraintConstants.h"
+#include "App/DocumentWindowController.h"
 #include "App/Tr.h"
 #include "PlatformUI/Menu.h"
 #include "PlatformUI/OutlineView.h"
@@ -605,8 +606,17 @@ std::optional<QString> TagCollectionView::removeMenuItemTitleForTagNamed(const Q
 
 void TagCollectionView::gotoTag(const Tag& tag)
 {
-    if (delegate_ && tag.modelObject)
-        emit gotoTagRequested(tag.modelObject);
+    if (!delegate_ || !tag.modelObject)
+        return;
+    emit gotoTagRequested(tag.modelObject);
+    // The window the chip is in shows the tag; a chip outside a database
+    // window asks the front one.
+    auto* own = qobject_cast<platform::Window*>(window());
+    DocumentWindowController* controller = own ? dynamic_cast<DocumentWindowController*>(own->delegate()) : nullptr;
+    if (!controller)
+        controller = DocumentWindowController::frontWindowController();
+    if (controller)
+        controller->revealTagInTags(tag.modelObject);
 }
 
 QMenu* TagCollectionView::truncationMenuForTagView(TagView*, QWidget* menuParent)

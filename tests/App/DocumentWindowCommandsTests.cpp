@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 
+#include "App/ContentTableView/TagView.h"
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
 #include "App/DatabaseFileCommands.h"
@@ -27,6 +28,7 @@
 #include "PlatformUI/Window.h"
 #include "PlatformUI/Workspace.h"
 #include "TesselFoundation/VLPreference.h"
+#include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
@@ -432,6 +434,41 @@ TEST_F(DocumentWindowCommandsTest, OrganizeIndentsAndMovesTheRowsOfTheOutlineThe
     ASSERT_TRUE(sidebar);
     sidebar->outlineView()->setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(controller_->activeOutlineViewController(), sidebar);
+}
+
+TEST_F(DocumentWindowCommandsTest, ATagChipsShowInTagsOpensTagsWithTheTagChosen)
+{
+    VLMTask* draft = action(QStringLiteral("Draft"));
+    auto* errands = static_cast<VLMContext*>(context()->insertNewObjectForEntityForName(VLMContextEntityName));
+    errands->setName(QStringLiteral("Errands"));
+    errands->setRank(context()->rankAfterLastChild(nullptr, VLMContextEntityName));
+    draft->addTags({errands});
+    context()->processPendingChanges();
+    platform::RunLoop::performDisplayIfNeededBlocks();
+    platform::RunLoop::runFor(0);
+
+    velloc::TagView* chip = nullptr;
+    for (velloc::TagView* view : controller_->window()->findChildren<velloc::TagView*>())
+        if (view->isVisible() && view->tagValue() && view->tagValue()->modelObject == errands)
+            chip = view;
+    ASSERT_TRUE(chip) << "the row shows the tag's chip";
+    std::unique_ptr<QMenu> menu(chip->makeMenu());
+    ASSERT_TRUE(menu);
+    platform::MenuItem* show = nullptr;
+    for (QAction* action : menu->actions())
+        if (auto* item = qobject_cast<platform::MenuItem*>(action); item && item->title() == QStringLiteral("Show “Errands” in Tags"))
+            show = item;
+    ASSERT_TRUE(show);
+    show->trigger();
+    platform::RunLoop::performDisplayIfNeededBlocks();
+
+    EXPECT_EQ(controller_->activePerspectiveIdentifier(), VLMSidebarTabIdentifierTags);
+    VLIOutlineViewController* sidebar = controller_->sidebarActiveTabOutlineViewController();
+    ASSERT_TRUE(sidebar && sidebar->treeController());
+    const std::vector<platform::KeyValueObservable*> chosen = sidebar->treeController()->selectedObjects();
+    EXPECT_EQ(chosen, std::vector<platform::KeyValueObservable*>{errands});
+    // Back returns to Projects.
+    EXPECT_TRUE(validates(QStringLiteral("goBack:")));
 }
 
 TEST_F(DocumentWindowCommandsTest, NoTwoMenuItemsShareAKey)
