@@ -11,22 +11,39 @@
 #include "VellocModel/Objects/VLMTask.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
-#include <zlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xxhash.h>
 
 namespace {
 const char magic[8] = {'V', 'L', 'M', 'C', 'A', 'C', 'H', 'E'};
 // 3: a checksum of each covered file instead of its modification time, and
 // property lists in our own bounded encoding. 4: hierarchical names rebuilt
-// from the names, no longer stored.
-constexpr quint32 formatVersion = 4;
+// from the names, no longer stored. 5: laid out to be read in pieces: a
+// preamble with the length and hash of the header and of the derived values,
+// the objects' values in segments, each with its own length and hash, so that
+// each decoding thread reads, checks and decodes its own segments without the
+// whole file in memory; XXH3 in place of CRC-32.
+constexpr quint32 formatVersion = 5;
 constexpr quint32 noObject = 0xFFFFFFFFu;
+
+// The preamble: magic, version, a zero word, then the header's length and
+// hash and the derived values' length and hash. The header follows, then the
+// segments, then the derived values, and nothing else.
+constexpr qint64 preambleSize = 8 + 4 + 4 + 8 + 8 + 8 + 8;
+// A segment closes once its values reach this size: small enough that a
+// thread's buffer stays small, large enough that there are few of them.
+constexpr qsizetype segmentBytes = qsizetype(256) << 10;
 
 // The dates a transaction can hold (years 1 to 9999, UTC); derived times may
 // lie a little beyond (a due-soon boundary is the start of a following day).
@@ -48,6 +65,7 @@ public:
     void u8(quint8 v) { bytes.append(char(v)); }
     void u32(quint32 v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
     void i64(qint64 v) { bytes.append(reinterpret_cast<const char*>(&v), 8); }
+    void u64(quint64 v) { bytes.append(reinterpret_cast<const char*>(&v), 8); }
     void f64(double v) { bytes.append(reinterpret_cast<const char*>(&v), 8); }
     void str(const QString& s)
     {
@@ -81,6 +99,7 @@ public:
     quint8 u8() { return has(1) ? quint8(*p_++) : 0; }
     quint32 u32() { quint32 v = 0; if (has(4)) { std::memcpy(&v, p_, 4); p_ += 4; } return v; }
     qint64 i64() { qint64 v = 0; if (has(8)) { std::memcpy(&v, p_, 8); p_ += 8; } return v; }
+    quint64 u64() { quint64 v = 0; if (has(8)) { std::memcpy(&v, p_, 8); p_ += 8; } return v; }
     double f64() { double v = 0; if (has(8)) { std::memcpy(&v, p_, 8); p_ += 8; } return v; }
     bool boolean()
     {
@@ -147,32 +166,10 @@ private:
     bool ok_ = true;
 };
 
-// CRC-32 of the bytes; a large block is summed in pieces on a few threads and
-// the pieces combined (the same value as one pass).
-quint32 checksum(const char* bytes, qsizetype size)
+// XXH3 runs at the speed of memory: one pass, no threads needed.
+quint64 hashOf(const char* bytes, qsizetype size)
 {
-    constexpr qsizetype piece = qsizetype(4) << 20;
-    const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), size_t(size / piece) + 1});
-    if (threads < 2)
-        return quint32(crc32_z(0, reinterpret_cast<const Bytef*>(bytes), size_t(size)));
-    const qsizetype step = size / qsizetype(threads);
-    std::vector<uLong> crcs(threads, 0);
-    std::vector<std::thread> pool;
-    auto sum = [&](size_t k) {
-        const qsizetype from = qsizetype(k) * step, to = k + 1 == threads ? size : from + step;
-        crcs[k] = crc32_z(0, reinterpret_cast<const Bytef*>(bytes + from), size_t(to - from));
-    };
-    for (size_t k = 1; k < threads; ++k)
-        pool.emplace_back(sum, k);
-    sum(0);
-    for (std::thread& t : pool)
-        t.join();
-    uLong crc = crcs[0];
-    for (size_t k = 1; k < threads; ++k) {
-        const qsizetype from = qsizetype(k) * step, to = k + 1 == threads ? size : from + step;
-        crc = crc32_combine(crc, crcs[k], z_off_t(to - from));
-    }
-    return quint32(crc);
+    return quint64(XXH3_64bits(bytes, size_t(size)));
 }
 
 // ---- property-list values ----
@@ -292,9 +289,14 @@ bool readPlist(Reader& r, QVariant* out, int depth = 0)
 }
 } // namespace
 
+VLMFileChecksum VLMChecksumOfBytes(const char* bytes, qsizetype size)
+{
+    return VLMFileChecksum{qint64(size), hashOf(bytes, size)};
+}
+
 VLMFileChecksum VLMChecksumOfFileBytes(const QByteArray& bytes)
 {
-    return VLMFileChecksum{qint64(bytes.size()), checksum(bytes.constData(), bytes.size())};
+    return VLMChecksumOfBytes(bytes.constData(), bytes.size());
 }
 
 // The derived values as of the snapshot, so that opening need not compute
@@ -357,13 +359,41 @@ struct VLMSnapshotSummaries {
     // Every value is checked whether or not it is used: times within the
     // dates a database can hold, counts no larger than the objects, statuses
     // in range and agreeing with what the computation makes of the dates.
-    static bool read(Reader& r, VLMEditingContext* context, const std::vector<TDOObject*>& objects, bool* usable)
+    // The bytes of one object's record, by its entity: the same for every object of it.
+    static qsizetype recordSize(const QString& entity)
+    {
+        if (entity == VLMTaskEntityName)
+            return 6 * 8 + 3 * 4 + 3;
+        if (entity == VLMProjectInfoEntityName)
+            return 4 + 3 * 4 + 8 + 1;
+        if (entity == VLMFolderEntityName)
+            return 8 + 3 * 4;
+        if (entity == VLMContextEntityName)
+            return 1 + 7 * 4;
+        return 0;
+    }
+
+    // When they were computed, and whether they hold now.
+    static bool readHead(Reader& r, VLMEditingContext* context, bool* usable)
     {
         const qint64 computedAt = r.i64();
         const QByteArray zone = r.blob();
         if (!r.ok() || computedAt == VLMNoTime || !isDerivedTime(computedAt))
             return false;
         *usable = zone == QTimeZone::systemTimeZoneId() && context->now().toMSecsSinceEpoch() >= computedAt;
+        return true;
+    }
+
+    // The records of `objects[from, to)`, which fill `r` exactly; they touch
+    // those objects only (and read others), so ranges may be read on several threads.
+    struct Found {
+        std::vector<std::pair<VLMTask*, VLMTime>> boundaries;
+        std::vector<VLMTask*> nextTasks;
+    };
+    static bool readRecords(Reader& r, VLMEditingContext* context, const std::vector<TDOObject*>& objects, size_t from,
+                            size_t to, bool use, Found* found)
+    {
+        const bool* usable = &use;
         const TDOEntity* taskEntity = context->model()->entityNamed(VLMTaskEntityName);
         const TDOEntity* projectEntity = context->model()->entityNamed(VLMProjectInfoEntityName);
         const TDOEntity* folderEntity = context->model()->entityNamed(VLMFolderEntityName);
@@ -386,9 +416,10 @@ struct VLMSnapshotSummaries {
                 r.fail();
             return v;
         };
-        std::vector<std::pair<VLMTask*, VLMTime>> boundaries;
-        std::vector<VLMTask*> nextTasks;
-        for (TDOObject* o : objects) {
+        auto& boundaries = found->boundaries;
+        auto& nextTasks = found->nextTasks;
+        for (size_t i = from; i < to; ++i) {
+            TDOObject* o = objects[i];
             if (!r.ok())
                 return false;
             const TDOEntity* entity = o->entity();
@@ -458,13 +489,32 @@ struct VLMSnapshotSummaries {
                     static_cast<VLMContext*>(o)->summary_ = std::move(s);
             }
         }
-        if (!r.ok())
-            return false;
-        if (*usable) {
+        return r.ok() && r.atEnd();
+    }
+
+    // After every record: what holds between objects, and what is kept beside them.
+    // `byEntity`: the objects of each entity of the model.
+    static bool finish(VLMEditingContext* context, const std::vector<std::vector<TDOObject*>>& byEntity,
+                       std::vector<Found>& found, bool usable)
+    {
+        if (usable) {
+            const auto& entities = context->model()->entities();
+            auto of = [&](const QString& name) -> const std::vector<TDOObject*>& {
+                static const std::vector<TDOObject*> none;
+                for (size_t e = 0; e < entities.size(); ++e)
+                    if (entities[e]->name() == name)
+                        return byEntity[e];
+                return none;
+            };
             // A project's next action knows it is one.
-            for (const VLMTask* t : nextTasks)
-                if (!t->summary_.nextTaskOfProjectInfo)
-                    return false;
+            std::vector<std::pair<VLMTask*, VLMTime>> boundaries;
+            for (Found& f : found) {
+                for (const VLMTask* t : f.nextTasks)
+                    if (!t->summary_.nextTaskOfProjectInfo)
+                        return false;
+                boundaries.insert(boundaries.end(), f.boundaries.begin(), f.boundaries.end());
+                f = Found();
+            }
             // Sorted, the boundaries go in at the end of the map one after another.
             std::sort(boundaries.begin(), boundaries.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
             auto& boundaryMap = context->derivedValues_->timeBoundaries_;
@@ -472,7 +522,7 @@ struct VLMSnapshotSummaries {
                 t->timeBoundary_ = b;
                 boundaryMap.emplace_hint(boundaryMap.end(), b, t);
             }
-            restoreHierarchicalNames(objects, taskEntity, folderEntity, tagEntity);
+            restoreHierarchicalNames(of(VLMFolderEntityName), of(VLMContextEntityName), of(VLMProjectInfoEntityName));
             context->summariesRestored_ = true;
         }
         return true;
@@ -492,22 +542,21 @@ struct VLMSnapshotSummaries {
         }
     }
 
-    static void restoreHierarchicalNames(const std::vector<TDOObject*>& objects, const TDOEntity* taskEntity,
-                                         const TDOEntity* folderEntity, const TDOEntity* tagEntity)
+    // Folders and tags from their parents; a project's root action from its
+    // folder (each project information names its root action).
+    static void restoreHierarchicalNames(const std::vector<TDOObject*>& folders, const std::vector<TDOObject*>& tags,
+                                         const std::vector<TDOObject*>& infos)
     {
-        for (TDOObject* o : objects) {
-            if (o->entity() == folderEntity)
-                restoreHierarchicalName(static_cast<VLMFolder*>(o));
-            else if (o->entity() == tagEntity)
-                restoreHierarchicalName(static_cast<VLMContext*>(o));
-        }
-        for (TDOObject* o : objects) {
-            if (o->entity() != taskEntity)
+        for (TDOObject* o : folders)
+            restoreHierarchicalName(static_cast<VLMFolder*>(o));
+        for (TDOObject* o : tags)
+            restoreHierarchicalName(static_cast<VLMContext*>(o));
+        for (TDOObject* o : infos) {
+            auto* info = static_cast<VLMProjectInfo*>(o);
+            VLMTask* t = info->task();
+            if (!t || t->parent() || t->projectInfo() != info)
                 continue;
-            auto* t = static_cast<VLMTask*>(o);
-            if (t->parent() || !t->projectInfo())
-                continue;
-            const VLMFolder* folder = t->projectInfo()->folder();
+            const VLMFolder* folder = info->folder();
             t->summary_.hierarchicalName = folder ? folder->summary_.hierarchicalName.appending(t->name())
                                                   : VLMHierarchicalName{{t->name()}};
         }
@@ -530,28 +579,26 @@ struct VLMSnapshotSummaries {
 
 QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSnapshotTransaction>& covered)
 {
-    Writer w;
-    w.bytes.append(magic, 8);
-    w.u32(formatVersion);
-    w.u32(quint32(covered.size()));
+    Writer header;
+    header.u32(quint32(covered.size()));
     for (const VLMSnapshotTransaction& c : covered) {
-        w.str(c.identifier);
-        w.str(c.fileName);
-        w.i64(c.file.size);
-        w.u32(c.file.crc);
-        w.u32(quint32(c.parents.size()));
+        header.str(c.identifier);
+        header.str(c.fileName);
+        header.i64(c.file.size);
+        header.u64(c.file.hash);
+        header.u32(quint32(c.parents.size()));
         for (const QString& p : c.parents)
-            w.str(p);
+            header.str(p);
     }
     // The schema: a cache of another model version is refused.
     const auto& entities = context->model()->entities();
-    w.u32(quint32(entities.size()));
+    header.u32(quint32(entities.size()));
     for (const auto& e : entities) {
-        w.str(e->name());
-        w.u32(quint32(e->attributes().size()));
+        header.str(e->name());
+        header.u32(quint32(e->attributes().size()));
         for (const TDOAttribute& a : e->attributes()) {
-            w.str(a.name);
-            w.u8(quint8(a.type));
+            header.str(a.name);
+            header.u8(quint8(a.type));
         }
     }
     QHash<const TDOObject*, quint32> ordinals;
@@ -561,54 +608,88 @@ QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSn
             ordinals.insert(o, quint32(objects.size()));
             objects.emplace_back(quint8(e), o);
         }
-    w.u32(quint32(objects.size()));
+    header.u32(quint32(objects.size()));
     for (const auto& [e, o] : objects) {
-        w.u8(e);
-        w.str(o->persistentIdentifier());
+        header.u8(e);
+        header.str(o->persistentIdentifier());
     }
+    // The values, cut into segments at object boundaries.
+    struct Segment {
+        quint32 objects = 0;
+        qsizetype from = 0, to = 0;
+    };
+    std::vector<Segment> segments;
+    Writer values;
     Writer plist;
+    Segment open;
     for (const auto& [e, o] : objects) {
         const TDOEntity* entity = o->entity();
         quint8 count = 0;
         for (const TDOAttribute& a : entity->attributes())
             count += o->hasStoredValue(a.index);
-        w.u8(count);
+        values.u8(count);
         for (const TDOAttribute& a : entity->attributes()) {
             if (!o->hasStoredValue(a.index))
                 continue;
             const QVariant& v = o->storedValue(a.index);
-            w.u8(quint8(a.index));
+            values.u8(quint8(a.index));
             switch (a.type) {
-            case TDOAttributeType::String: w.str(v.toString()); break;
-            case TDOAttributeType::Boolean: w.u8(v.toBool()); break;
-            case TDOAttributeType::Integer: w.i64(v.toLongLong()); break;
-            case TDOAttributeType::Double: w.f64(v.toDouble()); break;
-            case TDOAttributeType::Date: w.i64(v.toDateTime().toMSecsSinceEpoch()); break;
-            case TDOAttributeType::Reference: w.u32(ordinals.value(TDOObject::objectFromVariant(v), noObject)); break;
+            case TDOAttributeType::String: values.str(v.toString()); break;
+            case TDOAttributeType::Boolean: values.u8(v.toBool()); break;
+            case TDOAttributeType::Integer: values.i64(v.toLongLong()); break;
+            case TDOAttributeType::Double: values.f64(v.toDouble()); break;
+            case TDOAttributeType::Date: values.i64(v.toDateTime().toMSecsSinceEpoch()); break;
+            case TDOAttributeType::Reference: values.u32(ordinals.value(TDOObject::objectFromVariant(v), noObject)); break;
             case TDOAttributeType::PropertyList:
-                // Length-prefixed, so that finding where each object's values begin skips it whole.
+                // Length-prefixed: its own bytes exactly, so a value that ends early or runs on is damage.
                 plist.bytes.clear();
                 writePlist(plist, v);
-                w.blob(plist.bytes);
+                values.blob(plist.bytes);
                 break;
             }
         }
+        ++open.objects;
+        if (values.bytes.size() - open.from >= segmentBytes) {
+            open.to = values.bytes.size();
+            segments.push_back(open);
+            open = Segment{0, open.to, 0};
+        }
+    }
+    if (open.objects) {
+        open.to = values.bytes.size();
+        segments.push_back(open);
+    }
+    header.u32(quint32(segments.size()));
+    for (const Segment& s : segments) {
+        header.u32(s.objects);
+        header.i64(qint64(s.to - s.from));
+        header.u64(hashOf(values.bytes.constData() + s.from, s.to - s.from));
     }
     context->updateSummaries();
-    VLMSnapshotSummaries::write(w, context, objects, ordinals);
-    // A checksum: a damaged cache must never pass for the database.
-    const quint32 crc = checksum(w.bytes.constData(), w.bytes.size());
-    w.u32(crc);
-    return w.bytes;
+    Writer summaries;
+    VLMSnapshotSummaries::write(summaries, context, objects, ordinals);
+
+    // A checksum of each part: a damaged cache must never pass for the database.
+    Writer out;
+    out.bytes.reserve(preambleSize + header.bytes.size() + values.bytes.size() + summaries.bytes.size());
+    out.bytes.append(magic, 8);
+    out.u32(formatVersion);
+    out.u32(0);
+    out.i64(header.bytes.size());
+    out.u64(hashOf(header.bytes.constData(), header.bytes.size()));
+    out.i64(summaries.bytes.size());
+    out.u64(hashOf(summaries.bytes.constData(), summaries.bytes.size()));
+    out.bytes.append(header.bytes);
+    out.bytes.append(values.bytes);
+    out.bytes.append(summaries.bytes);
+    return out.bytes;
 }
 
 namespace {
-bool readHeader(Reader& r, std::vector<VLMSnapshotTransaction>* covered)
+bool readCovered(Reader& r, std::vector<VLMSnapshotTransaction>* covered)
 {
-    if (r.u32() != formatVersion)
-        return false;
     // Each: two string lengths, the size, the checksum and the count of parents.
-    const quint32 coveredCount = r.count(24);
+    const quint32 coveredCount = r.count(28);
     QSet<QString> ids;
     ids.reserve(qsizetype(coveredCount));
     covered->reserve(coveredCount);
@@ -617,7 +698,7 @@ bool readHeader(Reader& r, std::vector<VLMSnapshotTransaction>* covered)
         t.identifier = r.str();
         t.fileName = r.str();
         t.file.size = r.i64();
-        t.file.crc = r.u32();
+        t.file.hash = r.u64();
         const quint32 parents = r.count(4);
         for (quint32 k = 0; k < parents && r.ok(); ++k)
             t.parents << r.str();
@@ -641,32 +722,151 @@ bool readHeader(Reader& r, std::vector<VLMSnapshotTransaction>* covered)
     return true;
 }
 
-bool intact(const QByteArray& data)
+struct Preamble {
+    qint64 headerLength = 0;
+    quint64 headerHash = 0;
+    qint64 summariesLength = 0;
+    quint64 summariesHash = 0;
+};
+
+// The preamble of a snapshot of `size` bytes: ours, of this version, and
+// lengths that fit in the bytes.
+bool readPreamble(const char* p, qint64 size, Preamble* out)
 {
-    if (data.size() < 16 || std::memcmp(data.constData(), magic, 8) != 0)
+    if (size < preambleSize || std::memcmp(p, magic, 8) != 0)
         return false;
-    quint32 stored = 0;
-    std::memcpy(&stored, data.constData() + data.size() - 4, 4);
-    return stored == checksum(data.constData(), data.size() - 4);
+    Reader r(p + 8, p + preambleSize);
+    if (r.u32() != formatVersion || r.u32() != 0)
+        return false;
+    out->headerLength = r.i64();
+    out->headerHash = r.u64();
+    out->summariesLength = r.i64();
+    out->summariesHash = r.u64();
+    const qint64 rest = size - preambleSize;
+    return out->headerLength >= 0 && out->headerLength <= rest && out->summariesLength >= 0
+        && out->summariesLength <= rest - out->headerLength;
+}
+
+// What the header says after the covered transactions: the schema is
+// skipped, the objects' entities and identifiers counted, the segments read.
+struct SegmentEntry {
+    quint32 objects = 0;
+    qint64 length = 0;
+    quint64 hash = 0;
+    qsizetype at = 0; // where its hash is in the header
+};
+
+bool skipSchema(Reader& r)
+{
+    const quint32 entities = r.count(8);
+    for (quint32 e = 0; e < entities && r.ok(); ++e) {
+        r.skipString();
+        const quint32 attributes = r.count(5);
+        for (quint32 a = 0; a < attributes && r.ok(); ++a) {
+            r.skipString();
+            r.u8();
+        }
+    }
+    return r.ok();
+}
+
+// The segment table: each with at least one object, all of them together
+// every object and every byte between the header and the derived values.
+bool readSegments(Reader& r, const char* header, quint32 objectCount, qint64 valuesLength, std::vector<SegmentEntry>* out)
+{
+    const quint32 n = r.count(20);
+    quint64 objects = 0;
+    qint64 bytes = 0;
+    out->reserve(n);
+    for (quint32 i = 0; i < n && r.ok(); ++i) {
+        SegmentEntry s;
+        s.objects = r.u32();
+        s.length = r.i64();
+        s.at = r.position() - header;
+        s.hash = r.u64();
+        if (!r.ok() || s.objects == 0 || s.length < 0 || s.length > valuesLength - bytes
+            || s.objects > objectCount - objects)
+            return false;
+        objects += s.objects;
+        bytes += s.length;
+        out->push_back(s);
+    }
+    return r.ok() && objects == objectCount && bytes == valuesLength && r.atEnd();
 }
 } // namespace
 
-bool VLMDecodeSnapshotHeader(const QByteArray& data, std::vector<VLMSnapshotTransaction>* covered)
+namespace {
+// Runs `job(0, worker)`, `job(1, worker)`, … `job(jobs - 1, worker)` on up to
+// `threads` threads (the caller's among them; `worker` tells which, from 0),
+// each job once; false as soon as one fails (the jobs not yet begun are then left).
+template <typename Job>
+bool runJobs(size_t jobs, size_t threads, const Job& job)
 {
-    if (!intact(data))
-        return false;
-    Reader r(QByteArray::fromRawData(data.constData() + 8, data.size() - 12));
-    return readHeader(r, covered);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&](size_t worker) {
+        for (size_t k = next++; k < jobs && !failed; k = next++)
+            if (!job(k, worker))
+                failed = true;
+    };
+    std::vector<std::thread> pool;
+    for (size_t k = 1; k < std::min(threads, jobs); ++k)
+        pool.emplace_back(work, k);
+    work(0);
+    for (std::thread& t : pool)
+        t.join();
+    return !failed;
 }
 
-bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool checked)
+size_t decodingThreads(size_t objects)
 {
-    if (!checked && !intact(data))
+    constexpr size_t objectsPerThread = 10000;
+    return std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), objects / objectsPerThread + 1});
+}
+} // namespace
+
+bool VLMSnapshotReader::readHeader(std::vector<VLMSnapshotTransaction>* covered)
+{
+    headerRead_ = false;
+    std::vector<char> buffer;
+    const char* p = bytes_.size() >= preambleSize ? bytes_.read(0, preambleSize, &buffer) : nullptr;
+    Preamble preamble;
+    if (!p || !readPreamble(p, bytes_.size(), &preamble))
         return false;
-    Reader r(QByteArray::fromRawData(data.constData() + 8, data.size() - 12));
+    header_ = bytes_.read(preambleSize, preamble.headerLength, &headerBuffer_);
+    if (!header_ || hashOf(header_, preamble.headerLength) != preamble.headerHash)
+        return false;
+    headerLength_ = preamble.headerLength;
+    summariesLength_ = preamble.summariesLength;
+    summariesHash_ = preamble.summariesHash;
+    Reader r(header_, header_ + headerLength_);
+    if (!readCovered(r, covered))
+        return false;
+    afterCovered_ = r.position() - header_;
+    headerRead_ = true;
+    return true;
+}
+
+bool VLMDecodeSnapshotHeader(const QByteArray& data, std::vector<VLMSnapshotTransaction>* covered)
+{
+    const VLMSnapshotBytes bytes(data);
+    return VLMSnapshotReader(bytes).readHeader(covered);
+}
+
+bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool)
+{
+    const VLMSnapshotBytes bytes(data);
+    VLMSnapshotReader reader(bytes);
     std::vector<VLMSnapshotTransaction> ignored;
-    if (!readHeader(r, &ignored))
+    return reader.readHeader(&ignored) && reader.decode(context);
+}
+
+bool VLMSnapshotReader::decode(VLMEditingContext* context)
+{
+    if (!headerRead_)
         return false;
+    headerRead_ = false; // the header's buffer goes once the objects are made
+    Reader r(header_ + afterCovered_, header_ + headerLength_);
     const auto& entities = context->model()->entities();
     if (r.u32() != entities.size())
         return false;
@@ -677,40 +877,72 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
             if (r.str() != a.name || r.u8() != quint8(a.type))
                 return false;
     }
-    // Each object: its entity, its identifier (a length and at least one
-    // character) and, further on, the count of its values.
-    const quint32 count = r.count(8);
+    // Each object: its entity, its identifier (a length and at least one character).
+    const quint32 count = r.count(7);
     if (!r.ok())
         return false;
-    std::vector<TDOObject*> objects;
-    objects.reserve(count);
-    {
-        // Each entity's table sized once: a pass over the identifiers costs less than rehashing.
-        Reader scan = r;
-        std::vector<size_t> perEntity(entities.size(), 0);
-        for (quint32 i = 0; i < count && scan.ok(); ++i) {
-            const quint8 e = scan.u8();
-            scan.skipString();
-            if (e >= perEntity.size())
-                return false;
-            ++perEntity[e];
-        }
-        if (!scan.ok())
-            return false;
-        for (size_t e = 0; e < entities.size(); ++e)
-            if (perEntity[e])
-                context->reserveObjects(entities[e].get(), perEntity[e]);
-    }
-    for (quint32 i = 0; i < count; ++i) {
+    const size_t threads = decodingThreads(count);
+    // The objects are made on a few threads, in chunks of the table whose
+    // beginnings a first pass finds (it also sizes each entity's table once:
+    // cheaper than rehashing), then owned and registered in order.
+    constexpr quint32 objectsPerChunk = 4096;
+    std::vector<const char*> chunks;
+    std::vector<quint8> entityOf(count);
+    std::vector<size_t> perEntity(entities.size(), 0);
+    for (quint32 i = 0; i < count && r.ok(); ++i) {
+        if (i % objectsPerChunk == 0)
+            chunks.push_back(r.position());
         const quint8 e = r.u8();
-        const QString id = r.str();
-        if (!r.ok() || e >= entities.size() || !VLMTransactionCoding::isCarriedIdentifier(id))
+        r.skipString();
+        if (e >= perEntity.size())
             return false;
-        TDOObject* o = context->loadNewObject(entities[e].get(), id);
-        if (!o)
-            return false; // the same object twice
-        objects.push_back(o);
+        entityOf[i] = e;
+        ++perEntity[e];
     }
+    if (!r.ok())
+        return false;
+    const char* tableEnd = r.position();
+    // The segment table follows: all of it is checked before anything is made.
+    const qint64 valuesBegin = preambleSize + headerLength_;
+    const qint64 valuesLength = bytes_.size() - valuesBegin - summariesLength_;
+    std::vector<SegmentEntry> table;
+    if (!readSegments(r, header_, count, valuesLength, &table))
+        return false;
+    for (size_t e = 0; e < entities.size(); ++e)
+        if (perEntity[e])
+            context->reserveObjects(entities[e].get(), perEntity[e]);
+    std::vector<TDOObject*> objects(count, nullptr);
+    const bool made = runJobs(chunks.size(), threads, [&](size_t k, size_t) {
+        Reader table(chunks[k], tableEnd);
+        for (size_t i = k * objectsPerChunk, end = std::min<size_t>(count, i + objectsPerChunk); i < end; ++i) {
+            const quint8 e = table.u8();
+            QString id = table.str();
+            if (!table.ok() || !VLMTransactionCoding::isCarriedIdentifier(id))
+                return false;
+            objects[i] = context->makeLoadedObject(entities[e].get(), std::move(id));
+        }
+        return true;
+    });
+    if (!made) {
+        // What was made goes with the context.
+        objects.erase(std::remove(objects.begin(), objects.end(), nullptr), objects.end());
+        context->adoptLoadedObjects(objects);
+        return false;
+    }
+    // Each entity's objects, for its table.
+    std::vector<std::vector<TDOObject*>> byEntity(entities.size());
+    for (size_t e = 0; e < entities.size(); ++e)
+        byEntity[e].reserve(perEntity[e]);
+    for (quint32 i = 0; i < count; ++i)
+        byEntity[entityOf[i]].push_back(objects[i]);
+    std::vector<size_t> registrations; // the entities with objects, the most first
+    for (size_t e = 0; e < entities.size(); ++e)
+        if (perEntity[e])
+            registrations.push_back(e);
+    std::sort(registrations.begin(), registrations.end(), [&](size_t a, size_t b) { return perEntity[a] > perEntity[b]; });
+    header_ = nullptr;
+    std::vector<char>().swap(headerBuffer_);
+
     // The entity each reference must point at, by pointer (a name comparison per reference adds up).
     QHash<const TDOAttribute*, const TDOEntity*> destinationTable;
     for (const auto& e : entities)
@@ -719,55 +951,56 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
                 destinationTable.insert(&a, context->model()->entityNamed(a.destinationEntity));
     const QHash<const TDOAttribute*, const TDOEntity*>& destinations = destinationTable;
 
-    // Where each object's values begin: one quick pass over their sizes, so
-    // that disjoint ranges of objects can be decoded on a few threads (making
-    // the values, strings above all, is most of an open). The pass also
-    // checks the layout: values in ascending attribute order, each within the
-    // bytes left.
-    std::vector<const char*> starts(objects.size() + 1, nullptr);
-    for (size_t i = 0; i < objects.size(); ++i) {
-        starts[i] = r.position();
-        const TDOEntity* entity = objects[i]->entity();
-        const quint8 n = r.u8();
-        if (n > entity->attributes().size())
-            return false;
-        int previous = -1;
-        for (quint8 k = 0; k < n && r.ok(); ++k) {
-            const quint8 index = r.u8();
-            if (index >= entity->attributes().size() || int(index) <= previous)
-                return false;
-            previous = index;
-            switch (entity->attribute(index).type) {
-            case TDOAttributeType::String: r.skipString(); break;
-            case TDOAttributeType::Boolean: r.u8(); break;
-            case TDOAttributeType::Integer: case TDOAttributeType::Double: case TDOAttributeType::Date: r.i64(); break;
-            case TDOAttributeType::Reference: r.u32(); break;
-            case TDOAttributeType::PropertyList: r.skipBlob(); break;
-            }
-        }
-        if (!r.ok())
-            return false;
-    }
-    starts[objects.size()] = r.position();
-
-    // Each range fills its own objects only; references are collected and their
-    // inverse lists (which objects of other ranges own) are filled afterwards,
-    // in order, with the checks that walk other objects (no parent cycles).
-    // A value passes the same checks as one read from a transaction.
-    struct Range {
+    // Each segment is read, checked against its hash and decoded by one
+    // thread, which fills that segment's objects only; references are
+    // collected and their inverse lists (which objects of other segments own)
+    // are filled afterwards, in order, with the checks that walk other objects
+    // (no parent cycles). A value passes the same checks as one read from a
+    // transaction; values come in ascending attribute order, each within the
+    // segment's bytes, and the segment ends with its last object's values.
+    struct Segment {
         size_t from = 0, to = 0;
-        std::vector<std::pair<TDOObject*, int>> references;
-        bool ok = true;
+        qint64 offset = 0, length = 0;
+        quint64 hash = 0;
+        struct Reference {
+            quint32 source, destination; // ordinals
+            qint16 index;                // the source's attribute
+            qint16 slot;                 // the destination's inverse list
+        };
+        std::vector<Reference> references;
     };
-    auto decode = [&](Range& range) {
-        Reader values(starts[range.from], starts[range.to]);
-        for (size_t i = range.from; i < range.to && range.ok; ++i) {
+    std::vector<Segment> segments(table.size());
+    {
+        size_t from = 0;
+        qint64 offset = valuesBegin;
+        for (size_t k = 0; k < table.size(); ++k) {
+            segments[k].from = from;
+            segments[k].to = from += table[k].objects;
+            segments[k].offset = offset;
+            segments[k].length = table[k].length;
+            segments[k].hash = table[k].hash;
+            offset += table[k].length;
+        }
+    }
+    auto decodeSegment = [&](Segment& segment, std::vector<char>* buffer) {
+        const char* p = bytes_.read(segment.offset, segment.length, buffer);
+        if (!p || hashOf(p, segment.length) != segment.hash)
+            return false;
+        Reader values(p, p + segment.length);
+        for (size_t i = segment.from; i < segment.to; ++i) {
             TDOObject* o = objects[i];
             const TDOEntity* entity = o->entity();
+            const int attributes = int(entity->attributes().size());
             const quint8 n = values.u8();
+            if (!values.ok() || n > attributes)
+                return false;
             TDOEditingContext::reserveValues(o, n);
+            int previous = -1;
             for (quint8 k = 0; k < n; ++k) {
                 const quint8 index = values.u8();
+                if (!values.ok() || index >= attributes || int(index) <= previous)
+                    return false;
+                previous = index;
                 const TDOAttribute& a = entity->attribute(index);
                 QVariant v;
                 switch (a.type) {
@@ -777,77 +1010,219 @@ bool VLMDecodeSnapshot(const QByteArray& data, VLMEditingContext* context, bool 
                 case TDOAttributeType::Double: v = values.f64(); break;
                 case TDOAttributeType::Date: {
                     const qint64 ms = values.i64();
-                    if (!isStoredDate(ms)) {
-                        range.ok = false;
-                        return;
-                    }
+                    if (!isStoredDate(ms))
+                        return false;
                     v = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
                     break;
                 }
                 case TDOAttributeType::Reference: {
                     const quint32 ordinal = values.u32();
-                    if (ordinal >= objects.size()) {
-                        range.ok = false;
-                        return;
-                    }
+                    if (ordinal >= objects.size())
+                        return false;
                     TDOObject* dest = objects[ordinal];
-                    if (const TDOEntity* want = destinations.value(&a); want && dest->entity() != want) {
-                        range.ok = false;
-                        return;
-                    }
+                    if (const TDOEntity* want = destinations.value(&a); want && dest->entity() != want)
+                        return false;
                     v = TDOObject::referenceVariant(dest);
-                    range.references.emplace_back(o, int(index));
+                    segment.references.push_back(
+                        {quint32(i), ordinal, qint16(index), qint16(dest->entity()->inverseSlot(entity, index))});
                     break;
                 }
                 case TDOAttributeType::PropertyList: {
                     // Its own bytes exactly: a value that ends early or runs on is damage.
                     Reader plist = values.block();
-                    if (!readPlist(plist, &v) || !plist.atEnd()) {
-                        range.ok = false;
-                        return;
-                    }
+                    if (!readPlist(plist, &v) || !plist.atEnd())
+                        return false;
                     break;
                 }
                 }
                 // The same rules as for values from transactions (safe names...).
                 const bool reference = a.type == TDOAttributeType::Reference;
                 if (!values.ok() || (!reference && !context->validateLoadedValue(o, index, v))
-                    || !context->appendLoadedValue(o, index, std::move(v), /*addInverse=*/false)) {
-                    range.ok = false;
-                    return;
-                }
+                    || !context->appendLoadedValue(o, index, std::move(v), /*addInverse=*/false))
+                    return false;
             }
         }
+        return values.atEnd();
     };
-    constexpr size_t objectsPerThread = 25000;
-    const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()),
-                                             objects.size() / objectsPerThread + 1});
-    std::vector<Range> ranges(threads);
-    const size_t step = objects.size() / threads;
-    for (size_t k = 0; k < threads; ++k) {
-        ranges[k].from = k * step;
-        ranges[k].to = k + 1 == threads ? objects.size() : (k + 1) * step;
-    }
     {
-        std::vector<std::thread> pool;
-        for (size_t k = 1; k < threads; ++k)
-            pool.emplace_back(decode, std::ref(ranges[k]));
-        decode(ranges[0]);
-        for (std::thread& t : pool)
-            t.join();
-    }
-    for (const Range& range : ranges) {
-        if (!range.ok)
+        // Jobs: owning the objects, registering each entity's (the largest
+        // first), then the segments, each into the one buffer of its thread.
+        // Registering reads the identifiers and the values are written at the
+        // same time: neither touches what the other does.
+        std::vector<std::vector<char>> buffers(threads);
+        std::atomic<bool> adopted{false};
+        const size_t first = 1 + registrations.size();
+        const bool decoded = runJobs(first + segments.size(), threads, [&](size_t k, size_t worker) {
+            if (k == 0) {
+                context->adoptLoadedObjects(objects);
+                adopted = true;
+                return true;
+            }
+            if (k < first) {
+                const size_t e = registrations[k - 1];
+                return context->registerLoadedObjects(entities[e].get(), byEntity[e]);
+            }
+            return decodeSegment(segments[k - first], &buffers[worker]);
+        });
+        if (!adopted)
+            context->adoptLoadedObjects(objects); // left by a failure: still the context's to free
+        if (!decoded)
             return false;
-        for (const auto& [o, index] : range.references) {
-            // Cycles are checked with the inverse lists of the objects before in place.
-            if (!context->validateLoadedValue(o, index, o->storedValue(index)))
-                return false;
-            TDOEditingContext::addLoadedInverse(o, index);
+    }
+    // The inverse lists: each thread fills those of a range of destinations,
+    // taking the references to them in the order of their sources (the order a
+    // single pass gives), with the checks that walk other objects (no parent
+    // cycles), which only read now.
+    // More ranges than threads: a range holding a much referenced object (a
+    // tag of thousands of actions) does not hold the others up.
+    const size_t destinationRanges = threads * 4;
+    const bool linked = runJobs(destinationRanges, threads, [&](size_t k, size_t) {
+        const quint32 from = quint32(objects.size() * k / destinationRanges);
+        const quint32 to = quint32(objects.size() * (k + 1) / destinationRanges);
+        for (const Segment& segment : segments)
+            for (const Segment::Reference& ref : segment.references) {
+                if (ref.destination < from || ref.destination >= to)
+                    continue;
+                TDOObject* source = objects[ref.source];
+                TDOObject* destination = objects[ref.destination];
+                if (!context->validateLoadedValue(source, ref.index, TDOObject::referenceVariant(destination)))
+                    return false;
+                TDOEditingContext::addLoadedInverse(destination, ref.slot, source);
+            }
+        return true;
+    });
+    if (!linked)
+        return false;
+    for (Segment& segment : segments)
+        std::vector<Segment::Reference>().swap(segment.references);
+
+    // The derived values: when they were computed, then one record per object
+    // of a size its entity says, read in chunks on a few threads.
+    std::vector<char> buffer;
+    const char* p = bytes_.read(bytes_.size() - summariesLength_, summariesLength_, &buffer);
+    if (!p || hashOf(p, summariesLength_) != summariesHash_)
+        return false;
+    Reader head(p, p + summariesLength_);
+    bool usable = false;
+    if (!VLMSnapshotSummaries::readHead(head, context, &usable))
+        return false;
+    std::vector<qsizetype> sizes(entities.size());
+    for (size_t e = 0; e < entities.size(); ++e)
+        sizes[e] = VLMSnapshotSummaries::recordSize(entities[e]->name());
+    std::vector<const char*> starts{head.position()};
+    qsizetype at = head.position() - p;
+    for (quint32 i = 0; i < count; ++i) {
+        if (i && i % objectsPerChunk == 0)
+            starts.push_back(p + at);
+        at += sizes[entityOf[i]];
+        if (at > summariesLength_)
+            return false;
+    }
+    if (at != summariesLength_)
+        return false;
+    starts.push_back(p + at);
+    std::vector<VLMSnapshotSummaries::Found> found(starts.size() - 1);
+    const bool read = runJobs(found.size(), threads, [&](size_t k, size_t) {
+        Reader records(starts[k], starts[k + 1]);
+        return VLMSnapshotSummaries::readRecords(records, context, objects, k * objectsPerChunk,
+                                                 std::min<size_t>(count, (k + 1) * objectsPerChunk), usable, &found[k]);
+    });
+    return read && VLMSnapshotSummaries::finish(context, byEntity, found, usable);
+}
+
+bool VLMResealSnapshot(QByteArray* data)
+{
+    Preamble preamble;
+    if (!readPreamble(data->constData(), data->size(), &preamble))
+        return false;
+    char* header = data->data() + preambleSize;
+    // The header is walked, not judged: the segments' hashes are recomputed
+    // where the table still reads, the header's and the derived values' always.
+    Reader r(header, header + preamble.headerLength);
+    const quint32 coveredCount = r.count(28);
+    for (quint32 i = 0; i < coveredCount && r.ok(); ++i) {
+        r.skipString();
+        r.skipString();
+        r.i64();
+        r.u64();
+        for (quint32 k = 0, n = r.count(4); k < n && r.ok(); ++k)
+            r.skipString();
+    }
+    const quint32 count = r.ok() && skipSchema(r) ? r.count(7) : 0;
+    for (quint32 i = 0; i < count && r.ok(); ++i) {
+        r.u8();
+        r.skipString();
+    }
+    const qint64 valuesLength = data->size() - preambleSize - preamble.headerLength - preamble.summariesLength;
+    std::vector<SegmentEntry> table;
+    if (r.ok() && readSegments(r, header, count, valuesLength, &table)) {
+        qint64 offset = preambleSize + preamble.headerLength;
+        for (const SegmentEntry& s : table) {
+            const quint64 hash = hashOf(data->constData() + offset, s.length);
+            std::memcpy(header + s.at, &hash, 8);
+            offset += s.length;
         }
     }
-    bool usable = false;
-    return VLMSnapshotSummaries::read(r, context, objects, &usable) && r.atEnd();
+    const quint64 headerHash = hashOf(header, preamble.headerLength);
+    const quint64 summariesHash = hashOf(data->constData() + data->size() - preamble.summariesLength, preamble.summariesLength);
+    std::memcpy(data->data() + 24, &headerHash, 8);
+    std::memcpy(data->data() + 40, &summariesHash, 8);
+    return true;
+}
+
+// ---- the bytes ----
+
+VLMSnapshotBytes::VLMSnapshotBytes(QByteArray bytes) : bytes_(std::move(bytes)), size_(bytes_.size()) {}
+
+VLMSnapshotBytes::~VLMSnapshotBytes()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool VLMSnapshotBytes::openFile(const QString& path, qint64 limit)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    bytes_.clear();
+    size_ = 0;
+    // O_NONBLOCK: a FIFO never blocks the open; O_NOFOLLOW: a link is refused.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) > limit) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    size_ = qint64(st.st_size);
+    return true;
+}
+
+const char* VLMSnapshotBytes::read(qint64 offset, qint64 length, std::vector<char>* buffer) const
+{
+    static const char nothing = 0;
+    if (offset < 0 || length < 0 || offset > size_ || length > size_ - offset)
+        return nullptr;
+    if (fd_ < 0)
+        return length ? bytes_.constData() + offset : &nothing;
+    if (length == 0)
+        return &nothing;
+    if (buffer->size() < size_t(length))
+        buffer->resize(size_t(length));
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd_, buffer->data() + done, size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return nullptr; // unreadable, or cut short since it was opened
+        done += n;
+    }
+    return buffer->data();
 }
 
 // ---- the covered files ----

@@ -263,11 +263,13 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
     if (usingCache) {
         // The cache is derived data: anything wrong with it means a rebuild, never a failure.
         const QString cachePath = VLMPackage::cacheDirectory(path) + QLatin1Char('/') + cacheFileName;
-        QByteArray data;
+        // Read in pieces where they are needed: the header now, each segment
+        // of values by the thread that decodes it.
+        VLMSnapshotBytes cacheBytes;
+        VLMSnapshotReader cacheReader(cacheBytes);
         std::vector<VLMSnapshotTransaction> covered;
         const bool cacheExists = QFileInfo::exists(cachePath);
-        bool usable = cacheExists && VLMPackage::readFile(cachePath, maximumFileSize, &data, nullptr)
-                   && VLMDecodeSnapshotHeader(data, &covered);
+        bool usable = cacheExists && cacheBytes.openFile(cachePath, maximumFileSize) && cacheReader.readHeader(&covered);
         QSet<QString> coveredIds;
         QStringList coveredPaths;
         for (size_t i = 0; usable && i < covered.size(); ++i) {
@@ -322,7 +324,7 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
             candidate->setClock(clock_);
             candidate->setSchedulesTimeBoundaries(!readOnly_);
             candidate->beginLoading();
-            usable = VLMDecodeSnapshot(data, candidate.get(), true);
+            usable = cacheReader.decode(candidate.get());
             if (usable) {
                 VLMTransactionReplayer replayer(candidate.get());
                 for (const VLMTransaction* t : ordered) {

@@ -633,6 +633,42 @@ TDOObject* TDOEditingContext::loadNewObject(const TDOEntity* entity, const QStri
     return object;
 }
 
+TDOObject* TDOEditingContext::makeLoadedObject(const TDOEntity* entity, QString identifier) const
+{
+    TDOObject* object = entity->newObject();
+    object->identifier_ = std::move(identifier);
+    object->context_ = const_cast<TDOEditingContext*>(this);
+    return object;
+}
+
+void TDOEditingContext::adoptLoadedObjects(const std::vector<TDOObject*>& objects)
+{
+    owned_.reserve(owned_.size() + objects.size());
+    for (TDOObject* object : objects) {
+        object->ownedIndex_ = static_cast<uint32_t>(owned_.size());
+        owned_.emplace_back(object);
+        objectWasInserted(object);
+    }
+}
+
+bool TDOEditingContext::registerLoadedObjects(const TDOEntity* entity, const std::vector<TDOObject*>& objects)
+{
+    // Only this entity's table is written: other threads may fill other tables.
+    const auto table = registry_.constFind(entity);
+    if (table == registry_.constEnd())
+        return false;
+    auto& registered = const_cast<QHash<QString, TDOObject*>&>(*table);
+    for (TDOObject* object : objects) {
+        const qsizetype before = registered.size();
+        TDOObject*& slot = registered[object->identifier_];
+        if (registered.size() == before)
+            return false;
+        slot = object;
+        object->flags_ |= TDOObject::RegisteredFlag;
+    }
+    return true;
+}
+
 bool TDOEditingContext::appendLoadedValue(TDOObject* object, int index, QVariant&& value, bool addInverse)
 {
     std::vector<TDOObject::Slot>& stored = object->slots_;

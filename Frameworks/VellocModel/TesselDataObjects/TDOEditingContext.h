@@ -135,6 +135,21 @@ public:
     // touching only its own objects.
     bool appendLoadedValue(TDOObject* object, int index, QVariant&& value, bool addInverse = true);
     static void addLoadedInverse(TDOObject* object, int index);
+    // For a decoder making objects on several threads: a fresh object of the
+    // entity with the identifier, neither owned nor registered yet (it touches
+    // nothing the context shares, so any thread may call it). Every object made
+    // must then be handed to adoptLoadedObjects, which owns them in order, and
+    // to registerLoadedObjects, which registers those of one entity (whose
+    // table reserveObjects made): false when an identifier is taken (the
+    // context is then to be discarded). The tables of different entities may
+    // be filled on different threads at once, also while other threads fill
+    // the objects' values.
+    TDOObject* makeLoadedObject(const TDOEntity* entity, QString identifier) const;
+    void adoptLoadedObjects(const std::vector<TDOObject*>& objects);
+    bool registerLoadedObjects(const TDOEntity* entity, const std::vector<TDOObject*>& objects);
+    // The inverse list `slot` of `destination` (see TDOEntity::inverseSlot)
+    // takes `source`; as addLoadedInverse, without reading the source.
+    static void addLoadedInverse(TDOObject* destination, int slot, TDOObject* source) { destination->addInverse(slot, source); }
     // Room for `count` more objects of the entity, and for `values` values of one object.
     void reserveObjects(const TDOEntity* entity, size_t count);
     static void reserveValues(TDOObject* object, size_t values) { object->slots_.reserve(values); }

@@ -5,6 +5,7 @@
 // transaction damaged in a way its size and modification time do not show is
 // still reported while the cache is current.
 #include "StoreTestSupport.h"
+#include "TestEnvironment.h"
 
 #include "VellocModel/Store/VLMSnapshotCache.h"
 #include "VellocModel/VLMErrors.h"
@@ -38,20 +39,23 @@ void writeAll(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// The trailing CRC-32 made to fit the bytes again, as an attacker would.
+// Every checksum made to fit the bytes again, as an attacker would.
 void resum(QByteArray* bytes)
 {
-    const quint32 crc = VLMChecksumOfFileBytes(bytes->left(bytes->size() - 4)).crc;
-    qToLittleEndian(crc, bytes->data() + bytes->size() - 4);
+    ASSERT_TRUE(VLMResealSnapshot(bytes));
 }
 
 void putU32(QByteArray* b, qsizetype at, quint32 v) { qToLittleEndian(v, b->data() + at); }
 void putI64(QByteArray* b, qsizetype at, qint64 v) { qToLittleEndian(v, b->data() + at); }
 
 // Where things are in a snapshot, found by walking it as the decoder does:
-// the covered transactions, the schema, the table of objects, each object's
-// values (by the model's attribute types) and the derived values after them.
+// the preamble, then in the header the covered transactions, the schema, the
+// table of objects and the segment table; each object's values in the
+// segments (by the model's attribute types) and the derived values after them.
 struct Layout {
+    static constexpr qsizetype preamble = 48;
+    static constexpr qsizetype headerLengthAt = 16, headerHashAt = 24, summariesLengthAt = 32, summariesHashAt = 40;
+    qsizetype headerLength = 0;
     qsizetype coveredCount = 0;
     std::vector<qsizetype> parentCounts; // per covered transaction
     std::vector<qsizetype> firstParent;  // its first parent's string, or -1
@@ -60,19 +64,23 @@ struct Layout {
     std::vector<qsizetype> entityBytes;
     std::vector<QString> identifiers;
     std::vector<const TDOEntity*> entities;
+    qsizetype segmentCount = 0;
+    std::vector<qsizetype> segmentEntries; // each segment's count of objects, then its length and hash
+    qsizetype values0 = 0;                 // the first segment's first byte
     std::map<std::pair<QString, int>, qsizetype> values; // (identifier, attribute) → offset of the value
     qsizetype summaries = 0;
 
     explicit Layout(const QByteArray& b, const TDOModel* model)
     {
-        qsizetype p = 12;
+        headerLength = qsizetype(qFromLittleEndian<qint64>(b.constData() + headerLengthAt));
+        qsizetype p = preamble;
         auto u32 = [&] { const quint32 v = qFromLittleEndian<quint32>(b.constData() + p); p += 4; return v; };
         auto str = [&] { const quint32 n = u32(); const QString s(reinterpret_cast<const QChar*>(b.constData() + p), n); p += 2 * n; return s; };
         coveredCount = p;
         for (quint32 i = 0, n = u32(); i < n; ++i) {
             str();
             str();
-            p += 12; // size, checksum
+            p += 16; // size, checksum
             parentCounts.push_back(p);
             const quint32 parents = u32();
             firstParent.push_back(parents ? p : -1);
@@ -95,6 +103,13 @@ struct Layout {
             entities.push_back(model->entities()[size_t(quint8(b[p++]))].get());
             identifiers.push_back(str());
         }
+        segmentCount = p;
+        for (quint32 i = 0, n = u32(); i < n; ++i) {
+            segmentEntries.push_back(p);
+            p += 20;
+        }
+        EXPECT_EQ(p, preamble + headerLength) << "the header ends with the segment table";
+        values0 = p;
         for (quint32 i = 0; i < count; ++i) {
             const quint8 n = quint8(b[p++]);
             for (quint8 k = 0; k < n; ++k) {
@@ -110,6 +125,8 @@ struct Layout {
             }
         }
         summaries = p;
+        EXPECT_EQ(b.size() - summaries, qFromLittleEndian<qint64>(b.constData() + summariesLengthAt))
+            << "the derived values follow the segments and end the file";
     }
     qsizetype value(const QString& id, int index) const
     {
@@ -208,6 +225,18 @@ TEST(SnapshotCacheDamage, CraftedSnapshotsAreRefusedAndRebuilt)
              }},
             {"an attribute type the model does not have", [&](QByteArray* b) { (*b)[L.firstAttributeType] = char(0x2A); }},
             {"objects: a count far beyond the bytes", [&](QByteArray* b) { putU32(b, L.objectCount, 0xFFFFFFF0u); }},
+            {"segments: a count far beyond the bytes", [&](QByteArray* b) { putU32(b, L.segmentCount, 0xFFFFFFF0u); }},
+            {"a segment holding one object more than there are", [&](QByteArray* b) {
+                 putU32(b, L.segmentEntries[0], qFromLittleEndian<quint32>(b->constData() + L.segmentEntries[0]) + 1);
+             }},
+            {"a segment without objects", [&](QByteArray* b) { putU32(b, L.segmentEntries[0], 0); }},
+            {"a segment a byte longer than the values", [&](QByteArray* b) {
+                 putI64(b, L.segmentEntries[0] + 4, qFromLittleEndian<qint64>(b->constData() + L.segmentEntries[0] + 4) + 1);
+             }},
+            {"a segment claiming a negative length", [&](QByteArray* b) { putI64(b, L.segmentEntries[0] + 4, -1); }},
+            {"the derived values claimed a byte shorter", [&](QByteArray* b) {
+                 putI64(b, Layout::summariesLengthAt, qFromLittleEndian<qint64>(b->constData() + Layout::summariesLengthAt) - 1);
+             }},
             {"an entity byte beyond the model", [&](QByteArray* b) { (*b)[L.entityBytes[3]] = char(0xEE); }},
             {"a string longer than the snapshot",
              [&](QByteArray* b) { putU32(b, L.value(o.milk, VLMTask::NameIndex), 0x7FFFFFFFu); }},
@@ -454,4 +483,228 @@ TEST(SnapshotCacheDamage, ACoveredTransactionChangedInPlaceIsNoticed)
             break;
         }
     }
+}
+
+// Damage as a disk, a copy or another program leaves it, checksums and all
+// untouched: a flipped byte in each part, the file cut short at several
+// points, another version, a wrong checksum, a file that is not a cache.
+// Each is refused by the decoder and by the open, which rebuilds exactly the
+// database from its transactions and writes a cache the next open takes.
+TEST(SnapshotCacheDamage, DamagedTruncatedAndForeignCachesAreRebuilt)
+{
+    Package pkg;
+    QByteArray pristine;
+    std::unique_ptr<Layout> layout;
+    {
+        auto store = pkg.create();
+        build(store->editingContext(), pkg.clock.now, store.get());
+        ASSERT_TRUE(store->writeCache(nullptr));
+        pristine = readAll(cachePath(pkg));
+        layout = std::make_unique<Layout>(pristine, store->editingContext()->model());
+    }
+    const Layout& L = *layout;
+    const QVariantMap contents = databaseContents(pkg.openReadOnly(false)->editingContext());
+    const QVariantMap derived = allDerivedValues(pkg.openReadOnly(false)->editingContext());
+    auto flip = [](qsizetype at) { return [at](QByteArray* b) { (*b)[at] = char((*b)[at] ^ 0x04); }; };
+    auto cut = [](qsizetype size) { return [size](QByteArray* b) { b->truncate(size); }; };
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray*)> damage;
+    };
+    const qsizetype middleOfValues = (L.values0 + L.summaries) / 2;
+    const Case cases[] = {
+        {"a flipped byte in the magic", flip(3)},
+        {"another version", [](QByteArray* b) { putU32(b, 8, 4); }},
+        {"a version from the future", [](QByteArray* b) { putU32(b, 8, 6); }},
+        {"a flipped byte in the preamble's zero word", flip(13)},
+        {"a flipped byte in the header's length", flip(Layout::headerLengthAt)},
+        {"a flipped byte in the header's checksum", flip(Layout::headerHashAt + 7)},
+        {"a flipped byte in the derived values' checksum", flip(Layout::summariesHashAt)},
+        {"a flipped byte in the covered transactions", flip(L.coveredCount + 6)},
+        {"a flipped byte in the schema", flip(L.firstAttributeType - 1)},
+        {"a flipped byte in the table of objects", flip(L.entityBytes[1] + 6)},
+        {"a flipped byte in the segment table", flip(L.segmentEntries[0] + 12)},
+        {"a flipped byte in the values", flip(middleOfValues)},
+        {"a flipped byte in the last value", flip(L.summaries - 1)},
+        {"a flipped byte in the derived values", flip((L.summaries + pristine.size()) / 2)},
+        {"a flipped byte at the very end", flip(pristine.size() - 1)},
+        {"a byte more at the end", [](QByteArray* b) { b->append('\0'); }},
+        {"empty", cut(0)},
+        {"cut within the preamble", cut(20)},
+        {"cut after the preamble", cut(Layout::preamble)},
+        {"cut within the header", cut(Layout::preamble + L.headerLength / 2)},
+        {"cut after the header", cut(L.values0)},
+        {"cut within the values", cut(middleOfValues)},
+        {"cut before the derived values", cut(L.summaries)},
+        {"cut a byte short", cut(pristine.size() - 1)},
+        {"a foreign file", [](QByteArray* b) { *b = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(200, 'x'); }},
+        {"zeros of the cache's size", [](QByteArray* b) { b->fill('\0'); }},
+        {"the magic alone", [](QByteArray* b) { b->truncate(8); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QByteArray damaged = pristine;
+        k.damage(&damaged);
+        ASSERT_NE(damaged, pristine);
+        {
+            VLMEditingContext context;
+            context.beginLoading();
+            EXPECT_FALSE(VLMDecodeSnapshot(damaged, &context));
+        }
+        writeAll(cachePath(pkg), damaged);
+        VLMDataStoreAttachStatus status;
+        auto opened = pkg.open(true, nullptr, &status);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(status, VLMDataStoreAttachStatus::RebuiltFromTransactions);
+        EXPECT_EQ(databaseContents(opened->editingContext()), contents);
+        EXPECT_EQ(allDerivedValues(opened->editingContext()), derived);
+        opened.reset();
+        auto again = pkg.open(true, nullptr, &status);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+        EXPECT_EQ(databaseContents(again->editingContext()), contents);
+        EXPECT_EQ(readAll(cachePath(pkg)).left(12), pristine.left(12)) << "the rewritten cache is of this layout";
+    }
+}
+
+// A database with more values than one segment holds: its cache is cut into
+// segments, decoded on several threads, and opens as a rebuild does; damage
+// in a later segment (a flipped byte, or a crafted value with its checksum
+// made to fit) refuses the whole cache.
+TEST(SnapshotCacheDamage, ACacheInSeveralSegmentsOpensAndRefusesDamageInAnyOfThem)
+{
+    Package pkg;
+    QStringList ids;
+    {
+        auto store = pkg.create();
+        VLMEditingContext* c = store->editingContext();
+        auto* tag = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+        tag->setName("Long reads");
+        VLMTask* project = VLMProjectInfo::addProjectAtEndOfFolder(nullptr, c)->task();
+        project->setName("Notes");
+        for (int i = 0; i < 48; ++i) {
+            VLMTask* t = VLMTask::createActionInParent(project, c);
+            t->setName(QStringLiteral("Action %1").arg(i));
+            // About 80 KB of UTF-16 each: several segments of values in all.
+            t->setNote(QStringLiteral("%1 ").arg(i).repeated(10000));
+            t->setDateDue(pkg.clock.now.addDays(i - 10));
+            t->setFlagged(i % 3 == 0);
+            if (i % 2)
+                t->addTags({tag});
+            ids << t->persistentIdentifier();
+        }
+        c->processPendingChanges();
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+        store->documentClosed();
+    }
+    const QByteArray pristine = readAll(cachePath(pkg));
+    auto cold = pkg.openReadOnly(false);
+    const Layout layout(pristine, cold->editingContext()->model());
+    ASSERT_GE(layout.segmentEntries.size(), 3u);
+    const QVariantMap contents = databaseContents(cold->editingContext());
+    const QVariantMap derived = allDerivedValues(cold->editingContext());
+    {
+        VLMDataStoreAttachStatus status;
+        auto cached = pkg.open(true, nullptr, &status);
+        ASSERT_TRUE(cached);
+        EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+        EXPECT_EQ(databaseContents(cached->editingContext()), contents);
+        EXPECT_EQ(allDerivedValues(cached->editingContext()), derived);
+    }
+    // The due date written last lies in the last segment.
+    qsizetype lastDue = 0;
+    for (const QString& id : ids)
+        lastDue = std::max(lastDue, layout.value(id, VLMTask::DateDueIndex));
+    ASSERT_GT(lastDue, layout.summaries - qsizetype(qFromLittleEndian<qint64>(pristine.constData() + layout.segmentEntries.back() + 4)));
+    const qint64 year10000 = QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray*)> damage;
+    };
+    const Case cases[] = {
+        {"a flipped byte in the last segment", [&](QByteArray* b) { (*b)[lastDue + 3] = char((*b)[lastDue + 3] ^ 0x20); }},
+        {"a flipped byte in the second segment", [&](QByteArray* b) {
+             const qsizetype at = layout.values0 + qFromLittleEndian<qint64>(b->constData() + layout.segmentEntries[0] + 4) + 100;
+             (*b)[at] = char((*b)[at] ^ 0x01);
+         }},
+        {"a date in the year 10000 in the last segment, resealed", [&](QByteArray* b) {
+             putI64(b, lastDue, year10000);
+             resum(b);
+         }},
+        {"the first segment claiming the second's first object, resealed", [&](QByteArray* b) {
+             // The same bytes cut differently: the first segment's objects run past its end.
+             const qsizetype first = layout.segmentEntries[0], second = layout.segmentEntries[1];
+             putU32(b, first, qFromLittleEndian<quint32>(b->constData() + first) + 1);
+             putU32(b, second, qFromLittleEndian<quint32>(b->constData() + second) - 1);
+             resum(b);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QByteArray damaged = pristine;
+        k.damage(&damaged);
+        ASSERT_NE(damaged, pristine);
+        {
+            VLMEditingContext context;
+            context.beginLoading();
+            EXPECT_FALSE(VLMDecodeSnapshot(damaged, &context));
+        }
+        writeAll(cachePath(pkg), damaged);
+        VLMDataStoreAttachStatus status;
+        auto opened = pkg.open(true, nullptr, &status);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(status, VLMDataStoreAttachStatus::RebuiltFromTransactions);
+        EXPECT_EQ(databaseContents(opened->editingContext()), contents);
+        EXPECT_EQ(allDerivedValues(opened->editingContext()), derived);
+    }
+}
+
+// A package whose cache was written in the previous layout (version 4, with
+// CRC-32 checksums: written by the previous release into the fixture) opens
+// by rebuilding from its transactions, and the cache is written again in the
+// current layout, which the next open takes.
+TEST(SnapshotCacheDamage, ACacheOfThePreviousLayoutIsIgnoredAndRewritten)
+{
+    QTemporaryDir dir;
+    const QString fixture = velloc::test::sourceDir() + QStringLiteral("/tests/VellocModel/Store/fixtures/previous-cache-layout.vldb");
+    const QString path = dir.path() + QStringLiteral("/Velloc.vldb");
+    for (const QString& sub : {QString(), QStringLiteral("/transactions"), QStringLiteral("/cache")}) {
+        ASSERT_TRUE(QDir().mkpath(path + sub));
+        for (const QString& name : QDir(fixture + sub).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(fixture + sub + QLatin1Char('/') + name, path + sub + QLatin1Char('/') + name));
+    }
+    const QByteArray previous = readAll(path + QStringLiteral("/cache/snapshot.vlcache"));
+    ASSERT_EQ(previous.left(8), QByteArray("VLMCACHE"));
+    ASSERT_EQ(qFromLittleEndian<quint32>(previous.constData() + 8), 4u);
+    {
+        VLMEditingContext context;
+        context.beginLoading();
+        EXPECT_FALSE(VLMDecodeSnapshot(previous, &context));
+    }
+    auto open = [&](VLMDataStoreAttachStatus* status) {
+        auto store = std::make_unique<VLMXMLDataStore>();
+        platform::Error error;
+        EXPECT_TRUE(store->attachToExistingFileAtAbsoluteURL(path, true, status, &error)) << error.debugDescription().toStdString();
+        return store;
+    };
+    QVariantMap contents;
+    {
+        VLMDataStoreAttachStatus status;
+        auto store = open(&status);
+        EXPECT_EQ(status, VLMDataStoreAttachStatus::RebuiltFromTransactions);
+        VLMEditingContext* c = store->editingContext();
+        contents = databaseContents(c);
+        QStringList names;
+        for (TDOObject* o : c->registeredObjects(VLMTaskEntityName))
+            names << static_cast<VLMTask*>(o)->name();
+        names.sort();
+        EXPECT_EQ(names, QStringList({"Buy milk", "Call the plumber", "Errands"}));
+        EXPECT_EQ(c->registeredObjectCount(VLMTaskToTagEntityName), 1u);
+    }
+    const QByteArray rewritten = readAll(path + QStringLiteral("/cache/snapshot.vlcache"));
+    EXPECT_EQ(qFromLittleEndian<quint32>(rewritten.constData() + 8), 5u);
+    VLMDataStoreAttachStatus status;
+    auto again = open(&status);
+    EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+    EXPECT_EQ(databaseContents(again->editingContext()), contents);
 }
