@@ -818,10 +818,12 @@ bool runJobs(size_t jobs, size_t threads, const Job& job)
     return !failed;
 }
 
-size_t decodingThreads(size_t objects)
+// Threads pay for many objects or many segments of values (long notes); a small database decodes on the caller's alone.
+size_t decodingThreads(size_t objects, size_t segments)
 {
     constexpr size_t objectsPerThread = 10000;
-    return std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), objects / objectsPerThread + 1});
+    return std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()),
+                             std::max(objects / objectsPerThread, segments ? segments - 1 : 0) + 1});
 }
 } // namespace
 
@@ -881,7 +883,6 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
     const quint32 count = r.count(7);
     if (!r.ok())
         return false;
-    const size_t threads = decodingThreads(count);
     // The objects are made on a few threads, in chunks of the table whose
     // beginnings a first pass finds (it also sizes each entity's table once:
     // cheaper than rehashing), then owned and registered in order.
@@ -908,6 +909,7 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
     std::vector<SegmentEntry> table;
     if (!readSegments(r, header_, count, valuesLength, &table))
         return false;
+    const size_t threads = decodingThreads(count, table.size());
     for (size_t e = 0; e < entities.size(); ++e)
         if (perEntity[e])
             context->reserveObjects(entities[e].get(), perEntity[e]);
@@ -1097,36 +1099,70 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
         std::vector<Segment::Reference>().swap(segment.references);
 
     // The derived values: when they were computed, then one record per object
-    // of a size its entity says, read in chunks on a few threads.
+    // of a size its entity says. Their checksum is summed over pieces of them
+    // first; then chunks of records are read and decoded on a few threads,
+    // each into its thread's buffer (never the whole block at once).
+    const qint64 summariesBegin = bytes_.size() - summariesLength_;
+    {
+        XXH3_state_t* state = XXH3_createState();
+        if (!state)
+            return false;
+        XXH3_64bits_reset(state);
+        std::vector<char> piece;
+        bool readable = true;
+        for (qint64 at = 0; at < summariesLength_ && readable; at += segmentBytes) {
+            const qint64 n = std::min<qint64>(segmentBytes, summariesLength_ - at);
+            const char* p = bytes_.read(summariesBegin + at, n, &piece);
+            readable = p && XXH3_64bits_update(state, p, size_t(n)) == XXH_OK;
+        }
+        const bool intact = readable && XXH3_64bits_digest(state) == summariesHash_;
+        XXH3_freeState(state);
+        if (!intact)
+            return false;
+    }
+    // The time they were computed at and the zone: 8 bytes, then the zone's length and its bytes.
     std::vector<char> buffer;
-    const char* p = bytes_.read(bytes_.size() - summariesLength_, summariesLength_, &buffer);
-    if (!p || hashOf(p, summariesLength_) != summariesHash_)
+    const char* p = bytes_.read(summariesBegin, std::min<qint64>(12, summariesLength_), &buffer);
+    if (!p || summariesLength_ < 12)
         return false;
-    Reader head(p, p + summariesLength_);
+    quint32 zoneLength = 0;
+    std::memcpy(&zoneLength, p + 8, 4);
+    if (zoneLength > summariesLength_ - 12)
+        return false;
+    const qint64 headLength = 12 + qint64(zoneLength);
+    p = bytes_.read(summariesBegin, headLength, &buffer);
+    if (!p)
+        return false;
+    Reader head(p, p + headLength);
     bool usable = false;
-    if (!VLMSnapshotSummaries::readHead(head, context, &usable))
+    if (!VLMSnapshotSummaries::readHead(head, context, &usable) || !head.atEnd())
         return false;
     std::vector<qsizetype> sizes(entities.size());
     for (size_t e = 0; e < entities.size(); ++e)
         sizes[e] = VLMSnapshotSummaries::recordSize(entities[e]->name());
-    std::vector<const char*> starts{head.position()};
-    qsizetype at = head.position() - p;
+    std::vector<qint64> starts{headLength};
+    qint64 at = headLength;
     for (quint32 i = 0; i < count; ++i) {
         if (i && i % objectsPerChunk == 0)
-            starts.push_back(p + at);
+            starts.push_back(at);
         at += sizes[entityOf[i]];
         if (at > summariesLength_)
             return false;
     }
     if (at != summariesLength_)
         return false;
-    starts.push_back(p + at);
+    starts.push_back(at);
     std::vector<VLMSnapshotSummaries::Found> found(starts.size() - 1);
-    const bool read = runJobs(found.size(), threads, [&](size_t k, size_t) {
-        Reader records(starts[k], starts[k + 1]);
+    std::vector<std::vector<char>> buffers(threads);
+    const bool read = runJobs(found.size(), threads, [&](size_t k, size_t worker) {
+        const char* chunk = bytes_.read(summariesBegin + starts[k], starts[k + 1] - starts[k], &buffers[worker]);
+        if (!chunk)
+            return false;
+        Reader records(chunk, chunk + (starts[k + 1] - starts[k]));
         return VLMSnapshotSummaries::readRecords(records, context, objects, k * objectsPerChunk,
                                                  std::min<size_t>(count, (k + 1) * objectsPerChunk), usable, &found[k]);
     });
+    std::vector<std::vector<char>>().swap(buffers);
     return read && VLMSnapshotSummaries::finish(context, byEntity, found, usable);
 }
 

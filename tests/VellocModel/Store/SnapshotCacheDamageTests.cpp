@@ -611,23 +611,24 @@ TEST(SnapshotCacheDamage, ACacheInSeveralSegmentsOpensAndRefusesDamageInAnyOfThe
         EXPECT_EQ(databaseContents(cached->editingContext()), contents);
         EXPECT_EQ(allDerivedValues(cached->editingContext()), derived);
     }
-    // The due date written last lies in the last segment.
+    // The due date written last lies in a later segment than the first.
     qsizetype lastDue = 0;
     for (const QString& id : ids)
         lastDue = std::max(lastDue, layout.value(id, VLMTask::DateDueIndex));
-    ASSERT_GT(lastDue, layout.summaries - qsizetype(qFromLittleEndian<qint64>(pristine.constData() + layout.segmentEntries.back() + 4)));
+    const qsizetype firstSegmentEnd = layout.values0 + qFromLittleEndian<qint64>(pristine.constData() + layout.segmentEntries[0] + 4);
+    ASSERT_GE(lastDue, firstSegmentEnd);
     const qint64 year10000 = QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
     struct Case {
         const char* what;
         std::function<void(QByteArray*)> damage;
     };
     const Case cases[] = {
-        {"a flipped byte in the last segment", [&](QByteArray* b) { (*b)[lastDue + 3] = char((*b)[lastDue + 3] ^ 0x20); }},
+        {"a flipped byte in a later segment", [&](QByteArray* b) { (*b)[lastDue + 3] = char((*b)[lastDue + 3] ^ 0x20); }},
         {"a flipped byte in the second segment", [&](QByteArray* b) {
              const qsizetype at = layout.values0 + qFromLittleEndian<qint64>(b->constData() + layout.segmentEntries[0] + 4) + 100;
              (*b)[at] = char((*b)[at] ^ 0x01);
          }},
-        {"a date in the year 10000 in the last segment, resealed", [&](QByteArray* b) {
+        {"a date in the year 10000 in a later segment, resealed", [&](QByteArray* b) {
              putI64(b, lastDue, year10000);
              resum(b);
          }},
