@@ -1,9 +1,11 @@
 // The cache lives on disk, so anything may be in it: a crafted snapshot with
 // a valid checksum must be refused (and the database rebuilt from its
 // transactions) whenever a length, count, date, kind or reference in it is out
-// of range, never read, allocate or compute beyond its bytes. And a covered
-// transaction damaged in a way its size and modification time do not show is
-// still reported while the cache is current.
+// of range, never read, allocate or compute beyond its bytes; so must one
+// damaged, cut short, foreign or of the previous layout, and damage in any of
+// the segments a large cache is cut into. And a covered transaction damaged
+// in a way its size and modification time do not show is still reported while
+// the cache is current.
 #include "StoreTestSupport.h"
 #include "TestEnvironment.h"
 
