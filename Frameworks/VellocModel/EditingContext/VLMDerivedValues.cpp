@@ -48,6 +48,15 @@ int depthOf(const VLMContext* c)
         ++d;
     return d;
 }
+
+const TDOEntity* linkEntity()
+{
+    static const TDOEntity* const entity = VLMModel().entityNamed(VLMTaskToTagEntityName);
+    return entity;
+}
+
+// The values of an action a tag counts, as bits.
+enum : uint8_t { CountedAvailable = 1, CountedRemaining = 2, CountedDueSoon = 4, CountedOverdue = 8 };
 } // namespace
 
 // Everything a task's computation needs to know about the time.
@@ -83,6 +92,11 @@ void VLMDerivedValues::forget(VLMTask* task)
 {
     dirtyTaskRoots_.remove(task);
     dirtyTaskAggregates_.remove(task);
+    // Tags still linked to a going action cannot be told how it changed.
+    if (countedByTags_.remove(task))
+        for (TDOObject* o : task->objectsReferencing(linkEntity(), VLMTaskToTag::TaskIndex))
+            if (VLMContext* tag = static_cast<VLMTaskToTag*>(o)->tag())
+                dirtyTags_.insert(tag);
 }
 
 void VLMDerivedValues::forgetNextTask(VLMTask* task)
@@ -104,11 +118,23 @@ void VLMDerivedValues::forget(VLMContext* tag)
     dirtyTags_.remove(tag);
 }
 
+uint8_t VLMDerivedValues::tagCountedValues(const VLMTask* task)
+{
+    return uint8_t((task->isAvailable() ? CountedAvailable : 0) | (task->isRemaining() ? CountedRemaining : 0)
+                   | (task->isDueSoon() ? CountedDueSoon : 0) | (task->isOverdue() ? CountedOverdue : 0));
+}
+
+void VLMDerivedValues::noteTagCountedValues(VLMTask* task, uint8_t counted)
+{
+    // The first values since the tags last counted are the ones they hold.
+    if (!countedByTags_.contains(task))
+        countedByTags_.insert(task, counted);
+}
+
 void VLMDerivedValues::markTagsOfTask(VLMTask* task)
 {
-    for (VLMTaskToTag* link : task->tagLinks())
-        if (VLMContext* tag = link->tag())
-            dirtyTags_.insert(tag);
+    // Marked before the change: the values now are the ones the tags counted.
+    noteTagCountedValues(task, tagCountedValues(task));
 }
 
 void VLMDerivedValues::markProjectOf(VLMTask* task)
@@ -287,8 +313,7 @@ void VLMDerivedValues::computeTask(VLMTask* task, const Thresholds& t, bool cont
         }
     }
     bool tagOnHold = false;
-    static const TDOEntity* const linkEntity = VLMModel().entityNamed(VLMTaskToTagEntityName);
-    for (TDOObject* o : task->objectsReferencing(linkEntity, VLMTaskToTag::TaskIndex))
+    for (TDOObject* o : task->objectsReferencing(linkEntity(), VLMTaskToTag::TaskIndex))
         if (VLMContext* tag = static_cast<VLMTaskToTag*>(o)->tag(); tag && tag->summary_.effectiveStatus == VLMTask::StatusOnHold)
             tagOnHold = true;
     onHold = onHold || tagOnHold;
@@ -331,13 +356,15 @@ void VLMDerivedValues::computeTask(VLMTask* task, const Thresholds& t, bool cont
     setTimeBoundary(task, boundary);
 
     if (!(next == task->summary_)) {
+        const uint8_t counted = tagCountedValues(task);
         applySummary(task, task->summary_, next);
         // A full recompute visits every aggregate anyway.
         if (!fullRecompute_) {
             if (parent)
                 dirtyTaskAggregates_.insert(parent);
             markProjectOf(task);
-            markTagsOfTask(task);
+            if (counted != tagCountedValues(task))
+                noteTagCountedValues(task, counted);
         }
     }
 }
@@ -512,6 +539,59 @@ void VLMDerivedValues::recomputeTagAggregate(VLMContext* tag)
     applySummary(tag, tag->summary_, next);
 }
 
+// The counts of the tags not counted again, moved by what changed in their
+// actions: each link counts in its own tag, each action once in the totals of
+// every tag above one of its tags.
+void VLMDerivedValues::applyTagCountChanges(const QHash<VLMTask*, uint8_t>& counted, const QSet<VLMContext*>& recounted)
+{
+    std::vector<std::pair<VLMContext*, VLMContext::Summary>> next;
+    QHash<VLMContext*, size_t> nextIndex;
+    auto summaryOf = [&](VLMContext* tag) -> VLMContext::Summary& {
+        auto at = nextIndex.find(tag);
+        if (at == nextIndex.end()) {
+            at = nextIndex.insert(tag, next.size());
+            next.emplace_back(tag, tag->summary_);
+        }
+        return next[*at].second;
+    };
+    std::vector<VLMContext*> above;
+    for (auto it = counted.constBegin(); it != counted.constEnd(); ++it) {
+        VLMTask* task = it.key();
+        if (task->hasBeenDeletedOrInvalidated())
+            continue;
+        const uint8_t before = it.value();
+        const uint8_t after = tagCountedValues(task);
+        if (before == after)
+            continue;
+        auto delta = [&](uint8_t bit) { return int((after & bit) != 0) - int((before & bit) != 0); };
+        above.clear();
+        for (TDOObject* o : task->objectsReferencing(linkEntity(), VLMTaskToTag::TaskIndex)) {
+            VLMContext* tag = static_cast<VLMTaskToTag*>(o)->tag();
+            if (!tag || tag->hasBeenDeletedOrInvalidated())
+                continue;
+            if (!recounted.contains(tag)) {
+                VLMContext::Summary& s = summaryOf(tag);
+                s.availableTaskCount += delta(CountedAvailable);
+                s.remainingTaskCount += delta(CountedRemaining);
+                s.localNumberOfDueSoonTasks += delta(CountedDueSoon);
+                s.localNumberOfOverdueTasks += delta(CountedOverdue);
+            }
+            for (VLMContext* a = tag; a; a = a->parent())
+                if (std::find(above.begin(), above.end(), a) == above.end())
+                    above.push_back(a);
+        }
+        for (VLMContext* a : above) {
+            if (recounted.contains(a))
+                continue;
+            VLMContext::Summary& s = summaryOf(a);
+            s.totalNumberOfDueSoonTasks += delta(CountedDueSoon);
+            s.totalNumberOfOverdueTasks += delta(CountedOverdue);
+        }
+    }
+    for (auto& [tag, s] : next)
+        applySummary(tag, tag->summary_, s);
+}
+
 void VLMDerivedValues::setTimeBoundary(VLMTask* task, VLMTime boundary)
 {
     if (task->timeBoundary_ == boundary)
@@ -608,7 +688,8 @@ void VLMDerivedValues::update()
             dirtyProjects_.insert(static_cast<VLMProjectInfo*>(o));
     }
     if (dirtyFolderTrees_.isEmpty() && dirtyTagTrees_.isEmpty() && dirtyTaskRoots_.isEmpty()
-        && dirtyTaskAggregates_.isEmpty() && dirtyProjects_.isEmpty() && dirtyFolders_.isEmpty() && dirtyTags_.isEmpty()) {
+        && dirtyTaskAggregates_.isEmpty() && dirtyProjects_.isEmpty() && dirtyFolders_.isEmpty() && dirtyTags_.isEmpty()
+        && countedByTags_.isEmpty()) {
         fullRecompute_ = false;
         return;
     }
@@ -675,16 +756,21 @@ void VLMDerivedValues::update()
             recomputeFolderAggregate(f);
     }
     {
+        // Tags whose links or place changed are counted again; the others
+        // take their actions' changes.
         QSet<VLMContext*> all;
         for (VLMContext* c : std::exchange(dirtyTags_, {}))
             for (VLMContext* a = c->hasBeenDeletedOrInvalidated() ? nullptr : c; a && !all.contains(a); a = a->parent())
                 all.insert(a);
+        const QHash<VLMTask*, uint8_t> counted = std::exchange(countedByTags_, {});
         std::vector<std::pair<int, VLMContext*>> ordered;
         for (VLMContext* c : all)
             ordered.emplace_back(depthOf(c), c);
         std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         for (auto& [depth, c] : ordered)
             recomputeTagAggregate(c);
+        if (!fullRecompute_)
+            applyTagCountChanges(counted, all);
     }
     fullRecompute_ = false;
     if (!context_.isLoading())

@@ -11,6 +11,7 @@
 #include "VellocModel/Objects/VLMObject.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <map>
 
@@ -56,8 +57,12 @@ public:
     void markTree(VLMFolder* folder);
     void markTree(VLMContext* tag);
     void markProjectOf(VLMTask* task);
+    // What the action's tags count of it (available, remaining, due soon,
+    // overdue) may change: the change is added to their counts, so an edit
+    // costs the same however many actions the tags hold.
     void markTagsOfTask(VLMTask* task);
-    // Forgets the object in every pending set: it may be freed once removed.
+    // Forgets the object in every pending set: it may be freed once removed
+    // (the tags that still link to an action are then counted again).
     void forget(VLMTask* task);
     void forget(VLMProjectInfo* project) { dirtyProjects_.remove(project); }
     void forget(VLMFolder* folder);
@@ -79,6 +84,9 @@ private:
     void recomputeProject(VLMProjectInfo* project);
     void recomputeFolderAggregate(VLMFolder* folder);
     void recomputeTagAggregate(VLMContext* tag);
+    static uint8_t tagCountedValues(const VLMTask* task);
+    void noteTagCountedValues(VLMTask* task, uint8_t counted);
+    void applyTagCountChanges(const QHash<VLMTask*, uint8_t>& counted, const QSet<VLMContext*>& recounted);
     void setNextTaskFlag(VLMTask* task, bool on);
     template <typename T, typename S>
     void applySummary(T* object, S& current, const S& next);
@@ -95,6 +103,9 @@ private:
     QSet<VLMFolder*> dirtyFolders_;
     QSet<VLMContext*> dirtyTagTrees_;
     QSet<VLMContext*> dirtyTags_;
+    // Actions whose counted values may have changed since the tags last
+    // counted them → those values as the tags counted them (tagCountedValues).
+    QHash<VLMTask*, uint8_t> countedByTags_;
     std::multimap<VLMTime, VLMTask*> timeBoundaries_;
     platform::DelayedPerform boundaryTimer_;
     VLMTime scheduledBoundary_ = VLMNoTime;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 using namespace modeltest;
 
 namespace {
@@ -453,6 +457,165 @@ TEST(DerivedValues, AnEditRecomputesItsProjectNotTheDatabase)
     f.settle();
     EXPECT_GT(f.context.lastRecomputedTaskCount(), 0u);
     EXPECT_LE(f.context.lastRecomputedTaskCount(), 21u); // its project at most, of 1,050 actions
+}
+
+// Tags follow an edit of their actions by adding the change to their counts:
+// after every step of a long mixed series of edits (dates, completion,
+// dropping, tags added and removed, tags moved, put on hold or deleted,
+// actions moved, made and deleted, undo and redo, time passing) each tag's
+// counts are the ones counting its links afresh gives.
+std::vector<VLMTask*> liveActions(VLMEditingContext& c)
+{
+    std::vector<VLMTask*> out;
+    for (TDOObject* o : c.registeredObjects(VLMTaskEntityName))
+        out.push_back(static_cast<VLMTask*>(o));
+    std::sort(out.begin(), out.end(), [](VLMTask* a, VLMTask* b) { return a->name() < b->name(); });
+    return out;
+}
+
+std::vector<VLMContext*> liveTags(VLMEditingContext& c)
+{
+    std::vector<VLMContext*> out;
+    for (TDOObject* o : c.registeredObjects(VLMContextEntityName))
+        out.push_back(static_cast<VLMContext*>(o));
+    std::sort(out.begin(), out.end(), [](VLMContext* a, VLMContext* b) { return a->name() < b->name(); });
+    return out;
+}
+
+void collectTagged(VLMContext* tag, std::set<VLMTask*>& dueSoon, std::set<VLMTask*>& overdue)
+{
+    for (VLMTaskToTag* link : tag->taskLinks())
+        if (VLMTask* t = link->task()) {
+            if (t->isDueSoon())
+                dueSoon.insert(t);
+            if (t->isOverdue())
+                overdue.insert(t);
+        }
+    for (VLMContext* child : tag->childTags())
+        collectTagged(child, dueSoon, overdue);
+}
+
+void expectTagCountsAsCountedAfresh(VLMEditingContext& c)
+{
+    for (VLMContext* tag : liveTags(c)) {
+        SCOPED_TRACE(tag->name().toStdString());
+        VLMContext::Summary fresh;
+        for (VLMTaskToTag* link : tag->taskLinks())
+            if (VLMTask* t = link->task()) {
+                fresh.availableTaskCount += t->isAvailable();
+                fresh.remainingTaskCount += t->isRemaining();
+                fresh.localNumberOfDueSoonTasks += t->isDueSoon();
+                fresh.localNumberOfOverdueTasks += t->isOverdue();
+            }
+        std::set<VLMTask*> dueSoon, overdue;
+        collectTagged(tag, dueSoon, overdue);
+        const VLMContext::Summary& s = tag->summary();
+        EXPECT_EQ(s.childrenCount, int(tag->childTags().size()));
+        EXPECT_EQ(s.availableTaskCount, fresh.availableTaskCount);
+        EXPECT_EQ(s.remainingTaskCount, fresh.remainingTaskCount);
+        EXPECT_EQ(s.localNumberOfDueSoonTasks, fresh.localNumberOfDueSoonTasks);
+        EXPECT_EQ(s.localNumberOfOverdueTasks, fresh.localNumberOfOverdueTasks);
+        EXPECT_EQ(s.totalNumberOfDueSoonTasks, int(dueSoon.size()));
+        EXPECT_EQ(s.totalNumberOfOverdueTasks, int(overdue.size()));
+    }
+}
+
+TEST(DerivedValues, TagCountsFollowEveryEditAsCountingAfreshWould)
+{
+    Fixture f;
+    f.context.setSchedulesTimeBoundaries(false);
+    f.context.settingWrapper()->setObjectForKey(QVariant::fromValue<qint64>(0), VLMSettingDueSoonGranularity);
+    VLMContext* errands = f.tag("t Errands");
+    std::vector<VLMContext*> tags{errands, f.tag("t Shop", errands), f.tag("t Phone", errands), f.tag("t Home")};
+    tags.push_back(f.tag("t Garden", tags[3]));
+    tags.push_back(f.tag("t Far", tags[4]));
+    std::vector<VLMTask*> containers;
+    for (int p = 0; p < 3; ++p)
+        containers.push_back(f.project(QStringLiteral("p%1").arg(p), nullptr, p == 0 ? VLMProjectTypeSequential : VLMProjectTypeParallel)->task());
+    int made = 0;
+    auto newAction = [&](VLMTask* parent) { return f.action(QStringLiteral("a%1").arg(made++, 3, 10, QLatin1Char('0')), parent); };
+    for (int i = 0; i < 24; ++i) {
+        VLMTask* t = newAction(containers[size_t(i % 3)]);
+        t->addTags({tags[size_t(i % 6)], tags[size_t((i * 5 + 1) % 6)]});
+        if (i % 4 == 0)
+            t->setDateDue(f.clock.now.addSecs(3600));
+    }
+    f.settle();
+    expectTagCountsAsCountedAfresh(f.context);
+
+    std::mt19937 random(20260615);
+    auto pick = [&](const auto& from) { return from[random() % from.size()]; };
+    for (int step = 0; step < 400 && !::testing::Test::HasFailure(); ++step) {
+        const unsigned kind = random() % 16;
+        SCOPED_TRACE(::testing::Message() << "step " << step << ", edit " << kind);
+        if (kind == 11) {
+            if (f.undo.canUndo())
+                f.undo.undo();
+            f.settle();
+        } else if (kind == 12) {
+            if (f.undo.canRedo())
+                f.undo.redo();
+            f.settle();
+        } else if (kind == 13) {
+            f.clock.now = f.clock.now.addSecs(1800); // due soon becomes overdue, deferred becomes available
+            f.context.noteTimeChanged();
+        } else {
+            f.step([&] {
+                const std::vector<VLMTask*> actions = liveActions(f.context);
+                std::vector<VLMContext*> tagsNow = liveTags(f.context);
+                VLMTask* t = pick(actions);
+                const QDateTime dates[] = {QDateTime(), f.clock.now.addSecs(-3600), f.clock.now.addSecs(2400),
+                                           f.clock.now.addDays(30)};
+                switch (kind) {
+                case 0: t->setDateDue(dates[random() % 4]); break;
+                case 1: t->setDateToStart(dates[random() % 4]); break;
+                case 2: t->setDateCompleted(t->dateCompleted().isValid() ? QDateTime() : f.clock.now); break;
+                case 3: t->setDateHidden(t->dateHidden().isValid() ? QDateTime() : f.clock.now); break;
+                case 4: t->addTags({pick(tagsNow)}); break;
+                case 5:
+                    if (const std::vector<VLMContext*> own = t->orderedTags(); !own.empty())
+                        t->removeTags({pick(own)});
+                    break;
+                case 6: {
+                    const QString statuses[] = {VLMStatusActive, VLMStatusInactive, VLMStatusDropped};
+                    pick(tagsNow)->setStatus(statuses[random() % 3]);
+                    break;
+                }
+                case 7: {
+                    VLMContext* moved = pick(tagsNow);
+                    VLMContext* under = random() % 3 == 0 ? nullptr : pick(tagsNow);
+                    if (under != moved) // a move under its own subtree is refused by the model
+                        moved->setParent(under);
+                    break;
+                }
+                case 8: {
+                    VLMTask* into = random() % 2 ? pick(containers) : pick(actions);
+                    if (into != t && !t->projectInfo())
+                        t->setParent(into);
+                    break;
+                }
+                case 9:
+                    if (!t->projectInfo())
+                        f.context.deleteObject(t);
+                    break;
+                case 10: {
+                    VLMTask* n = newAction(pick(containers));
+                    n->addTags({pick(tagsNow), pick(tagsNow)});
+                    n->setDateDue(dates[random() % 4]);
+                    break;
+                }
+                case 14: t->setFlagged(!t->isFlagged()); break;
+                default:
+                    if (tagsNow.size() > 3 && random() % 4 == 0)
+                        f.context.deleteObject(pick(tagsNow));
+                    else
+                        t->setDateDue(t->dateDue().isValid() ? t->dateDue().addSecs(60) : f.clock.now.addSecs(60));
+                    break;
+                }
+            });
+        }
+        expectTagCountsAsCountedAfresh(f.context);
+    }
 }
 
 } // namespace
