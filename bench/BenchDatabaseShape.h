@@ -34,6 +34,7 @@ inline void ensureBenchApplication()
 
 struct BenchDatabaseShape {
     bool notes = false;       // a note of a few hundred characters on every action
+    int noteLength = 0;       // with notes: the note cut or repeated to this many characters (0: as written)
     bool inboxItems = false;  // every hundredth action in the inbox instead
     int tagsPerAction = 1;    // consecutive tags of the 50
     bool everyActionDated = false; // a due and a defer date on every action
@@ -46,6 +47,7 @@ inline void populateBenchDatabase(VLMEditingContext* c, int actions, const Bench
 {
     const QString note = QStringLiteral("A note of a few hundred characters, as people write them: what to bring, "
                                         "whom to call, the number of the form and why it matters. ").repeated(3);
+    const QString ownNote = shape.noteLength > 0 ? note.repeated(shape.noteLength / int(note.size()) + 1).left(shape.noteLength) : note;
     std::vector<VLMContext*> tags;
     for (int i = 0; i < 50; ++i) {
         auto* t = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
@@ -77,7 +79,7 @@ inline void populateBenchDatabase(VLMEditingContext* c, int actions, const Bench
                                                       : VLMTask::createActionInParent(i % 5 == 0 ? project->task() : group, c);
         t->setName(QStringLiteral("Action number %1").arg(i));
         if (shape.notes)
-            t->setNote(note);
+            t->setNote(ownNote);
         if (shape.everyActionDated || i % 3 == 0)
             t->setDateDue(base.addSecs(3600 * (i % 200 - 50)));
         if (shape.everyActionDated || i % 7 == 0)

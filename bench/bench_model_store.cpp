@@ -1,8 +1,11 @@
-// The model store at 1k, 10k and 100k actions: opening without and with the
-// cache (also with a later transaction behind it), one edit saved as a transaction, its undo, and memory per action
-// (everything a loaded database allocates, less the text of names and notes,
-// over the number of actions).
-// Databases are generated once per size in a temporary directory.
+// The model store at 1k, 10k, 100k and 500k actions: opening without and with
+// the cache (also with a later transaction behind it), one edit saved as a
+// transaction (also one that changes what its tags count), its undo, and
+// memory per action (everything a loaded database allocates, less the text of
+// names and notes, over the number of actions).
+// Also opening, without and with the cache, a database whose every action has
+// a 405-character note and three tags.
+// Databases are generated once per size and kind in a temporary directory.
 #include "Platform/UndoManager.h"
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Objects/VLMContext.h"
@@ -41,15 +44,21 @@ struct Generated {
     qint64 textBytes = 0; // names and notes as held in memory (UTF-16)
 };
 
+enum class Kind {
+    Standard,  // a note of 390 characters and one tag on every action
+    LongNotes, // a note of 405 characters and three tags on every action
+};
+
 // Folders of projects with nested action groups, tags, dates and notes.
-Generated generate(int actions)
+Generated generate(int actions, Kind kind = Kind::Standard)
 {
-    static std::map<int, Generated> made;
-    if (auto it = made.find(actions); it != made.end())
+    static std::map<std::pair<int, Kind>, Generated> made;
+    if (auto it = made.find({actions, kind}); it != made.end())
         return it->second;
     ensureBenchApplication();
     Generated g;
-    g.path = workDirectory().path() + QStringLiteral("/db%1.vldb").arg(actions);
+    g.path = workDirectory().path()
+        + (kind == Kind::LongNotes ? QStringLiteral("/long%1.vldb") : QStringLiteral("/db%1.vldb")).arg(actions);
     VLMXMLDataStore store;
     store.setCompressesTransactions(true);
     store.attachToNewFileAtAbsoluteURL(g.path, nullptr);
@@ -57,6 +66,10 @@ Generated generate(int actions)
     c->setAutomaticallyProcessesPendingChanges(false);
     BenchDatabaseShape shape;
     shape.notes = true;
+    if (kind == Kind::LongNotes) {
+        shape.noteLength = 405;
+        shape.tagsPerAction = 3;
+    }
     shape.made = [&](int i, VLMTask* t, VLMProjectInfo*) {
         if (!t)
             return;
@@ -68,7 +81,7 @@ Generated generate(int actions)
     populateBenchDatabase(c, actions, shape);
     store.saveTransaction(nullptr);
     store.writeCache(nullptr);
-    made[actions] = g;
+    made[{actions, kind}] = g;
     return g;
 }
 
@@ -190,6 +203,28 @@ void OpenWithCacheAndLaterTransaction(benchmark::State& state)
     state.counters["recomputed_actions"] = double(recomputed);
 }
 
+// range(1): 0 from the transactions alone, 1 with the cache.
+void OpenLongNotes(benchmark::State& state)
+{
+    const Generated g = generate(int(state.range(0)), Kind::LongNotes);
+    const bool withCache = state.range(1) != 0;
+    if (!withCache)
+        QFile::rename(cachePath(g.path), cachePath(g.path) + QStringLiteral(".aside"));
+    for (auto _ : state) {
+        auto store = std::make_unique<VLMXMLDataStore>();
+        store->setReadOnly(true);
+        VLMDataStoreAttachStatus status;
+        if (!store->attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr)
+            || (status == VLMDataStoreAttachStatus::OpenedFromCache) != withCache)
+            state.SkipWithError(withCache ? "cache not used" : "open failed");
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    if (!withCache)
+        QFile::rename(cachePath(g.path) + QStringLiteral(".aside"), cachePath(g.path));
+}
+
 void SaveOneEdit(benchmark::State& state)
 {
     const Generated g = generate(int(state.range(0)));
@@ -202,6 +237,26 @@ void SaveOneEdit(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         task->setDateDue(QDateTime::currentDateTimeUtc().addSecs(++n));
+        c->processPendingChanges();
+        if (!store.saveTransaction(nullptr))
+            state.SkipWithError("save failed");
+    }
+    store.performCleanupWithOptions(VLMDataStoreCleanupUserRequested);
+}
+
+// An edit that changes what the action's tags count: completing it and
+// taking the completion back, each saved.
+void SaveOneCompletion(benchmark::State& state)
+{
+    const Generated g = generate(int(state.range(0)));
+    VLMXMLDataStore store;
+    VLMDataStoreAttachStatus status;
+    store.attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr);
+    VLMEditingContext* c = store.editingContext();
+    c->setAutomaticallyProcessesPendingChanges(false);
+    VLMTask* task = middleAction(c, int(state.range(0)));
+    for (auto _ : state) {
+        task->setDateCompleted(task->isCompleted() ? QDateTime() : QDateTime::currentDateTimeUtc());
         c->processPendingChanges();
         if (!store.saveTransaction(nullptr))
             state.SkipWithError("save failed");
@@ -257,9 +312,13 @@ void MemoryPerAction(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(OpenCold)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(OpenWithCache)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(OpenWithCacheAndLaterTransaction)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(SaveOneEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(UndoOneEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
+// Every size is generated once per run; 500k takes about a minute.
+#define VLM_BENCH_SIZES Arg(1000)->Arg(10000)->Arg(100000)->Arg(500000)
+BENCHMARK(OpenCold)->VLM_BENCH_SIZES->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenWithCache)->VLM_BENCH_SIZES->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenWithCacheAndLaterTransaction)->VLM_BENCH_SIZES->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenLongNotes)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SaveOneEdit)->VLM_BENCH_SIZES->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(SaveOneCompletion)->VLM_BENCH_SIZES->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(UndoOneEdit)->VLM_BENCH_SIZES->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(MemoryPerAction)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
