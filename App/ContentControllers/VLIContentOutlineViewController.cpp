@@ -740,6 +740,12 @@ void VLIContentOutlineViewController::invalidateRowHeights()
     if (rows.empty())
         return;
     ReactiveObjectCoalescer::performCoalescedReactions();
+    // Settled rows are measured again as they come into view (those above
+    // it first), not all at once: a resize of a long outline stays quick.
+    if (!effectivePerformingBatchUpdates() && !isReloadingData() && !isUpdateRowsScheduled()) {
+        outline->noteHeightOfRowsNeedMeasuring(platform::IndexSet(rows.begin(), rows.end()));
+        return;
+    }
     for (int row : rows)
         invalidateHeightForRow(row);
 }

@@ -2066,6 +2066,26 @@ void OutlineView::noteHeightOfRowsWithIndexesChanged(const IndexSet& rows)
         d->scheduleDisplayUpdate();
 }
 
+void OutlineView::noteHeightOfRowsNeedMeasuring(const IndexSet& rows)
+{
+    Private* d = d_.get();
+    d->ensureRows();
+    bool any = false;
+    for (int row : rows) {
+        if (row < 0 || size_t(row) >= d->rows.size() || !d->measured[size_t(row)])
+            continue;
+        d->measured[size_t(row)] = 0;
+        ++d->unmeasuredCount;
+        d->measuredEnd = std::min(d->measuredEnd, size_t(row));
+        d->pendingHeights.erase(d->rows[size_t(row)]);
+        any = true;
+    }
+    if (!any)
+        return;
+    d->needsLayout = true;
+    d->scheduleDisplayUpdate();
+}
+
 void OutlineView::noteNumberOfRowsChanged() { reloadItem(nullptr, true); }
 
 bool OutlineView::isAnimating() const { return !d_->animation.isNull(); }

@@ -339,6 +339,11 @@ public:
     // toIndex is the index among the new parent's children after the move.
     void moveItem(int fromIndex, OutlineItem oldParent, int toIndex, OutlineItem newParent);
     void noteHeightOfRowsWithIndexesChanged(const IndexSet& rows);
+    // The heights of these rows are no longer known (they follow a width that
+    // changed): each keeps its height until measured again; rows from the top
+    // to the bottom of the view are measured at the next layout, the others
+    // between events, as rows are when first shown.
+    void noteHeightOfRowsNeedMeasuring(const IndexSet& rows);
     // The number of top-level items changed at the end (a table's shortcut):
     // re-asks the root's children.
     void noteNumberOfRowsChanged();

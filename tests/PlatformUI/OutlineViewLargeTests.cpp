@@ -5,6 +5,7 @@
 // Each case checks the cheap path against what the plain one gives.
 
 #include "OutlineTestTree.h"
+#include "Platform/RunLoop.h"
 #include "PlatformUI/OutlineView.h"
 #include "PlatformUI/TestSupport.h"
 
@@ -165,6 +166,57 @@ TEST(OutlineViewLargeTest, ManyRowsAreMeasuredWhenReachedWithExactGeometry)
     expectViewsMatchRows(s.outline);
     EXPECT_EQ(s.outline.rectOfRow(rows - 1).bottom(), int(total) - 1);
     EXPECT_NE(s.outline.rowViewAtRow(rows - 1, false), nullptr);
+}
+
+TEST(OutlineViewLargeTest, RowsWhoseHeightsAreNoLongerKnownAreMeasuredAgainAsTheyAreReached)
+{
+    // 6,300 rows, all measured, then every row's height changes (as with a
+    // new width) and is reported unknown.
+    Shown s(nestedTree(300, 20));
+    s.outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.outline));
+    s.outline.expandItem(nullptr, true);
+    const int rows = s.outline.numberOfRows();
+    QScrollBar* bar = s.outline.verticalScrollBar();
+    QElapsedTimer clock;
+    clock.start();
+    while (bar->maximum() != rows * 24 - s.outline.viewport()->height() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(bar->maximum(), rows * 24 - s.outline.viewport()->height());
+
+    std::function<void(Item*)> taller = [&](Item* item) {
+        item->height = 30;
+        for (auto& child : item->children)
+            taller(child.get());
+    };
+    taller(s.tree.root.get());
+    s.tree.heightRequests.clear();
+    IndexSet all;
+    for (int r = 0; r < rows; ++r)
+        all.insert(r);
+    s.outline.noteHeightOfRowsNeedMeasuring(all);
+    RunLoop::performDisplayIfNeededBlocks();
+
+    // The next layout measured the rows in view only; they stand at their
+    // new heights, the rest keep theirs until reached.
+    int asked = 0;
+    for (const auto& [name, count] : s.tree.heightRequests)
+        asked += count;
+    EXPECT_GT(asked, 0);
+    EXPECT_LT(asked, 200);
+    EXPECT_EQ(s.outline.rectOfRow(2), QRect(0, 60, s.outline.viewport()->width(), 30));
+    expectViewsMatchRows(s.outline);
+
+    // A far row asked for is measured with every row above it.
+    EXPECT_EQ(s.outline.rectOfRow(4000), QRect(0, 4000 * 30, s.outline.viewport()->width(), 30));
+
+    // Between events the rest follows: every row once, the range exact.
+    clock.restart();
+    while (bar->maximum() != rows * 30 - s.outline.viewport()->height() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(bar->maximum(), rows * 30 - s.outline.viewport()->height());
+    for (const auto& [name, count] : s.tree.heightRequests)
+        ASSERT_EQ(count, 1) << name.toStdString();
 }
 
 TEST(OutlineViewLargeTest, ItemsStayFoundThroughManyInsertionsAndRemovals)
