@@ -166,6 +166,9 @@ public:
     // The estimate as a time span in seconds (none without an estimate).
     std::optional<double> estimatedTimeSpan() const;
     std::vector<VLMAlarm*> alarms() const;           // fire-date order
+    // The alarms in words for the row's notifications field: the first one's
+    // text (VLMAlarm::summaryText), with how many more; empty without alarms.
+    QString alarmsSummaryText() const;
     std::vector<VLMAttachment*> attachments() const; // identifier order
     // Every attachment counts: this database has no generated-emoji attachments.
     bool hasNonGenmojiAttachment() const { return !attachments().empty(); }
