@@ -2,6 +2,7 @@
 
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Fetching/VLMFetchPredicates.h"
+#include "VellocModel/Forecast/VLMForecastCustomOrder.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMKeys.h"
@@ -103,8 +104,14 @@ std::vector<VLMTask*> VLMForecastDayContents::tasksInSection(const VLMForecastDa
     const VLMForecastDayNode* node = section.parentDayNode();
     if (!node || !index_)
         return {};
-    if (section.kind() == VLMForecastDaySectionKindTagged)
-        return showsForecastTag_ ? taggedTasks(node->today(), remainingOnly) : std::vector<VLMTask*>();
+    if (section.kind() == VLMForecastDaySectionKindTagged) {
+        if (!showsForecastTag_)
+            return {};
+        std::vector<VLMTask*> tasks = taggedTasks(node->today(), remainingOnly);
+        if (sorted)
+            applyCustomOrder(section, tasks);
+        return tasks;
+    }
     VLMForecastDayIndex::DateKind kind;
     if (!dateKindOfSection(section.kind(), kind))
         return {};
@@ -120,7 +127,25 @@ std::vector<VLMTask*> VLMForecastDayContents::tasksInSection(const VLMForecastDa
     tasks = VLMSortedByRankPath(tasks, VLMRankPathSortingContainersFirst);
     std::stable_sort(tasks.begin(), tasks.end(),
                      [kind](const VLMTask* a, const VLMTask* b) { return ownDate(a, kind) < ownDate(b, kind); });
+    applyCustomOrder(section, tasks);
     return tasks;
+}
+
+bool VLMForecastDayContents::keepsCustomOrder(const VLMForecastDaySectionNode& section)
+{
+    const VLMForecastDayNode* node = section.parentDayNode();
+    if (!node || section.kind() == VLMForecastDaySectionKindCalendar)
+        return false;
+    const VLMForecastDayNodeKind kind = node->kind();
+    return kind == VLMForecastDayNodeKindToday || kind == VLMForecastDayNodeKindCurrentWeek
+        || kind == VLMForecastDayNodeKindComingWeeks;
+}
+
+void VLMForecastDayContents::applyCustomOrder(const VLMForecastDaySectionNode& section, std::vector<VLMTask*>& tasks) const
+{
+    if (keepsCustomOrder(section))
+        VLMForecastCustomOrder::applyOrder(
+            VLMForecastCustomOrder::orderForSection(context_, section.parentDayNode()->firstDay(), section.kind()), tasks);
 }
 
 bool VLMForecastDayContents::isTagged(const VLMTask* task) const

@@ -46,12 +46,17 @@ public:
     bool isInScope(const VLMTask* task) const { return isInScope(task, includesOnHoldProjects()); }
 
     // The section's actions (projects by their root actions), in scope, in
-    // the section's order: by the section's date and time, then in outline
-    // order. With remainingOnly, completed and dropped ones are left out.
+    // the section's order: the day's custom order of the section
+    // (VLMForecastCustomOrder.h) first, the rest by the section's date and
+    // time, then in outline order (the forecast tag's: outline order). With
+    // remainingOnly, completed and dropped ones are left out.
     // The calendar section holds no actions.
     // `sorted` false leaves them in no particular order (what counting needs).
     std::vector<VLMTask*> tasksInSection(const VLMForecastDaySectionNode& section, bool remainingOnly,
                                          bool sorted = true) const;
+    // Whether the section keeps a custom order: those of a single day (not
+    // the past or the future), but not the calendar's.
+    static bool keepsCustomOrder(const VLMForecastDaySectionNode& section);
     // The forecast tag's actions on `today`, in outline order.
     std::vector<VLMTask*> taggedTasks(const QDate& today, bool remainingOnly) const;
     // The rows for actions: a project's root action stands for its project.
@@ -72,6 +77,7 @@ private:
     bool isInScope(const VLMTask* task, bool includesOnHold) const;
     static bool dateKindOfSection(const QString& sectionKind, VLMForecastDayIndex::DateKind& kind);
     bool isTagged(const VLMTask* task) const;
+    void applyCustomOrder(const VLMForecastDaySectionNode& section, std::vector<VLMTask*>& tasks) const;
 
     VLMEditingContext* context_;
     VLMForecastDayIndex* index_;

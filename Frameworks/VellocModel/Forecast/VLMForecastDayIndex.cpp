@@ -1,6 +1,7 @@
 #include "VellocModel/Forecast/VLMForecastDayIndex.h"
 
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Forecast/VLMForecastCustomOrder.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
@@ -179,6 +180,11 @@ void VLMForecastDayIndex::objectsDidChange(const platform::Notification& notific
             } else if (dynamic_cast<VLMContext*>(object)) {
                 change.tags = true;
             } else if (auto* setting = dynamic_cast<VLMSetting*>(object)) {
+                // A day's custom order rearranges that day only.
+                if (const auto day = VLMForecastCustomOrder::dayOfSettingName(setting->persistentIdentifier())) {
+                    change.days.insert(*day);
+                    continue;
+                }
                 change.settings = true;
                 if (setting->persistentIdentifier() == VLMSettingBlessedTag)
                     change.tags = true;

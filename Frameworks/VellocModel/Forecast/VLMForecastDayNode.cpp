@@ -2,6 +2,7 @@
 
 #include "TesselFoundation/VLXMLDate.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Forecast/VLMForecastCustomOrder.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Settings/VLMSettingWrapper.h"
 #include "VellocModel/VLMTr.h"
@@ -325,4 +326,13 @@ QVariant VLMForecastSidebarRootNode::valueForKey(const QString& key) const
         return list;
     }
     return platform::KeyValueObservable::valueForKey(key);
+}
+
+int VLMForecastDayNode::purgeWeekOldCustomForecastOrdersFromEditingContext(VLMEditingContext* editingContext,
+                                                                          const VLMForecastCalendar& calendar)
+{
+    if (!editingContext)
+        return 0;
+    return VLMForecastCustomOrder::purgeOrdersBefore(editingContext, editingContext->now().toLocalTime().date(),
+                                                     calendar.weekLength);
 }

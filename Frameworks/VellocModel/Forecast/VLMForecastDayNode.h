@@ -152,6 +152,12 @@ public:
     ~VLMForecastDayNode() override;
 
     // The grid of `today`, in cell order (see above).
+    // Removes the custom orders (VLMForecastCustomOrder.h) of days a week
+    // (the calendar's W days) or more before the context's today; answers how
+    // many went. The document runs it when the database opens.
+    static int purgeWeekOldCustomForecastOrdersFromEditingContext(
+        VLMEditingContext* editingContext, const VLMForecastCalendar& calendar = VLMForecastCalendar::fromLocale(QLocale()));
+
     static std::vector<std::shared_ptr<VLMForecastDayNode>> makeDayNodes(VLMEditingContext* editingContext,
                                                                          const QDate& today,
                                                                          const VLMForecastCalendar& calendar,

@@ -4,6 +4,7 @@
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Fetching/VLMFetchPredicates.h"
 #include "VellocModel/Forecast/VLMCalendarEvent.h"
+#include "VellocModel/Forecast/VLMForecastCustomOrder.h"
 #include "VellocModel/Forecast/VLMForecastEventStoreCoordinator.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMObject.h"
@@ -632,9 +633,107 @@ void VLMForecastContentTreeController::objectsDidChange(const std::vector<TDOObj
     // The day index tells what changed once it has placed it (indexDidChange).
 }
 
-bool VLMForecastContentTreeController::supportsEdit(BKTreeEdit) const
+bool VLMForecastContentTreeController::supportsEdit(BKTreeEdit edit) const
 {
-    return false;
+    return edit == BKTreeEdit::Move;
+}
+
+namespace {
+
+VLMTask* taskOfRow(platform::KeyValueObservable* object)
+{
+    if (auto* task = dynamic_cast<VLMTask*>(object))
+        return task->hasBeenDeletedOrInvalidated() ? nullptr : task;
+    if (auto* project = dynamic_cast<VLMProjectInfo*>(object))
+        return project->hasBeenDeletedOrInvalidated() ? nullptr : project->task();
+    return nullptr;
+}
+
+} // namespace
+
+const VLMForecastDaySectionNode* VLMForecastContentTreeController::reorderableSection(const BKTreeNode* node)
+{
+    if (!node || node->isRootNode())
+        return nullptr;
+    const auto* section = dynamic_cast<const VLMForecastDaySectionNode*>(node->representedObject());
+    return section && VLMForecastDayContents::keepsCustomOrder(*section) ? section : nullptr;
+}
+
+bool VLMForecastContentTreeController::canEditNode(const BKTreeNode* node, BKTreeEdit edit) const
+{
+    if (edit != BKTreeEdit::Move)
+        return VLMContentTreeController::canEditNode(node, edit);
+    return node && node->controller() == this && taskOfRow(node->representedObject())
+        && reorderableSection(node->parentNode());
+}
+
+bool VLMForecastContentTreeController::isReordering(const BKTreeNodeInsertionLocation& location,
+                                                     const std::vector<BKTreeNode*>& draggingNodes) const
+{
+    BKTreeNode* parent = location.parentNode();
+    // On the section's row itself: to the end of the section.
+    if (draggingNodes.empty() || !reorderableSection(parent))
+        return false;
+    return std::all_of(draggingNodes.begin(), draggingNodes.end(), [&](BKTreeNode* node) {
+        return node && node->parentNode() == parent && canEditNode(node, BKTreeEdit::Move);
+    });
+}
+
+BKTreeNodeInsertionLocation VLMForecastContentTreeController::insertionLocationForProposedLocation(
+    const BKTreeNodeInsertionLocation& location, const std::vector<BKTreeNode*>& draggingNodes,
+    const BKDraggingInfo* info)
+{
+    if (isReordering(location, draggingNodes))
+        return location;
+    return VLMContentTreeController::insertionLocationForProposedLocation(location, draggingNodes, info);
+}
+
+unsigned VLMForecastContentTreeController::dragOperationForLocation(const BKTreeNodeInsertionLocation& location,
+                                                                   const std::vector<BKTreeNode*>& draggingNodes,
+                                                                   const BKDraggingInfo* info)
+{
+    if (isReordering(location, draggingNodes)) {
+        unsigned operations = BKDragOperationGeneric | BKDragOperationMove;
+        if (info)
+            operations &= info->draggingSourceOperationMask();
+        return operations;
+    }
+    return VLMContentTreeController::dragOperationForLocation(location, draggingNodes, info)
+         & ~unsigned(BKDragOperationGeneric | BKDragOperationMove);
+}
+
+bool VLMForecastContentTreeController::moveNodesToLocation(const std::vector<BKTreeNode*>& nodes,
+                                                           const BKTreeNodeInsertionLocation& location,
+                                                           platform::Error* outError)
+{
+    BKTreeNode* parent = location.parentNode();
+    const VLMForecastDaySectionNode* section = reorderableSection(parent);
+    if (!section)
+        return BKSetError(outError, BKErrorCannotPerformEdit);
+    std::vector<VLMTask*> moving;
+    for (BKTreeNode* node : nodes) {
+        VLMTask* task = node && node->parentNode() == parent ? taskOfRow(node->representedObject()) : nullptr;
+        if (!task)
+            return BKSetError(outError, BKErrorCannotPerformEdit);
+        moving.push_back(task);
+    }
+    // The rows as shown; the location is among those that stay.
+    std::vector<VLMTask*> rows;
+    VLMTask* before = nullptr;
+    const auto& children = parent->childNodes();
+    const qsizetype index = location.childIndex();
+    for (qsizetype i = 0; i < qsizetype(children.size()); ++i) {
+        VLMTask* task = taskOfRow(children[size_t(i)]->representedObject());
+        if (!task)
+            continue;
+        rows.push_back(task);
+        if (i == index)
+            before = task;
+    }
+    if (!VLMForecastCustomOrder::moveTasks(editingContext(), section->parentDayNode()->firstDay(), section->kind(), rows,
+                                           moving, before))
+        return BKSetError(outError, BKErrorCannotPerformEdit);
+    return true;
 }
 
 void VLMForecastContentTreeController::indexDidChange(const VLMForecastDayIndex::Change& change)

@@ -27,7 +27,10 @@
 //
 // Neither tree makes structural edits: what is dropped on a day gets the
 // day's default dates (VLMTask::reassignDates), and flag and completion
-// toggles work as in every tree. Main thread only.
+// toggles work as in every tree. The one move the content takes is a
+// reordering of rows within a section of a single day (not the past, the
+// future or the calendar): the section keeps that order as the day's custom
+// order (VLMForecastCustomOrder.h), one undo step. Main thread only.
 
 #include "VellocModel/Forecast/VLMForecastDayContents.h"
 #include "VellocModel/Forecast/VLMForecastDayNode.h"
@@ -212,10 +215,28 @@ protected:
     void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
                           const std::vector<TDOObject*>& deleted) override;
     bool supportsEdit(BKTreeEdit edit) const override;
+    bool canEditNode(const BKTreeNode* node, BKTreeEdit edit) const override;
+    bool moveNodesToLocation(const std::vector<BKTreeNode*>& nodes, const BKTreeNodeInsertionLocation& location,
+                             platform::Error* outError) override;
+
+public:
+    // A drop of rows among their own section's rows, or on that section's
+    // row (to its end), is a reordering (the location as given); anywhere
+    // else what the tree did before.
+    BKTreeNodeInsertionLocation insertionLocationForProposedLocation(const BKTreeNodeInsertionLocation& location,
+                                                                     const std::vector<BKTreeNode*>& draggingNodes,
+                                                                     const BKDraggingInfo* info) override;
+    // A reordering moves (Generic | Move, within the source's mask); no other drop moves rows.
+    unsigned dragOperationForLocation(const BKTreeNodeInsertionLocation& location,
+                                      const std::vector<BKTreeNode*>& draggingNodes,
+                                      const BKDraggingInfo* info) override;
 
 private:
     friend class VLMForecastContentTreeAssociation;
     VLMForecastContentTreeOwner* forecastOwner() const;
+    // The section whose rows can be reordered under the node (a section row of a single day); none otherwise.
+    static const VLMForecastDaySectionNode* reorderableSection(const BKTreeNode* node);
+    bool isReordering(const BKTreeNodeInsertionLocation& location, const std::vector<BKTreeNode*>& draggingNodes) const;
     std::vector<platform::KeyValueObservable*> sectionChildren(const VLMForecastDaySectionNode* section) const;
     bool eventMatches(const VLMCalendarEvent* event) const;
     void indexDidChange(const VLMForecastDayIndex::Change& change);
