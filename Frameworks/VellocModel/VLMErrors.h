@@ -24,7 +24,8 @@ enum VLMErrorCode : int {
     // (Objects/VLMPerspective.h, Perspectives/VLMCustomPerspectiveSettings.h),
     // 110-112 the calendar files' (Forecast/VLMCalendarEvent.h), 120-122 the
     // repetition rules' (Objects/VLMRepetitionRule.h), 130-132 the pasteboard's
-    // (Pasteboard/VLMPasteboardItems.h), 135 the object links' (Pasteboard/VLMObjectLinks.h).
+    // (Pasteboard/VLMPasteboardItems.h), 135 the object links' (Pasteboard/VLMObjectLinks.h),
+    // 140-143 the external actions' (External/VLEPlistPresenter.h).
     VLMErrorRefusedInsertion = 80,      // an insertion into a folder's children refused (wrong kind, own contents, deleted...)
     VLMErrorNotASingleActionsProject = 90, // the inbox clean-up's default project must be a single-actions project
     VLMErrorRevertChange = 304,

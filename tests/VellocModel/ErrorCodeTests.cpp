@@ -10,6 +10,7 @@
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
 #include "VellocModel/Notes/VLMNoteText.h"
+#include "VellocModel/External/VLEPlistPresenter.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -55,6 +56,10 @@ TEST(ErrorCodes, EachCodeOfTheModelsDomainIsDistinct)
         {"VLMErrorInvalidRepetitionRule", VLMErrorInvalidRepetitionRule},
         {"VLMErrorRepetitionNotSupported", VLMErrorRepetitionNotSupported},
         {"VLMErrorRepetitionNotExpressible", VLMErrorRepetitionNotExpressible},
+        {"VLEErrorSharedFileDamaged", VLEErrorSharedFileDamaged},
+        {"VLEErrorSharedFileFull", VLEErrorSharedFileFull},
+        {"VLEErrorSharedFileUnavailable", VLEErrorSharedFileUnavailable},
+        {"VLEErrorUnknownTask", VLEErrorUnknownTask},
     };
     std::map<int, const char*> seen;
     for (const auto& [name, code] : codes) {
