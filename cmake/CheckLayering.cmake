@@ -46,7 +46,8 @@ endif()
 # support and fetching (live fetches, caches) build on it, perspectives on
 # fetching, the tree controllers on all of these and the forecast on the
 # trees; the notifications (what should be notified) and the external
-# actions (changes other processes ask for) on the core alone;
+# actions (changes other processes ask for) on the core alone; the event
+# distributor on nothing else of the model;
 # TesselDataObjects (like
 # the top-level VLMErrors.h, folder ".") on nothing else of the model. A header, which everyone who
 # includes it sees, stays within its folder's list; a source may reach the
@@ -67,6 +68,7 @@ set(model_folders
     "Fetching:${model_core},Fetching:Store"
     "Notifications:${model_core},Notifications:Store"
     "External:${model_core},External:Store"
+    "Events:Events:"
     "Perspectives:${model_core},Fetching,Perspectives:Store"
     "Pasteboard:${model_core},Pasteboard:OutlineOrder,Store"
     "Trees:${model_core},Fetching,Perspectives,OutlineOrder,RowSupport,Pasteboard,Trees:Store"
