@@ -25,6 +25,7 @@ enum VLMErrorCode : int {
     // 110-112 the calendar files' (Forecast/VLMCalendarEvent.h), 120-122 the
     // repetition rules' (Objects/VLMRepetitionRule.h), 130-132 the pasteboard's
     // (Pasteboard/VLMPasteboardItems.h), 135 the object links' (Pasteboard/VLMObjectLinks.h),
+    // 136-138 the URL parser's (Pasteboard/VLMURLParser.h),
     // 140-143 the external actions' (External/VLEPlistPresenter.h).
     VLMErrorRefusedInsertion = 80,      // an insertion into a folder's children refused (wrong kind, own contents, deleted...)
     VLMErrorNotASingleActionsProject = 90, // the inbox clean-up's default project must be a single-actions project

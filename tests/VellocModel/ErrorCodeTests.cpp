@@ -11,6 +11,7 @@
 #include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
 #include "VellocModel/Notes/VLMNoteText.h"
 #include "VellocModel/External/VLEPlistPresenter.h"
+#include "VellocModel/Pasteboard/VLMURLParser.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -60,6 +61,10 @@ TEST(ErrorCodes, EachCodeOfTheModelsDomainIsDistinct)
         {"VLEErrorSharedFileFull", VLEErrorSharedFileFull},
         {"VLEErrorSharedFileUnavailable", VLEErrorSharedFileUnavailable},
         {"VLEErrorUnknownTask", VLEErrorUnknownTask},
+        {"VLMErrorObjectLinkInvalid", VLMErrorObjectLinkInvalid},
+        {"VLMErrorURLInvalid", VLMErrorURLInvalid},
+        {"VLMErrorLinkedObjectMissing", VLMErrorLinkedObjectMissing},
+        {"VLMErrorLinkOtherDatabase", VLMErrorLinkOtherDatabase},
     };
     std::map<int, const char*> seen;
     for (const auto& [name, code] : codes) {
