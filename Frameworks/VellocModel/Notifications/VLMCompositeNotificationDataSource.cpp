@@ -114,7 +114,36 @@ QDateTime ownEffective(const QDateTime& own, const QDateTime& effective)
     return own.isValid() && own == effective ? own : QDateTime();
 }
 
-void addAutomaticAlarms(VLMTask* task, const QDateTime& now, std::vector<NotifiablePtr>& out)
+// The switches, read once per listing rather than once per action.
+struct Switches {
+    bool master = false;
+    bool kind[AutomaticAlarmPreference::CaseCount] = {};
+    static Switches read()
+    {
+        Switches s;
+        s.master = AutomaticAlarmPreference(AutomaticAlarmPreference::Due).supersedingPreference()->boolValue();
+        for (int c = 0; c < AutomaticAlarmPreference::CaseCount; ++c)
+            s.kind[c] = AutomaticAlarmPreference(AutomaticAlarmPreference::Case(c)).isEnabled();
+        return s;
+    }
+    // As VLMTaskWantsAutomaticAlarm.
+    bool wants(const VLMTask* task, AutomaticAlarmPreference::Case c) const
+    {
+        if (!master)
+            return false;
+        switch (VLMTaskGetAlarmPolicy(task, c)) {
+        case VLMTaskAlarmPolicy::On:
+            return true;
+        case VLMTaskAlarmPolicy::Off:
+            return false;
+        case VLMTaskAlarmPolicy::Default:
+            break;
+        }
+        return kind[int(c)];
+    }
+};
+
+void addAutomaticAlarms(VLMTask* task, const QDateTime& now, const Switches& switches, std::vector<NotifiablePtr>& out)
 {
     const QDateTime due = ownEffective(task->dateDue(), task->effectiveDateDue());
     const struct {
@@ -129,7 +158,7 @@ void addAutomaticAlarms(VLMTask* task, const QDateTime& now, std::vector<Notifia
         {AutomaticAlarmPreference::Due, due},
     };
     for (const auto& c : candidates) {
-        if (c.date.isValid() && c.date >= now && VLMTaskWantsAutomaticAlarm(task, c.kind))
+        if (c.date.isValid() && c.date >= now && switches.wants(task, c.kind))
             out.push_back(makeAlarm(NotificationType(int(c.kind)), task, task, c.date));
     }
 }
@@ -286,10 +315,11 @@ std::vector<NotifiablePtr> CompositeNotificationDataSource::notifications() cons
     if (!listsAnything())
         return out;
     const QDateTime now = context_->now();
+    const Switches switches = Switches::read();
     for (TDOObject* object : context_->registeredObjects(VLMTaskEntityName)) {
         auto* task = static_cast<VLMTask*>(object);
         if (isNotifiableTask(task))
-            addAutomaticAlarms(task, now, out);
+            addAutomaticAlarms(task, now, switches, out);
     }
     for (TDOObject* object : context_->registeredObjects(VLMAlarmEntityName)) {
         auto* alarm = static_cast<VLMAlarm*>(object);
