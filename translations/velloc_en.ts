@@ -949,7 +949,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+460"/>
+        <location line="+496"/>
         <source>%1 has been deleted.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4428,7 +4428,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+114"/>
+        <location line="+116"/>
         <source>Rebuilding the database from its transactions</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4928,7 +4928,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Forecast/VLMForecastDayNode.cpp" line="+78"/>
+        <location filename="../Frameworks/VellocModel/Forecast/VLMForecastDayNode.cpp" line="+79"/>
         <source>Calendar</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4939,11 +4939,13 @@ The first three are:
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Notifications/VLMCompositeNotificationDataSource.cpp" line="+87"/>
         <source>Due</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../Frameworks/VellocModel/Notifications/VLMCompositeNotificationDataSource.cpp" line="-4"/>
         <source>Planned</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6302,6 +6304,222 @@ The first three are:
     <message>
         <location line="+39"/>
         <source>A line of the text is too long to paste.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/External/VLEExternalAction.cpp" line="+123"/>
+        <source>There is no action with that identifier.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+76"/>
+        <source>Change from Outside Velloc</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/External/VLEPlistPresenter.cpp" line="+112"/>
+        <source>The folder shared with other Velloc programs cannot be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+77"/>
+        <source>It is not a property list.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>It is of a version this Velloc does not know.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>It holds no list of entries.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>It holds more entries than Velloc reads.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>One of its entries is not a dictionary.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>It is larger than Velloc reads.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>It is not a regular file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The file “%1” shared with other Velloc programs is damaged. It was kept as “%2”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The file “%1” shared with other Velloc programs is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <location line="+20"/>
+        <location line="+39"/>
+        <source>The file shared with other Velloc programs is in use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-28"/>
+        <location line="+10"/>
+        <source>Too many changes are waiting for Velloc to apply them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <location line="+10"/>
+        <source>Open Velloc so that it applies them, then try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>The file shared with other Velloc programs cannot be removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Notifications/VLMCompositeNotificationDataSource.cpp" line="-2"/>
+        <source>Now Available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Time to Start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Reminder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../Frameworks/VellocModel/Notifications/VLMNotifiable.cpp" line="+125"/>
+        <source>%1 (%n&#xa0;remaining)</source>
+        <comment>notification body: an item&apos;s name and how many of its actions remain</comment>
+        <translation>
+            <numerusform>%1 (%n&#xa0;remaining)</numerusform>
+            <numerusform>%1 (%n&#xa0;remaining)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Objects/VLMAlarm.cpp" line="+145"/>
+        <source>Snoozed until %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>When due</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 before due</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 after due</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>When available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 before available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 after available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>When planned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 before planned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 after planned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unknown notification</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+11"/>
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 and %n more</numerusform>
+            <numerusform>%1 and %n more</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../Frameworks/VellocModel/Pasteboard/VLMURLParser.cpp" line="+29"/>
+        <source>The URL cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+97"/>
+        <source>Its query is longer than Velloc reads.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>It holds more parameters than Velloc reads.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>One of its parameters is not encoded correctly.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>One of its parameters has no name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>It is not a Velloc link that adds an action.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+154"/>
+        <source>No database is open to show the linked item.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The link is to an item of another database.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>There is no item with the identifier given in the link.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
