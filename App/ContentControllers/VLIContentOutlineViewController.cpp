@@ -743,7 +743,7 @@ void VLIContentOutlineViewController::invalidateRowHeights()
     // Settled rows are measured again as they come into view (those above
     // it first), not all at once: a resize of a long outline stays quick.
     if (!effectivePerformingBatchUpdates() && !isReloadingData() && !isUpdateRowsScheduled()) {
-        outline->noteHeightOfRowsNeedMeasuring(platform::IndexSet(rows.begin(), rows.end()));
+        outline->noteHeightOfRowsNeedMeasuring(rows);
         return;
     }
     for (int row : rows)

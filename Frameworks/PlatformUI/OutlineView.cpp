@@ -2066,7 +2066,7 @@ void OutlineView::noteHeightOfRowsWithIndexesChanged(const IndexSet& rows)
         d->scheduleDisplayUpdate();
 }
 
-void OutlineView::noteHeightOfRowsNeedMeasuring(const IndexSet& rows)
+void OutlineView::noteHeightOfRowsNeedMeasuring(const std::vector<int>& rows)
 {
     Private* d = d_.get();
     d->ensureRows();

@@ -343,7 +343,8 @@ public:
     // changed): each keeps its height until measured again; rows from the top
     // to the bottom of the view are measured at the next layout, the others
     // between events, as rows are when first shown.
-    void noteHeightOfRowsNeedMeasuring(const IndexSet& rows);
+    // `rows` in any order; a long outline passes many, so no set is built.
+    void noteHeightOfRowsNeedMeasuring(const std::vector<int>& rows);
     // The number of top-level items changed at the end (a table's shortcut):
     // re-asks the root's children.
     void noteNumberOfRowsChanged();

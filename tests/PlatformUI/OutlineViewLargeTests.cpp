@@ -191,9 +191,9 @@ TEST(OutlineViewLargeTest, RowsWhoseHeightsAreNoLongerKnownAreMeasuredAgainAsThe
     };
     taller(s.tree.root.get());
     s.tree.heightRequests.clear();
-    IndexSet all;
-    for (int r = 0; r < rows; ++r)
-        all.insert(r);
+    std::vector<int> all;
+    for (int r = rows - 1; r >= 0; --r)
+        all.push_back(r);
     s.outline.noteHeightOfRowsNeedMeasuring(all);
     RunLoop::performDisplayIfNeededBlocks();
 
