@@ -10,6 +10,8 @@
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
+#include "VellocModel/Store/VLMPackage.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -97,6 +99,38 @@ inline void populateBenchDatabase(VLMEditingContext* c, int actions, const Bench
 
 // An in-memory database of the shape, with the action in its middle (the same
 // one at every size); made once per size and shape in a benchmark process.
+// A package at `path` holding `actions` actions of `shape` (its `made` hook
+// is taken over), saved in transactions of a thousand actions as years of use
+// leave a package, with its cache written. Answers the bytes its actions'
+// names and notes hold in memory (UTF-16), which memory figures leave out.
+inline qint64 writeBenchPackage(const QString& path, int actions, BenchDatabaseShape shape)
+{
+    ensureBenchApplication();
+    VLMXMLDataStore store;
+    store.setCompressesTransactions(true);
+    store.attachToNewFileAtAbsoluteURL(path, nullptr);
+    VLMEditingContext* c = store.editingContext();
+    c->setAutomaticallyProcessesPendingChanges(false);
+    qint64 textBytes = 0;
+    shape.made = [&](int i, VLMTask* t, VLMProjectInfo*) {
+        if (!t)
+            return;
+        textBytes += (t->name().size() + t->note().size()) * 2;
+        if (i % 1000 == 999)
+            store.saveTransaction(nullptr);
+    };
+    populateBenchDatabase(c, actions, shape);
+    store.saveTransaction(nullptr);
+    store.writeCache(nullptr);
+    return textBytes;
+}
+
+// Where a package's cache file is.
+inline QString benchCachePath(const QString& package)
+{
+    return VLMPackage::cacheDirectory(package) + QStringLiteral("/snapshot.vlcache");
+}
+
 struct BenchMemoryDatabase {
     std::unique_ptr<VLMEditingContext> context;
     VLMTask* middle = nullptr;

@@ -124,11 +124,6 @@ struct Generated {
     qint64 textBytes = 0; // names and notes as held in memory (UTF-16)
 };
 
-QString cachePath(const QString& package)
-{
-    return VLMPackage::cacheDirectory(package) + QStringLiteral("/snapshot.vlcache");
-}
-
 qint64 textBytesOf(VLMEditingContext* c)
 {
     qint64 bytes = 0;
@@ -147,11 +142,7 @@ Generated generate()
     static std::unique_ptr<Generated> made;
     if (made)
         return *made;
-    static int argc = 1;
-    static char name[] = "bench_model_open";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    ensureBenchApplication();
     static QTemporaryDir temporary;
     const QString dir = qEnvironmentVariableIsEmpty("VELLOC_BENCH_OPEN_DIR") ? temporary.path()
                                                                              : qEnvironmentVariable("VELLOC_BENCH_OPEN_DIR");
@@ -171,23 +162,9 @@ Generated generate()
         }
         QDir(g.path).removeRecursively();
     }
-    VLMXMLDataStore store;
-    store.setCompressesTransactions(true);
-    store.attachToNewFileAtAbsoluteURL(g.path, nullptr);
-    VLMEditingContext* c = store.editingContext();
-    c->setAutomaticallyProcessesPendingChanges(false);
     BenchDatabaseShape shape;
     shape.notes = true;
-    shape.made = [&](int i, VLMTask* t, VLMProjectInfo*) {
-        if (!t)
-            return;
-        g.textBytes += (t->name().size() + t->note().size()) * 2;
-        if (i % 1000 == 999)
-            store.saveTransaction(nullptr);
-    };
-    populateBenchDatabase(c, actions, shape);
-    store.saveTransaction(nullptr);
-    store.writeCache(nullptr);
+    g.textBytes = writeBenchPackage(g.path, actions, shape);
     made = std::make_unique<Generated>(g);
     return g;
 }
@@ -212,7 +189,7 @@ void OpenWithCache(benchmark::State& state)
         store.reset();
         state.ResumeTiming();
     }
-    state.counters["cache_bytes"] = double(QFileInfo(cachePath(g.path)).size());
+    state.counters["cache_bytes"] = double(QFileInfo(benchCachePath(g.path)).size());
 }
 
 // What the open cannot go below: the cache file read as the store reads it.
@@ -221,7 +198,7 @@ void ReadCacheFile(benchmark::State& state)
     const Generated g = generate();
     for (auto _ : state) {
         QByteArray bytes;
-        if (!platform::RegularFile::read(cachePath(g.path), qint64(2) << 30, &bytes))
+        if (!platform::RegularFile::read(benchCachePath(g.path), qint64(2) << 30, &bytes))
             state.SkipWithError("unreadable");
         benchmark::DoNotOptimize(bytes.constData());
     }

@@ -59,35 +59,15 @@ Generated generate(int actions, Kind kind = Kind::Standard)
     Generated g;
     g.path = workDirectory().path()
         + (kind == Kind::LongNotes ? QStringLiteral("/long%1.vldb") : QStringLiteral("/db%1.vldb")).arg(actions);
-    VLMXMLDataStore store;
-    store.setCompressesTransactions(true);
-    store.attachToNewFileAtAbsoluteURL(g.path, nullptr);
-    VLMEditingContext* c = store.editingContext();
-    c->setAutomaticallyProcessesPendingChanges(false);
     BenchDatabaseShape shape;
     shape.notes = true;
     if (kind == Kind::LongNotes) {
         shape.noteLength = 405;
         shape.tagsPerAction = 3;
     }
-    shape.made = [&](int i, VLMTask* t, VLMProjectInfo*) {
-        if (!t)
-            return;
-        g.textBytes += (t->name().size() + t->note().size()) * 2;
-        // Saved in batches: the package holds many transactions, as years of use would.
-        if (i % 1000 == 999)
-            store.saveTransaction(nullptr);
-    };
-    populateBenchDatabase(c, actions, shape);
-    store.saveTransaction(nullptr);
-    store.writeCache(nullptr);
+    g.textBytes = writeBenchPackage(g.path, actions, shape);
     made[{actions, kind}] = g;
     return g;
-}
-
-QString cachePath(const QString& package)
-{
-    return VLMPackage::cacheDirectory(package) + QStringLiteral("/snapshot.vlcache");
 }
 
 // Bytes the allocator has handed out and not had back (heap and mapped blocks).
@@ -110,7 +90,7 @@ VLMTask* middleAction(VLMEditingContext* c, int actions)
 void OpenCold(benchmark::State& state)
 {
     const Generated g = generate(int(state.range(0)));
-    QFile::rename(cachePath(g.path), cachePath(g.path) + QStringLiteral(".aside"));
+    QFile::rename(benchCachePath(g.path), benchCachePath(g.path) + QStringLiteral(".aside"));
     for (auto _ : state) {
         auto store = std::make_unique<VLMXMLDataStore>();
         store->setReadOnly(true); // measures the replay alone: no cache is written
@@ -121,7 +101,7 @@ void OpenCold(benchmark::State& state)
         store.reset();
         state.ResumeTiming();
     }
-    QFile::rename(cachePath(g.path) + QStringLiteral(".aside"), cachePath(g.path));
+    QFile::rename(benchCachePath(g.path) + QStringLiteral(".aside"), benchCachePath(g.path));
 }
 
 void OpenWithCache(benchmark::State& state)
@@ -209,7 +189,7 @@ void OpenLongNotes(benchmark::State& state)
     const Generated g = generate(int(state.range(0)), Kind::LongNotes);
     const bool withCache = state.range(1) != 0;
     if (!withCache)
-        QFile::rename(cachePath(g.path), cachePath(g.path) + QStringLiteral(".aside"));
+        QFile::rename(benchCachePath(g.path), benchCachePath(g.path) + QStringLiteral(".aside"));
     for (auto _ : state) {
         auto store = std::make_unique<VLMXMLDataStore>();
         store->setReadOnly(true);
@@ -222,7 +202,7 @@ void OpenLongNotes(benchmark::State& state)
         state.ResumeTiming();
     }
     if (!withCache)
-        QFile::rename(cachePath(g.path) + QStringLiteral(".aside"), cachePath(g.path));
+        QFile::rename(benchCachePath(g.path) + QStringLiteral(".aside"), benchCachePath(g.path));
 }
 
 void SaveOneEdit(benchmark::State& state)

@@ -6367,26 +6367,22 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+20"/>
-        <location line="+20"/>
-        <location line="+39"/>
+        <location line="+9"/>
         <source>The file shared with other Velloc programs is in use.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-28"/>
-        <location line="+10"/>
+        <location line="+7"/>
         <source>Too many changes are waiting for Velloc to apply them.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-9"/>
-        <location line="+10"/>
+        <location line="+1"/>
         <source>Open Velloc so that it applies them, then try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+72"/>
         <source>The file shared with other Velloc programs cannot be removed.</source>
         <translation type="unfinished"></translation>
     </message>

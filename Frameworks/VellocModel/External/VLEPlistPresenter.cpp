@@ -216,6 +216,24 @@ bool VLEPlistPresenter::readLocked(QVariantList* out, platform::Error* outError)
     return platform::setError(outError, makeError(VLEErrorSharedFileDamaged, description, reason, file));
 }
 
+namespace {
+
+bool sharedFileInUse(const QString& file, platform::Error* outError)
+{
+    return platform::setError(outError, makeError(VLEErrorSharedFileUnavailable,
+                                                  VLMTr::tr("The file shared with other Velloc programs is in use."),
+                                                  QString(), file));
+}
+
+bool sharedFileFull(const QString& file, platform::Error* outError)
+{
+    return platform::setError(outError, makeError(VLEErrorSharedFileFull,
+                                                  VLMTr::tr("Too many changes are waiting for Velloc to apply them."),
+                                                  VLMTr::tr("Open Velloc so that it applies them, then try again."), file));
+}
+
+} // namespace
+
 void VLEPlistPresenter::setEntries(QVariantList entries)
 {
     if (entries == entries_)
@@ -231,9 +249,7 @@ bool VLEPlistPresenter::refreshPlistWithNotification(platform::Error* outError)
     }
     SharedLock lock(path() + QStringLiteral(".lock"));
     if (!lock.isLocked())
-        return platform::setError(outError, makeError(VLEErrorSharedFileUnavailable,
-                                                      VLMTr::tr("The file shared with other Velloc programs is in use."),
-                                                      QString(), path()));
+        return sharedFileInUse(path(), outError);
     QVariantList entries;
     if (!readLocked(&entries, outError))
         return false;
@@ -251,9 +267,7 @@ bool VLEPlistPresenter::modify(const Edit& edit, platform::Error* outError)
         return false;
     SharedLock lock(path() + QStringLiteral(".lock"));
     if (!lock.isLocked())
-        return platform::setError(outError, makeError(VLEErrorSharedFileUnavailable,
-                                                      VLMTr::tr("The file shared with other Velloc programs is in use."),
-                                                      QString(), path()));
+        return sharedFileInUse(path(), outError);
     QVariantList entries;
     if (!readLocked(&entries, outError))
         return false;
@@ -261,20 +275,14 @@ bool VLEPlistPresenter::modify(const Edit& edit, platform::Error* outError)
     if (!edit(edited, outError))
         return false;
     if (edited.size() > maximumEntries)
-        return platform::setError(outError,
-                                  makeError(VLEErrorSharedFileFull,
-                                            VLMTr::tr("Too many changes are waiting for Velloc to apply them."),
-                                            VLMTr::tr("Open Velloc so that it applies them, then try again."), path()));
+        return sharedFileFull(path(), outError);
     if (edited != entries) {
         const std::optional<QByteArray> data = platform::PropertyList::write(
             QVariantMap{{versionKey, fileVersion}, {entriesKey, edited}}, platform::PropertyListFormat::XML, outError);
         if (!data)
             return false;
         if (data->size() > maximumFileSize)
-            return platform::setError(outError,
-                                      makeError(VLEErrorSharedFileFull,
-                                                VLMTr::tr("Too many changes are waiting for Velloc to apply them."),
-                                                VLMTr::tr("Open Velloc so that it applies them, then try again."), path()));
+            return sharedFileFull(path(), outError);
         if (!platform::AtomicFile::write(path(), *data, outError))
             return false;
     }
@@ -290,9 +298,7 @@ bool VLEPlistPresenter::removePlist(platform::Error* outError)
     }
     SharedLock lock(path() + QStringLiteral(".lock"));
     if (!lock.isLocked())
-        return platform::setError(outError, makeError(VLEErrorSharedFileUnavailable,
-                                                      VLMTr::tr("The file shared with other Velloc programs is in use."),
-                                                      QString(), path()));
+        return sharedFileInUse(path(), outError);
     if (::unlink(QFile::encodeName(path()).constData()) != 0 && errno != ENOENT)
         return platform::setError(outError, makeError(VLEErrorSharedFileUnavailable,
                                                       VLMTr::tr("The file shared with other Velloc programs cannot be removed."),
