@@ -338,20 +338,9 @@ TEST_F(ContentOutlineViewAttachments, FilesDroppedOntoARowBecomeAttachmentsOfIts
 
 TEST_F(ContentOutlineViewAttachments, OneFileGoesToTheNotesOfTheSelectedRowsAsOneUndoStep)
 {
-    ASSERT_TRUE(seedDefaultDatabaseWithLaunchProject({QStringLiteral("Draft"), QStringLiteral("Ship")}));
-    Document* document = open(defaultPath());
-    ASSERT_TRUE(document);
-    if (document->documentWindowControllers().isEmpty())
-        document->makeWindowControllers();
-    DocumentWindowController* controller = document->documentWindowControllers().value(0);
-    ASSERT_TRUE(controller);
-    controller->setDatabase(document->editingContext(), document->dataStore());
-    controller->showWindow(nullptr);
-    ASSERT_TRUE(controller->switchToPerspectiveWithIdentifier(VLMSidebarTabIdentifierProjects, false));
-    ASSERT_TRUE(controller->centerContentViewController());
-    auto* outline = dynamic_cast<velloc::VLIContentOutlineView*>(controller->centerContentViewController()->outlineView());
+    Document* document = nullptr;
+    velloc::VLIContentOutlineView* outline = openProjects(&document);
     ASSERT_TRUE(outline);
-    platform::RunLoop::runFor(0);
 
     std::vector<VLMTask*> tasks;
     std::vector<int> rows;
