@@ -157,9 +157,10 @@ namespace {
 constexpr int RowMargin = 2; // rows with views beyond each edge of the view
 // Up to this many rows without a height are measured as soon as they come;
 // beyond it they count the default row height until a geometry question
-// reaches them or the idle measuring does (a first frame of 100k rows needs
-// the heights of the rows in view, not of every row).
-constexpr size_t EagerMeasureLimit = 2000;
+// reaches them or the idle measuring does. A first frame needs the heights of
+// the rows in view, not of every row, and a rich row can take half a
+// millisecond to measure: a pane of a thousand would hold up its switch.
+constexpr size_t EagerMeasureLimit = 100;
 constexpr int IdleMeasureSliceMs = 4;
 
 // Items to their nodes: open addressing with linear probing. An outline of

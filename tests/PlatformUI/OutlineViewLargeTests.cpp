@@ -101,12 +101,12 @@ TEST(OutlineViewLargeTest, ExpansionsInABatchGiveTheRowsOfExpansionsOneByOne)
     EXPECT_EQ(batched.outline.numberOfRows(), 30 * (1 + 12 + 4 * 2));
     for (int r : {0, 1, 2, 100, batched.outline.numberOfRows() - 1})
         EXPECT_EQ(batched.outline.rectOfRow(r), plain.outline.rectOfRow(r)) << r;
-    // Each row was measured once, when it came: none again for the batch
-    // (but the two rows that left and came back).
-    for (const auto& [name, count] : batched.tree.heightRequests) {
-        const bool cameBack = name == QLatin1String("c0_3a") || name == QLatin1String("c0_3b");
-        EXPECT_EQ(count, cameBack ? 2 : 1) << name.toStdString();
-    }
+    // Each row was measured once, when the geometry questions reached it:
+    // none for the batch, and none twice (the two rows that left and came
+    // back had not been reached before they left).
+    for (const auto& [name, count] : batched.tree.heightRequests)
+        EXPECT_EQ(count, 1) << name.toStdString();
+    EXPECT_EQ(int(batched.tree.heightRequests.size()), batched.outline.numberOfRows());
     expectViewsMatchRows(batched.outline);
 }
 
