@@ -368,14 +368,16 @@ void VLIContentOutlineViewController::dropLayoutManager()
     if (invalidated_ || !outlineView())
         return;
     // The rows and the height prototypes read the one built for now (built
-    // only when some row reads one).
-    outlineView()->enumerateAvailableRowViews([this](platform::TableRowView* rowView, int) {
+    // only when some row reads one). Without a tree the rows are leaving:
+    // they let go of the old one, and none is built for them.
+    VLIMetadataItemsLayoutManager* current = treeController() ? metadataItemsLayoutManager() : nullptr;
+    outlineView()->enumerateAvailableRowViews([current](platform::TableRowView* rowView, int) {
         if (auto* cell = qobject_cast<VLIActionProxyCellView*>(rowView->cellView()))
-            cell->setMetadataItemsLayoutManager(metadataItemsLayoutManager());
+            cell->setMetadataItemsLayoutManager(current);
     });
     for (TableCellView* prototype : prototypeLayoutCells())
         if (auto* cell = qobject_cast<VLIActionProxyCellView*>(prototype))
-            cell->setMetadataItemsLayoutManager(metadataItemsLayoutManager());
+            cell->setMetadataItemsLayoutManager(current);
 }
 
 platform::TableCellView* VLIContentOutlineViewController::outlineViewViewForItem(platform::OutlineView* view,

@@ -620,14 +620,39 @@ void ActionProxyFluidTableCellView::updateTabLoop()
 
 void ActionProxyFluidTableCellView::fluidLayoutViewDidAttachView(VLIMetadataFluidLayoutView*, QWidget*)
 {
-    if (node())
-        setNeedsUpdateCellContentsInvalidatingHeight(true, true);
+    metadataLineDidChange();
 }
 
 void ActionProxyFluidTableCellView::fluidLayoutViewDidDetachView(VLIMetadataFluidLayoutView*, QWidget*)
 {
-    if (node())
-        setNeedsUpdateCellContentsInvalidatingHeight(true, true);
+    metadataLineDidChange();
+}
+
+// Items come and go whenever a cell is bound to a row, and the row was
+// measured with the items it now shows: only a line whose height moved makes
+// the row measure again (checked once the contents are up to date), or every
+// row that scrolls in would be measured twice.
+void ActionProxyFluidTableCellView::metadataLineDidChange()
+{
+    if (!node() || isPrototypic())
+        return;
+    metadataLineChanged_ = true;
+    setNeedsUpdateCellContents(true);
+}
+
+void ActionProxyFluidTableCellView::invalidateHeightIfMetadataLineMoved()
+{
+    metadataLineChanged_ = false;
+    const double metadataWidth = std::max(0, width() - titleX() - MetadataIndent - RightPadding);
+    if (width() > 0) {
+        const std::optional<VLIHeightInWidthRange> measured = VLIMetadataFluidLayoutViewHeightCache::lookup(
+            cacheKeyForObject(representedObject()), heightCacheEnvironmentKey(), metadataWidth);
+        if (measured && measured->height == metadataHeightForWidth(metadataWidth))
+            return;
+    }
+    VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForDelegate(this);
+    if (delegate())
+        delegate()->cellViewWantsHeightRefresh(this, false);
 }
 
 // ---- hooks ----
@@ -684,6 +709,8 @@ void ActionProxyFluidTableCellView::updateCellContents()
     }
     updateFieldViews();
     layoutRow();
+    if (metadataLineChanged_)
+        invalidateHeightIfMetadataLineMoved();
 }
 
 void ActionProxyFluidTableCellView::representedObjectChangedValueForKeyPath(const QString& keyPath)

@@ -132,6 +132,8 @@ private:
     void updateProjectContents();
     void updateTagsContents();
     double metadataHeightForWidth(double width) const;
+    void metadataLineDidChange();
+    void invalidateHeightIfMetadataLineMoved();
     std::optional<int> tagLimit();
 
     VLIMetadataFluidLayoutView* fluidView_;
@@ -139,6 +141,7 @@ private:
     QPointer<VLICompletionTextField> projectField_;
     QPointer<VLIMetadataTagCollectionView> tagsView_;
     bool needsInvalidateCachedHeight_ = false;
+    bool metadataLineChanged_ = false; // an item came or went since the last contents update
     // The fluid lists of the manager the cached heights were measured for.
     QStringList measuredLayout_;
 

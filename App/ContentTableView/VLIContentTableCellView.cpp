@@ -212,6 +212,11 @@ void VLIContentTableCellView::representedObjectChangedValueForKeyPath(const QStr
     }
 }
 
+void VLIContentTableCellView::expansionChanged()
+{
+    setNeedsUpdateCellContents(true);
+}
+
 void VLIContentTableCellView::updateCellContents()
 {
     TableCellView::updateCellContents();

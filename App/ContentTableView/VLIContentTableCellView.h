@@ -113,6 +113,9 @@ public:
     // ---- hooks ----
     void setNode(BKTreeNode* node) override;
     void updateCellContents() override;
+    // A content row looks the same expanded or collapsed: only its contents
+    // are refreshed, and its height stands.
+    void expansionChanged() override;
     void configureDetailFieldKeys() override;
     QSet<QString> representedObjectKeyPathsObserved() const override;
     void representedObjectChangedValueForKeyPath(const QString& keyPath) override;

@@ -235,7 +235,7 @@ void VLIMetadataFluidLayoutView::updateVisibility(QWidget* view, bool visible)
         attach(view);
     else
         detach(view);
-    VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForDelegate(delegate_);
+    // The delegate tells whether the row's measured height still holds.
     setNeedsLayout();
     if (visible)
         delegate_->fluidLayoutViewDidAttachView(this, view);

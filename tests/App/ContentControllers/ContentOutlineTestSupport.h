@@ -2,7 +2,7 @@
 // The content outline tests' fixture: the tree tests' small database shown by
 // a Projects content tree in the content outline a VLIContentOutlineViewController
 // makes, in a shown window (offscreen), with the Projects perspective's
-// built-in settings. The controller counts its reloads.
+// built-in settings. The controller counts its reloads and the rows it measures.
 
 #include "../../VellocModel/Trees/TreesTestSupport.h"
 
@@ -39,7 +39,13 @@ public:
         ++reloads;
         VLIContentOutlineViewController::outlineViewDidReloadData(outlineView);
     }
+    double outlineViewHeightOfRowByItem(platform::OutlineView* view, platform::OutlineItem item) override
+    {
+        ++heightRequests;
+        return VLIContentOutlineViewController::outlineViewHeightOfRowByItem(view, item);
+    }
     int reloads = 0;
+    int heightRequests = 0; // rows measured
 };
 
 // Counts a notification and remembers the last object it came with.

@@ -162,6 +162,36 @@ TEST_F(FluidCellTest, RowGrowsAndShrinksWithItsItems)
     EXPECT_EQ(outline_->rectOfRow(row(review)).height(), bare) << "and the row shrinks back";
 }
 
+TEST_F(FluidCellTest, RowsScrolledIntoViewKeepTheHeightsTheyWereMeasuredWith)
+{
+    collateByFolder(false);
+    expandAll();
+    review->setDateDue(clock.now.addDays(2)); // one row with a metadata line
+    select({});
+    settleRows();
+    window_->resize(500, 90); // a few rows in view: the others' cells are reused
+    settleRows();
+    const int rowCount = outline_->numberOfRows();
+    ASSERT_GE(rowCount, 6) << rows();
+    std::vector<int> heights;
+    for (int r = 0; r < rowCount; ++r)
+        heights.push_back(outline_->rectOfRow(r).height());
+    auto& counting = static_cast<CountingContentOutlineController&>(*controller_);
+    counting.heightRequests = 0;
+
+    outline_->scrollRowToVisible(rowCount - 1);
+    settleRows();
+    outline_->scrollRowToVisible(0);
+    settleRows();
+    // Binding a cell to a row shows the items the row was measured with: no
+    // row is measured again, and the heights stay.
+    EXPECT_EQ(counting.heightRequests, 0);
+    for (int r = 0; r < rowCount; ++r)
+        EXPECT_EQ(outline_->rectOfRow(r).height(), heights[size_t(r)]) << r;
+    ASSERT_TRUE(cellOf(review));
+    EXPECT_EQ(cellOf(review)->attachedFieldKeys(), QStringList{VLMTaskDateDue});
+}
+
 TEST_F(FluidCellTest, ANarrowerWindowWrapsTheSelectedRowsFieldsAndTheRowGrows)
 {
     collateByFolder(false);
