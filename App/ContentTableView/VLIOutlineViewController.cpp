@@ -100,6 +100,7 @@ void VLIOutlineViewController::invalidate()
     collapsedNodeIdentifiers_.clear();
     expandedNoteNodeIdentifiers_.clear();
     identifierSetsValid_ = false;
+    noteExpansionStateChanged();
     if (VLIOutlineView* view = outlineView_) {
         view->enumerateAvailableRowViews([](platform::TableRowView* rowView, int) {
             if (auto* cell = qobject_cast<TableCellView*>(rowView->cellView()))
@@ -140,6 +141,7 @@ void VLIOutlineViewController::detachFromOutlineView()
 
 void VLIOutlineViewController::setOutlineView(VLIOutlineView* outlineView)
 {
+    noteExpansionStateChanged();
     if (outlineView == outlineView_ || hasBeenInvalidated_)
         return;
     detachFromOutlineView();
@@ -211,6 +213,7 @@ void VLIOutlineViewController::detachFromTreeController()
 
 void VLIOutlineViewController::setTreeController(VLMTreeController* treeController)
 {
+    noteExpansionStateChanged();
     if (treeController == treeController_ || hasBeenInvalidated_)
         return;
     // The outline shows the old tree's nodes until it reloads.

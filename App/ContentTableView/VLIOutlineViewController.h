@@ -784,6 +784,11 @@ private:
     void updateForChildrenChangeOfParent(BKTreeNode* parent, const char* operation);
     // No row's identifier is made while neither set holds one.
     bool mayContainNodeIdentifiers() const override;
+    // Moves with every change of the tree's children this controller hears,
+    // of its record and of the outline's rows (which expansion changes).
+    std::optional<quint64> expansionStateGeneration() const override;
+    void noteExpansionStateChanged() { ++expansionStateChanges_; }
+    quint64 expansionStateChanges_ = 0;
     std::unordered_set<platform::OutlineItem> rowUpdateParents_;
     bool rowUpdateCoversEveryParent_ = true;
     unsigned long long rowUpdateRowsGeneration_ = 0;

@@ -79,6 +79,7 @@ void VLIOutlineViewController::setExpandedNodeIdentifiers(const QSet<QString>& i
         return;
     willChangeValueForKey(VLIOutlineViewControllerExpandedNodeIdentifiersBinding);
     expandedNodeIdentifiers_ = identifiers;
+    noteExpansionStateChanged();
     identifierSetsValid_ = true;
     didChangeValueForKey(VLIOutlineViewControllerExpandedNodeIdentifiersBinding);
 }
@@ -89,6 +90,7 @@ void VLIOutlineViewController::setCollapsedNodeIdentifiers(const QSet<QString>& 
         return;
     willChangeValueForKey(VLIOutlineViewControllerCollapsedNodeIdentifiersBinding);
     collapsedNodeIdentifiers_ = identifiers;
+    noteExpansionStateChanged();
     identifierSetsValid_ = true;
     didChangeValueForKey(VLIOutlineViewControllerCollapsedNodeIdentifiersBinding);
 }
@@ -97,6 +99,7 @@ void VLIOutlineViewController::setExpandedNoteNodeIdentifiers(const QSet<QString
 {
     willChangeValueForKey(VLIOutlineViewControllerExpandedNoteNodeIdentifiersBinding);
     expandedNoteNodeIdentifiers_ = identifiers;
+    noteExpansionStateChanged();
     identifierSetsValid_ = true;
     didChangeValueForKey(VLIOutlineViewControllerExpandedNoteNodeIdentifiersBinding);
 }
@@ -104,10 +107,11 @@ void VLIOutlineViewController::setExpandedNoteNodeIdentifiers(const QSet<QString
 namespace {
 
 void mutateSet(platform::KeyValueObservable& owner, QSet<QString>& set, const QString& key, const QString& identifier,
-               bool add)
+               bool add, quint64& changes)
 {
     if (identifier.isEmpty() || set.contains(identifier) == add)
         return;
+    ++changes;
     const QVariantList objects{identifier};
     const auto mutation = add ? platform::KeyValueSetMutationKind::Union : platform::KeyValueSetMutationKind::Minus;
     owner.willChangeValueForKey(key, mutation, objects);
@@ -123,35 +127,35 @@ void mutateSet(platform::KeyValueObservable& owner, QSet<QString>& set, const QS
 void VLIOutlineViewController::addExpandedNodeIdentifiersObject(const QString& identifier)
 {
     if (!flags_.isRestoringExpansionState)
-        mutateSet(*this, expandedNodeIdentifiers_, VLIOutlineViewControllerExpandedNodeIdentifiersBinding, identifier, true);
+        mutateSet(*this, expandedNodeIdentifiers_, VLIOutlineViewControllerExpandedNodeIdentifiersBinding, identifier, true, expansionStateChanges_);
 }
 
 void VLIOutlineViewController::removeExpandedNodeIdentifiersObject(const QString& identifier)
 {
     if (!flags_.isRestoringExpansionState)
-        mutateSet(*this, expandedNodeIdentifiers_, VLIOutlineViewControllerExpandedNodeIdentifiersBinding, identifier, false);
+        mutateSet(*this, expandedNodeIdentifiers_, VLIOutlineViewControllerExpandedNodeIdentifiersBinding, identifier, false, expansionStateChanges_);
 }
 
 void VLIOutlineViewController::addCollapsedNodeIdentifiersObject(const QString& identifier)
 {
     if (!flags_.isRestoringExpansionState)
-        mutateSet(*this, collapsedNodeIdentifiers_, VLIOutlineViewControllerCollapsedNodeIdentifiersBinding, identifier, true);
+        mutateSet(*this, collapsedNodeIdentifiers_, VLIOutlineViewControllerCollapsedNodeIdentifiersBinding, identifier, true, expansionStateChanges_);
 }
 
 void VLIOutlineViewController::removeCollapsedNodeIdentifiersObject(const QString& identifier)
 {
     if (!flags_.isRestoringExpansionState)
-        mutateSet(*this, collapsedNodeIdentifiers_, VLIOutlineViewControllerCollapsedNodeIdentifiersBinding, identifier, false);
+        mutateSet(*this, collapsedNodeIdentifiers_, VLIOutlineViewControllerCollapsedNodeIdentifiersBinding, identifier, false, expansionStateChanges_);
 }
 
 void VLIOutlineViewController::addExpandedNoteNodeIdentifiersObject(const QString& identifier)
 {
-    mutateSet(*this, expandedNoteNodeIdentifiers_, VLIOutlineViewControllerExpandedNoteNodeIdentifiersBinding, identifier, true);
+    mutateSet(*this, expandedNoteNodeIdentifiers_, VLIOutlineViewControllerExpandedNoteNodeIdentifiersBinding, identifier, true, expansionStateChanges_);
 }
 
 void VLIOutlineViewController::removeExpandedNoteNodeIdentifiersObject(const QString& identifier)
 {
-    mutateSet(*this, expandedNoteNodeIdentifiers_, VLIOutlineViewControllerExpandedNoteNodeIdentifiersBinding, identifier, false);
+    mutateSet(*this, expandedNoteNodeIdentifiers_, VLIOutlineViewControllerExpandedNoteNodeIdentifiersBinding, identifier, false, expansionStateChanges_);
 }
 
 // ---- answers to the tree ----
@@ -250,8 +254,18 @@ BKTreeNodeExpansionResult VLIOutlineViewController::setNodeExpanded(BKTreeNode* 
     return BKTreeNodeExpansionChanged;
 }
 
+std::optional<quint64> VLIOutlineViewController::expansionStateGeneration() const
+{
+    // Both only grow, so an equal sum means neither moved.
+    return expansionStateChanges_ + (outlineView_ ? quint64(outlineView_->rowsGeneration()) : 0);
+}
+
 bool VLIOutlineViewController::isNodeNoteExpanded(const BKTreeNode* node) const
 {
+    // Asked of every row when the window's state is taken: with no note
+    // open, no row's identifier needs making.
+    if (expandedNoteNodeIdentifiers_.isEmpty())
+        return false;
     const QString identifier = expansionIdentifierForNode(node);
     return !identifier.isEmpty() && expandedNoteNodeIdentifiers_.contains(identifier);
 }
@@ -306,6 +320,7 @@ void VLIOutlineViewController::tellCellsExpansionChanged(BKTreeNode* node)
 
 void VLIOutlineViewController::outlineViewItemDidExpand(platform::OutlineView* view, OutlineItem item)
 {
+    noteExpansionStateChanged();
     if (view != outlineView_)
         return;
     BKTreeNode* node = nodeForItem(item);
@@ -354,6 +369,7 @@ void VLIOutlineViewController::outlineViewItemWillCollapse(platform::OutlineView
 
 void VLIOutlineViewController::outlineViewItemDidCollapse(platform::OutlineView* view, OutlineItem item)
 {
+    noteExpansionStateChanged();
     if (view != outlineView_)
         return;
     BKTreeNode* node = nodeForItem(item);

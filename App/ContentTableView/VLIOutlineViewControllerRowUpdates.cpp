@@ -209,6 +209,7 @@ void VLIOutlineViewController::reloadData()
 
 void VLIOutlineViewController::performReloadData()
 {
+    noteExpansionStateChanged();
     if (!outlineView_)
         return;
     const bool restoreExpansion = flags_.restoreExpansionStateOnNextReload;
@@ -564,6 +565,7 @@ void VLIOutlineViewController::updateForChildrenChange(const char* operation)
 // `parent` none: any parent may have changed.
 void VLIOutlineViewController::updateForChildrenChangeOfParent(BKTreeNode* parent, const char* operation)
 {
+    noteExpansionStateChanged();
     if (flags_.appIsTerminating)
         return;
     if (effectivePerformingBatchUpdates()) {

@@ -71,6 +71,9 @@ void VLMTreeController::objectsDidChange(const std::vector<TDOObject*>& inserted
     };
     for (const auto* list : {&inserted, &updated, &deleted}) {
         for (TDOObject* object : *list) {
+            // Folders and tags decide whether their rows expand by default.
+            if (isFolder(object) || isContext(object))
+                ++defaultsGeneration_;
             // A tag link stands for what it links: the action's tags and the tag's actions changed.
             if (auto* link = dynamic_cast<VLMTaskToTag*>(object)) {
                 add(link->task());

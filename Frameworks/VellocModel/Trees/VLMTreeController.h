@@ -265,4 +265,14 @@ private:
     platform::ObservationToken changes_;
     platform::ObservationToken reset_;
     int editDepth_ = 0;
+    // The expansion part of the last restorable state, kept while neither the
+    // provider's generation nor the folders and tags that set defaults change
+    // (the window takes the state around every undo group).
+    struct ExpansionRecordCache {
+        quint64 providerGeneration = 0;
+        quint64 defaultsGeneration = 0;
+        QVariantMap entries;
+    };
+    std::optional<ExpansionRecordCache> expansionRecordCache_;
+    quint64 defaultsGeneration_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Trees/VLMPersistentIdentifierPaths.h"
 #include "VellocModel/Trees/VLMTreeExpansionIdentifiers.h"
 
@@ -54,16 +55,36 @@ QVariantMap VLMTreeController::restorableWindowState(VLMRestorableStateRequestRe
     state.insert(VLMPerspectiveStateSelectedPathsKey, VLMPersistentIdentifierPathsForNodes(sortedSelectedNodes()));
 
     BKTreeNodeExpansionState* shown = expansionState();
-    if (!shown)
+    if (!shown) {
+        expansionRecordCache_.reset();
         return state; // the expansion is the outline's, and there is none to ask
+    }
     // What the outline records of rows it does not show (under collapsed
     // rows, filtered out for now) stays; the shown rows are taken as they are.
     auto* provider = dynamic_cast<const VLMTreeExpansionIdentifiers*>(shown);
+    // The window asks around every undo group: while nothing that goes into
+    // the record moved, the last one stands (not while changes are held
+    // back, when the nodes may be ahead of what the provider heard).
+    const std::optional<quint64> generation =
+        provider && !isQueuingChanges() ? provider->expansionStateGeneration() : std::nullopt;
+    if (generation && expansionRecordCache_ && expansionRecordCache_->providerGeneration == *generation
+        && expansionRecordCache_->defaultsGeneration == defaultsGeneration_) {
+        for (auto it = expansionRecordCache_->entries.cbegin(); it != expansionRecordCache_->entries.cend(); ++it)
+            state.insert(it.key(), it.value());
+        return state;
+    }
     VLMTreeExpansionIdentifierSets record;
     if (provider)
         record = VLMTreeExpansionIdentifierSets(provider->expandedNodeIdentifiers(), provider->collapsedNodeIdentifiers(),
                                                 provider->expandedNoteNodeIdentifiers());
-    for (BKTreeNode* node : visibleNodes()) {
+    // With no note open and none recorded there is no note to note or forget.
+    const bool notesRecorded = !record.expandedNoteNodeIdentifiers().isEmpty();
+    // The shown rows, top down. Most of a large outline is rows without
+    // children: they have no expansion to compare, so they cost a glance.
+    std::vector<BKTreeNode*> pending(rootNode()->childNodes().rbegin(), rootNode()->childNodes().rend());
+    while (!pending.empty()) {
+        BKTreeNode* node = pending.back();
+        pending.pop_back();
         // Rows at the default, with nothing recorded to forget, need no
         // identifier: most of a large outline never makes one.
         QString identifier;
@@ -78,20 +99,35 @@ QVariantMap VLMTreeController::restorableWindowState(VLMRestorableStateRequestRe
         // Only what differs from the default is kept, so a view saves the same
         // way whatever led to it. A row with nothing to show keeps its record
         // for when it has children again.
-        if (shown->canNodeHaveExpansion(node, BKTreeNodeExpansion::Children)) {
+        const bool childless = node->childNodesAreLoaded() && node->childNodes().empty();
+        if (!childless) {
             const bool expanded = shown->isNodeExpanded(node);
-            if (expanded != treeExpansionIdentifiersShouldExpandChildNodesForNode(nullptr, node))
-                record.noteNodeIdentifierExpanded(name(), expanded);
-            else if (record.mayContainNodeIdentifiers())
-                record.forgetNodeIdentifier(name());
+            if (shown->canNodeHaveExpansion(node, BKTreeNodeExpansion::Children)) {
+                if (expanded != treeExpansionIdentifiersShouldExpandChildNodesForNode(nullptr, node))
+                    record.noteNodeIdentifierExpanded(name(), expanded);
+                else if (record.mayContainNodeIdentifiers())
+                    record.forgetNodeIdentifier(name());
+            }
+            if (expanded) {
+                const std::vector<BKTreeNode*>& children = node->childNodes();
+                pending.insert(pending.end(), children.rbegin(), children.rend());
+            }
         }
-        if (shown->canNodeNoteExpandAndCollapse(node)) {
+        if ((!provider || notesRecorded) && shown->canNodeNoteExpandAndCollapse(node)) {
             const bool note = shown->isNodeNoteExpanded(node);
             if (note || !record.expandedNoteNodeIdentifiers().isEmpty())
                 record.noteNodeNoteIdentifierExpanded(name(), note);
         }
     }
-    record.addToRestorableState(state);
+    QVariantMap entries;
+    record.addToRestorableState(entries);
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        state.insert(it.key(), it.value());
+    // Kept only when the walk itself moved nothing.
+    if (generation && provider->expansionStateGeneration() == generation)
+        expansionRecordCache_ = ExpansionRecordCache{*generation, defaultsGeneration_, std::move(entries)};
+    else
+        expansionRecordCache_.reset();
     return state;
 }
 
@@ -166,10 +202,13 @@ bool VLMTreeController::expandsNodeByDefault(BKTreeNode* node)
         return true; // markers and groups
     if (object->hasBeenDeletedOrInvalidated())
         return false;
-    if (auto* folder = dynamic_cast<VLMFolder*>(object))
-        return folder->isEffectiveActive();
-    if (auto* tag = dynamic_cast<VLMContext*>(object))
+    // By entity, not by cast: the window's state asks this of every parent row.
+    if (isFolder(object))
+        return static_cast<VLMFolder*>(object)->isEffectiveActive();
+    if (isContext(object)) {
+        auto* tag = static_cast<VLMContext*>(object);
         return tag->isEffectiveActive() || tag->isEffectiveOnHold();
+    }
     return true;
 }
 

@@ -45,6 +45,11 @@ public:
     // The rows whose note the person opened, when the provider keeps them
     // (none by default).
     virtual QSet<QString> expandedNoteNodeIdentifiers() const { return {}; }
+    // A count that moves whenever the shown rows, their expansion or the
+    // record may have changed, for a provider that keeps one (none by
+    // default): an equal count promises the rows and the record are as they
+    // were, so what was worked out from them still holds.
+    virtual std::optional<quint64> expansionStateGeneration() const { return std::nullopt; }
 };
 
 class VLMTreeExpansionIdentifierSets : public VLMTreeExpansionIdentifiers {
