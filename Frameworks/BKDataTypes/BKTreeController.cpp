@@ -93,6 +93,7 @@ void BKTreeController::detachSubtree(BKTreeNode* top)
             hidden->parent_ = nullptr;
         node->hiddenChildren_.clear();
         dirty_.erase(node);
+        changedChildren_.erase(node);
         replaced_.erase(node);
         selection_.remove(node); // already announced by whoever removed it
         if (node->kind_ != BKTreeNodeKind::Root && node->object_) {
@@ -113,6 +114,7 @@ void BKTreeController::detachSubtree(BKTreeNode* top)
     }
     for (BKTreeNode* node : subtree) {
         node->children_.clear();
+        node->childObjects_.clear();
         node->parent_ = nullptr;
     }
 }
@@ -215,6 +217,7 @@ void BKTreeController::loadChildren(BKTreeNode* node)
         attach(child.get());
         node->children_.push_back(child.get());
     }
+    node->childObjects_ = objects;
     node->reindexChildren();
 }
 
@@ -295,6 +298,16 @@ BKTreeNode* BKTreeController::childNodeForObject(BKTreeNode* parent, KeyValueObs
 
 // ---- arranging and the report ----
 
+BKTreeNode* BKTreeController::existingChildOf(BKTreeNode* node, KeyValueObservable* object) const
+{
+    // Through the tree's map of objects, never by searching the node's list.
+    auto found = nodesByObject_.find(object);
+    for (BKTreeNode* n = found == nodesByObject_.end() ? nullptr : found->second; n; n = n->nextOfObject_)
+        if (n->parent_ == node)
+            return n;
+    return nullptr;
+}
+
 void BKTreeController::updateChildren(BKTreeNode* node, std::vector<BKTreeNode*>& changedGroups)
 {
     if (!node->inTree_ || !node->loaded_)
@@ -306,15 +319,6 @@ void BKTreeController::updateChildren(BKTreeNode* node, std::vector<BKTreeNode*>
     GroupMembers groups;
     qsizetype leafStart = 0;
     const std::vector<KeyValueObservable*> objects = arrangedChildObjects(node, groups, leafStart);
-    // A child now is the node of the same object under this node, found through
-    // the tree's map of objects, never by searching the old list.
-    const auto existingChild = [&](KeyValueObservable* object) -> BKTreeNode* {
-        auto found = nodesByObject_.find(object);
-        for (BKTreeNode* n = found == nodesByObject_.end() ? nullptr : found->second; n; n = n->nextOfObject_)
-            if (n->parent_ == node)
-                return n;
-        return nullptr;
-    };
 
     std::vector<BKTreeNode*> newNodes;
     newNodes.reserve(objects.size());
@@ -322,7 +326,7 @@ void BKTreeController::updateChildren(BKTreeNode* node, std::vector<BKTreeNode*>
     for (qsizetype i = 0; i < qsizetype(objects.size()); ++i) {
         KeyValueObservable* object = objects[i];
         const BKTreeNodeKind kind = i >= leafStart ? BKTreeNodeKind::Leaf : childKind(node, object, groups);
-        BKTreeNode* child = existingChild(object);
+        BKTreeNode* child = existingChildOf(node, object);
         if (child && child->kind_ == kind) {
             newNodes.push_back(child);
             if (kind == BKTreeNodeKind::Group) {
@@ -346,9 +350,132 @@ void BKTreeController::updateChildren(BKTreeNode* node, std::vector<BKTreeNode*>
     const BKChildNodesDiff diff = BKChildNodesDiff::between(node->children_, newNodes, [node](const BKTreeNode* child) {
         return child->inTree_ && child->parent_ == node ? child->index_ : qsizetype(-1);
     });
-    if (diff.isEmpty())
-        return;
+    if (!diff.isEmpty())
+        applyChildrenChange(node, objects, newNodes, made, diff);
+}
 
+bool BKTreeController::updateChangedChildren(BKTreeNode* node, const std::vector<KeyValueObservable*>& changedObjects)
+{
+    if (!node->inTree_ || !node->loaded_)
+        return true;
+    if ((node->kind_ != BKTreeNodeKind::Root && node->kind_ != BKTreeNodeKind::Model) || !node->canHaveChildren_
+        || groupsChildrenOfNode(node) || !arrangesChangedChildrenOnly(node))
+        return false;
+    const std::vector<KeyValueObservable*> changed = withoutDuplicates(changedObjects);
+    for (KeyValueObservable* object : changed)
+        if (std::find(node->leafObjects_.begin(), node->leafObjects_.end(), object) != node->leafObjects_.end())
+            return false; // a placeholder row of the same object: the whole level decides
+    for (const auto& hidden : node->hiddenChildren_)
+        hidden->parent_ = nullptr;
+    node->hiddenChildren_.clear();
+
+    // What each changed child was (its node here) and is (shown or not).
+    std::vector<qsizetype> leaving; // indexes among the children
+    std::vector<KeyValueObservable*> arriving;
+    for (KeyValueObservable* object : changed) {
+        BKTreeNode* existing = existingChildOf(node, object);
+        if (existing && existing->kind_ != BKTreeNodeKind::Model)
+            return false;
+        if (existing)
+            leaving.push_back(existing->index_);
+        if (isModelChildOfNode(object, node)
+            && (node->transient_.contains(object) || editingObjects_.contains(object) || shouldShowChildObject(object, node)))
+            arriving.push_back(object);
+    }
+    if (leaving.empty() && arriving.empty())
+        return true;
+    std::sort(leaving.begin(), leaving.end());
+
+    const bool sorted = sortsChildrenOfNode(node);
+    const auto before = [&](KeyValueObservable* a, KeyValueObservable* b) {
+        if (sorted) {
+            if (childObjectLessThan(a, b, node))
+                return true;
+            if (childObjectLessThan(b, a, node))
+                return false;
+        }
+        return modelChildPrecedes(a, b, node);
+    };
+    std::sort(arriving.begin(), arriving.end(), before);
+
+    // The other children stay as they are, copied in runs between the
+    // changed ones (no other child node is read); each arriving one goes
+    // where the order puts it among them, before the leaf rows.
+    const std::vector<BKTreeNode*>& old = node->children_;
+    const std::vector<KeyValueObservable*>& oldObjects = node->childObjects_;
+    std::vector<BKTreeNode*> staying;
+    std::vector<KeyValueObservable*> stayingObjects;
+    staying.reserve(old.size());
+    stayingObjects.reserve(old.size());
+    qsizetype runStart = 0;
+    for (qsizetype index : leaving) {
+        staying.insert(staying.end(), old.begin() + runStart, old.begin() + index);
+        stayingObjects.insert(stayingObjects.end(), oldObjects.begin() + runStart, oldObjects.begin() + index);
+        runStart = index + 1;
+    }
+    staying.insert(staying.end(), old.begin() + runStart, old.end());
+    stayingObjects.insert(stayingObjects.end(), oldObjects.begin() + runStart, oldObjects.end());
+    qsizetype modelEnd = qsizetype(staying.size());
+    while (modelEnd > 0 && staying[size_t(modelEnd - 1)]->kind_ == BKTreeNodeKind::Leaf)
+        --modelEnd;
+
+    std::vector<BKTreeNode*> newNodes;
+    std::vector<KeyValueObservable*> objects;
+    newNodes.reserve(staying.size() + arriving.size());
+    objects.reserve(staying.size() + arriving.size());
+    std::vector<std::shared_ptr<BKTreeNode>> made;
+    std::vector<qsizetype> insertedIndexes;
+    std::vector<BKTreeNode*> insertedNodes;
+    std::unordered_set<BKTreeNode*> kept; // changed children that are still shown
+    qsizetype from = 0;
+    for (KeyValueObservable* object : arriving) {
+        const qsizetype at = std::lower_bound(stayingObjects.begin() + from, stayingObjects.begin() + modelEnd, object, before)
+                             - stayingObjects.begin();
+        newNodes.insert(newNodes.end(), staying.begin() + from, staying.begin() + at);
+        objects.insert(objects.end(), stayingObjects.begin() + from, stayingObjects.begin() + at);
+        from = at;
+        BKTreeNode* child = existingChildOf(node, object);
+        if (child) {
+            kept.insert(child);
+        } else {
+            auto fresh = makeNode(node, object, BKTreeNodeKind::Model);
+            child = fresh.get();
+            made.push_back(std::move(fresh));
+            insertedIndexes.push_back(qsizetype(newNodes.size()));
+            insertedNodes.push_back(child);
+        }
+        newNodes.push_back(child);
+        objects.push_back(object);
+    }
+    newNodes.insert(newNodes.end(), staying.begin() + from, staying.end());
+    objects.insert(objects.end(), stayingObjects.begin() + from, stayingObjects.end());
+
+    BKChildNodesDiff diff;
+    if (!kept.empty()) {
+        // A kept row that changed may have moved: the whole diff finds the fewest moves.
+        diff = BKChildNodesDiff::between(old, newNodes, [node](const BKTreeNode* child) {
+            return child->inTree_ && child->parent_ == node ? child->index_ : qsizetype(-1);
+        });
+    } else {
+        // Only rows that went and rows that came: the others keep their order.
+        diff.removedIndexes = std::move(leaving);
+        for (qsizetype index : diff.removedIndexes)
+            diff.removedNodes.push_back(old[size_t(index)]);
+        diff.insertedIndexes = std::move(insertedIndexes);
+        diff.insertedNodes = std::move(insertedNodes);
+        diff.originalOrder = std::move(staying);
+        diff.updatedOrder = diff.originalOrder;
+    }
+    if (diff.isEmpty())
+        return true;
+    applyChildrenChange(node, objects, newNodes, made, diff);
+    return true;
+}
+
+void BKTreeController::applyChildrenChange(BKTreeNode* node, const std::vector<KeyValueObservable*>& objects,
+                                           const std::vector<BKTreeNode*>& newNodes,
+                                           std::vector<std::shared_ptr<BKTreeNode>>& made, const BKChildNodesDiff& diff)
+{
     const std::shared_ptr<BKTreeNode> keep = node->shared_from_this();
     const std::vector<BKTreeNode*> old = node->children_;
     auto observer = [this] { return registrations_->observer; };
@@ -372,7 +499,7 @@ void BKTreeController::updateChildren(BKTreeNode* node, std::vector<BKTreeNode*>
         if (!node->inTree_)
             return finish();
         node->children_ = diff.originalOrder;
-        node->reindexChildren();
+        node->reindexChildrenFrom(diff.removedIndexes.front());
         for (BKTreeNode* removed : diff.removedNodes)
             detachSubtree(removed);
         if (auto* o = observer())
@@ -400,12 +527,13 @@ void BKTreeController::updateChildren(BKTreeNode* node, std::vector<BKTreeNode*>
         node->children_ = newNodes;
         for (auto& child : made)
             attach(child.get());
-        node->reindexChildren();
+        node->reindexChildrenFrom(diff.insertedIndexes.front());
         if (auto* o = observer())
             o->treeControllerChildNodesOfNode(this, node, KeyValueChangeKind::Insertion, diff.insertedIndexes, false);
         if (!node->inTree_)
             return finish();
     }
+    node->childObjects_ = objects;
     finish();
     if (auto* o = observer())
         o->treeControllerDidSetModelChildren(this, node, objects, newNodes, old);
@@ -417,8 +545,25 @@ void BKTreeController::markNodeDirty(BKTreeNode* node)
         return;
     if (node->kind_ == BKTreeNodeKind::Group) // its children are its parent's grouping
         node = node->parent_;
-    if (node && node->loaded_)
+    if (node && node->loaded_) {
         dirty_.insert(node);
+        changedChildren_.erase(node);
+    }
+}
+
+void BKTreeController::markChildChanged(BKTreeNode* node, KeyValueObservable* child)
+{
+    if (!node || !node->inTree_ || node->controller_ != this)
+        return;
+    if (node->kind_ == BKTreeNodeKind::Group || !child)
+        return markNodeDirty(node);
+    if (!node->loaded_)
+        return;
+    if (dirty_.insert(node).second)
+        changedChildren_[node].push_back(child);
+    else if (auto found = changedChildren_.find(node); found != changedChildren_.end())
+        found->second.push_back(child);
+    // else the whole level is arranged already
 }
 
 void BKTreeController::noteChildrenOfNodeChanged(BKTreeNode* node)
@@ -444,6 +589,7 @@ void BKTreeController::processChanges()
         for (BKTreeNode* node : dirty_)
             byDepth[node->depth_].push_back(node);
         dirty_.clear();
+        std::unordered_map<BKTreeNode*, std::vector<KeyValueObservable*>> partial = std::exchange(changedChildren_, {});
         std::unordered_set<BKTreeNode*> done;
         while (!byDepth.empty()) {
             std::vector<BKTreeNode*> level = std::move(byDepth.begin()->second);
@@ -453,7 +599,9 @@ void BKTreeController::processChanges()
                 if (!node->inTree_ || !done.insert(node).second)
                     continue;
                 std::vector<BKTreeNode*> changedGroups;
-                updateChildren(node, changedGroups);
+                const auto changed = partial.find(node);
+                if (changed == partial.end() || !updateChangedChildren(node, changed->second))
+                    updateChildren(node, changedGroups);
                 for (BKTreeNode* group : changedGroups)
                     byDepth[group->depth_].push_back(group);
             }
@@ -492,8 +640,10 @@ void BKTreeController::arrangeTree()
     root_->apply([this](BKTreeNode* node) {
         if (!node->loaded_)
             return BKTreeNodeApplyResult::SkipDescendants;
-        if (node->kind_ != BKTreeNodeKind::Group)
+        if (node->kind_ != BKTreeNodeKind::Group) {
             dirty_.insert(node);
+            changedChildren_.erase(node);
+        }
         return BKTreeNodeApplyResult::Continue;
     });
     processChangesUnlessQueuing();
@@ -530,27 +680,44 @@ void BKTreeController::noteChildrenOfObjectsChanged(const std::vector<KeyValueOb
     processChangesUnlessQueuing();
 }
 
+void BKTreeController::noteChildrenOfObjectChanged(KeyValueObservable* object,
+                                                   const std::vector<KeyValueObservable*>& changedChildren)
+{
+    if (changedChildren.empty())
+        return;
+    const auto mark = [&](BKTreeNode* node) {
+        for (KeyValueObservable* child : changedChildren)
+            markChildChanged(node, child);
+    };
+    if (object == content_)
+        mark(root_.get());
+    for (BKTreeNode* node : existingNodesOf(object))
+        mark(node);
+    processChangesUnlessQueuing();
+}
+
 void BKTreeController::noteObjectsChanged(const std::vector<KeyValueObservable*>& objects)
 {
     for (KeyValueObservable* object : objects) {
-        {
-            for (BKTreeNode* node : existingNodesOf(object)) {
+        for (BKTreeNode* node : existingNodesOf(object)) {
+            if (node->kind_ == BKTreeNodeKind::Leaf)
                 markNodeDirty(node->parent_);
-                if (node->loaded_ && node->kind_ == BKTreeNodeKind::Model) {
-                    const bool can = canNodeHaveChildren(node);
-                    if (can != node->canHaveChildren_) {
-                        node->canHaveChildren_ = can;
-                        dirty_.insert(node);
-                        replaced_.insert(node);
-                    }
+            else
+                markChildChanged(node->parent_, object);
+            if (node->loaded_ && node->kind_ == BKTreeNodeKind::Model) {
+                const bool can = canNodeHaveChildren(node);
+                if (can != node->canHaveChildren_) {
+                    node->canHaveChildren_ = can;
+                    markNodeDirty(node);
+                    replaced_.insert(node);
                 }
             }
         }
         for (KeyValueObservable* parent : parentObjectsOfObject(object)) {
             if (parent == content_)
-                markNodeDirty(root_.get());
+                markChildChanged(root_.get(), object);
             for (BKTreeNode* node : existingNodesOf(parent))
-                markNodeDirty(node);
+                markChildChanged(node, object);
         }
     }
     processChangesUnlessQueuing();
@@ -960,6 +1127,21 @@ std::vector<KeyValueObservable*> BKTreeController::parentObjectsOfObject(KeyValu
 }
 
 bool BKTreeController::hasNote(const BKTreeNode*) const
+{
+    return false;
+}
+
+bool BKTreeController::arrangesChangedChildrenOnly(const BKTreeNode*) const
+{
+    return false;
+}
+
+bool BKTreeController::isModelChildOfNode(KeyValueObservable*, const BKTreeNode*) const
+{
+    return false;
+}
+
+bool BKTreeController::modelChildPrecedes(KeyValueObservable*, KeyValueObservable*, const BKTreeNode*) const
 {
     return false;
 }

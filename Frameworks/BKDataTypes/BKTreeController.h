@@ -45,6 +45,7 @@ namespace platform {
 class Event; // PlatformUI's; the trees only pass it on
 }
 
+struct BKChildNodesDiff;
 class BKTreeControllerChildNodesObserver;
 class BKTreeEditor;
 class BKTreeOwner;
@@ -94,11 +95,19 @@ public:
     // The children of the object changed (added, removed, reordered).
     void noteChildrenOfObjectChanged(platform::KeyValueObservable* object);
     void noteChildrenOfObjectsChanged(const std::vector<platform::KeyValueObservable*>& objects);
+    // The children of the object changed in these children only: each may
+    // have come, gone or moved, and every other child stays where it is,
+    // shown as it was. A level that arrangesChangedChildrenOnly places just
+    // these, at a cost that follows the change rather than the width of the
+    // level; any other level is arranged whole.
+    void noteChildrenOfObjectChanged(platform::KeyValueObservable* object,
+                                     const std::vector<platform::KeyValueObservable*>& changedChildren);
     // Values of the objects changed that may change whether they are shown,
     // where they sort, which group they are in, or whether they can have
     // children. Their parents are arranged again: the parents of their nodes,
     // and the nodes of the objects parentObjectsOfObject names (so an object
-    // that had no node, being filtered out, can appear).
+    // that had no node, being filtered out, can appear). Each object is a
+    // changed child of those levels (see the partial form above).
     void noteObjectsChanged(const std::vector<platform::KeyValueObservable*>& objects);
 
     // ---- observer and expansion ----
@@ -334,6 +343,22 @@ protected:
     // Whether the node has a note that can be expanded; none by default.
     virtual bool hasNote(const BKTreeNode* node) const;
 
+    // Arranging a level by its changed children alone (the partial
+    // noteChildrenOfObjectChanged, noteObjectsChanged). A subclass answering
+    // yes for a node answers the two questions below as modelChildrenOfNode
+    // would, and names every child of the level whose membership, filter
+    // result or place changes (or notes the level's children as a whole);
+    // the shown children must stay in the level's order (the sort, then the
+    // model's order) without the named ones. No by default; a level that
+    // groups its children is always arranged whole.
+    virtual bool arrangesChangedChildrenOnly(const BKTreeNode* node) const;
+    // Whether the object is among the node's model children now.
+    virtual bool isModelChildOfNode(platform::KeyValueObservable* object, const BKTreeNode* node) const;
+    // Whether `a` comes before `b` among the node's model children (a strict
+    // total order of the objects isModelChildOfNode accepts).
+    virtual bool modelChildPrecedes(platform::KeyValueObservable* a, platform::KeyValueObservable* b,
+                                    const BKTreeNode* node) const;
+
     // ---- the model edits (the subclass performs them) ----
     // Which edits this tree makes at all; none by default.
     virtual bool supportsEdit(BKTreeEdit edit) const;
@@ -419,7 +444,17 @@ private:
                              const std::unordered_map<platform::KeyValueObservable*, std::vector<platform::KeyValueObservable*>>& groups) const;
     // Brings the node's children in line with the model and reports the change.
     void updateChildren(BKTreeNode* node, std::vector<BKTreeNode*>& changedGroups);
+    // The same from the changed children alone; false when the level must be arranged whole.
+    bool updateChangedChildren(BKTreeNode* node, const std::vector<platform::KeyValueObservable*>& changed);
+    // Applies the change from the node's children to newNodes (`made`: the
+    // new ones, not yet in the tree), telling the observer each step.
+    void applyChildrenChange(BKTreeNode* node, const std::vector<platform::KeyValueObservable*>& objects,
+                             const std::vector<BKTreeNode*>& newNodes, std::vector<std::shared_ptr<BKTreeNode>>& made,
+                             const BKChildNodesDiff& diff);
+    BKTreeNode* existingChildOf(BKTreeNode* node, platform::KeyValueObservable* object) const;
     void markNodeDirty(BKTreeNode* node);
+    // The child changed among the node's children (the whole level when it is already dirty as a whole).
+    void markChildChanged(BKTreeNode* node, platform::KeyValueObservable* child);
     void noteChildrenOfNodeChanged(BKTreeNode* node);
     void processChangesUnlessQueuing();
     void processChanges();
@@ -451,6 +486,8 @@ private:
     std::unordered_set<platform::KeyValueObservable*> editingObjects_;
     // Nodes whose children are to be arranged again (the queue, while queuing).
     std::unordered_set<BKTreeNode*> dirty_;
+    // Of those, the ones noted only through some of their children, with those children.
+    std::unordered_map<BKTreeNode*, std::vector<platform::KeyValueObservable*>> changedChildren_;
     // Nodes whose ability to have children changed (reported as a replacement).
     std::unordered_set<BKTreeNode*> replaced_;
     // Nodes that left the tree during the current pass, kept alive until it ends.

@@ -2,6 +2,7 @@
 
 #include "BKDataTypes/BKTreeController.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -68,9 +69,9 @@ std::vector<BKTreeNode*> BKTreeNode::childNodesIncludingHidden()
     return controller_->childNodesIncludingHidden(this);
 }
 
-void BKTreeNode::reindexChildren()
+void BKTreeNode::reindexChildrenFrom(qsizetype first)
 {
-    for (qsizetype i = 0; i < qsizetype(children_.size()); ++i)
+    for (qsizetype i = std::max<qsizetype>(first, 0); i < qsizetype(children_.size()); ++i)
         children_[i]->index_ = i;
 }
 

@@ -159,7 +159,9 @@ public:
                BKTreeNodeKind kind);
 
 private:
-    void reindexChildren();
+    void reindexChildren() { reindexChildrenFrom(0); }
+    // The children before `first` keep their indexes.
+    void reindexChildrenFrom(qsizetype first);
     platform::KeyValueObservable* findTransitivelyRepresentedObject() const;
 
     BKTreeController* controller_;
@@ -180,6 +182,9 @@ private:
     std::shared_ptr<BKTreeNode> self_; // the tree's hold on the node while it is in the tree
     BKTreeNode* nextOfObject_ = nullptr; // the next node of the same represented object
     std::vector<BKTreeNode*> children_;
+    // The represented objects of children_, in order (so arranging a level by
+    // a few of its children reads no other child node).
+    std::vector<platform::KeyValueObservable*> childObjects_;
     std::vector<platform::KeyValueObservable*> groupMembers_; // a group node's children, as its parent grouped them
     std::unordered_set<platform::KeyValueObservable*> transient_;
     std::vector<platform::KeyValueObservable*> leafObjects_;
