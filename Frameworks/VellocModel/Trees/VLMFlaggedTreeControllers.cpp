@@ -18,7 +18,83 @@
 
 #include "Platform/NotificationCenter.h"
 
+#include <unordered_map>
 #include <unordered_set>
+
+namespace {
+
+// The outline order of actions (VLMCompareRankPaths with containers first,
+// then the identifier, as VLMSortedByRankPath sorts), read from the objects
+// along each action's rank path instead of a path built for it: steps are
+// compared by object, and by rank and identifier only where two paths part.
+struct Step {
+    const VLMNamedObject* object;
+    qint64 rank;
+};
+
+// The steps of the action's rank path, top first (VLMRankPathOfObject's: a
+// library action's folders, its project's root action and the actions
+// between; an inbox action's parents), appended to `out`.
+VLMRankPath::Area appendSteps(const VLMTask* task, std::vector<Step>& out)
+{
+    if (!task || task->hasBeenDeletedOrInvalidated())
+        return VLMRankPath::Unplaced;
+    const size_t start = out.size();
+    const VLMTask* top = task;
+    for (const VLMTask* t = task; t; t = t->parent()) {
+        out.push_back({t, t->rank()});
+        top = t;
+        if (t->projectInfo())
+            break;
+    }
+    VLMRankPath::Area area = VLMRankPath::Inbox;
+    if (VLMProjectInfo* info = top->projectInfo()) {
+        area = VLMRankPath::Library;
+        for (const VLMFolder* folder = info->folder(); folder; folder = folder->parent())
+            out.push_back({folder, folder->rank()});
+    }
+    std::reverse(out.begin() + qsizetype(start), out.end());
+    return area;
+}
+
+struct Steps {
+    VLMRankPath::Area area;
+    const Step* begin;
+    size_t size;
+    const VLMTask* task;
+};
+
+bool stepsBefore(const Steps& a, const Steps& b)
+{
+    if (a.area != b.area)
+        return a.area < b.area;
+    const size_t n = std::min(a.size, b.size);
+    for (size_t i = 0; i < n; ++i) {
+        const Step& x = a.begin[i];
+        const Step& y = b.begin[i];
+        if (x.object == y.object)
+            continue;
+        if (x.rank != y.rank)
+            return x.rank < y.rank;
+        if (x.object->persistentIdentifier() != y.object->persistentIdentifier())
+            return x.object->persistentIdentifier() < y.object->persistentIdentifier();
+    }
+    if (a.size != b.size)
+        return a.size < b.size; // a container before what it holds
+    return a.task->persistentIdentifier() < b.task->persistentIdentifier();
+}
+
+bool outlineOrderPrecedes(const VLMTask* a, const VLMTask* b)
+{
+    std::vector<Step> steps;
+    steps.reserve(16);
+    const VLMRankPath::Area areaA = appendSteps(a, steps);
+    const size_t sizeA = steps.size();
+    const VLMRankPath::Area areaB = appendSteps(b, steps);
+    return stepsBefore({areaA, steps.data(), sizeA, a}, {areaB, steps.data() + sizeA, steps.size() - sizeA, b});
+}
+
+} // namespace
 
 VLMFlaggedItemsContentTreeController::VLMFlaggedItemsContentTreeController(VLMEditingContext* editingContext,
                                                                            VLMXMLDataStore* localDataStore,
@@ -34,16 +110,23 @@ VLMFlaggedItemsContentTreeController::VLMFlaggedItemsContentTreeController(VLMEd
             [](VLMEditingContext* context) { return VLMMakeFlaggedActionsLiveFetch(context); },
             [this](const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
                    const std::vector<TDOObject*>& deleted, bool membersChanged) {
-                forgetOrderIfPlacesChanged(inserted, updated, deleted);
+                const bool placesChanged = forgetOrderIfPlacesChanged(inserted, updated, deleted);
+                const std::vector<platform::KeyValueObservable*> changedMembers = std::exchange(changedMembers_, {});
+                const bool wholesale = std::exchange(membersChangedWholesale_, false);
                 startQueuingChanges();
                 VLMContentTreeController::objectsDidChange(
                     inserted, VLMContentTreeTopLevelFetch::updatesThatMayArrange(*this, updated), deleted);
-                if (membersChanged)
+                // Rows that moved in the outline may each take another place: the level is arranged whole.
+                if (placesChanged || (membersChanged && (wholesale || changedMembers.empty())))
                     noteChildrenOfObjectChanged(content());
+                else if (membersChanged)
+                    noteChildrenOfObjectChanged(content(), changedMembers);
                 flushQueuedChanges();
             },
             [this] {
-                orderKnown_ = false;
+                forgetOrder();
+                changedMembers_.clear();
+                membersChangedWholesale_ = false;
                 noteChildrenOfObjectChanged(content());
             },
             [this](platform::KeyValueChangeKind kind, const std::vector<TDOObject*>& objects) {
@@ -51,75 +134,105 @@ VLMFlaggedItemsContentTreeController::VLMFlaggedItemsContentTreeController(VLMEd
             }});
 }
 
-bool VLMFlaggedItemsContentTreeController::placedBefore(const Placed& a, const Placed& b)
-{
-    const int c = VLMCompareRankPaths(a.path, b.path, VLMRankPathSortingContainersFirst);
-    return c != 0 ? c < 0 : a.task->persistentIdentifier() < b.task->persistentIdentifier();
-}
 
-const std::vector<VLMFlaggedItemsContentTreeController::Placed>& VLMFlaggedItemsContentTreeController::orderedMembers() const
+const std::vector<VLMTask*>& VLMFlaggedItemsContentTreeController::orderedMembers() const
 {
     if (!orderKnown_) {
+        // Every member's steps in one list, then one sort: no path is built per action.
+        std::vector<Step> all;
+        std::vector<std::pair<VLMRankPath::Area, size_t>> spans; // area, start in `all`
+        std::vector<VLMTask*> tasks;
+        const qsizetype count = top_->members().size();
+        all.reserve(size_t(count) * 6);
+        spans.reserve(size_t(count));
+        tasks.reserve(size_t(count));
+        for (TDOObject* object : top_->members()) {
+            if (object->hasBeenDeletedOrInvalidated())
+                continue;
+            auto* task = static_cast<VLMTask*>(object);
+            const size_t start = all.size();
+            spans.push_back({appendSteps(task, all), start});
+            tasks.push_back(task);
+        }
+        std::vector<Steps> entries;
+        entries.reserve(tasks.size());
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            const size_t end = i + 1 < tasks.size() ? spans[i + 1].second : all.size();
+            entries.push_back({spans[i].first, all.data() + spans[i].second, end - spans[i].second, tasks[i]});
+        }
+        std::sort(entries.begin(), entries.end(), stepsBefore);
         ordered_.clear();
-        ordered_.reserve(size_t(top_->members().size()));
-        for (TDOObject* object : top_->members())
-            if (!object->hasBeenDeletedOrInvalidated())
-                ordered_.push_back({VLMRankPathOfObject(object), static_cast<VLMTask*>(object)});
-        std::sort(ordered_.begin(), ordered_.end(), placedBefore);
+        ordered_.reserve(entries.size());
+        for (const Steps& entry : entries)
+            ordered_.push_back(const_cast<VLMTask*>(entry.task));
         orderKnown_ = true;
     }
     return ordered_;
 }
 
+void VLMFlaggedItemsContentTreeController::forgetOrder() const
+{
+    orderKnown_ = false;
+    ordered_.clear();
+}
+
 void VLMFlaggedItemsContentTreeController::membersChangedBy(platform::KeyValueChangeKind kind,
                                                             const std::vector<TDOObject*>& objects)
 {
+    const bool entered = kind == platform::KeyValueChangeKind::Insertion;
+    if (!entered && kind != platform::KeyValueChangeKind::Removal) {
+        membersChangedWholesale_ = true;
+        forgetOrder();
+        return;
+    }
+    // A member's children are the top of their chains while it is not one.
+    for (TDOObject* object : objects) {
+        changedMembers_.push_back(object);
+        if (auto* task = dynamic_cast<VLMTask*>(object); task && !task->hasBeenDeletedOrInvalidated())
+            for (VLMTask* child : task->children())
+                changedMembers_.push_back(child);
+    }
     if (!orderKnown_)
         return; // worked out when next asked for
-    if (kind == platform::KeyValueChangeKind::Removal) {
-        const std::unordered_set<const TDOObject*> leaving(objects.begin(), objects.end());
-        std::erase_if(ordered_, [&](const Placed& p) { return leaving.count(p.task) > 0; });
-    } else if (kind == platform::KeyValueChangeKind::Insertion) {
-        const auto middle = ordered_.size();
-        for (TDOObject* object : objects)
-            if (!object->hasBeenDeletedOrInvalidated())
-                ordered_.push_back({VLMRankPathOfObject(object), static_cast<VLMTask*>(object)});
-        std::sort(ordered_.begin() + qsizetype(middle), ordered_.end(), placedBefore);
-        std::inplace_merge(ordered_.begin(), ordered_.begin() + qsizetype(middle), ordered_.end(), placedBefore);
-    } else {
-        orderKnown_ = false;
+    for (TDOObject* object : objects) {
+        auto* task = static_cast<VLMTask*>(object);
+        if (entered) {
+            if (!task->hasBeenDeletedOrInvalidated())
+                ordered_.insert(std::lower_bound(ordered_.begin(), ordered_.end(), task, outlineOrderPrecedes), task);
+        } else if (const auto found = std::find(ordered_.begin(), ordered_.end(), task); found != ordered_.end()) {
+            ordered_.erase(found);
+        }
     }
 }
 
-void VLMFlaggedItemsContentTreeController::forgetOrderIfPlacesChanged(const std::vector<TDOObject*>& inserted,
+bool VLMFlaggedItemsContentTreeController::forgetOrderIfPlacesChanged(const std::vector<TDOObject*>& inserted,
                                                                      const std::vector<TDOObject*>& updated,
                                                                      const std::vector<TDOObject*>& deleted)
 {
     // A rank path reads the ranks and containers of the action, the actions
     // above it, its project's folder and the folders above that.
-    if (!orderKnown_)
-        return;
     auto movesPlaces = [](const TDOObject* object) {
         return dynamic_cast<const VLMFolder*>(object) || dynamic_cast<const VLMProjectInfo*>(object);
     };
-    for (const auto* list : {&inserted, &deleted}) {
-        for (TDOObject* object : *list) {
-            if (movesPlaces(object)) {
-                orderKnown_ = false;
-                return;
-            }
+    auto changed = [&] {
+        for (const auto* list : {&inserted, &deleted})
+            for (TDOObject* object : *list)
+                if (movesPlaces(object))
+                    return true;
+        for (TDOObject* object : updated) {
+            if (!movesPlaces(object) && !dynamic_cast<const VLMTask*>(object))
+                continue;
+            const QSet<QString>& keys = object->changedKeys();
+            if (keys.contains(VLMNamedObjectRank) || keys.contains(VLMTreeObjectParent) || keys.contains(VLMTaskProjectInfo)
+                || keys.contains(VLMProjectInfoFolder) || keys.contains(VLMProjectInfoTask))
+                return true;
         }
-    }
-    for (TDOObject* object : updated) {
-        if (!movesPlaces(object) && !dynamic_cast<const VLMTask*>(object))
-            continue;
-        const QSet<QString>& keys = object->changedKeys();
-        if (keys.contains(VLMNamedObjectRank) || keys.contains(VLMTreeObjectParent) || keys.contains(VLMTaskProjectInfo)
-            || keys.contains(VLMProjectInfoFolder) || keys.contains(VLMProjectInfoTask)) {
-            orderKnown_ = false;
-            return;
-        }
-    }
+        return false;
+    };
+    if (!changed())
+        return false;
+    forgetOrder();
+    return true;
 }
 
 VLMFlaggedItemsContentTreeController::~VLMFlaggedItemsContentTreeController() = default;
@@ -153,14 +266,32 @@ std::vector<platform::KeyValueObservable*> VLMFlaggedItemsContentTreeController:
         // Each member is checked again: an arrangement before the fetch heard
         // a change shows what it showed, and the fetch's change follows.
         // Each is a member: the top of a chain when its parent is not one.
-        for (const Placed& placed : orderedMembers())
-            if (!placed.task->hasBeenDeletedOrInvalidated() && !isFlagged(placed.task->parent()))
-                out.push_back(placed.task);
+        for (VLMTask* task : orderedMembers())
+            if (!task->hasBeenDeletedOrInvalidated() && !isFlagged(task->parent()))
+                out.push_back(task);
     } else if (auto* task = dynamic_cast<VLMTask*>(modelObjectOfNode(node))) {
         for (VLMTask* child : task->children())
             out.push_back(child);
     }
     return out;
+}
+
+bool VLMFlaggedItemsContentTreeController::arrangesChangedChildrenOnly(const BKTreeNode* node) const
+{
+    return node->isRootNode();
+}
+
+bool VLMFlaggedItemsContentTreeController::isModelChildOfNode(platform::KeyValueObservable* object,
+                                                              const BKTreeNode* node) const
+{
+    auto* task = dynamic_cast<VLMTask*>(object);
+    return node->isRootNode() && task && isTopOfFlaggedChain(task);
+}
+
+bool VLMFlaggedItemsContentTreeController::modelChildPrecedes(platform::KeyValueObservable* a,
+                                                              platform::KeyValueObservable* b, const BKTreeNode*) const
+{
+    return outlineOrderPrecedes(static_cast<VLMTask*>(a), static_cast<VLMTask*>(b));
 }
 
 std::vector<platform::KeyValueObservable*> VLMFlaggedItemsContentTreeController::parentObjectsOfObject(

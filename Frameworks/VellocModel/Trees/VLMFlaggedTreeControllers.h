@@ -9,7 +9,10 @@
 // action, or a container of it, is a change of the action and of its
 // containers, so the top level is arranged and nothing else is read again.
 // The top level's candidates are the members of the flagged live fetch, so
-// arranging it reads the flagged rows, never every action.
+// arranging it reads the flagged rows, never every action; a change places
+// only the actions it names (the members that came or went, their children,
+// the actions that changed), so flagging or unflagging one action costs the
+// same however many rows the level holds.
 //
 // New and moved actions go into the action of a row; the top level holds
 // actions of many containers, so it takes none.
@@ -49,6 +52,11 @@ public:
 protected:
     std::vector<platform::KeyValueObservable*> modelChildrenOfNode(const BKTreeNode* node) const override;
     std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;
+    // The top level: its members in outline order.
+    bool arrangesChangedChildrenOnly(const BKTreeNode* node) const override;
+    bool isModelChildOfNode(platform::KeyValueObservable* object, const BKTreeNode* node) const override;
+    bool modelChildPrecedes(platform::KeyValueObservable* a, platform::KeyValueObservable* b,
+                            const BKTreeNode* node) const override;
     // Heard through the top-level fetch instead (VLMContentTreeTopLevelFetch).
     void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
                           const std::vector<TDOObject*>& deleted) override;
@@ -59,23 +67,26 @@ private:
     bool isFlagged(const VLMTask* task) const;
     bool isTopOfFlaggedChain(const VLMTask* task) const;
 
-    // The members in outline order (VLMSortedByRankPath's), each with its
-    // rank path: kept as the fetch's members come and go, and worked out
+    // The members in outline order (VLMSortedByRankPath's): kept as the
+    // fetch's members come and go (each put in its place), and worked out
     // again only after a change of ranks or containers, so arranging the top
     // level sorts nothing.
-    struct Placed {
-        VLMRankPath path;
-        VLMTask* task;
-    };
-    static bool placedBefore(const Placed& a, const Placed& b);
     void membersChangedBy(platform::KeyValueChangeKind kind, const std::vector<TDOObject*>& objects);
-    void forgetOrderIfPlacesChanged(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
+    // Whether the change moved rows in the outline (ranks, containers): the
+    // order is then forgotten.
+    bool forgetOrderIfPlacesChanged(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
                                     const std::vector<TDOObject*>& deleted);
-    const std::vector<Placed>& orderedMembers() const;
+    const std::vector<VLMTask*>& orderedMembers() const;
+    void forgetOrder() const;
 
     std::unique_ptr<VLMContentTreeTopLevelFetch> top_;
-    mutable std::vector<Placed> ordered_;
+    mutable std::vector<VLMTask*> ordered_;
     mutable bool orderKnown_ = false;
+    // The actions whose place at the top level the fetch's changes may have
+    // changed since the tree last heard a change (the members that came or
+    // went, with their children), or that the members changed wholesale.
+    std::vector<platform::KeyValueObservable*> changedMembers_;
+    bool membersChangedWholesale_ = false;
 };
 
 class VLMFlaggedItemsTabTreeController : public VLMTagsTabTreeController {
