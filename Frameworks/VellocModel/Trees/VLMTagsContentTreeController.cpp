@@ -16,6 +16,7 @@
 #include "VellocModel/VLMTr.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 namespace {
@@ -40,6 +41,16 @@ const std::vector<TDOObject*>& linksOfTag(const VLMContext* tag)
 {
     static const TDOEntity* const links = VLMModel().entityNamed(VLMTaskToTagEntityName);
     return tag->objectsReferencing(links, VLMTaskToTag::TagIndex);
+}
+
+// The action's link to the tag; none when it does not carry the tag.
+VLMTaskToTag* linkBetween(const VLMTask* task, const VLMContext* tag)
+{
+    static const TDOEntity* const links = VLMModel().entityNamed(VLMTaskToTagEntityName);
+    for (TDOObject* object : task->objectsReferencing(links, VLMTaskToTag::TaskIndex))
+        if (auto* link = static_cast<VLMTaskToTag*>(object); link->tag() == tag && !link->hasBeenDeletedOrInvalidated())
+            return link;
+    return nullptr;
 }
 
 // The tag's actions in its order (VLMContext::orderedTasks), each link's rank
@@ -259,6 +270,49 @@ bool VLMTagsContentTreeController::shouldShowChildObject(platform::KeyValueObser
     return true;
 }
 
+bool VLMTagsContentTreeController::arrangesChangedChildrenOnly(const BKTreeNode* node) const
+{
+    return !node->isRootNode() && dynamic_cast<VLMContext*>(node->representedObject());
+}
+
+bool VLMTagsContentTreeController::isModelChildOfNode(platform::KeyValueObservable* object, const BKTreeNode* node) const
+{
+    auto* tag = dynamic_cast<VLMContext*>(node->representedObject());
+    auto* child = dynamic_cast<TDOObject*>(object);
+    if (!tag || !child || child->hasBeenDeletedOrInvalidated())
+        return false;
+    if (child->entityName() == VLMTaskEntityName)
+        return linkBetween(static_cast<VLMTask*>(child), tag) != nullptr;
+    if (child->entityName() == VLMContextEntityName)
+        return static_cast<VLMContext*>(child)->parent() == tag;
+    return false;
+}
+
+bool VLMTagsContentTreeController::modelChildPrecedes(platform::KeyValueObservable* a, platform::KeyValueObservable* b,
+                                                      const BKTreeNode* node) const
+{
+    // The tag's actions in its order (orderedTasksOfTag), then its child tags in theirs.
+    auto* tag = static_cast<VLMContext*>(node->representedObject());
+    auto* x = static_cast<TDOObject*>(a);
+    auto* y = static_cast<TDOObject*>(b);
+    const bool xIsTask = x->entityName() == VLMTaskEntityName;
+    const bool yIsTask = y->entityName() == VLMTaskEntityName;
+    if (xIsTask != yIsTask)
+        return xIsTask;
+    if (xIsTask) {
+        const VLMTaskToTag* lx = linkBetween(static_cast<VLMTask*>(x), tag);
+        const VLMTaskToTag* ly = linkBetween(static_cast<VLMTask*>(y), tag);
+        if (lx->rankInTag() != ly->rankInTag())
+            return lx->rankInTag() < ly->rankInTag();
+        return lx->persistentIdentifier() < ly->persistentIdentifier();
+    }
+    const auto* tx = static_cast<VLMContext*>(x);
+    const auto* ty = static_cast<VLMContext*>(y);
+    if (tx->rank() != ty->rank())
+        return tx->rank() < ty->rank();
+    return tx->persistentIdentifier() < ty->persistentIdentifier();
+}
+
 std::vector<platform::KeyValueObservable*> VLMTagsContentTreeController::parentObjectsOfObject(
     platform::KeyValueObservable* object) const
 {
@@ -301,6 +355,8 @@ void VLMTagsContentTreeController::objectsDidChange(const std::vector<TDOObject*
     // an action below it) changes the rows of its tags and of the tags above them.
     std::vector<platform::KeyValueObservable*> tags;
     std::vector<platform::KeyValueObservable*> tagsWithNewChildren;
+    // The actions whose link to a tag came, went or moved in the tag's order.
+    std::map<VLMContext*, std::vector<platform::KeyValueObservable*>> linkedTasks;
     std::unordered_set<const void*> seenTags, seenTasks;
     bool untaggedChanged = false;
     auto addTag = [&](VLMContext* tag) {
@@ -319,20 +375,28 @@ void VLMTagsContentTreeController::objectsDidChange(const std::vector<TDOObject*
     for (const auto* list : {&inserted, &updated, &deleted}) {
         for (TDOObject* object : *list) {
             if (auto* link = dynamic_cast<VLMTaskToTag*>(object)) {
-                // The tag's actions changed: its row takes them from the tag again.
+                // The tag's actions changed in this one (or, not knowing which, as a whole).
                 if (link->tag()) {
-                    tagsWithNewChildren.push_back(link->tag());
+                    if (link->task())
+                        linkedTasks[link->tag()].push_back(link->task());
+                    else
+                        tagsWithNewChildren.push_back(link->tag());
                     addTag(link->tag());
                 }
                 addTask(link->task());
             } else if (auto* task = dynamic_cast<VLMTask*>(object)) {
                 addTask(task);
             } else if (auto* tag = dynamic_cast<VLMContext*>(object)) {
-                tagsWithNewChildren.push_back(tag);
+                // A tag's own row changes with its links and child tags, each
+                // named in the change; a tag that came or went is arranged whole.
+                if (list != &updated)
+                    tagsWithNewChildren.push_back(tag);
                 addTag(tag);
             }
         }
     }
+    for (const auto& [tag, tasks] : linkedTasks)
+        noteChildrenOfObjectChanged(tag, tasks);
     if (!tagsWithNewChildren.empty())
         noteChildrenOfObjectsChanged(tagsWithNewChildren);
     if (!tags.empty())

@@ -68,6 +68,13 @@ protected:
     bool canNodeHaveChildren(const BKTreeNode* node) const override;
     bool shouldShowChildObject(platform::KeyValueObservable* child, const BKTreeNode* parent) const override;
     std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;
+    // A tag row places only the actions and child tags a change names: a
+    // tag of thousands of actions costs an edit of one of them no more than
+    // a small one.
+    bool arrangesChangedChildrenOnly(const BKTreeNode* node) const override;
+    bool isModelChildOfNode(platform::KeyValueObservable* object, const BKTreeNode* node) const override;
+    bool modelChildPrecedes(platform::KeyValueObservable* a, platform::KeyValueObservable* b,
+                            const BKTreeNode* node) const override;
     void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
                           const std::vector<TDOObject*>& deleted) override;
     bool canEditNode(const BKTreeNode* node, BKTreeEdit edit) const override;
