@@ -1,7 +1,8 @@
 // What the child-nodes observer hears: the exact steps for each kind of
 // change, that applying them to a copy of the old lists gives the new ones
 // (for random edits, with a fixed seed), the fewest moves in a wide level,
-// one report at the end of a queue, and the observable root.
+// one report at the end of a queue, the observable root, and levels arranged
+// from the children a change names giving what whole arranging gives.
 
 #include "BKTreeTestSupport.h"
 
@@ -384,4 +385,167 @@ TEST(BKChildNodesReport, TheRootAndTheTopLevelAreObservableAndTheObserverEndsWit
     EXPECT_EQ(tree.childNodesObserver(), nullptr);
     f.model.add(f.work, QStringLiteral("Scan"));
     EXPECT_TRUE(outline.log.isEmpty());
+}
+
+namespace {
+
+// The fixture's tree arranging each level from the children a change names:
+// the model's children are not observed by key; each edit names what it
+// changed (noteChildrenOfObjectChanged with the child, noteObjectsChanged).
+class NamedChildrenTree : public Tree {
+public:
+    using Tree::Tree;
+
+protected:
+    platform::ObservationToken newChildrenBindingForNode(BKTreeNode*, const QString&) override { return {}; }
+    bool arrangesChangedChildrenOnly(const BKTreeNode*) const override { return true; }
+    bool isModelChildOfNode(KeyValueObservable* object, const BKTreeNode* node) const override
+    {
+        const Item* parent = asItem(node->representedObject());
+        return parent && std::find(parent->children.begin(), parent->children.end(), object) != parent->children.end();
+    }
+    bool modelChildPrecedes(KeyValueObservable* a, KeyValueObservable* b, const BKTreeNode* node) const override
+    {
+        const std::vector<Item*>& children = asItem(node->representedObject())->children;
+        return std::find(children.begin(), children.end(), a) < std::find(children.begin(), children.end(), b);
+    }
+};
+
+} // namespace
+
+// Random edits (fixed seed) told by naming the children they changed: after
+// each, the tree is, node for node, the one a tree arranging whole levels
+// shows, and the reports are exact and minimal (the outline stand-in checks
+// each step and the fewest moves), filtered, sorted or grouped.
+TEST(BKChildNodesReport, ALevelArrangedFromItsNamedChildrenEqualsOneArrangedWhole)
+{
+    std::mt19937 random(20261227);
+    const auto below = [&](size_t n) { return size_t(random() % n); };
+    Model model;
+    int counter = 0;
+    NamedChildrenTree* named = nullptr;
+    const auto told = [&](Item* parent, Item* child) {
+        if (named)
+            named->noteChildrenOfObjectChanged(parent, {child});
+    };
+    const auto newItem = [&](Item* parent, qsizetype index) {
+        Item* item = model.make(QStringLiteral("i%1").arg(++counter));
+        item->rank = int(below(20));
+        item->done = below(4) == 0;
+        item->flagged = below(2) == 0;
+        model.insert(parent, item, index);
+        told(parent, item);
+        return item;
+    };
+    std::vector<Item*> top;
+    for (int p = 0; p < 4; ++p) {
+        top.push_back(newItem(model.root, -1));
+        for (int c = 0; c < 12; ++c)
+            newItem(top.back(), -1);
+    }
+    NamedChildrenTree tree(model);
+    named = &tree;
+    tree.groupedParent = top[3]; // a grouped level is arranged whole
+    Outline outline;
+    auto token = tree.setChildNodesObserver(&outline);
+
+    const auto items = [&] {
+        std::vector<Item*> out;
+        std::vector<Item*> stack{model.root};
+        while (!stack.empty()) {
+            Item* item = stack.back();
+            stack.pop_back();
+            if (item != model.root)
+                out.push_back(item);
+            stack.insert(stack.end(), item->children.begin(), item->children.end());
+        }
+        return out;
+    };
+    const auto inside = [](Item* outer, Item* inner) {
+        std::vector<Item*> stack{outer};
+        while (!stack.empty()) {
+            Item* item = stack.back();
+            stack.pop_back();
+            if (item == inner)
+                return true;
+            stack.insert(stack.end(), item->children.begin(), item->children.end());
+        }
+        return false;
+    };
+    const auto randomEdit = [&] {
+        const std::vector<Item*> all = items();
+        if (all.size() < 20) {
+            newItem(model.root, -1);
+            return;
+        }
+        Item* item = all[below(all.size())];
+        Item* parent = item->parents.front();
+        switch (below(8)) {
+        case 0:
+        case 1:
+            newItem(below(4) == 0 ? model.root : item, -1);
+            break;
+        case 2:
+            if (all.size() > 20) {
+                model.remove(item);
+                told(parent, item);
+            }
+            break;
+        case 3: // within its parent
+            model.detach(parent, item);
+            model.insert(parent, item, qsizetype(below(parent->children.size() + 1)));
+            told(parent, item);
+            break;
+        case 4: { // into another top item
+            Item* to = top[below(top.size())];
+            if (to == parent || inside(item, to))
+                break;
+            model.detach(parent, item);
+            model.insert(to, item, qsizetype(below(to->children.size() + 1)));
+            told(parent, item);
+            told(to, item);
+            break;
+        }
+        case 5:
+            model.setValue(item, [&](Item* i) { i->done = !i->done; });
+            break;
+        case 6:
+            model.setValue(item, [&](Item* i) { i->rank = int(below(20)); });
+            break;
+        case 7:
+            if (below(3) == 0)
+                tree.setHideDone(!tree.hideDone);
+            else if (below(3) == 0)
+                tree.setSort(Tree::Sort(below(3)));
+            else
+                model.setValue(item, [&](Item* i) { i->flagged = !i->flagged; });
+            break;
+        }
+    };
+
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        tree.prepareToUseNodesUnderNode(tree.rootNode(), true);
+        outline.takeCopy(tree);
+        const bool queued = below(3) == 0;
+        if (queued)
+            tree.startQueuingChanges();
+        for (size_t edits = queued ? 1 + below(4) : 1; edits > 0; --edits)
+            randomEdit();
+        if (queued)
+            tree.flushQueuedChanges();
+        for (const auto& [node, rows] : outline.copy)
+            if (node->inTree())
+                ASSERT_EQ(rows, node->childNodes()) << qPrintable(nameOf(node));
+        {
+            Tree whole(model);
+            whole.hideDone = tree.hideDone;
+            whole.sort = tree.sort;
+            whole.groupedParent = tree.groupedParent;
+            ASSERT_EQ(dump(tree.rootNode()), dump(whole.rootNode()));
+        }
+        // The model tells one tree of its values: the tree under test again.
+        model.valuesChanged = [&](const std::vector<KeyValueObservable*>& objects) { tree.noteObjectsChanged(objects); };
+    }
+    EXPECT_GT(outline.moveCount, 10);
 }

@@ -6,12 +6,14 @@
 // The top level follows the flagged live fetch: the same rows and reports
 // whichever of the tree and the store's fetch hears a change first, and an
 // edit costs the fetch's evaluations of what it touched, not of every action.
+// Kept up change by change, the tree equals a freshly built one after every edit.
 #include "TreesTestSupport.h"
 #include "../StoreTestSupport.h"
 
 #include "VellocModel/Fetching/VLMDataStoreCaches.h"
 #include "VellocModel/Fetching/VLMLiveFetch.h"
 #include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/OutlineOrder/VLMRankPath.h"
 
 #include "VellocModel/Trees/VLMFlaggedTreeControllers.h"
 
@@ -333,3 +335,69 @@ TEST(FlaggedTabTree, ReportsExactlyTheRowsThatComeAndGo)
 }
 
 } // namespace
+
+// The top level is kept up from the members that come and go and the actions
+// that change, never arranged whole for one of them: after every edit the
+// tree is, row for row, the one a fresh tree builds, its top level is in
+// VLMSortedByRankPath's order, and the reports applied to the old rows give
+// the new ones. Under the outline's order and sorted by due date (rows move).
+TEST(FlaggedTree, AfterEachEditItEqualsAFreshTreeAndItsReportsLeadThere)
+{
+    struct Step {
+        const char* what;
+        std::function<void(Database&)> edit;
+    };
+    const Step steps[] = {
+        {"flag an action", [](Database& d) { d.step([&] { d.taxes->setFlagged(true); }); }},
+        {"flag the group above a flagged action", [](Database& d) { d.step([&] { d.ship->setFlagged(true); }); }},
+        {"unflag the action below it", [](Database& d) { d.step([&] { d.build->setFlagged(false); }); }},
+        {"a new action below the flagged group", [](Database& d) { d.step([&] { d.action(QStringLiteral("Test"), d.ship); }); }},
+        {"tag a flagged action", [](Database& d) { d.step([&] { d.taxes->addTags({d.errands}); }); }},
+        {"untag one", [](Database& d) { d.step([&] { d.groceries->removeTags({d.errands}); }); }},
+        {"a due date", [](Database& d) { d.step([&] { d.groceries->setDateDue(d.clock.now.addDays(-1)); }); }},
+        {"complete a flagged action", [](Database& d) { d.step([&] { d.idea->complete(); }); }},
+        {"move a flagged action to another project", [](Database& d) { d.step([&] { d.taxes->setParent(d.launch->task()); }); }},
+        {"flag a project and unflag the group in one step",
+         [](Database& d) { d.step([&] { d.home->task()->setFlagged(true); d.ship->setFlagged(false); }); }},
+        {"delete a flagged action", [](Database& d) { d.step([&] { d.context.deleteObject(d.groceries); }); }},
+        {"undo", [](Database& d) { d.undo.undo(); d.settle(); }},
+        {"undo", [](Database& d) { d.undo.undo(); d.settle(); }},
+        {"undo", [](Database& d) { d.undo.undo(); d.settle(); }},
+        {"redo", [](Database& d) { d.undo.redo(); d.settle(); }},
+        {"redo", [](Database& d) { d.undo.redo(); d.settle(); }},
+        {"unflag the project", [](Database& d) { d.step([&] { d.home->task()->setFlagged(false); }); }},
+    };
+    for (const QString sort : {VLMSortIdentifierManual, QStringLiteral("dueDate")}) {
+        for (const QString& filter : {VLMActionFilterRemaining, VLMActionFilterAll}) {
+            SCOPED_TRACE((sort + QLatin1Char('/') + filter).toStdString());
+            Database d;
+            const auto make = [&](VLMFlaggedItemsContentTreeController& tree) {
+                tree.setActionFilter(filter);
+                for (const VLMSortingOption* option : tree.availableSortDescriptions())
+                    if (option->identifier() == sort)
+                        tree.setSelectedSortDescription(option);
+            };
+            VLMFlaggedItemsContentTreeController tree{&d.context, nullptr, nullptr};
+            make(tree);
+            ReportReplay replay;
+            auto token = tree.setChildNodesObserver(&replay);
+            for (const Step& step : steps) {
+                SCOPED_TRACE(step.what);
+                rowObjects(tree);
+                replay.takeCopy(tree);
+                step.edit(d);
+                replay.expectCopiesMatch();
+                VLMFlaggedItemsContentTreeController fresh{&d.context, nullptr, nullptr};
+                make(fresh);
+                EXPECT_EQ(rowObjects(tree), rowObjects(fresh)) << qPrintable(render(tree) + QStringLiteral("\n--\n") + render(fresh));
+                if (sort == VLMSortIdentifierManual) {
+                    std::vector<TDOObject*> top;
+                    for (BKTreeNode* node : tree.rootNode()->childNodes())
+                        top.push_back(VLMTreeController::modelObjectOfNode(node));
+                    EXPECT_EQ(top, VLMSortedByRankPath(top, VLMRankPathSortingContainersFirst));
+                }
+            }
+            EXPECT_GE(replay.applied, 10);
+        }
+    }
+}

@@ -2,12 +2,14 @@
 // under each filter and search, the exact level changes for tagging,
 // untagging and a tag put on hold, the edits (a retag by move, a reorder in
 // a tag, into the no-tags row, a new action in a tag) with undo and redo,
-// what cannot be done in a tag row, and the association with the Tags tab.
+// what cannot be done in a tag row, the association with the Tags tab, and,
+// kept up change by change, a tree equal to a freshly built one after every edit.
 #include "TabTreesTestSupport.h"
 
 #include "BKDataTypes/BKErrors.h"
 #include "VellocModel/Fetching/VLMPerspectiveFilters.h"
 #include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <gtest/gtest.h>
 
@@ -279,3 +281,63 @@ TEST(TagsContentTree, FollowsTheTagsTabThroughItsAssociation)
 }
 
 } // namespace
+
+// A tag row is kept up from the actions a change names, never arranged whole
+// for one of them: after every edit the tree is, row for row, the one a fresh
+// tree builds, and the reports applied to the old rows give the new ones.
+// Under the tag's order and sorted by due date (rows move).
+TEST(TagsContentTree, AfterEachEditItEqualsAFreshTreeAndItsReportsLeadThere)
+{
+    struct Step {
+        const char* what;
+        std::function<void(Database&)> edit;
+    };
+    const Step steps[] = {
+        {"tag an action", [](Database& d) { d.step([&] { d.taxes->addTags({d.errands}); }); }},
+        {"tag one with the child tag", [](Database& d) { d.step([&] { d.paint->addTags({d.phone}); }); }},
+        {"untag one", [](Database& d) { d.step([&] { d.groceries->removeTags({d.errands}); }); }},
+        {"reorder the tag's actions",
+         [](Database& d) { d.step([&] { VLMTaskToTag::moveTasksInTag({d.taxes}, d.errands, nullptr); }); }},
+        {"a due date", [](Database& d) { d.step([&] { d.milk->setDateDue(d.clock.now.addDays(-2)); }); }},
+        {"complete a tagged action", [](Database& d) { d.step([&] { d.milk->complete(); }); }},
+        {"flag one", [](Database& d) { d.step([&] { d.taxes->setFlagged(true); }); }},
+        {"move a tagged action to another project", [](Database& d) { d.step([&] { d.taxes->setParent(d.launch->task()); }); }},
+        {"a new child tag with an action",
+         [](Database& d) { d.step([&] { d.action(QStringLiteral("Test"), d.ship)->addTags({d.tag(QStringLiteral("Store"), d.errands)}); }); }},
+        {"the tag on hold", [](Database& d) { d.step([&] { d.errands->setStatus(VLMStatusInactive); }); }},
+        {"delete a tagged action", [](Database& d) { d.step([&] { d.context.deleteObject(d.draft); }); }},
+        {"undo", [](Database& d) { d.undo.undo(); d.settle(); }},
+        {"undo", [](Database& d) { d.undo.undo(); d.settle(); }},
+        {"undo", [](Database& d) { d.undo.undo(); d.settle(); }},
+        {"redo", [](Database& d) { d.undo.redo(); d.settle(); }},
+        {"untag every action of the child tag", [](Database& d) { d.step([&] { d.draft->removeTags({d.phone}); d.paint->removeTags({d.phone}); }); }},
+    };
+    for (const QString sort : {VLMSortIdentifierManual, QStringLiteral("dueDate")}) {
+        for (const QString& filter : {VLMActionFilterRemaining, VLMActionFilterAll}) {
+            SCOPED_TRACE((sort + QLatin1Char('/') + filter).toStdString());
+            Database d;
+            const auto make = [&](VLMTagsContentTreeController& tree) {
+                tree.setActionFilter(filter);
+                for (const VLMSortingOption* option : tree.availableSortDescriptions())
+                    if (option->identifier() == sort)
+                        tree.setSelectedSortDescription(option);
+                tree.setSourceObjects({d.errands, d.waiting, VLMNoTagsMarker::noTagsMarkerForEditingContext(&d.context)});
+            };
+            VLMTagsContentTreeController tree{&d.context, nullptr, nullptr};
+            make(tree);
+            ReportReplay replay;
+            auto token = tree.setChildNodesObserver(&replay);
+            for (const Step& step : steps) {
+                SCOPED_TRACE(step.what);
+                rowObjects(tree);
+                replay.takeCopy(tree);
+                step.edit(d);
+                replay.expectCopiesMatch();
+                VLMTagsContentTreeController fresh{&d.context, nullptr, nullptr};
+                make(fresh);
+                EXPECT_EQ(rowObjects(tree), rowObjects(fresh)) << qPrintable(render(tree) + QStringLiteral("\n--\n") + render(fresh));
+            }
+            EXPECT_GE(replay.applied, 10);
+        }
+    }
+}
