@@ -4,6 +4,8 @@
 // (every report minimal: one move, one insertion, n - 1 moves), and the
 // child-list diff alone for a shuffled list. Each stays O(n log n) in the
 // width: nodes are found through maps, never by searching the old list.
+// A tree told which child came or went places only that one: its cost is
+// the change's plus copying the level's list.
 #include "BKDataTypes/BKChildNodesDiff.h"
 #include "BKDataTypes/BKTreeController.h"
 #include "BKDataTypes/BKTreeControllerChildNodesObserver.h"
@@ -38,6 +40,7 @@ public:
         didChangeValueForKey(childrenKey);
     }
     int rank = 0;
+    Item* parent = nullptr; // what the named-children tree reads
     std::vector<Item*> children;
 };
 
@@ -53,6 +56,24 @@ protected:
                              const BKTreeNode*) const override
     {
         return static_cast<Item*>(a)->rank < static_cast<Item*>(b)->rank;
+    }
+};
+
+// The same tree arranging a level from the children a change names.
+class NamedTree : public Tree {
+public:
+    using Tree::Tree;
+
+protected:
+    platform::ObservationToken newChildrenBindingForNode(BKTreeNode*, const QString&) override { return {}; }
+    bool arrangesChangedChildrenOnly(const BKTreeNode*) const override { return true; }
+    bool isModelChildOfNode(platform::KeyValueObservable* object, const BKTreeNode* node) const override
+    {
+        return static_cast<Item*>(object)->parent == node->representedObject();
+    }
+    bool modelChildPrecedes(platform::KeyValueObservable* a, platform::KeyValueObservable* b, const BKTreeNode*) const override
+    {
+        return a < b; // ranks differ: the sort decides
     }
 };
 
@@ -83,6 +104,7 @@ struct Wide {
         for (qsizetype i = 0; i < width; ++i) {
             Item* child = make();
             child->rank = int(2 * i);
+            child->parent = inbox;
             inbox->children.push_back(child);
         }
     }
@@ -174,3 +196,23 @@ static void DiffShuffledList(benchmark::State& state)
         benchmark::DoNotOptimize(BKChildNodesDiff::between(before, after).moves.size());
 }
 BENCHMARK(DiffShuffledList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+static void NamedChildComesAndGoes(benchmark::State& state)
+{
+    Wide wide(state.range(0));
+    NamedTree tree(wide.root);
+    Counter counter;
+    auto token = tree.setChildNodesObserver(&counter);
+    tree.rootNode()->childNodeAtIndex(0)->childNodes();
+    Item* child = wide.make();
+    child->rank = int(state.range(0)) + 1; // in the middle of the sorted level
+    bool in = false;
+    for (auto _ : state) {
+        in = !in;
+        child->parent = in ? wide.inbox : nullptr;
+        tree.noteChildrenOfObjectChanged(wide.inbox, {child});
+    }
+    if (counter.inserted != (qsizetype(state.iterations()) + 1) / 2 || counter.moves != 0)
+        state.SkipWithError("not one insertion per arrival");
+}
+BENCHMARK(NamedChildComesAndGoes)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -18,7 +18,7 @@
 
 #include "Platform/NotificationCenter.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -133,7 +133,6 @@ VLMFlaggedItemsContentTreeController::VLMFlaggedItemsContentTreeController(VLMEd
                 membersChangedBy(kind, objects);
             }});
 }
-
 
 const std::vector<VLMTask*>& VLMFlaggedItemsContentTreeController::orderedMembers() const
 {
