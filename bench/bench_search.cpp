@@ -5,6 +5,8 @@
 //   every note, the second in a few names, so every name and note is read),
 //   as a fetch of every action: the first search of a database (nothing
 //   folded yet) and a search after one edit (the edited note folded again);
+// - the first search of a database opened with its cache (a package of the
+//   same shape written once), whose folded text came with the cache;
 // - the Search tab's tree (remaining scope) for that search: opened, the
 //   search changed while it is open, and one rename with it open (the
 //   renamed action starting or stopping to match), every row loaded;
@@ -26,6 +28,8 @@
 #include "BenchDatabaseShape.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -58,6 +62,37 @@ void FirstSearch(benchmark::State& state)
     // What the kept text costs: the folded bytes, and a record with its index entry (about 56 bytes) per object.
     state.counters["kept_bytes_per_action"] =
         double(cache->heldBytes() + cache->recordCount() * 56) / double(state.range(0));
+}
+
+// The first search after opening with the cache: nothing is folded, the
+// folded text (ASCII here: no bytes of its own) came with the cache.
+void FirstSearchAfterOpeningWithCache(benchmark::State& state)
+{
+    ensureBenchApplication();
+    static QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/db%1.vldb").arg(state.range(0));
+    static QSet<QString> written;
+    if (!written.contains(path)) {
+        BenchDatabaseShape shape;
+        shape.notes = true;
+        writeBenchPackage(path, int(state.range(0)), shape);
+        written.insert(path);
+    }
+    size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<VLMXMLDataStore>();
+        store->setReadOnly(true);
+        VLMDataStoreAttachStatus status;
+        if (!store->attachToExistingFileAtAbsoluteURL(path, true, &status, nullptr) || status != VLMDataStoreAttachStatus::OpenedFromCache)
+            state.SkipWithError("cache not used");
+        state.ResumeTiming();
+        found = search(store->editingContext(), VLMSearchPredicate(twoWords, VLMSearchOptionIncludeNotes));
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["found"] = double(found);
 }
 
 void SearchAfterOneEdit(benchmark::State& state)
@@ -218,6 +253,7 @@ void CompletionNextKeystroke(benchmark::State& state)
 } // namespace
 
 BENCHMARK(FirstSearch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstSearchAfterOpeningWithCache)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SearchAfterOneEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchTabTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchTabTreeNewSearch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

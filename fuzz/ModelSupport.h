@@ -10,6 +10,8 @@
 #include "VellocModel/Store/VLMTransactionReplay.h"
 #include "VellocModel/TesselDataObjects/TDOEntity.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Fetching/VLMFetchPredicates.h"
+#include "VellocModel/Objects/VLMKeys.h"
 
 #include <QDateTime>
 
@@ -50,6 +52,20 @@ inline QByteArray codeUnits(const QString& s)
     for (QChar c : s)
         out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0') + ' ';
     return out.trimmed();
+}
+
+// Searches every action, folder and tag by name and note with a term that
+// reads their whole texts (ASCII and not), through the folded text they hold.
+inline void searchEverything(VLMEditingContext* context)
+{
+    const TDOPredicatePtr predicates[] = {VLMSearchPredicate(QStringLiteral("zq"), VLMSearchOptionIncludeNotes),
+                                          VLMSearchPredicate(QStringLiteral("\u00e9t\u03b1"), VLMSearchOptionIncludeNotes)};
+    size_t found = 0;
+    for (const QString& entity : {VLMTaskEntityName, VLMFolderEntityName, VLMContextEntityName})
+        for (TDOObject* o : context->registeredObjects(entity))
+            for (const TDOPredicatePtr& predicate : predicates)
+                found += predicate->evaluateWithObject(o);
+    note("searched, found:", QString::number(found));
 }
 
 // A database that opened (from transactions or from the cache) is compacted

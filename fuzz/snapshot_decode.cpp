@@ -8,8 +8,9 @@
 // checks themselves) and again resealed (VLMResealSnapshot: every checksum
 // made to fit where the layout still reads), which takes the mutations into
 // the decoder. What decodes must survive what the store does with it
-// next: compacted into one transaction that reads back unchanged and replays,
-// and cached again.
+// next: searched (names and notes, read through the folded text the cache
+// brought), compacted into one transaction that reads back unchanged and
+// replays, and cached again.
 #include "ModelSupport.h"
 
 namespace {
@@ -28,6 +29,9 @@ void load(const QByteArray& data)
     }
     context->endLoading();
     fuzz::note("loaded objects:", fuzz::objectCount(context.get()));
+    // The folded text a cache brings is searched as it is (in place for
+    // ASCII text): a search reads every name and note that came with it.
+    fuzz::searchEverything(context.get());
     fuzz::checkRewritten(context.get());
 }
 

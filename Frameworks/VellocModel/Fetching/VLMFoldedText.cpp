@@ -44,6 +44,50 @@ bool isLatin1Text(QStringView text)
     return true;
 }
 
+char16_t lowerASCII(char16_t c) { return char16_t(unsigned(c) - u'A' < 26u ? c + 32 : c); }
+
+// Whether the folded ASCII `needle` occurs in ASCII text `hay` (UTF-16, not
+// yet lower-cased): as containsBytes, eight code units at a time, a letter of
+// the needle matching either case.
+bool containsFoldingASCII(const char16_t* hay, size_t n, const char* needle, size_t m)
+{
+    if (m == 0)
+        return true;
+    if (m > n)
+        return false;
+    auto matchesAt = [&](size_t at) {
+        for (size_t k = 0; k < m; ++k)
+            if (lowerASCII(hay[at + k]) != char16_t(static_cast<unsigned char>(needle[k])))
+                return false;
+        return true;
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    // A letter compares with its case bit set (x | 0x20 is the letter in
+    // either case, and nothing else); any other character exactly.
+    auto caseBit = [](char c) { return short(c >= 'a' && c <= 'z' ? 0x20 : 0); };
+    const __m128i first = _mm_set1_epi16(short(static_cast<unsigned char>(needle[0])));
+    const __m128i firstCase = _mm_set1_epi16(caseBit(needle[0]));
+    const __m128i last = _mm_set1_epi16(short(static_cast<unsigned char>(needle[m - 1])));
+    const __m128i lastCase = _mm_set1_epi16(caseBit(needle[m - 1]));
+    for (; i + m - 1 + 8 <= n; i += 8) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i)), firstCase);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1)), lastCase);
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
+        while (mask) {
+            const unsigned lane = unsigned(__builtin_ctz(mask)) / 2;
+            if (matchesAt(i + lane))
+                return true;
+            mask &= ~(3u << (2 * lane));
+        }
+    }
+#endif
+    for (; i + m <= n; ++i)
+        if (matchesAt(i))
+            return true;
+    return false;
+}
+
 // Whether `needle` occurs in `hay`: candidate places are those where the
 // needle's first and last bytes both match, found sixteen at a time.
 bool containsBytes(const char* hay, size_t n, const char* needle, size_t m)
@@ -73,12 +117,6 @@ bool containsBytes(const char* hay, size_t n, const char* needle, size_t m)
     return i + m <= n && memmem(hay + i, n - i, needle, m) != nullptr;
 }
 
-const QString& stringOf(const QVariant& value)
-{
-    static const QString empty;
-    return value.metaType().id() == QMetaType::QString ? *static_cast<const QString*>(value.constData()) : empty;
-}
-
 int indexOf(VLMFoldedTextCache::Field field)
 {
     return field == VLMFoldedTextCache::Field::Name ? VLMNamedObject::NameIndex : VLMNamedObject::NoteIndex;
@@ -86,6 +124,7 @@ int indexOf(VLMFoldedTextCache::Field field)
 
 constexpr quint8 validBit(int field) { return quint8(1u << field); }
 constexpr quint8 wideBit(int field) { return quint8(4u << field); }
+constexpr quint8 asciiBit(int field) { return quint8(16u << field); }
 constexpr size_t chunkSize = size_t(1) << 20;
 
 // The objects that have a folded name and note.
@@ -115,6 +154,7 @@ thread_local RememberedCache remembered;
 VLMFoldedSearchTerm::VLMFoldedSearchTerm(const QString& term) : folded_(VLMFoldedForSearch(term))
 {
     fitsLatin1_ = isLatin1Text(folded_);
+    fitsASCII_ = isASCII(folded_);
     if (fitsLatin1_)
         latin1_ = folded_.toLatin1();
 }
@@ -123,7 +163,12 @@ bool VLMFoldedTextView::contains(const VLMFoldedSearchTerm& term) const
 {
     if (term.folded().isEmpty())
         return true;
-    if (wide_)
+    if (form_ == Form::UnfoldedASCII)
+        // Folded ASCII text is ASCII: a term with anything else is not in it.
+        return term.fitsASCII()
+            && containsFoldingASCII(reinterpret_cast<const char16_t*>(bytes_), size_t(size_ / 2), term.latin1().constData(),
+                                    size_t(term.latin1().size()));
+    if (form_ == Form::Wide)
         return wideView().contains(term.folded());
     // A character above Latin-1 cannot be in text that has none.
     if (!term.fitsLatin1())
@@ -133,7 +178,18 @@ bool VLMFoldedTextView::contains(const VLMFoldedSearchTerm& term) const
 
 QString VLMFoldedTextView::toString() const
 {
-    return wide_ ? wideView().toString() : QString::fromLatin1(bytes_, size_);
+    switch (form_) {
+    case Form::Wide: return wideView().toString();
+    case Form::UnfoldedASCII: {
+        QString out = wideView().toString();
+        char16_t* p = reinterpret_cast<char16_t*>(out.data());
+        for (qsizetype i = 0; i < out.size(); ++i)
+            p[i] = lowerASCII(p[i]);
+        return out;
+    }
+    case Form::Latin1: break;
+    }
+    return QString::fromLatin1(bytes_, size_);
 }
 
 VLMFoldedText::VLMFoldedText(const QString& text)
@@ -223,7 +279,7 @@ quint32 VLMFoldedTextCache::recordIndexFor(const TDOObject* object)
         return cursor_ = *it;
     cursor_ = quint32(records_.size());
     index_.insert(object, cursor_);
-    records_.push_back(Record{object, {}, {}, 0});
+    records_.push_back(Record{object, {}, {}, 0, {}});
     return cursor_;
 }
 
@@ -244,35 +300,36 @@ char* VLMFoldedTextCache::allocate(size_t bytes, size_t alignment)
     return chunks_.back().bytes.get();
 }
 
-void VLMFoldedTextCache::store(Record& record, Field field, const QString& text)
+void VLMFoldedTextCache::store(Record& record, Field field)
 {
     const int f = int(field);
     invalidate(record, field);
-    bool wide = false;
+    // Folded by the object (once, when its text changed or the cache brought it).
+    VLMNamedObject::FoldedSearchText folded = static_cast<const VLMNamedObject*>(record.object)->foldedSearchText(indexOf(field));
+    quint8 form = 0;
     char* at = nullptr;
     size_t size = 0;
-    if (isASCII(text)) {
-        size = size_t(text.size());
+    if (folded.ascii) {
+        // Read where it is, lower-cased as it is compared: no bytes of its own.
+        form = asciiBit(f);
+        record.ascii[f] = std::move(folded.text);
+        at = const_cast<char*>(reinterpret_cast<const char*>(record.ascii[f].constData()));
+        size = size_t(record.ascii[f].size()) * 2;
+    } else if (isLatin1Text(folded.text)) {
+        size = size_t(folded.text.size());
         at = allocate(size, 1);
-        foldASCII(text, at);
+        const char16_t* in = reinterpret_cast<const char16_t*>(folded.text.constData());
+        for (size_t i = 0; i < size; ++i)
+            at[i] = char(in[i]);
     } else {
-        const QString folded = VLMFoldedForSearch(text);
-        if (isLatin1Text(folded)) {
-            size = size_t(folded.size());
-            at = allocate(size, 1);
-            const char16_t* in = reinterpret_cast<const char16_t*>(folded.constData());
-            for (size_t i = 0; i < size; ++i)
-                at[i] = char(in[i]);
-        } else {
-            wide = true;
-            size = size_t(folded.size()) * 2;
-            at = allocate(size, alignof(char16_t));
-            std::memcpy(at, folded.constData(), size);
-        }
+        form = wideBit(f);
+        size = size_t(folded.text.size()) * 2;
+        at = allocate(size, alignof(char16_t));
+        std::memcpy(at, folded.text.constData(), size);
     }
     record.text[f] = at;
     record.size[f] = quint32(size);
-    record.flags = quint8((record.flags & ~wideBit(f)) | validBit(f) | (wide ? wideBit(f) : 0));
+    record.flags = quint8((record.flags & ~(wideBit(f) | asciiBit(f))) | validBit(f) | form);
     ++folds_;
 }
 
@@ -281,8 +338,11 @@ void VLMFoldedTextCache::invalidate(Record& record, Field field)
     const int f = int(field);
     if (!(record.flags & validBit(f)))
         return;
-    unused_ += qsizetype(record.size[f]);
-    record.flags &= quint8(~validBit(f));
+    if (record.flags & asciiBit(f))
+        record.ascii[f] = QString(); // read where it was: none of the cache's bytes are left unused
+    else
+        unused_ += qsizetype(record.size[f]);
+    record.flags &= quint8(~(validBit(f) | asciiBit(f)));
 }
 
 VLMFoldedTextView VLMFoldedTextCache::foldedText(quint32 index, Field field)
@@ -290,8 +350,10 @@ VLMFoldedTextView VLMFoldedTextCache::foldedText(quint32 index, Field field)
     Record& record = records_[index];
     const int f = int(field);
     if (!(record.flags & validBit(f)))
-        store(record, field, stringOf(record.object->storedValue(indexOf(field))));
-    return {record.text[f], qsizetype(record.size[f]), bool(record.flags & wideBit(f))};
+        store(record, field);
+    using Form = VLMFoldedTextView::Form;
+    const Form form = (record.flags & asciiBit(f)) ? Form::UnfoldedASCII : (record.flags & wideBit(f)) ? Form::Wide : Form::Latin1;
+    return {record.text[f], qsizetype(record.size[f]), form};
 }
 
 VLMFoldedTextView VLMFoldedTextCache::foldedText(const VLMNamedObject* object, Field field)
@@ -337,7 +399,7 @@ void VLMFoldedTextCache::compactIfWasteful()
     held_ = unused_ = 0;
     for (Record& r : records_) {
         for (int f = 0; f < 2; ++f) {
-            if (!(r.flags & validBit(f)))
+            if (!(r.flags & validBit(f)) || (r.flags & asciiBit(f)))
                 continue;
             char* at = allocate(r.size[f], (r.flags & wideBit(f)) ? alignof(char16_t) : 1);
             std::memcpy(at, r.text[f], r.size[f]);

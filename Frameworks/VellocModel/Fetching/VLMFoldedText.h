@@ -12,9 +12,16 @@
 // Staying right: the cache is one of the context's value-change handlers,
 // which hear every change of a stored value as it happens (edits, undo,
 // redo, cascades), and drops the folded text of a name or note that changed;
-// it is folded again when next asked for. A reset empties the cache. (A load
+// it is taken again when next asked for. A reset empties the cache. (A load
 // applies values without telling handlers, which only ever happens in a
 // fresh context, before any search.)
+//
+// Folding itself is the objects' (VLMNamedObject::foldedSearchText): an edit
+// folds the text it changes, the snapshot cache brings the folded text of
+// every name and note with it, so the first search after opening folds
+// nothing. ASCII text (nearly all) folds to itself lower-cased: for it the
+// cache keeps no bytes of its own but reads the plain text, lower-casing as it
+// compares.
 //
 // Staying fast: a search asks for every object once, usually in the order it
 // asked last time (a fetch walks the objects the same way each time). The
@@ -22,10 +29,10 @@
 // objects were first asked for, the folded bytes one after another in that
 // order, and remembers per thread the cache and record last asked for: the
 // next object in that order is found without reading the object at all, and
-// records and bytes are read front to back. Text whose folded characters all
-// fit Latin-1 (nearly all) is kept as Latin-1 bytes and searched byte-wise;
-// text that is all ASCII is folded by lower-casing, which is what the full
-// folding gives for it. GUI thread only, like the context (each thread that
+// records are read front to back (a fetch walks objects in the order they
+// were registered, which for a load is the order of their memory). Other text
+// whose folded characters all fit Latin-1 is kept as Latin-1 bytes and
+// searched byte-wise. GUI thread only, like the context (each thread that
 // searches its own context remembers its own cache).
 
 #include "Platform/ObservationToken.h"
@@ -54,33 +61,40 @@ public:
 
     const QString& folded() const { return folded_; }
     bool fitsLatin1() const { return fitsLatin1_; }
+    bool fitsASCII() const { return fitsASCII_; }
     const QByteArray& latin1() const { return latin1_; }
 
 private:
     QString folded_;
     QByteArray latin1_;
     bool fitsLatin1_ = true;
+    bool fitsASCII_ = true;
 };
 
-// Folded text where it is kept: Latin-1 bytes, or UTF-16 code units when wide.
+// Folded text where it is kept: Latin-1 bytes, or UTF-16 code units when
+// wide, or ASCII text as UTF-16 code units, not yet lower-cased.
 class VLMFoldedTextView {
 public:
+    enum class Form : quint8 { Latin1, Wide, UnfoldedASCII };
     VLMFoldedTextView() = default;
-    VLMFoldedTextView(const char* bytes, qsizetype byteSize, bool wide) : bytes_(bytes), size_(byteSize), wide_(wide) {}
+    VLMFoldedTextView(const char* bytes, qsizetype byteSize, bool wide)
+        : bytes_(bytes), size_(byteSize), form_(wide ? Form::Wide : Form::Latin1) {}
+    VLMFoldedTextView(const char* bytes, qsizetype byteSize, Form form) : bytes_(bytes), size_(byteSize), form_(form) {}
 
     // Whether the folded term is a part of this folded text (an empty term is
     // part of every text), as QString::contains over the folded strings answers.
     bool contains(const VLMFoldedSearchTerm& term) const;
     // The folded text as a string (VLMFoldedForSearch's answer).
     QString toString() const;
-    bool isWide() const { return wide_; }
+    bool isWide() const { return form_ != Form::Latin1; }
+    Form form() const { return form_; }
     qsizetype byteSize() const { return size_; }
 
 private:
     QStringView wideView() const { return QStringView(reinterpret_cast<const char16_t*>(bytes_), size_ / 2); }
     const char* bytes_ = nullptr;
     qsizetype size_ = 0;
-    bool wide_ = false;
+    Form form_ = Form::Latin1;
 };
 
 // One folded text that owns its bytes (for objects the cache does not keep).
@@ -124,8 +138,9 @@ public:
     // The same for an action, folder or tag of this context.
     VLMFoldedTextView foldedText(const VLMNamedObject* object, Field field);
 
-    // For tests and benchmarks: objects with a record, texts folded so far,
-    // bytes of folded text held (those no longer used included).
+    // For tests and benchmarks: objects with a record, texts taken so far
+    // (each folded once by its object, or read as ASCII), bytes of folded
+    // text held (those no longer used included; ASCII text holds none).
     qsizetype recordCount() const { return qsizetype(records_.size()); }
     quint64 foldCount() const { return folds_; }
     qsizetype heldBytes() const { return held_; }
@@ -136,7 +151,8 @@ private:
         const TDOObject* object = nullptr;
         const char* text[2] = {nullptr, nullptr};
         quint32 size[2] = {0, 0}; // in bytes
-        quint8 flags = 0;         // valid and wide bits per field
+        quint8 flags = 0;         // valid, wide and ASCII bits per field
+        QString ascii[2];         // an ASCII text read where it is (kept alive here)
     };
     struct Chunk {
         std::unique_ptr<char[]> bytes;
@@ -144,7 +160,7 @@ private:
     };
     quint32 recordIndexFor(const TDOObject* object);
     char* allocate(size_t bytes, size_t alignment);
-    void store(Record& record, Field field, const QString& text);
+    void store(Record& record, Field field);
     void invalidate(Record& record, Field field);
     void noteObject(TDOObject* object, const QString& key, const QVariant& fromValue, const QVariant& toValue) override;
     void objectsDidChange(const QVariantMap& userInfo);

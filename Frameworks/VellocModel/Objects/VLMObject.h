@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 class VLMEditingContext;
@@ -170,6 +171,22 @@ public:
 
     virtual QString hierarchicalName() const { return name(); }
 
+    // ---- the name and note as search reads them ----
+    // The name's or note's text (`index`: NameIndex or NoteIndex) folded as
+    // VLMFoldedForSearch folds it, kept with the object: made when the text
+    // is edited (texts a load brings are folded when first asked for, unless
+    // the cache brought their folded text along). ASCII text folds to itself
+    // lower-cased, so for it `ascii` is set and `text` is the plain text
+    // (nothing is copied or kept: a reader lower-cases as it reads).
+    struct FoldedSearchText {
+        QString text;
+        bool ascii = false;
+    };
+    FoldedSearchText foldedSearchText(int index) const;
+    // For a loader that read the folded text beside the text (the cache), on
+    // the thread that fills this object: ASCII, or the folded text.
+    void setLoadedFoldedSearchText(int index, bool ascii, QString folded);
+
     // The name to show: the name, or when it is empty the text of the
     // object's kind for an empty name ("Untitled Folder", …).
     QString displayName() const { return nameOrEmptyFallback(); }
@@ -184,11 +201,26 @@ public:
 
 protected:
     using VLMObject::VLMObject;
+    // A changed name or note forgets its folded text (made again at once
+    // outside loads). Subclasses overriding this call it.
+    void storedValueDidChange(int index, const QVariant& value) override;
     // Stores a note; attributes equal to the storage's base style are dropped when `relativeToBase`.
     bool storeNote(const VLMNamedObjectNoteTextStorage& storage, bool relativeToBase, platform::Error* outError);
     QVariant derivedValueForKey(const QString& key) const override;
     bool isDerivedKey(const QString& key) const override;
     QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override;
+
+private:
+    enum FoldState : quint8 { FoldUnknown = 0, FoldASCII = 1, FoldHeld = 2 }; // two bits per text
+    // In the low four of TDOObject's subclass bits.
+    FoldState foldState(int field) const { return FoldState((subclassBits_ >> (2 * field)) & 3); }
+    void setFoldState(int field, FoldState state) const
+    {
+        subclassBits_ = quint8((subclassBits_ & ~(3 << (2 * field))) | (state << (2 * field)));
+    }
+    void setFoldedText(int field, QString text) const;
+    // Only texts that are not ASCII hold a folded form: most objects hold none.
+    mutable std::unique_ptr<QString[]> folded_; // name, note
 };
 
 // Orders siblings: by rank, then by identifier so equal ranks still sort stably.

@@ -130,6 +130,7 @@ QString VLMTask::hierarchicalName() const
 
 void VLMTask::storedValueDidChange(int index, const QVariant& value)
 {
+    VLMNamedObject::storedValueDidChange(index, value);
     auto time = [&] { return value.isValid() ? value.toDateTime().toMSecsSinceEpoch() : VLMNoTime; };
     switch (index) {
     case ParentIndex: hot_.parent = static_cast<VLMTask*>(objectFromVariant(value)); break;

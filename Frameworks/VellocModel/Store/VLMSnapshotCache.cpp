@@ -7,6 +7,7 @@
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Objects/VLMModel.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTask.h"
 
@@ -17,6 +18,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -34,7 +36,9 @@ const char magic[8] = {'V', 'L', 'M', 'C', 'A', 'C', 'H', 'E'};
 // the objects' values in segments, each with its own length and hash, so that
 // each decoding thread reads, checks and decodes its own segments without the
 // whole file in memory; XXH3 in place of CRC-32.
-constexpr quint32 formatVersion = 5;
+// 6: strings as Latin-1 where they fit, and the folded text for search of
+// each name and note of actions, folders and tags beside it (see writeFolded).
+constexpr quint32 formatVersion = 6;
 constexpr quint32 noObject = 0xFFFFFFFFu;
 
 // The preamble: magic, version, a zero word, then the header's length and
@@ -77,7 +81,36 @@ public:
         u32(quint32(b.size()));
         bytes.append(b);
     }
+    // A value's text: one byte a character when every one fits Latin-1 (the
+    // length's top bit says so), else UTF-16. Names and notes are nearly
+    // always Latin-1: the file is a third smaller, and reading it cheaper.
+    void text(const QString& s)
+    {
+        const char16_t* in = reinterpret_cast<const char16_t*>(s.constData());
+        const qsizetype n = s.size();
+        bool latin1 = true;
+        for (qsizetype i = 0; i < n && latin1; ++i)
+            latin1 = in[i] < 0x100;
+        if (!latin1) {
+            str(s);
+            return;
+        }
+        u32(quint32(n) | latin1Flag);
+        const qsizetype at = bytes.size();
+        bytes.resize(at + n);
+        char* out = bytes.data() + at;
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = char(in[i]);
+    }
+    static constexpr quint32 latin1Flag = 0x80000000u;
     QByteArray bytes;
+};
+
+// How the folded text for search of a name or note follows its text.
+enum FoldedKind : quint8 {
+    FoldedASCII = 0, // the text is ASCII, folded by lower-casing it (nothing follows; the reader checks it is ASCII)
+    FoldedSame = 1,  // the folded text is the text itself
+    FoldedOwn = 2,   // the folded text follows, as a text
 };
 
 // Every read is checked against the bytes left: a length or count that does
@@ -116,13 +149,36 @@ public:
             ok_ = false;
         return ok_ ? n : 0;
     }
-    QString str()
+    QString str() { const quint32 n = u32(); return ok_ ? strOfLength(n) : QString(); }
+    QString strOfLength(quint32 n)
     {
-        const quint32 n = u32();
         if (!has(qsizetype(n) * 2))
             return {};
         QString s(reinterpret_cast<const QChar*>(p_), qsizetype(n));
         p_ += qsizetype(n) * 2;
+        return s;
+    }
+    // A value's text as Writer::text writes it; `*ascii` (when asked) whether
+    // it is all ASCII, which only Latin-1 text can be.
+    QString text(bool* ascii)
+    {
+        const quint32 word = u32();
+        if (!(word & Writer::latin1Flag)) {
+            if (ascii)
+                *ascii = false;
+            return ok_ ? strOfLength(word) : QString();
+        }
+        const qsizetype n = qsizetype(word & ~Writer::latin1Flag);
+        if (!has(n))
+            return {};
+        if (ascii) {
+            unsigned char high = 0;
+            for (qsizetype i = 0; i < n; ++i)
+                high |= static_cast<unsigned char>(p_[i]);
+            *ascii = high < 0x80;
+        }
+        QString s = QString::fromLatin1(p_, n);
+        p_ += n;
         return s;
     }
     void skipString()
@@ -493,19 +549,10 @@ struct VLMSnapshotSummaries {
     }
 
     // After every record: what holds between objects, and what is kept beside them.
-    // `byEntity`: the objects of each entity of the model.
-    static bool finish(VLMEditingContext* context, const std::vector<std::vector<TDOObject*>>& byEntity,
-                       std::vector<Found>& found, bool usable)
+    static bool finish(VLMEditingContext* context, std::vector<Found>& found, bool usable)
     {
         if (usable) {
-            const auto& entities = context->model()->entities();
-            auto of = [&](const QString& name) -> const std::vector<TDOObject*>& {
-                static const std::vector<TDOObject*> none;
-                for (size_t e = 0; e < entities.size(); ++e)
-                    if (entities[e]->name() == name)
-                        return byEntity[e];
-                return none;
-            };
+            auto of = [&](const QString& name) { return context->registeredObjects(name); };
             // A project's next action knows it is one.
             std::vector<std::pair<VLMTask*, VLMTime>> boundaries;
             for (Found& f : found) {
@@ -577,6 +624,33 @@ struct VLMSnapshotSummaries {
     }
 };
 
+namespace {
+// The objects whose name and note are searched: actions, folders and tags.
+bool isNamedEntity(const TDOEntity* entity)
+{
+    static const TDOEntity* const task = VLMModel().entityNamed(VLMTaskEntityName);
+    static const TDOEntity* const folder = VLMModel().entityNamed(VLMFolderEntityName);
+    static const TDOEntity* const tag = VLMModel().entityNamed(VLMContextEntityName);
+    return entity == task || entity == folder || entity == tag;
+}
+
+// After a name's or note's text: how it folds for search (FoldedKind), so
+// opening need not fold every text again. ASCII text (nearly all) costs one
+// byte; other text its folded form only where that differs from the text.
+void writeFolded(Writer& w, const VLMNamedObject* object, int index)
+{
+    const VLMNamedObject::FoldedSearchText folded = object->foldedSearchText(index);
+    if (folded.ascii) {
+        w.u8(FoldedASCII);
+    } else if (folded.text == object->storedValue(index).toString()) {
+        w.u8(FoldedSame);
+    } else {
+        w.u8(FoldedOwn);
+        w.text(folded.text);
+    }
+}
+} // namespace
+
 QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSnapshotTransaction>& covered)
 {
     Writer header;
@@ -624,6 +698,7 @@ QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSn
     Segment open;
     for (const auto& [e, o] : objects) {
         const TDOEntity* entity = o->entity();
+        const bool named = isNamedEntity(entity);
         quint8 count = 0;
         for (const TDOAttribute& a : entity->attributes())
             count += o->hasStoredValue(a.index);
@@ -634,7 +709,11 @@ QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSn
             const QVariant& v = o->storedValue(a.index);
             values.u8(quint8(a.index));
             switch (a.type) {
-            case TDOAttributeType::String: values.str(v.toString()); break;
+            case TDOAttributeType::String:
+                values.text(v.toString());
+                if (named && (a.index == VLMNamedObject::NameIndex || a.index == VLMNamedObject::NoteIndex))
+                    writeFolded(values, static_cast<const VLMNamedObject*>(o), a.index);
+                break;
             case TDOAttributeType::Boolean: values.u8(v.toBool()); break;
             case TDOAttributeType::Integer: values.i64(v.toLongLong()); break;
             case TDOAttributeType::Double: values.f64(v.toDouble()); break;
@@ -945,13 +1024,43 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
     header_ = nullptr;
     std::vector<char>().swap(headerBuffer_);
 
-    // The entity each reference must point at, by pointer (a name comparison per reference adds up).
-    QHash<const TDOAttribute*, const TDOEntity*> destinationTable;
-    for (const auto& e : entities)
-        for (const TDOAttribute& a : e->attributes())
-            if (a.type == TDOAttributeType::Reference && !a.destinationEntity.isEmpty())
-                destinationTable.insert(&a, context->model()->entityNamed(a.destinationEntity));
-    const QHash<const TDOAttribute*, const TDOEntity*>& destinations = destinationTable;
+    // What each reference must point at and which inverse list of the
+    // destination it joins, by entity and attribute: checked against the
+    // table of entities, never by reading the destination object (which
+    // another thread made, so reading it would cost a cache miss per reference).
+    std::vector<std::vector<int>> destinationOf(entities.size());   // entity index, -1: any
+    std::vector<std::vector<std::vector<qint16>>> slotOf(entities.size()); // [source][attribute][destination]
+    for (size_t e = 0; e < entities.size(); ++e) {
+        const auto& attributes = entities[e]->attributes();
+        destinationOf[e].assign(attributes.size(), -1);
+        slotOf[e].resize(attributes.size());
+        for (const TDOAttribute& a : attributes) {
+            if (a.type != TDOAttributeType::Reference)
+                continue;
+            for (size_t d = 0; d < entities.size(); ++d) {
+                slotOf[e][size_t(a.index)].push_back(qint16(entities[d]->inverseSlot(entities[e].get(), a.index)));
+                if (!a.destinationEntity.isEmpty() && entities[d]->name() == a.destinationEntity)
+                    destinationOf[e][size_t(a.index)] = int(d);
+            }
+        }
+    }
+    auto indexOfEntity = [&](const TDOEntity* entity) {
+        for (size_t e = 0; e < entities.size(); ++e)
+            if (entities[e].get() == entity)
+                return int(e);
+        return -1;
+    };
+    const int taskEntity = indexOfEntity(context->model()->entityNamed(VLMTaskEntityName));
+    const int folderEntity = indexOfEntity(context->model()->entityNamed(VLMFolderEntityName));
+    const int tagEntity = indexOfEntity(context->model()->entityNamed(VLMContextEntityName));
+    auto isNamedEntity = [&](int e) { return e == taskEntity || e == folderEntity || e == tagEntity; };
+
+    // The inverse lists are filled per range of destinations (see below);
+    // each segment sorts its references into those ranges as it decodes.
+    // More ranges than threads: a range holding a much referenced object (a
+    // tag of thousands of actions) does not hold the others up.
+    const size_t destinationRanges = threads * 4;
+    auto rangeOf = [&](quint32 ordinal) { return size_t(quint64(ordinal) * destinationRanges / objects.size()); };
 
     // Each segment is read, checked against its hash and decoded by one
     // thread, which fills that segment's objects only; references are
@@ -969,7 +1078,9 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
             qint16 index;                // the source's attribute
             qint16 slot;                 // the destination's inverse list
         };
+        // By range of destinations (range r from rangeStart[r]), each range in source order.
         std::vector<Reference> references;
+        std::vector<quint32> rangeStart;
     };
     std::vector<Segment> segments(table.size());
     {
@@ -984,15 +1095,20 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
             offset += table[k].length;
         }
     }
-    auto decodeSegment = [&](Segment& segment, std::vector<char>* buffer) {
+    // The references a thread collects for its segment, before they are sorted into ranges.
+    std::vector<std::vector<Segment::Reference>> collected(threads);
+    auto decodeSegment = [&](Segment& segment, std::vector<char>* buffer, std::vector<Segment::Reference>& references) {
+        references.clear();
         const char* p = bytes_.read(segment.offset, segment.length, buffer);
         if (!p || hashOf(p, segment.length) != segment.hash)
             return false;
         Reader values(p, p + segment.length);
         for (size_t i = segment.from; i < segment.to; ++i) {
             TDOObject* o = objects[i];
-            const TDOEntity* entity = o->entity();
+            const int e = entityOf[i];
+            const TDOEntity* entity = entities[size_t(e)].get();
             const int attributes = int(entity->attributes().size());
+            const bool named = isNamedEntity(e);
             const quint8 n = values.u8();
             if (!values.ok() || n > attributes)
                 return false;
@@ -1005,8 +1121,27 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
                 previous = index;
                 const TDOAttribute& a = entity->attribute(index);
                 QVariant v;
+                // A name or note: its folded text for search follows (see writeFolded).
+                std::optional<std::pair<bool, QString>> folded;
                 switch (a.type) {
-                case TDOAttributeType::String: v = QVariant::fromValue(values.str()); break;
+                case TDOAttributeType::String: {
+                    bool ascii = false;
+                    QString text = values.text(&ascii);
+                    if (named && (index == VLMNamedObject::NameIndex || index == VLMNamedObject::NoteIndex)) {
+                        switch (values.u8()) {
+                        case FoldedASCII:
+                            if (!ascii)
+                                return false; // only ASCII text folds by lower-casing
+                            folded.emplace(true, QString());
+                            break;
+                        case FoldedSame: folded.emplace(false, text); break;
+                        case FoldedOwn: folded.emplace(false, values.text(nullptr)); break;
+                        default: return false;
+                        }
+                    }
+                    v = QVariant::fromValue(std::move(text));
+                    break;
+                }
                 case TDOAttributeType::Boolean: v = values.boolean(); break;
                 case TDOAttributeType::Integer: v = QVariant::fromValue(values.i64()); break;
                 case TDOAttributeType::Double: v = values.f64(); break;
@@ -1021,12 +1156,12 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
                     const quint32 ordinal = values.u32();
                     if (ordinal >= objects.size())
                         return false;
-                    TDOObject* dest = objects[ordinal];
-                    if (const TDOEntity* want = destinations.value(&a); want && dest->entity() != want)
+                    const int want = destinationOf[size_t(e)][index];
+                    const int destination = entityOf[ordinal];
+                    if (want >= 0 && destination != want)
                         return false;
-                    v = TDOObject::referenceVariant(dest);
-                    segment.references.push_back(
-                        {quint32(i), ordinal, qint16(index), qint16(dest->entity()->inverseSlot(entity, index))});
+                    v = TDOObject::referenceVariant(objects[ordinal]);
+                    references.push_back({quint32(i), ordinal, qint16(index), slotOf[size_t(e)][index][size_t(destination)]});
                     break;
                 }
                 case TDOAttributeType::PropertyList: {
@@ -1042,9 +1177,23 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
                 if (!values.ok() || (!reference && !context->validateLoadedValue(o, index, v))
                     || !context->appendLoadedValue(o, index, std::move(v), /*addInverse=*/false))
                     return false;
+                if (folded)
+                    static_cast<VLMNamedObject*>(o)->setLoadedFoldedSearchText(index, folded->first, std::move(folded->second));
             }
         }
-        return values.atEnd();
+        if (!values.atEnd())
+            return false;
+        // Sorted into their ranges (stably: sources stay in order), held exactly.
+        segment.rangeStart.assign(destinationRanges + 1, 0);
+        for (const Segment::Reference& ref : references)
+            ++segment.rangeStart[rangeOf(ref.destination) + 1];
+        for (size_t r = 0; r < destinationRanges; ++r)
+            segment.rangeStart[r + 1] += segment.rangeStart[r];
+        std::vector<quint32> next(segment.rangeStart.begin(), segment.rangeStart.end() - 1);
+        segment.references.resize(references.size());
+        for (const Segment::Reference& ref : references)
+            segment.references[next[rangeOf(ref.destination)]++] = ref;
+        return true;
     };
     {
         // Jobs: owning the objects, registering each entity's (the largest
@@ -1062,41 +1211,44 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
             }
             if (k < first) {
                 const size_t e = registrations[k - 1];
-                return context->registerLoadedObjects(entities[e].get(), byEntity[e]);
+                const bool registered = context->registerLoadedObjects(entities[e].get(), byEntity[e]);
+                std::vector<TDOObject*>().swap(byEntity[e]); // the context's table holds them now
+                return registered;
             }
-            return decodeSegment(segments[k - first], &buffers[worker]);
+            return decodeSegment(segments[k - first], &buffers[worker], collected[worker]);
         });
         if (!adopted)
             context->adoptLoadedObjects(objects); // left by a failure: still the context's to free
+        std::vector<std::vector<Segment::Reference>>().swap(collected);
         if (!decoded)
             return false;
     }
-    // The inverse lists: each thread fills those of a range of destinations,
-    // taking the references to them in the order of their sources (the order a
-    // single pass gives), with the checks that walk other objects (no parent
-    // cycles), which only read now.
-    // More ranges than threads: a range holding a much referenced object (a
-    // tag of thousands of actions) does not hold the others up.
-    const size_t destinationRanges = threads * 4;
-    const bool linked = runJobs(destinationRanges, threads, [&](size_t k, size_t) {
-        const quint32 from = quint32(objects.size() * k / destinationRanges);
-        const quint32 to = quint32(objects.size() * (k + 1) / destinationRanges);
-        for (const Segment& segment : segments)
-            for (const Segment::Reference& ref : segment.references) {
-                if (ref.destination < from || ref.destination >= to)
-                    continue;
-                TDOObject* source = objects[ref.source];
-                TDOObject* destination = objects[ref.destination];
-                if (!context->validateLoadedValue(source, ref.index, TDOObject::referenceVariant(destination)))
+    // Then, on the same threads at once: the checks that walk other objects
+    // (no parent cycles), which only read now, segment by segment (their
+    // sources in order); and the inverse lists, each job filling those of a
+    // range of destinations, taking the references to them in the order of
+    // their sources (the order a single pass gives).
+    const bool linked = runJobs(segments.size() + destinationRanges, threads, [&](size_t k, size_t) {
+        if (k < segments.size()) {
+            for (const Segment::Reference& ref : segments[k].references)
+                if (!context->validateLoadedValue(objects[ref.source], ref.index, TDOObject::referenceVariant(objects[ref.destination])))
                     return false;
-                TDOEditingContext::addLoadedInverse(destination, ref.slot, source);
+            return true;
+        }
+        const size_t range = k - segments.size();
+        for (const Segment& segment : segments)
+            for (quint32 r = segment.rangeStart[range]; r < segment.rangeStart[range + 1]; ++r) {
+                const Segment::Reference& ref = segment.references[r];
+                TDOEditingContext::addLoadedInverse(objects[ref.destination], ref.slot, objects[ref.source]);
             }
         return true;
     });
     if (!linked)
         return false;
-    for (Segment& segment : segments)
+    for (Segment& segment : segments) {
         std::vector<Segment::Reference>().swap(segment.references);
+        std::vector<quint32>().swap(segment.rangeStart);
+    }
 
     // The derived values: when they were computed, then one record per object
     // of a size its entity says. Their checksum is summed over pieces of them
@@ -1163,7 +1315,7 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
                                                  std::min<size_t>(count, (k + 1) * objectsPerChunk), usable, &found[k]);
     });
     std::vector<std::vector<char>>().swap(buffers);
-    return read && VLMSnapshotSummaries::finish(context, byEntity, found, usable);
+    return read && VLMSnapshotSummaries::finish(context, found, usable);
 }
 
 bool VLMResealSnapshot(QByteArray* data)

@@ -52,8 +52,6 @@ TDOEditingContext::~TDOEditingContext()
     // Objects may observe each other; drop every observer link before freeing.
     for (auto& object : owned_)
         object->flags_ |= TDOObject::InvalidatedFlag;
-    for (auto& object : unloaded_)
-        object->flags_ |= TDOObject::InvalidatedFlag;
 }
 
 void TDOEditingContext::removeAllActionsFromUndoManager()
@@ -205,13 +203,12 @@ bool TDOEditingContext::insertObject(TDOObject* object, platform::Error* outErro
     std::unique_ptr<TDOObject> holder(object);
     if (object->identifier_.isEmpty())
         object->identifier_ = TDOCreateIdentifier();
-    if (registry_.value(object->entity_).contains(object->identifier_)) {
+    if (registry_.value(object->entity_).byIdentifier.contains(object->identifier_)) {
         return platform::setError(outError, platform::Error::make(TDOErrorDomain, TDOErrorDuplicateIdentifier,
                                                                   TDOTr::tr("An object with the identifier “%1” already exists.")
                                                                       .arg(object->identifier_)));
     }
     object->context_ = this;
-    object->ownedIndex_ = static_cast<uint32_t>(owned_.size());
     owned_.push_back(std::move(holder));
     object->flags_ = TDOObject::InsertedFlag;
     objectWillBeInserted(object);
@@ -227,7 +224,13 @@ bool TDOEditingContext::insertObject(TDOObject* object, platform::Error* outErro
 
 void TDOEditingContext::registerObject(TDOObject* object)
 {
-    registry_[object->entity_].insert(object->identifier_, object);
+    Registered& registered = registry_[object->entity_];
+    registered.byIdentifier.insert(object->identifier_, object);
+    const size_t index = object->registeredIndex_;
+    if (index >= registered.inOrder.size() || registered.inOrder[index] != object) {
+        object->registeredIndex_ = static_cast<uint32_t>(registered.inOrder.size());
+        registered.inOrder.push_back(object);
+    }
     object->flags_ |= TDOObject::RegisteredFlag;
     object->flags_ &= ~TDOObject::DeletedFlag;
     for (const TDOObject::Slot& slot : object->slots_) {
@@ -249,8 +252,16 @@ void TDOEditingContext::unregisterObject(TDOObject* object)
             dest->removeInverse(dest->entity_->inverseSlot(object->entity_, slot.index), object);
     }
     auto it = registry_.find(object->entity_);
-    if (it != registry_.end())
-        it->remove(object->identifier_);
+    if (it != registry_.end() && it->byIdentifier.remove(object->identifier_)) {
+        // The last one takes its place: removals stay constant-time.
+        std::vector<TDOObject*>& inOrder = it->inOrder;
+        const size_t index = object->registeredIndex_;
+        if (index < inOrder.size() && inOrder[index] == object) {
+            inOrder[index] = inOrder.back();
+            inOrder[index]->registeredIndex_ = static_cast<uint32_t>(index);
+            inOrder.pop_back();
+        }
+    }
     object->flags_ |= TDOObject::DeletedFlag;
 }
 
@@ -507,7 +518,7 @@ TDOObject* TDOEditingContext::objectWithPersistentIdentifier(const QString& enti
     if (!entity)
         return nullptr;
     auto it = registry_.constFind(entity);
-    return it == registry_.constEnd() ? nullptr : it->value(identifier, nullptr);
+    return it == registry_.constEnd() ? nullptr : it->byIdentifier.value(identifier, nullptr);
 }
 
 std::vector<TDOObject*> TDOEditingContext::registeredObjects(const QString& entityName) const
@@ -517,16 +528,13 @@ std::vector<TDOObject*> TDOEditingContext::registeredObjects(const QString& enti
     auto it = registry_.constFind(entity);
     if (it == registry_.constEnd())
         return out;
-    out.reserve(static_cast<size_t>(it->size()));
-    for (TDOObject* o : *it)
-        out.push_back(o);
-    return out;
+    return it->inOrder;
 }
 
 size_t TDOEditingContext::registeredObjectCount(const QString& entityName) const
 {
     auto it = registry_.constFind(model_->entityNamed(entityName));
-    return it == registry_.constEnd() ? 0 : static_cast<size_t>(it->size());
+    return it == registry_.constEnd() ? 0 : it->inOrder.size();
 }
 
 std::vector<TDOObject*> TDOEditingContext::executeFetchRequest(const TDOFetchRequest& request, platform::Error* outError) const
@@ -608,7 +616,6 @@ TDOObject* TDOEditingContext::loadObject(const TDOEntity* entity, const QString&
     TDOObject* object = entity->newObject();
     object->identifier_ = identifier;
     object->context_ = this;
-    object->ownedIndex_ = static_cast<uint32_t>(owned_.size());
     owned_.emplace_back(object);
     registerObject(object);
     objectWasInserted(object);
@@ -617,7 +624,8 @@ TDOObject* TDOEditingContext::loadObject(const TDOEntity* entity, const QString&
 
 TDOObject* TDOEditingContext::loadNewObject(const TDOEntity* entity, const QString& identifier)
 {
-    QHash<QString, TDOObject*>& objects = registry_[entity];
+    Registered& table = registry_[entity];
+    QHash<QString, TDOObject*>& objects = table.byIdentifier;
     const qsizetype before = objects.size();
     TDOObject*& registered = objects[identifier];
     if (objects.size() == before)
@@ -627,7 +635,8 @@ TDOObject* TDOEditingContext::loadNewObject(const TDOEntity* entity, const QStri
     object->identifier_ = identifier;
     object->context_ = this;
     object->flags_ |= TDOObject::RegisteredFlag;
-    object->ownedIndex_ = static_cast<uint32_t>(owned_.size());
+    object->registeredIndex_ = static_cast<uint32_t>(table.inOrder.size());
+    table.inOrder.push_back(object);
     owned_.emplace_back(object);
     objectWasInserted(object);
     return object;
@@ -645,8 +654,7 @@ void TDOEditingContext::adoptLoadedObjects(const std::vector<TDOObject*>& object
 {
     owned_.reserve(owned_.size() + objects.size());
     for (TDOObject* object : objects) {
-        object->ownedIndex_ = static_cast<uint32_t>(owned_.size());
-        owned_.emplace_back(object);
+            owned_.emplace_back(object);
         objectWasInserted(object);
     }
 }
@@ -657,7 +665,8 @@ bool TDOEditingContext::registerLoadedObjects(const TDOEntity* entity, const std
     const auto table = registry_.constFind(entity);
     if (table == registry_.constEnd())
         return false;
-    auto& registered = const_cast<QHash<QString, TDOObject*>&>(*table);
+    auto& entry = const_cast<Registered&>(*table);
+    auto& registered = entry.byIdentifier;
     for (TDOObject* object : objects) {
         const qsizetype before = registered.size();
         TDOObject*& slot = registered[object->identifier_];
@@ -665,6 +674,8 @@ bool TDOEditingContext::registerLoadedObjects(const TDOEntity* entity, const std
             return false;
         slot = object;
         object->flags_ |= TDOObject::RegisteredFlag;
+        object->registeredIndex_ = static_cast<uint32_t>(entry.inOrder.size());
+        entry.inOrder.push_back(object);
     }
     return true;
 }
@@ -702,8 +713,9 @@ void TDOEditingContext::loadValue(TDOObject* object, int index, const QVariant& 
 
 void TDOEditingContext::reserveObjects(const TDOEntity* entity, size_t count)
 {
-    QHash<QString, TDOObject*>& objects = registry_[entity];
-    objects.reserve(objects.size() + qsizetype(count));
+    Registered& objects = registry_[entity];
+    objects.byIdentifier.reserve(objects.byIdentifier.size() + qsizetype(count));
+    objects.inOrder.reserve(objects.inOrder.size() + count);
     owned_.reserve(owned_.size() + count);
 }
 
@@ -712,25 +724,23 @@ void TDOEditingContext::unloadObject(TDOObject* object)
     objectWillBeRemoved(object);
     unregisterObject(object);
     objectWasRemoved(object);
-    // Swap with the last owned object: replaying many deletions stays linear.
-    const size_t index = object->ownedIndex_;
-    if (index < owned_.size() && owned_[index].get() == object) {
-        if (index + 1 != owned_.size()) {
-            std::swap(owned_[index], owned_.back());
-            owned_[index]->ownedIndex_ = static_cast<uint32_t>(index);
-        }
-        // Kept until the load ends: derived values restored with the objects
-        // may still point at it (a project's next action) until recomputed.
-        unloaded_.push_back(std::move(owned_.back()));
-        owned_.pop_back();
-    }
+    // Kept until the load ends: derived values restored with the objects may
+    // still point at it (a project's next action) until recomputed.
+    object->flags_ |= TDOObject::UnloadedFlag;
+    ++unloadedCount_;
 }
 
 void TDOEditingContext::releaseUnloadedObjects()
 {
-    for (auto& object : unloaded_)
-        object->flags_ |= TDOObject::InvalidatedFlag;
-    unloaded_.clear();
+    if (!unloadedCount_)
+        return;
+    // One pass however many there are: replaying many deletions stays linear.
+    auto kept = std::stable_partition(owned_.begin(), owned_.end(),
+                                      [](const std::unique_ptr<TDOObject>& o) { return !(o->flags_ & TDOObject::UnloadedFlag); });
+    for (auto it = kept; it != owned_.end(); ++it)
+        (*it)->flags_ |= TDOObject::InvalidatedFlag;
+    owned_.erase(kept, owned_.end());
+    unloadedCount_ = 0;
 }
 
 void TDOEditingContext::objectWillBeInserted(TDOObject*) {}

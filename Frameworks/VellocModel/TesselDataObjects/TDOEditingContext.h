@@ -82,7 +82,10 @@ public:
 
     // ---- lookups ----
     TDOObject* objectWithPersistentIdentifier(const QString& entityName, const QString& identifier) const;
-    // Live (registered, not deleted) objects of the entity, in no particular order.
+    // Live (registered, not deleted) objects of the entity, in the order they
+    // were registered (a removal moves the last one into its place; a load
+    // registers in the order its file lists them, so walking them walks memory
+    // about front to back).
     std::vector<TDOObject*> registeredObjects(const QString& entityName) const;
     size_t registeredObjectCount(const QString& entityName) const;
     // The live objects of the request's entity its predicate accepts, in its
@@ -206,8 +209,12 @@ private:
     const TDOModel* model_;
     platform::UndoManager* undoManager_ = nullptr;
     std::vector<std::unique_ptr<TDOObject>> owned_;
-    std::vector<std::unique_ptr<TDOObject>> unloaded_;
-    QHash<const TDOEntity*, QHash<QString, TDOObject*>> registry_;
+    size_t unloadedCount_ = 0; // owned objects unloadObject took out, freed by releaseUnloadedObjects
+    struct Registered {
+        QHash<QString, TDOObject*> byIdentifier;
+        std::vector<TDOObject*> inOrder; // each object knows its place (registeredIndex_)
+    };
+    QHash<const TDOEntity*, Registered> registry_;
     QHash<TDOObject*, Unsaved> unsaved_;
     quint64 unsavedSequence_ = 0;
     TDOObjectSet pendingInserted_;

@@ -132,7 +132,7 @@ private:
     friend class TDOEditingContext;
     // The reference of this entity that names a container of `entityName` (-1 = none).
     int containerAttribute(const QString& entityName) const;
-    enum : uint8_t { InsertedFlag = 1, DeletedFlag = 2, InvalidatedFlag = 4, RegisteredFlag = 8 };
+    enum : uint8_t { InsertedFlag = 1, DeletedFlag = 2, InvalidatedFlag = 4, RegisteredFlag = 8, UnloadedFlag = 16 };
 
     struct Slot {
         int16_t index;
@@ -155,8 +155,13 @@ private:
     std::vector<Slot> slots_;
     std::vector<InverseList> inverses_;
     QSet<QString> changedKeys_;
-    uint32_t ownedIndex_ = 0;
+    uint32_t registeredIndex_ = 0; // in its entity's list of registered objects
     uint8_t flags_ = 0;
+
+protected:
+    // A byte a subclass may keep state of its own in (beside the flags, in
+    // what would be padding: no object grows for it).
+    mutable uint8_t subclassBits_ = 0;
 };
 
 Q_DECLARE_METATYPE(TDOObject*)

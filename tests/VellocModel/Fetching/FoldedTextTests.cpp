@@ -3,16 +3,18 @@
 // for the fast paths); the context's cache folds each text once and stays
 // right across renames, note edits, undo, redo, deletion and reset, also for
 // a live fetch that hears a change before the cache's own observer does.
-#include "../ModelTestSupport.h"
+#include "../StoreTestSupport.h"
 
 #include "VellocModel/Fetching/VLMFetchPredicates.h"
 #include "VellocModel/Fetching/VLMFoldedText.h"
 #include "VellocModel/Fetching/VLMLiveFetch.h"
 #include "VellocModel/Notes/VLMNoteText.h"
+#include "VellocModel/Store/VLMSnapshotCache.h"
 #include "VellocModel/TesselDataObjects/TDOFetchRequest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace modeltest;
@@ -267,4 +269,144 @@ TEST(FoldedTextCache, EachContextHasItsOwnAndForgetsItWhenItGoes)
     EXPECT_EQ(c.found(u("ferry")), QStringList{u("Buy ferry tickets")});
     EXPECT_EQ(c.found(u("train")), QStringList());
     EXPECT_EQ(b.found(u("plane")), QStringList{u("Buy plane tickets")});
+}
+
+namespace {
+
+// The names of the objects of `entity` that every term of `query` is part
+// of, in the name or the note, each folded afresh: what a search must find.
+QStringList foundByFoldingAfresh(VLMEditingContext* c, const QString& query, const QString& entity)
+{
+    QStringList names;
+    for (TDOObject* o : c->registeredObjects(entity)) {
+        auto* named = static_cast<VLMNamedObject*>(o);
+        const QString name = VLMFoldedForSearch(named->name()), note = VLMFoldedForSearch(named->note());
+        bool all = true;
+        for (const QString& term : VLMSearchTermsFromString(query))
+            all = all && (name.contains(VLMFoldedForSearch(term)) || note.contains(VLMFoldedForSearch(term)));
+        if (all)
+            names << named->name();
+    }
+    names.sort();
+    return names;
+}
+
+QStringList searched(VLMEditingContext* c, const QString& query, const QString& entity)
+{
+    TDOFetchRequest request;
+    request.entityName = entity;
+    request.predicate = VLMSearchPredicate(query, VLMSearchOptionIncludeNotes);
+    QStringList names;
+    for (TDOObject* o : c->executeFetchRequest(request))
+        names << static_cast<VLMNamedObject*>(o)->name();
+    names.sort();
+    return names;
+}
+
+// Every term of the table over actions, folders and tags: the search finds
+// what folding every text afresh finds, and each object's kept folded text
+// is the fresh folding.
+void expectSearchesAgreeWithFoldingAfresh(VLMEditingContext* c)
+{
+    for (const QString& entity : {VLMTaskEntityName, VLMFolderEntityName, VLMContextEntityName}) {
+        for (TDOObject* o : c->registeredObjects(entity)) {
+            auto* named = static_cast<VLMNamedObject*>(o);
+            for (int index : {int(VLMNamedObject::NameIndex), int(VLMNamedObject::NoteIndex)}) {
+                const QString text = named->storedValue(index).toString();
+                const VLMNamedObject::FoldedSearchText kept = named->foldedSearchText(index);
+                EXPECT_EQ(kept.ascii ? kept.text.toLower() : kept.text, VLMFoldedForSearch(text)) << text.toStdString();
+                // ASCII text is read as it is, lower-cased as it is compared.
+                EXPECT_EQ(kept.ascii, std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; }))
+                    << text.toStdString();
+            }
+        }
+        for (const char* termText : termSamples) {
+            const QString term = u(termText);
+            EXPECT_EQ(searched(c, term, entity), foundByFoldingAfresh(c, term, entity)) << "“" << termText << "” in " << entity.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// The snapshot cache keeps the folded text of every name and note: a
+// database whose names and notes are in every script of the table searches
+// alike opened from its transactions and from its cache, and again after a
+// name and a note are edited (and after the cache is written again); the
+// folded text a cache holds is taken as it is, not folded again.
+TEST(FoldedTextCache, TheSnapshotCarriesTheFoldedTextOfEveryScript)
+{
+    storetest::Package pkg;
+    const int samples = int(std::size(scriptSamples));
+    {
+        auto store = pkg.create();
+        VLMEditingContext* c = store->editingContext();
+        for (int i = 0; i < samples; ++i) {
+            VLMTask* t = VLMTask::createInboxInEditingContext(c, true);
+            t->setName(u(scriptSamples[i]));
+            t->setNote(u(scriptSamples[(i + 5) % samples]));
+            auto* folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+            folder->setName(u(scriptSamples[(i + 1) % samples]));
+            folder->setNote(u(scriptSamples[(i + 9) % samples]));
+            auto* tag = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+            tag->setName(u(scriptSamples[(i + 2) % samples]));
+        }
+        c->processPendingChanges();
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+        store->documentClosed(); // writes the cache
+    }
+    {
+        SCOPED_TRACE("from the transactions");
+        auto cold = pkg.openReadOnly(false);
+        ASSERT_TRUE(cold);
+        expectSearchesAgreeWithFoldingAfresh(cold->editingContext());
+    }
+    {
+        SCOPED_TRACE("from the cache, then edited");
+        VLMDataStoreAttachStatus status;
+        auto store = pkg.open(true, nullptr, &status);
+        ASSERT_TRUE(store);
+        ASSERT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+        VLMEditingContext* c = store->editingContext();
+        expectSearchesAgreeWithFoldingAfresh(c);
+        auto* first = static_cast<VLMTask*>(c->registeredObjects(VLMTaskEntityName).front());
+        first->setName(u("Ὀδυσσεύς STRASSE"));
+        first->setNote(u("İstanbul ÆSIR e\u0301clair"));
+        auto* folder = static_cast<VLMFolder*>(c->registeredObjects(VLMFolderEntityName).front());
+        folder->setNote(u("plain CAFE"));
+        c->processPendingChanges();
+        expectSearchesAgreeWithFoldingAfresh(c);
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+        store->documentClosed();
+    }
+    {
+        SCOPED_TRACE("from the cache written after the edits");
+        VLMDataStoreAttachStatus status;
+        auto store = pkg.open(true, nullptr, &status);
+        ASSERT_TRUE(store);
+        ASSERT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+        expectSearchesAgreeWithFoldingAfresh(store->editingContext());
+    }
+    // A folded text changed in the cache (checksums made to fit) is what the
+    // search reads: the open took it as written, without folding again.
+    const QString cachePath = VLMPackage::cacheDirectory(pkg.path) + QStringLiteral("/snapshot.vlcache");
+    QFile file(cachePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const QByteArray folded = VLMFoldedForSearch(u("Crème Brûlée à la carte")).toLatin1();
+    ASSERT_EQ(folded, QByteArray("creme brulee a la carte"));
+    const qsizetype at = bytes.indexOf(folded);
+    ASSERT_GT(at, 0);
+    bytes.replace(at, 5, "tarte");
+    ASSERT_TRUE(VLMResealSnapshot(&bytes));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    VLMDataStoreAttachStatus status;
+    auto crafted = pkg.open(true, nullptr, &status);
+    ASSERT_TRUE(crafted);
+    ASSERT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+    EXPECT_FALSE(searched(crafted->editingContext(), u("tarte brulee"), VLMTaskEntityName).isEmpty());
+    EXPECT_TRUE(searched(crafted->editingContext(), u("creme brulee"), VLMTaskEntityName).isEmpty());
 }

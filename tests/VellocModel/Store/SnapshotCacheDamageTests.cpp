@@ -2,14 +2,16 @@
 // a valid checksum must be refused (and the database rebuilt from its
 // transactions) whenever a length, count, date, kind or reference in it is out
 // of range, never read, allocate or compute beyond its bytes; so must one
-// damaged, cut short, foreign or of the previous layout, and damage in any of
+// damaged, cut short, foreign or of an earlier layout, and damage in any of
 // the segments a large cache is cut into. And a covered transaction damaged
 // in a way its size and modification time do not show is still reported while
 // the cache is current.
 #include "StoreTestSupport.h"
 #include "TestEnvironment.h"
 
+#include "VellocModel/Fetching/VLMFetchPredicates.h"
 #include "VellocModel/Store/VLMSnapshotCache.h"
+#include "VellocModel/TesselDataObjects/TDOFetchRequest.h"
 #include "VellocModel/VLMErrors.h"
 
 #include <QtEndian>
@@ -70,6 +72,7 @@ struct Layout {
     std::vector<qsizetype> segmentEntries; // each segment's count of objects, then its length and hash
     qsizetype values0 = 0;                 // the first segment's first byte
     std::map<std::pair<QString, int>, qsizetype> values; // (identifier, attribute) → offset of the value
+    std::map<std::pair<QString, int>, qsizetype> folds;  // a name's or note's folded kind byte
     qsizetype summaries = 0;
 
     explicit Layout(const QByteArray& b, const TDOModel* model)
@@ -112,13 +115,27 @@ struct Layout {
         }
         EXPECT_EQ(p, preamble + headerLength) << "the header ends with the segment table";
         values0 = p;
+        // A text: its length, the top bit set for one byte a character (Latin-1), else UTF-16.
+        auto text = [&] {
+            const quint32 word = qFromLittleEndian<quint32>(b.constData() + p);
+            p += 4 + ((word & 0x80000000u) ? qsizetype(word & 0x7FFFFFFFu) : 2 * qsizetype(word));
+        };
         for (quint32 i = 0; i < count; ++i) {
             const quint8 n = quint8(b[p++]);
+            const QString& entity = entities[i]->name();
+            const bool named = entity == VLMTaskEntityName || entity == VLMFolderEntityName || entity == VLMContextEntityName;
             for (quint8 k = 0; k < n; ++k) {
                 const int index = quint8(b[p++]);
                 values[{identifiers[i], index}] = p;
                 switch (entities[i]->attribute(index).type) {
-                case TDOAttributeType::String: p += 4 + 2 * qsizetype(qFromLittleEndian<quint32>(b.constData() + p)); break;
+                case TDOAttributeType::String:
+                    text();
+                    if (named && (index == VLMNamedObject::NameIndex || index == VLMNamedObject::NoteIndex)) {
+                        folds[{identifiers[i], index}] = p;
+                        if (quint8(b[p++]) == 2) // the folded text follows
+                            text();
+                    }
+                    break;
                 case TDOAttributeType::PropertyList: p += 4 + qsizetype(qFromLittleEndian<quint32>(b.constData() + p)); break;
                 case TDOAttributeType::Boolean: p += 1; break;
                 case TDOAttributeType::Reference: p += 4; break;
@@ -135,6 +152,12 @@ struct Layout {
         auto it = values.find({id, index});
         EXPECT_NE(it, values.end()) << id.toStdString() << " has no value " << index;
         return it == values.end() ? 0 : it->second;
+    }
+    qsizetype fold(const QString& id, int index) const
+    {
+        auto it = folds.find({id, index});
+        EXPECT_NE(it, folds.end()) << id.toStdString() << " has no folded text " << index;
+        return it == folds.end() ? 0 : it->second;
     }
     quint32 ordinal(const QString& id) const { return quint32(std::find(identifiers.begin(), identifiers.end(), id) - identifiers.begin()); }
 };
@@ -158,7 +181,7 @@ struct Objects {
 Objects build(VLMEditingContext* c, const QDateTime& now, VLMXMLDataStore* store)
 {
     auto* folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
-    folder->setName("Home");
+    folder->setName(QStringLiteral("Café Home")); // its folded text differs from it
     VLMTask* project = VLMProjectInfo::addProjectAtEndOfFolder(folder, c)->task();
     project->setName("Errands");
     VLMTask* milk = VLMTask::createActionInParent(project, c);
@@ -205,9 +228,12 @@ TEST(SnapshotCacheDamage, CraftedSnapshotsAreRefusedAndRebuilt)
         // The walk found what the cases below change: the action's name where
         // its value is, and its due date again among the derived values.
         const qsizetype name = layout->value(o.milk, VLMTask::NameIndex);
-        ASSERT_EQ(QString(reinterpret_cast<const QChar*>(pristine.constData() + name + 4),
-                          qFromLittleEndian<quint32>(pristine.constData() + name)),
-                  QStringLiteral("Buy milk"));
+        ASSERT_EQ(qFromLittleEndian<quint32>(pristine.constData() + name), 0x80000000u | 8u); // Latin-1, 8 characters
+        ASSERT_EQ(QString::fromLatin1(pristine.constData() + name + 4, 8), QStringLiteral("Buy milk"));
+        ASSERT_EQ(quint8(pristine[layout->fold(o.milk, VLMTask::NameIndex)]), 0u) << "ASCII: folded by lower-casing";
+        const qsizetype folded = layout->fold(o.folder, VLMFolder::NameIndex);
+        ASSERT_EQ(quint8(pristine[folded]), 2u) << "its own folded text follows";
+        ASSERT_EQ(QString::fromLatin1(pristine.constData() + folded + 5, 9), QStringLiteral("cafe home"));
         ASSERT_GT(findTime(pristine, o.due.toMSecsSinceEpoch(), layout->summaries), 0);
         ASSERT_NE(std::count_if(layout->firstParent.begin(), layout->firstParent.end(), [](qsizetype p) { return p >= 0; }), 0);
 
@@ -242,6 +268,14 @@ TEST(SnapshotCacheDamage, CraftedSnapshotsAreRefusedAndRebuilt)
             {"an entity byte beyond the model", [&](QByteArray* b) { (*b)[L.entityBytes[3]] = char(0xEE); }},
             {"a string longer than the snapshot",
              [&](QByteArray* b) { putU32(b, L.value(o.milk, VLMTask::NameIndex), 0x7FFFFFFFu); }},
+            {"a Latin-1 string longer than the snapshot",
+             [&](QByteArray* b) { putU32(b, L.value(o.milk, VLMTask::NameIndex), 0xFFFFFFFFu); }},
+            {"a name's folded text longer than the snapshot",
+             [&](QByteArray* b) { putU32(b, L.fold(o.folder, VLMFolder::NameIndex) + 1, 0x80000000u | 0x7FFFFFF0u); }},
+            {"a folded kind that does not exist", [&](QByteArray* b) { (*b)[L.fold(o.milk, VLMTask::NameIndex)] = char(3); }},
+            {"a name said to be ASCII that is not", [&](QByteArray* b) {
+                 (*b)[L.value(o.milk, VLMTask::NameIndex) + 4] = char(0xC9); // “Éuy milk”: lower-casing would not fold it
+             }},
             {"a property list longer than the snapshot",
              [&](QByteArray* b) { putU32(b, L.value(o.setting, VLMSetting::ValueIndex), 0xFFFFFFF0u); }},
             {"a dictionary claiming 2^31 entries",
@@ -284,9 +318,9 @@ TEST(SnapshotCacheDamage, CraftedSnapshotsAreRefusedAndRebuilt)
             {"an object identifier holding a lone surrogate",
              [&](QByteArray* b) { qToLittleEndian<quint16>(0xDD34, b->data() + L.entityBytes[3] + 5); }},
             {"an attachment name that leaves its folder", [&](QByteArray* b) {
-                 const qsizetype at = L.value(o.attachment, VLMAttachment::NameIndex) + 4;
+                 const qsizetype at = L.value(o.attachment, VLMAttachment::NameIndex) + 4; // Latin-1
                  for (int k = 0; k < 3; ++k)
-                     qToLittleEndian<quint16>(QStringLiteral("../").at(k).unicode(), b->data() + at + 2 * k);
+                     (*b)[at + k] = "../"[k];
              }},
         };
 
@@ -516,8 +550,8 @@ TEST(SnapshotCacheDamage, DamagedTruncatedAndForeignCachesAreRebuilt)
     const qsizetype middleOfValues = (L.values0 + L.summaries) / 2;
     const Case cases[] = {
         {"a flipped byte in the magic", flip(3)},
-        {"another version", [](QByteArray* b) { putU32(b, 8, 4); }},
-        {"a version from the future", [](QByteArray* b) { putU32(b, 8, 6); }},
+        {"the previous version", [](QByteArray* b) { putU32(b, 8, 5); }},
+        {"a version from the future", [](QByteArray* b) { putU32(b, 8, 7); }},
         {"a flipped byte in the preamble's zero word", flip(13)},
         {"a flipped byte in the header's length", flip(Layout::headerLengthAt)},
         {"a flipped byte in the header's checksum", flip(Layout::headerHashAt + 7)},
@@ -662,52 +696,74 @@ TEST(SnapshotCacheDamage, ACacheInSeveralSegmentsOpensAndRefusesDamageInAnyOfThe
     }
 }
 
-// A package whose cache was written in the previous layout (version 4, with
-// CRC-32 checksums: written by the previous release into the fixture) opens
-// by rebuilding from its transactions, and the cache is written again in the
-// current layout, which the next open takes.
-TEST(SnapshotCacheDamage, ACacheOfThePreviousLayoutIsIgnoredAndRewritten)
+// Packages whose cache was written in an earlier layout, each by the release
+// that wrote it into its fixture (the same two transactions): version 4
+// (CRC-32 checksums, the file read whole) and version 5 (UTF-16 strings, no
+// folded text for search). Each opens by rebuilding from its transactions,
+// and the cache is written again in the current layout, which the next open
+// takes, with the same contents and the same search results.
+TEST(SnapshotCacheDamage, CachesOfEarlierLayoutsAreIgnoredAndRewritten)
 {
-    QTemporaryDir dir;
-    const QString fixture = velloc::test::sourceDir() + QStringLiteral("/tests/VellocModel/Store/fixtures/previous-cache-layout.vldb");
-    const QString path = dir.path() + QStringLiteral("/Velloc.vldb");
-    for (const QString& sub : {QString(), QStringLiteral("/transactions"), QStringLiteral("/cache")}) {
-        ASSERT_TRUE(QDir().mkpath(path + sub));
-        for (const QString& name : QDir(fixture + sub).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(fixture + sub + QLatin1Char('/') + name, path + sub + QLatin1Char('/') + name));
-    }
-    const QByteArray previous = readAll(path + QStringLiteral("/cache/snapshot.vlcache"));
-    ASSERT_EQ(previous.left(8), QByteArray("VLMCACHE"));
-    ASSERT_EQ(qFromLittleEndian<quint32>(previous.constData() + 8), 4u);
-    {
-        VLMEditingContext context;
-        context.beginLoading();
-        EXPECT_FALSE(VLMDecodeSnapshot(previous, &context));
-    }
-    auto open = [&](VLMDataStoreAttachStatus* status) {
-        auto store = std::make_unique<VLMXMLDataStore>();
-        platform::Error error;
-        EXPECT_TRUE(store->attachToExistingFileAtAbsoluteURL(path, true, status, &error)) << error.debugDescription().toStdString();
-        return store;
-    };
-    QVariantMap contents;
-    {
+    const struct {
+        const char* fixture;
+        quint32 version;
+    } layouts[] = {{"previous-cache-layout.vldb", 4}, {"cache-layout-5.vldb", 5}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.fixture);
+        QTemporaryDir dir;
+        const QString fixture = velloc::test::sourceDir() + QStringLiteral("/tests/VellocModel/Store/fixtures/") + QLatin1String(layout.fixture);
+        const QString path = dir.path() + QStringLiteral("/Velloc.vldb");
+        for (const QString& sub : {QString(), QStringLiteral("/transactions"), QStringLiteral("/cache")}) {
+            ASSERT_TRUE(QDir().mkpath(path + sub));
+            for (const QString& name : QDir(fixture + sub).entryList(QDir::Files))
+                ASSERT_TRUE(QFile::copy(fixture + sub + QLatin1Char('/') + name, path + sub + QLatin1Char('/') + name));
+        }
+        const QByteArray previous = readAll(path + QStringLiteral("/cache/snapshot.vlcache"));
+        ASSERT_EQ(previous.left(8), QByteArray("VLMCACHE"));
+        ASSERT_EQ(qFromLittleEndian<quint32>(previous.constData() + 8), layout.version);
+        {
+            VLMEditingContext context;
+            context.beginLoading();
+            EXPECT_FALSE(VLMDecodeSnapshot(previous, &context));
+        }
+        auto open = [&](VLMDataStoreAttachStatus* status) {
+            auto store = std::make_unique<VLMXMLDataStore>();
+            platform::Error error;
+            EXPECT_TRUE(store->attachToExistingFileAtAbsoluteURL(path, true, status, &error)) << error.debugDescription().toStdString();
+            return store;
+        };
+        auto search = [](VLMEditingContext* c, const QString& query) {
+            TDOFetchRequest request;
+            request.entityName = VLMTaskEntityName;
+            request.predicate = VLMSearchPredicate(query, VLMSearchOptionIncludeNotes);
+            QStringList names;
+            for (TDOObject* o : c->executeFetchRequest(request))
+                names << static_cast<VLMTask*>(o)->name();
+            names.sort();
+            return names;
+        };
+        QVariantMap contents;
+        {
+            VLMDataStoreAttachStatus status;
+            auto store = open(&status);
+            EXPECT_EQ(status, VLMDataStoreAttachStatus::RebuiltFromTransactions);
+            VLMEditingContext* c = store->editingContext();
+            contents = databaseContents(c);
+            QStringList names;
+            for (TDOObject* o : c->registeredObjects(VLMTaskEntityName))
+                names << static_cast<VLMTask*>(o)->name();
+            names.sort();
+            EXPECT_EQ(names, QStringList({"Buy milk", "Call the plumber", "Errands"}));
+            EXPECT_EQ(c->registeredObjectCount(VLMTaskToTagEntityName), 1u);
+            EXPECT_EQ(search(c, QStringLiteral("MILK")), QStringList{"Buy milk"});
+        }
+        const QByteArray rewritten = readAll(path + QStringLiteral("/cache/snapshot.vlcache"));
+        EXPECT_EQ(qFromLittleEndian<quint32>(rewritten.constData() + 8), 6u);
         VLMDataStoreAttachStatus status;
-        auto store = open(&status);
-        EXPECT_EQ(status, VLMDataStoreAttachStatus::RebuiltFromTransactions);
-        VLMEditingContext* c = store->editingContext();
-        contents = databaseContents(c);
-        QStringList names;
-        for (TDOObject* o : c->registeredObjects(VLMTaskEntityName))
-            names << static_cast<VLMTask*>(o)->name();
-        names.sort();
-        EXPECT_EQ(names, QStringList({"Buy milk", "Call the plumber", "Errands"}));
-        EXPECT_EQ(c->registeredObjectCount(VLMTaskToTagEntityName), 1u);
+        auto again = open(&status);
+        EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+        EXPECT_EQ(databaseContents(again->editingContext()), contents);
+        EXPECT_EQ(search(again->editingContext(), QStringLiteral("MILK")), QStringList{"Buy milk"});
+        EXPECT_EQ(search(again->editingContext(), QStringLiteral("plumber call")), QStringList{"Call the plumber"});
     }
-    const QByteArray rewritten = readAll(path + QStringLiteral("/cache/snapshot.vlcache"));
-    EXPECT_EQ(qFromLittleEndian<quint32>(rewritten.constData() + 8), 5u);
-    VLMDataStoreAttachStatus status;
-    auto again = open(&status);
-    EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
-    EXPECT_EQ(databaseContents(again->editingContext()), contents);
 }
