@@ -263,11 +263,44 @@ VLMFoldedTextCache::~VLMFoldedTextCache()
 
 void VLMFoldedTextCache::clear()
 {
+    taken_.clear();
     records_.clear();
     index_.clear();
     chunks_.clear();
     cursor_ = 0;
     held_ = unused_ = 0;
+}
+
+void VLMFoldedTextCache::takeEntity(const TDOEntity* entity)
+{
+    taken_.insert(entity);
+    const std::vector<TDOObject*> objects = context_->registeredObjects(entity->name());
+    records_.reserve(records_.size() + objects.size());
+    index_.reserve(index_.size() + qsizetype(objects.size()));
+    // Each object's memory is asked for a few objects ahead: the object, then
+    // its values, then its texts, so that reading them seldom waits.
+    constexpr size_t ahead = 6;
+    const size_t n = objects.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 3 * ahead < n)
+            __builtin_prefetch(objects[i + 3 * ahead]);
+        if (i + 2 * ahead < n)
+            objects[i + 2 * ahead]->prefetchStoredValues();
+        if (i + ahead < n) {
+            objects[i + ahead]->prefetchStoredString(VLMNamedObject::NameIndex);
+            objects[i + ahead]->prefetchStoredString(VLMNamedObject::NoteIndex);
+        }
+        const TDOObject* object = objects[i];
+        if (index_.contains(object))
+            continue;
+        const quint32 record = quint32(records_.size());
+        index_.insert(object, record);
+        records_.push_back(Record{object, {}, {}, 0, {}});
+        store(records_[record], Field::Name);
+        store(records_[record], Field::Note);
+    }
+    // The fetch that asked walks the same objects in the same order: it starts at the first.
+    cursor_ = objects.empty() ? cursor_ : index_.value(objects.front());
 }
 
 quint32 VLMFoldedTextCache::recordIndexFor(const TDOObject* object)
@@ -277,6 +310,11 @@ quint32 VLMFoldedTextCache::recordIndexFor(const TDOObject* object)
     auto it = index_.constFind(object);
     if (it != index_.constEnd())
         return cursor_ = *it;
+    if (!taken_.contains(object->entity())) {
+        takeEntity(object->entity());
+        if (auto taken = index_.constFind(object); taken != index_.constEnd())
+            return cursor_ = *taken;
+    }
     cursor_ = quint32(records_.size());
     index_.insert(object, cursor_);
     records_.push_back(Record{object, {}, {}, 0, {}});
@@ -309,8 +347,14 @@ void VLMFoldedTextCache::store(Record& record, Field field)
     quint8 form = 0;
     char* at = nullptr;
     size_t size = 0;
-    if (folded.ascii) {
-        // Read where it is, lower-cased as it is compared: no bytes of its own.
+    if (folded.ascii && field == Field::Name) {
+        // Short, and read for every object: lower-cased into the cache's bytes,
+        // one after another, so a search reads names front to back.
+        size = size_t(folded.text.size());
+        at = allocate(size, 1);
+        foldASCII(folded.text, at);
+    } else if (folded.ascii) {
+        // A note is long: read where it is, lower-cased as it is compared (no bytes of its own).
         form = asciiBit(f);
         record.ascii[f] = std::move(folded.text);
         at = const_cast<char*>(reinterpret_cast<const char*>(record.ascii[f].constData()));

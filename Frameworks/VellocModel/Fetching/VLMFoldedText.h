@@ -19,9 +19,11 @@
 // Folding itself is the objects' (VLMNamedObject::foldedSearchText): an edit
 // folds the text it changes, the snapshot cache brings the folded text of
 // every name and note with it, so the first search after opening folds
-// nothing. ASCII text (nearly all) folds to itself lower-cased: for it the
-// cache keeps no bytes of its own but reads the plain text, lower-casing as it
-// compares.
+// nothing. ASCII text (nearly all) folds to itself lower-cased: an ASCII
+// name is lower-cased into the cache's bytes (names are short and read for
+// every object, so they are best read one after another); for an ASCII note
+// the cache keeps no bytes of its own but reads the plain text where it is,
+// lower-casing as it compares.
 //
 // Staying fast: a search asks for every object once, usually in the order it
 // asked last time (a fetch walks the objects the same way each time). The
@@ -40,6 +42,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -159,6 +162,9 @@ private:
         size_t size = 0, used = 0;
     };
     quint32 recordIndexFor(const TDOObject* object);
+    // The records of every action, folder or tag of the object's entity, in
+    // the order a fetch walks them, made at once (memory asked for ahead).
+    void takeEntity(const TDOEntity* entity);
     char* allocate(size_t bytes, size_t alignment);
     void store(Record& record, Field field);
     void invalidate(Record& record, Field field);
@@ -170,6 +176,7 @@ private:
     std::vector<Record> records_;
     QHash<const TDOObject*, quint32> index_;
     quint32 cursor_ = 0; // the record last asked for
+    QSet<const TDOEntity*> taken_; // entities whose every object has a record
     std::vector<Chunk> chunks_;
     qsizetype held_ = 0, unused_ = 0;
     quint64 folds_ = 0;

@@ -203,7 +203,8 @@ bool TDOEditingContext::insertObject(TDOObject* object, platform::Error* outErro
     std::unique_ptr<TDOObject> holder(object);
     if (object->identifier_.isEmpty())
         object->identifier_ = TDOCreateIdentifier();
-    if (registry_.value(object->entity_).byIdentifier.contains(object->identifier_)) {
+    if (const auto table = registry_.constFind(object->entity_);
+        table != registry_.constEnd() && table->byIdentifier.contains(object->identifier_)) {
         return platform::setError(outError, platform::Error::make(TDOErrorDomain, TDOErrorDuplicateIdentifier,
                                                                   TDOTr::tr("An object with the identifier “%1” already exists.")
                                                                       .arg(object->identifier_)));

@@ -45,6 +45,13 @@ const QVariant& TDOObject::storedValue(int index) const
     return def.isValid() ? def : nullVariant();
 }
 
+void TDOObject::prefetchStoredString(int index) const
+{
+    const QVariant& value = storedValue(index);
+    if (value.metaType().id() == QMetaType::QString)
+        __builtin_prefetch(static_cast<const QString*>(value.constData())->constData());
+}
+
 bool TDOObject::hasStoredValue(int index) const
 {
     auto it = std::lower_bound(slots_.begin(), slots_.end(), index,

@@ -81,6 +81,10 @@ public:
 
     // ---- storage, for the model and the store ----
     const QVariant& storedValue(int index) const;
+    // Hints for a reader about to walk many objects (memory it will read soon
+    // is asked for ahead): the stored values, and a stored string's text.
+    void prefetchStoredValues() const { __builtin_prefetch(slots_.data()); }
+    void prefetchStoredString(int index) const;
     TDOObject* referenceValue(int index) const;
     bool hasStoredValue(int index) const;
     // Objects whose reference `entity()->inverses()[slot]` points at this one.
