@@ -1053,7 +1053,7 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
     const int taskEntity = indexOfEntity(context->model()->entityNamed(VLMTaskEntityName));
     const int folderEntity = indexOfEntity(context->model()->entityNamed(VLMFolderEntityName));
     const int tagEntity = indexOfEntity(context->model()->entityNamed(VLMContextEntityName));
-    auto isNamedEntity = [&](int e) { return e == taskEntity || e == folderEntity || e == tagEntity; };
+    auto searchedEntity = [&](int e) { return e == taskEntity || e == folderEntity || e == tagEntity; };
 
     // The inverse lists are filled per range of destinations (see below);
     // each segment sorts its references into those ranges as it decodes.
@@ -1108,7 +1108,7 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
             const int e = entityOf[i];
             const TDOEntity* entity = entities[size_t(e)].get();
             const int attributes = int(entity->attributes().size());
-            const bool named = isNamedEntity(e);
+            const bool named = searchedEntity(e);
             const quint8 n = values.u8();
             if (!values.ok() || n > attributes)
                 return false;
