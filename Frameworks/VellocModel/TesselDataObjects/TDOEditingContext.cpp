@@ -518,6 +518,11 @@ TDOObject* TDOEditingContext::objectWithPersistentIdentifier(const QString& enti
     const TDOEntity* entity = model_->entityNamed(entityName);
     if (!entity)
         return nullptr;
+    return objectWithPersistentIdentifier(entity, identifier);
+}
+
+TDOObject* TDOEditingContext::objectWithPersistentIdentifier(const TDOEntity* entity, const QString& identifier) const
+{
     auto it = registry_.constFind(entity);
     return it == registry_.constEnd() ? nullptr : it->byIdentifier.value(identifier, nullptr);
 }

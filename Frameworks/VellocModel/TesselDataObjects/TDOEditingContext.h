@@ -82,6 +82,8 @@ public:
 
     // ---- lookups ----
     TDOObject* objectWithPersistentIdentifier(const QString& entityName, const QString& identifier) const;
+    // The same by the entity itself (of this context's model), sparing a loader the search by name.
+    TDOObject* objectWithPersistentIdentifier(const TDOEntity* entity, const QString& identifier) const;
     // Live (registered, not deleted) objects of the entity, in the order they
     // were registered (a removal moves the last one into its place; a load
     // registers in the order its file lists them, so walking them walks memory
