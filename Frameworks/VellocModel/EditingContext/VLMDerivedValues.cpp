@@ -20,12 +20,6 @@ VLMTime startOfLocalDay(VLMTime t)
     return local.date().startOfDay().toMSecsSinceEpoch();
 }
 
-VLMTime startOfNextLocalDay(VLMTime t)
-{
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(t).toLocalTime();
-    return local.date().addDays(1).startOfDay().toMSecsSinceEpoch();
-}
-
 bool isSequentialContainer(const VLMTask* task)
 {
     if (VLMProjectInfo* info = task->projectInfo())
@@ -65,6 +59,26 @@ struct VLMDerivedValues::Thresholds {
     VLMTime dueSoonBefore = 0; // due before this (and not overdue) = due soon
     qint64 intervalMs = 0;
     bool wholeDays = true;
+
+    // The local day last looked up: due dates cluster, so most actions near
+    // their due-soon moment share a day, and a local-time conversion costs a
+    // time-zone look-up each (one update sees one time zone).
+    mutable VLMTime dayStart = 0, dayEnd = 0;
+    VLMTime startOfNextLocalDayOf(VLMTime time) const
+    {
+        if (time >= dayStart && time < dayEnd)
+            return dayEnd;
+        const QDate day = QDateTime::fromMSecsSinceEpoch(time).toLocalTime().date();
+        dayStart = day.startOfDay().toMSecsSinceEpoch();
+        dayEnd = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+        // A day whose start cannot be told (no local midnight) is not kept.
+        if (!(time >= dayStart && time < dayEnd)) {
+            const VLMTime next = dayEnd;
+            dayStart = dayEnd = 0;
+            return next;
+        }
+        return dayEnd;
+    }
 };
 
 VLMDerivedValues::VLMDerivedValues(VLMEditingContext& context) : context_(context) {}
@@ -350,7 +364,7 @@ void VLMDerivedValues::computeTask(VLMTask* task, const Thresholds& t, bool cont
             // then), and spares a local-time conversion per action.
             consider(due - t.intervalMs - 2 * dayMs);
         } else {
-            consider(startOfNextLocalDay(due - t.intervalMs));
+            consider(t.startOfNextLocalDayOf(due - t.intervalMs));
         }
     }
     setTimeBoundary(task, boundary);
