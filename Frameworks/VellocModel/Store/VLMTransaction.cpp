@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -137,6 +140,57 @@ bool textOf(pugi::xml_node node, const char** out)
     return true;
 }
 
+// A date as our writer writes it ("2026-12-21T14:01:12.007Z"), read without
+// the general reader's regular expression: a large transaction holds hundreds
+// of thousands. Anything else (another form, a day the month does not have)
+// answers nullopt and is left to VLXMLDateFromString, which decides.
+std::optional<QDateTime> canonicalUTCDate(const char* text)
+{
+    auto digits = [&](int at, int n) {
+        int v = 0;
+        for (int i = at; i < at + n; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            v = v * 10 + (text[i] - '0');
+        }
+        return v;
+    };
+    // Each check stops at the first byte that differs, so nothing past the text's end is read.
+    static constexpr char shape[] = "0000-00-00T00:00:00.000Z";
+    for (int i = 0; i < 24; ++i)
+        if (shape[i] == '0' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i])
+            return std::nullopt;
+    if (text[24] != '\0')
+        return std::nullopt;
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    const int hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2), msec = digits(20, 3);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > monthDays[month - 1] + (month == 2 && leap))
+        return std::nullopt;
+    // Days since 1970-01-01 in the proleptic Gregorian calendar (as QDate counts).
+    const int y = year - (month <= 2);
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const qint64 days = qint64(era) * 146097 + dayOfEra - 719468;
+    const qint64 ms = ((days * 24 + hour) * 60 + minute) * 60000 + second * 1000 + msec;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+std::optional<QDateTime> readDate(const char* text)
+{
+    if (auto d = canonicalUTCDate(text))
+        return d;
+    auto d = VLXMLDateFromString(QString::fromUtf8(text));
+    if (d)
+        return d->toUTC();
+    return std::nullopt;
+}
+
 struct Reader {
     QString fileName;
     VLMTransactionLimits limits;
@@ -166,6 +220,23 @@ struct Reader {
         return fail(VLMErrorCorruptTransaction, VLMTr::tr("%1 holds %2 of more than %3 %4, the most a value may hold.")
                                                     .arg(where(), QLatin1String(what), count(limits.maximumValueLength),
                                                          QLatin1String(unit)));
+    }
+
+    // Entity and attribute names come back thousands of times in a file: each
+    // is read once and then shared (text of the parsed document, valid while it is).
+    std::unordered_map<std::string_view, QString> names;
+    bool readName(const char* text, QString* out)
+    {
+        const std::string_view view(text);
+        if (auto it = names.find(view); it != names.end()) {
+            *out = it->second;
+            return true;
+        }
+        if (!readIdentifier(text, out))
+            return false;
+        if (names.size() < 256)
+            names.emplace(view, *out);
+        return true;
     }
 
     // An identifier or a name (entity, attribute), from an attribute's text.
@@ -291,10 +362,10 @@ struct Reader {
             return true;
         }
         if (!std::strcmp(name, "date")) {
-            auto d = VLXMLDateFromString(QString::fromUtf8(text));
+            auto d = readDate(text);
             if (!d)
                 return fail(VLMErrorCorruptTransaction, VLMTr::tr("a date is malformed."));
-            *out = d->toUTC();
+            *out = *d;
             return true;
         }
         if (!std::strcmp(name, "data")) {
@@ -381,15 +452,15 @@ struct Reader {
             return true;
         }
         case Date: {
-            auto d = VLXMLDateFromString(QString::fromUtf8(t));
+            auto d = readDate(t);
             if (!d)
                 return fail(VLMErrorCorruptTransaction, VLMTr::tr("a date is malformed."));
-            *out = d->toUTC();
+            *out = *d;
             return true;
         }
         default: {
             VLMTransactionReference r;
-            if (!readIdentifier(node.attribute("entity").value(), &r.entityName) || !readIdentifier(t, &r.identifier))
+            if (!readName(node.attribute("entity").value(), &r.entityName) || !readIdentifier(t, &r.identifier))
                 return false;
             if (r.entityName.isEmpty() || r.identifier.isEmpty())
                 return fail(VLMErrorCorruptTransaction, VLMTr::tr("a reference is malformed."));
@@ -529,7 +600,7 @@ bool VLMTransactionCoding::decode(const QByteArray& data, const QString& fileNam
 bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, VLMTransaction* out,
                                   platform::Error* outError, const VLMTransactionLimits& limits)
 {
-    Reader r{fileName, limits, {}, nullptr, nullptr};
+    Reader r{fileName, limits, {}, nullptr, nullptr, {}};
     auto failure = [&](int code, const QString& detail) {
         r.fail(code, detail);
         return platform::setError(outError, r.error);
@@ -568,10 +639,10 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
     VLMTransaction t;
     if (!r.readIdentifier(root.attribute("id").value(), &t.identifier) || !r.readIdentifier(root.attribute("client").value(), &t.client))
         return platform::setError(outError, r.error);
-    auto date = VLXMLDateFromString(QString::fromUtf8(root.attribute("date").value()));
+    auto date = readDate(root.attribute("date").value());
     if (t.identifier.isEmpty() || !date)
         return failure(VLMErrorCorruptTransaction, VLMTr::tr("its identifier or date is missing."));
-    t.date = date->toUTC();
+    t.date = *date;
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
         if (node.type() == pugi::node_pcdata && QByteArrayView(node.value()).trimmed().isEmpty())
             continue;
@@ -598,7 +669,7 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
             op.kind = VLMTransactionOperation::Kind::Delete;
         else
             return failure(VLMErrorUnknownElement, VLMTr::tr("it holds an unknown element “%1”.").arg(excerpt(name)));
-        if (!r.readIdentifier(node.attribute("entity").value(), &op.entityName)
+        if (!r.readName(node.attribute("entity").value(), &op.entityName)
             || !r.readIdentifier(node.attribute("id").value(), &op.identifier))
             return platform::setError(outError, r.error);
         if (op.entityName.isEmpty() || op.identifier.isEmpty())
@@ -609,7 +680,7 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
             if (v.type() != pugi::node_element || std::strcmp(v.name(), "value") != 0)
                 return failure(VLMErrorUnknownElement, VLMTr::tr("it holds an unknown element “%1”.").arg(excerpt(v.name())));
             QString key;
-            if (!r.readIdentifier(v.attribute("key").value(), &key))
+            if (!r.readName(v.attribute("key").value(), &key))
                 return platform::setError(outError, r.error);
             if (key.isEmpty())
                 return failure(VLMErrorCorruptTransaction, VLMTr::tr("a value has no key."));
