@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,17 @@ struct VLMTransactionReference {
 };
 Q_DECLARE_METATYPE(VLMTransactionReference)
 
+class TDOEntity;
+
+// What VLMTransactionReplayer::prepare found out about one value.
+struct VLMPreparedValue {
+    enum Status : uint8_t { Ready, UnknownAttribute, NotAReference, WrongDestination, WrongKind };
+    int16_t index = -1; // the attribute's
+    Status status = UnknownAttribute;
+    // A reference's destination entity (none when the model has no such entity).
+    const TDOEntity* destination = nullptr;
+};
+
 struct VLMTransactionOperation {
     enum class Kind { Insert, Update, Delete };
     Kind kind = Kind::Insert;
@@ -31,6 +43,11 @@ struct VLMTransactionOperation {
     // Attribute name → value. An invalid QVariant is nil; references are
     // VLMTransactionReference; dates are UTC QDateTime; integers qint64.
     std::vector<std::pair<QString, QVariant>> values;
+    // Once prepared for replay (see VLMTransaction::prepared): the entity
+    // (none: unknown), and one entry for each value, whose value is then the
+    // attribute's type.
+    const TDOEntity* entity = nullptr;
+    std::vector<VLMPreparedValue> prepared;
 };
 
 struct VLMTransaction {
@@ -41,6 +58,8 @@ struct VLMTransaction {
     // Transactions this one contains in full (a compaction); they may be removed.
     QStringList compacts;
     std::vector<VLMTransactionOperation> operations;
+    // Whether VLMTransactionReplayer::prepare has been through the operations.
+    bool prepared = false;
 };
 
 inline const QString VLMTransactionNamespace = QStringLiteral("urn:velloc:database:1");

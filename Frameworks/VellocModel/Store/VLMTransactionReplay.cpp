@@ -16,28 +16,112 @@ bool VLMTransactionReplayer::fail(int code, const QString& fileName, const QStri
                                                          {VLMErrorFilePathKey, fileName}}));
 }
 
-bool VLMTransactionReplayer::convert(const TDOObject* object, const QString& key, const QVariant& value,
-                                     const QString& fileName, int* outIndex, QVariant* outValue, platform::Error* outError) const
+namespace {
+size_t recentSlot(const TDOEntity* entity, const QString& identifier)
+{
+    const qsizetype n = identifier.size();
+    const char16_t* u = reinterpret_cast<const char16_t*>(identifier.constData());
+    size_t h = reinterpret_cast<quintptr>(entity) >> 4;
+    if (n > 0)
+        h = h * 31 + u[0] * 7 + u[n - 1] * 131 + (n > 2 ? u[n / 2] : 0) + size_t(n);
+    return h & 255;
+}
+} // namespace
+
+TDOObject* VLMTransactionReplayer::lookUp(const TDOEntity* entity, const QString& identifier)
+{
+    for (TDOObject* made : latestMade_)
+        if (made && made->entity() == entity && made->persistentIdentifier() == identifier)
+            return made;
+    TDOObject*& slot = recent_[recentSlot(entity, identifier)];
+    if (slot && slot->entity() == entity && slot->persistentIdentifier() == identifier)
+        return slot;
+    TDOObject* found = context_->objectWithPersistentIdentifier(entity, identifier);
+    if (found)
+        slot = found;
+    return found;
+}
+
+void VLMTransactionReplayer::remember(TDOObject* object)
+{
+    latestMade_[latestMadeNext_++ % latestMade_.size()] = object;
+}
+
+void VLMTransactionReplayer::prepare(VLMTransaction* t, const TDOModel* model)
+{
+    if (t->prepared)
+        return;
+    for (VLMTransactionOperation& op : t->operations) {
+        op.entity = model->entityNamed(op.entityName);
+        op.prepared.assign(op.values.size(), VLMPreparedValue{});
+        if (!op.entity)
+            continue; // the replay refuses the operation before it looks at a value
+        for (size_t i = 0; i < op.values.size(); ++i) {
+            auto& [key, value] = op.values[i];
+            VLMPreparedValue& p = op.prepared[i];
+            const int index = op.entity->indexOfAttribute(key);
+            if (index < 0)
+                continue;
+            p.index = int16_t(index);
+            const TDOAttribute& a = op.entity->attribute(index);
+            if (!value.isValid()) {
+                p.status = VLMPreparedValue::Ready;
+            } else if (a.type == TDOAttributeType::Reference) {
+                if (value.metaType() != QMetaType::fromType<VLMTransactionReference>()) {
+                    p.status = VLMPreparedValue::NotAReference;
+                    continue;
+                }
+                const auto* r = static_cast<const VLMTransactionReference*>(value.constData());
+                if (!a.destinationEntity.isEmpty() && r->entityName != a.destinationEntity) {
+                    p.status = VLMPreparedValue::WrongDestination;
+                    continue;
+                }
+                p.destination = model->entityNamed(r->entityName);
+                p.status = VLMPreparedValue::Ready;
+            } else {
+                QVariant coerced;
+                if (!TDOEditingContext::coerceValue(a, value, &coerced)) {
+                    p.status = VLMPreparedValue::WrongKind;
+                    continue;
+                }
+                value = std::move(coerced);
+                p.status = VLMPreparedValue::Ready;
+            }
+        }
+    }
+    t->prepared = true;
+}
+
+bool VLMTransactionReplayer::convert(const TDOObject* object, const QString& key, VLMPreparedValue prepared, QVariant&& value,
+                                     const QString& fileName, QVariant* outValue, platform::Error* outError)
 {
     const TDOEntity* entity = object->entity();
-    const int index = entity->indexOfAttribute(key);
-    if (index < 0)
+    switch (prepared.status) {
+    case VLMPreparedValue::UnknownAttribute:
         return fail(VLMErrorUnknownElement, fileName,
                     VLMTr::tr("“%1” is not an attribute of %2.").arg(key, entity->name()), outError);
-    const TDOAttribute& a = entity->attribute(index);
-    *outIndex = index;
+    case VLMPreparedValue::NotAReference:
+        return fail(VLMErrorCorruptTransaction, fileName, VLMTr::tr("“%1” should refer to an object.").arg(key), outError);
+    case VLMPreparedValue::WrongDestination:
+        return fail(VLMErrorCorruptTransaction, fileName,
+                    VLMTr::tr("“%1” refers to a %2, not a %3.")
+                        .arg(key, value.value<VLMTransactionReference>().entityName,
+                             entity->attribute(prepared.index).destinationEntity),
+                    outError);
+    case VLMPreparedValue::WrongKind:
+        return fail(VLMErrorCorruptTransaction, fileName,
+                    VLMTr::tr("“%1” of %2 has a value of the wrong kind.").arg(key, entity->name()), outError);
+    case VLMPreparedValue::Ready:
+        break;
+    }
+    const int index = prepared.index;
     if (!value.isValid()) {
         *outValue = QVariant();
         return true;
     }
-    if (a.type == TDOAttributeType::Reference) {
-        if (value.metaType() != QMetaType::fromType<VLMTransactionReference>())
-            return fail(VLMErrorCorruptTransaction, fileName, VLMTr::tr("“%1” should refer to an object.").arg(key), outError);
-        const auto r = value.value<VLMTransactionReference>();
-        if (!a.destinationEntity.isEmpty() && r.entityName != a.destinationEntity)
-            return fail(VLMErrorCorruptTransaction, fileName,
-                        VLMTr::tr("“%1” refers to a %2, not a %3.").arg(key, r.entityName, a.destinationEntity), outError);
-        TDOObject* dest = context_->objectWithPersistentIdentifier(r.entityName, r.identifier);
+    if (entity->attribute(index).type == TDOAttributeType::Reference) {
+        const auto& r = *static_cast<const VLMTransactionReference*>(value.constData());
+        TDOObject* dest = prepared.destination ? lookUp(prepared.destination, r.identifier) : nullptr;
         if (!dest) {
             // Another client may have deleted what this one referred to: the reference is cleared.
             if (deleted_.contains(r.entityName + QLatin1Char('/') + r.identifier)) {
@@ -56,14 +140,11 @@ bool VLMTransactionReplayer::convert(const TDOObject* object, const QString& key
                         outError);
         return true;
     }
-    QVariant coerced;
-    if (!TDOEditingContext::coerceValue(a, value, &coerced))
-        return fail(VLMErrorCorruptTransaction, fileName,
-                    VLMTr::tr("“%1” of %2 has a value of the wrong kind.").arg(key, entity->name()), outError);
-    if (!context_->validateLoadedValue(object, index, coerced))
+    // Converted to the attribute's type by prepare.
+    if (!context_->validateLoadedValue(object, index, value))
         return fail(VLMErrorCorruptTransaction, fileName,
                     VLMTr::tr("“%1” of %2 has a value that is not allowed.").arg(key, entity->name()), outError);
-    *outValue = coerced;
+    *outValue = std::move(value);
     return true;
 }
 
@@ -78,11 +159,21 @@ void VLMTransactionReplayer::removeObject(TDOObject* object, const QString& key)
     }
     context_->unloadObject(object);
     deleted_.insert(key);
+    recent_.fill(nullptr);
+    latestMade_.fill(nullptr);
 }
 
-bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileName, platform::Error* outError)
+bool VLMTransactionReplayer::apply(const VLMTransaction& transaction, const QString& fileName, platform::Error* outError)
+{
+    // A copy shares the values' data; only the copy is consumed.
+    VLMTransaction copy = transaction;
+    return applyConsuming(copy, fileName, outError);
+}
+
+bool VLMTransactionReplayer::applyConsuming(VLMTransaction& t, const QString& fileName, platform::Error* outError)
 {
     using Kind = VLMTransactionOperation::Kind;
+    prepare(&t, context_->model());
     auto keyOf = [](const VLMTransactionOperation& op) { return op.entityName + QLatin1Char('/') + op.identifier; };
 
     // One save may delete an object and make another with its identifier, or
@@ -124,7 +215,7 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
             }
             const VLMTransactionOperation* first = ops.front();
             const VLMTransactionOperation* last = ops.back();
-            const bool existed = context_->objectWithPersistentIdentifier(first->entityName, first->identifier) != nullptr;
+            const bool existed = first->entity && context_->objectWithPersistentIdentifier(first->entity, first->identifier);
             if (!existed && first->kind == Kind::Delete && !deleted_.contains(it.key()))
                 return fail(VLMErrorInconsistentTransaction, fileName,
                             VLMTr::tr("it deletes %1 “%2”, which no transaction made.").arg(first->entityName, first->identifier),
@@ -149,18 +240,18 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
         }
     }
     for (const VLMTransactionOperation* op : early) {
-        if (!context_->entityForName(op->entityName))
+        if (!op->entity)
             return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op->entityName), outError);
-        removeObject(context_->objectWithPersistentIdentifier(op->entityName, op->identifier), keyOf(*op));
+        removeObject(context_->objectWithPersistentIdentifier(op->entity, op->identifier), keyOf(*op));
         skipped.insert(op);
     }
 
     // Inserts first, so references inside one transaction need no order.
-    std::vector<std::pair<const VLMTransactionOperation*, TDOObject*>> withValues;
-    for (const VLMTransactionOperation& op : t.operations) {
+    std::vector<std::pair<VLMTransactionOperation*, TDOObject*>> withValues;
+    for (VLMTransactionOperation& op : t.operations) {
         if (op.kind != Kind::Insert || (!skipped.isEmpty() && skipped.contains(&op)))
             continue;
-        const TDOEntity* entity = context_->entityForName(op.entityName);
+        const TDOEntity* entity = op.entity;
         if (!entity)
             return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
         TDOObject* object = context_->loadNewObject(entity, op.identifier);
@@ -169,15 +260,16 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
                         VLMTr::tr("it inserts %1 “%2”, which already exists.").arg(op.entityName, op.identifier), outError);
         if (!deleted_.isEmpty())
             deleted_.remove(keyOf(op));
+        remember(object);
         TDOEditingContext::reserveValues(object, op.values.size());
         withValues.emplace_back(&op, object);
     }
-    for (const VLMTransactionOperation& op : t.operations) {
+    for (VLMTransactionOperation& op : t.operations) {
         if (op.kind != Kind::Update || (!skipped.isEmpty() && skipped.contains(&op)))
             continue;
-        if (!context_->entityForName(op.entityName))
+        if (!op.entity)
             return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
-        TDOObject* object = context_->objectWithPersistentIdentifier(op.entityName, op.identifier);
+        TDOObject* object = context_->objectWithPersistentIdentifier(op.entity, op.identifier);
         if (!object) {
             if (deleted_.contains(keyOf(op)))
                 continue; // an edit of something deleted meanwhile: the deletion wins
@@ -188,11 +280,12 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
     }
     for (auto& [op, object] : withValues) {
         const bool fresh = op->kind == Kind::Insert;
-        for (const auto& [key, value] : op->values) {
-            int index = -1;
+        for (size_t i = 0; i < op->values.size(); ++i) {
             QVariant converted;
-            if (!convert(object, key, value, fileName, &index, &converted, outError))
+            if (!convert(object, op->values[i].first, op->prepared[i], std::move(op->values[i].second), fileName, &converted,
+                         outError))
                 return false;
+            const int index = op->prepared[i].index;
             // Inserts list their values in attribute order (ours do): appended
             // without a search; any other order takes the general path.
             if (!fresh || !context_->appendLoadedValue(object, index, std::move(converted)))
@@ -202,10 +295,10 @@ bool VLMTransactionReplayer::apply(const VLMTransaction& t, const QString& fileN
     for (const VLMTransactionOperation& op : t.operations) {
         if (op.kind != Kind::Delete || (!skipped.isEmpty() && skipped.contains(&op)))
             continue;
-        if (!context_->entityForName(op.entityName))
+        if (!op.entity)
             return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
         const QString key = keyOf(op);
-        TDOObject* object = context_->objectWithPersistentIdentifier(op.entityName, op.identifier);
+        TDOObject* object = context_->objectWithPersistentIdentifier(op.entity, op.identifier);
         if (!object) {
             if (deleted_.contains(key))
                 continue;

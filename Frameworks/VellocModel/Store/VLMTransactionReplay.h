@@ -6,8 +6,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <array>
 #include <vector>
 
+class TDOModel;
 class TDOObject;
 class VLMEditingContext;
 
@@ -17,14 +19,31 @@ public:
     explicit VLMTransactionReplayer(VLMEditingContext* context) : context_(context) {}
     // On failure the context holds a partial state and must be discarded.
     bool apply(const VLMTransaction& transaction, const QString& fileName, platform::Error* outError);
+    // The same, taking the values out of `transaction` (prepared first if it is not yet).
+    bool applyConsuming(VLMTransaction& transaction, const QString& fileName, platform::Error* outError);
+
+    // The work of a replay that needs no other object, for any thread (the
+    // model is only read): each operation's entity and each value's attribute
+    // found, and the value converted to the attribute's type. What cannot be
+    // used is only noted: the replay reports it when it gets there, so the
+    // errors and their order are those of an unprepared replay.
+    static void prepare(VLMTransaction* transaction, const TDOModel* model);
 
 private:
     void removeObject(TDOObject* object, const QString& key);
     bool fail(int code, const QString& fileName, const QString& detail, platform::Error* outError) const;
-    bool convert(const TDOObject* object, const QString& key, const QVariant& value, const QString& fileName,
-                 int* outIndex, QVariant* outValue, platform::Error* outError) const;
+    bool convert(const TDOObject* object, const QString& key, VLMPreparedValue prepared, QVariant&& value,
+                 const QString& fileName, QVariant* outValue, platform::Error* outError);
+    TDOObject* lookUp(const TDOEntity* entity, const QString& identifier);
+    void remember(TDOObject* object);
     VLMEditingContext* context_;
     QSet<QString> deleted_; // "Entity/identifier" of objects a transaction deleted
+    // Objects made or found lately: references mostly name one of them (an
+    // action's project or group, a tag link's action, a few tags), and a
+    // search of the context's tables costs a cache miss or two each.
+    std::array<TDOObject*, 256> recent_{};     // found by a search, by a hash of the identifier
+    std::array<TDOObject*, 4> latestMade_{};   // the objects made last (a tag link's action)
+    size_t latestMadeNext_ = 0;
 };
 
 // Orders transactions parents first (ties: date, then identifier). Parents must

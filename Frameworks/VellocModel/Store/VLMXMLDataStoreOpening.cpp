@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <dirent.h>
 #include <optional>
 #include <thread>
@@ -138,6 +140,176 @@ void dropOlderThanNewestCompaction(std::vector<VLMTransaction>* transactions, co
                                        [&](const VLMTransaction& t) { return dropped.contains(t.identifier); }),
                         transactions->end());
 }
+
+// Transaction files read, decoded and prepared for replay on worker threads,
+// taken one by one in a given order by the thread that replays them. The
+// workers keep only a few files ahead of it, so the parsed transactions of a
+// large package are never all in memory at once: each is replayed and let go.
+class TransactionPipeline {
+public:
+    struct Item {
+        VLMTransaction transaction;
+        platform::Error error;
+        VLMFileChecksum checksum;
+        bool ok = false;
+        bool done = false;
+        size_t worker = 0; // which one read it (and frees what is left of it)
+    };
+
+    // `files`: identifier and path, in the order they will be taken.
+    TransactionPipeline(const std::vector<std::pair<QString, QString>>& files, const TDOModel* model)
+        : files_(files), model_(model), items_(files.size())
+    {
+        const size_t n = files.size();
+        const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), n});
+        window_ = 2 * threads;
+        trash_.resize(threads);
+        for (size_t k = 0; k < threads; ++k)
+            workers_.emplace_back([this, k] { work(k); });
+    }
+    ~TransactionPipeline()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_)
+            t.join();
+    }
+    TransactionPipeline(const TransactionPipeline&) = delete;
+    TransactionPipeline& operator=(const TransactionPipeline&) = delete;
+
+    // Waits for the file at `i` (taken in order).
+    Item& take(size_t i)
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return items_[i].done; });
+        return items_[i];
+    }
+    // Done with the file at `i`: what is left of its operations goes back to
+    // the worker that made them (freed there, where they were allocated,
+    // instead of contending for that thread's heap), and a worker may read one more.
+    void release(size_t i)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            trash_[items_[i].worker].push_back(std::move(items_[i].transaction.operations));
+            released_ = i + 1;
+        }
+        wake_.notify_all();
+    }
+
+private:
+    void work(size_t k)
+    {
+        for (;;) {
+            size_t i = 0;
+            std::vector<std::vector<VLMTransactionOperation>> trash;
+            bool read = false;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] {
+                    return stopping_ || !trash_[k].empty() || (next_ < items_.size() && next_ < released_ + window_);
+                });
+                trash.swap(trash_[k]);
+                read = !stopping_ && next_ < items_.size() && next_ < released_ + window_;
+                if (read)
+                    i = next_++;
+                else if (stopping_ && trash.empty())
+                    return;
+            }
+            trash.clear();
+            if (!read)
+                continue;
+            Item& item = items_[i];
+            item.worker = k;
+            item.ok = readTransactionFile(files_[i].second, files_[i].first, &item.transaction, &item.error, &item.checksum);
+            if (item.ok)
+                VLMTransactionReplayer::prepare(&item.transaction, model_);
+            {
+                std::lock_guard lock(mutex_);
+                item.done = true;
+            }
+            ready_.notify_all();
+        }
+    }
+
+    const std::vector<std::pair<QString, QString>>& files_;
+    const TDOModel* model_;
+    std::vector<Item> items_;
+    size_t window_ = 1;
+    std::mutex mutex_;
+    std::condition_variable wake_;  // workers: room for another file, or stopping
+    std::condition_variable ready_; // the replaying thread: a file is done
+    size_t next_ = 0;
+    size_t released_ = 0;
+    bool stopping_ = false;
+    std::vector<std::vector<std::vector<VLMTransactionOperation>>> trash_; // per worker
+    std::vector<std::thread> workers_;
+};
+
+// One replay of every transaction file as it streams in, in an order guessed
+// before the files are read (or known from an earlier attempt).
+struct StreamedReplay {
+    bool readFailed = false;
+    platform::Error readError;         // the first file (in the order given) that could not be read
+    std::vector<VLMTransaction> headers; // every file's transaction without its operations, in the order given
+    QHash<QString, VLMFileChecksum> checksums;
+    std::vector<QString> applied; // replayed, in order
+    bool replayFailed = false;
+    QString failedIdentifier;    // the transaction after the last applied, when its replay failed
+    platform::Error replayError; // and why
+};
+
+// Replays the files in the order given into `context` for as long as that
+// order can be the one the transactions' parents and dates make (each
+// transaction's parents already replayed); the caller compares it with that
+// order once every header is known. Every file is read to its end whatever
+// happens, so the caller has every header (or the first unreadable file).
+StreamedReplay streamReplay(const std::vector<std::pair<QString, QString>>& files, VLMEditingContext* context,
+                            const QHash<QString, QString>& fileNames)
+{
+    StreamedReplay r;
+    TransactionPipeline pipeline(files, context->model());
+    VLMTransactionReplayer replayer(context);
+    QSet<QString> applied;
+    bool applying = true;
+    r.headers.reserve(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        TransactionPipeline::Item& item = pipeline.take(i);
+        if (!item.ok) {
+            r.readFailed = true;
+            r.readError = item.error;
+            return r;
+        }
+        r.checksums.insert(files[i].first, item.checksum);
+        VLMTransaction& t = item.transaction;
+        if (applying) {
+            for (const QString& p : std::as_const(t.parents))
+                applying = applying && applied.contains(p);
+            if (applying && !replayer.applyConsuming(t, fileNames.value(t.identifier), &r.replayError)) {
+                applying = false;
+                r.replayFailed = true;
+                r.failedIdentifier = t.identifier;
+            }
+            if (applying) {
+                applied.insert(t.identifier);
+                r.applied.push_back(t.identifier);
+            }
+        }
+        VLMTransaction header;
+        header.identifier = t.identifier;
+        header.parents = t.parents;
+        header.date = t.date;
+        header.client = t.client;
+        header.compacts = t.compacts;
+        r.headers.push_back(std::move(header));
+        pipeline.release(i);
+    }
+    return r;
+}
+
 } // namespace
 
 bool VLMXMLDataStore::attachToNewFileAtAbsoluteURL(const QString& path, platform::Error* outError)
@@ -363,38 +535,115 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
 
     if (!context) {
         LongOperation operation(this, VLMTr::tr("Rebuilding the database from its transactions"));
-        std::vector<VLMTransaction> all;
         std::vector<std::pair<QString, QString>> toRead;
         for (const auto& f : files)
             toRead.emplace_back(f.identifier, fileNames.value(f.identifier));
-        if (!readTransactionFiles(toRead, &all, outError, &checksums))
-            return false;
-        QSet<QString> superseded;
-        dropSuperseded(&all, &superseded);
-        dropOlderThanNewestCompaction(&all, fileNames, &superseded);
-        supersededIds = std::move(superseded);
-        for (const VLMTransaction& t : all)
-            parents.insert(t.identifier, t.parents);
-        // A missing parent first: it names the file that needs it, also when the root is gone.
-        std::vector<const VLMTransaction*> ordered;
-        if (!VLMOrderTransactions(all, fileNames, {}, &ordered, outError))
-            return false;
-        if (!findRoot(parents, &root, outError))
-            return false;
-        context = std::make_unique<VLMEditingContext>();
-        context->setClock(clock_);
-        context->setSchedulesTimeBoundaries(!readOnly_);
-        context->beginLoading();
-        VLMTransactionReplayer replayer(context.get());
-        for (const VLMTransaction* t : ordered)
-            if (!replayer.apply(*t, fileNames.value(t->identifier), outError))
+        auto newContext = [&] {
+            auto made = std::make_unique<VLMEditingContext>();
+            made->setClock(clock_);
+            made->setSchedulesTimeBoundaries(!readOnly_);
+            made->beginLoading();
+            return made;
+        };
+        // The transactions stream in and are replayed as they come, first in
+        // the order of their file names (their dates: what parents first, ties
+        // by date, then identifier gives whenever every transaction is dated
+        // after its parents, as saves are). Once every header is known that
+        // guess is checked: a package whose order differs (a clock that went
+        // back, leftovers of a compaction) is replayed again in its order.
+        // Errors come as a replay of all the files at once would give them: an
+        // unreadable file first, then the graph's faults, then the replay's.
+        std::vector<QString> order;
+        std::vector<VLMTransaction> all;
+        for (int attempt = 0; attempt < 2 && !context; ++attempt) {
+            std::vector<std::pair<QString, QString>> inOrder;
+            if (attempt == 0) {
+                inOrder = toRead;
+            } else {
+                for (const QString& id : order)
+                    inOrder.emplace_back(id, fileNames.value(id));
+            }
+            auto candidate = newContext();
+            StreamedReplay replay = streamReplay(inOrder, candidate.get(), fileNames);
+            if (replay.readFailed) {
+                if (attempt == 0)
+                    return platform::setError(outError, replay.readError);
+                break; // a file changed since the first attempt read it: read them all at once below
+            }
+            checksums.insert(replay.checksums);
+            if (attempt == 1) {
+                // The order is that of what the first attempt read: the files must not have changed since.
+                QHash<QString, const VLMTransaction*> before;
+                for (const VLMTransaction& t : all)
+                    before.insert(t.identifier, &t);
+                bool same = replay.headers.size() == order.size();
+                for (const VLMTransaction& t : replay.headers) {
+                    const VLMTransaction* b = before.value(t.identifier);
+                    same = same && b && b->parents == t.parents && b->date == t.date && b->compacts == t.compacts;
+                }
+                if (!same)
+                    break;
+            }
+            if (attempt == 0) {
+                all = std::move(replay.headers);
+                QSet<QString> superseded;
+                dropSuperseded(&all, &superseded);
+                dropOlderThanNewestCompaction(&all, fileNames, &superseded);
+                supersededIds = std::move(superseded);
+                for (const VLMTransaction& t : all)
+                    parents.insert(t.identifier, t.parents);
+                // A missing parent first: it names the file that needs it, also when the root is gone.
+                std::vector<const VLMTransaction*> ordered;
+                if (!VLMOrderTransactions(all, fileNames, {}, &ordered, outError))
+                    return false;
+                if (!findRoot(parents, &root, outError))
+                    return false;
+                for (const VLMTransaction* t : ordered)
+                    order.push_back(t->identifier);
+            }
+            const bool prefix = replay.applied.size() <= order.size()
+                             && std::equal(replay.applied.begin(), replay.applied.end(), order.begin());
+            if (prefix && replay.replayFailed) {
+                // The error of the transaction the order gives next is the replay's own.
+                if (replay.applied.size() < order.size() && order[replay.applied.size()] == replay.failedIdentifier)
+                    return platform::setError(outError, replay.replayError);
+            } else if (prefix && replay.applied.size() == order.size()) {
+                context = std::move(candidate);
+            }
+        }
+        if (!context) {
+            // The files changed while they were read: all of them at once, as they are now.
+            qCWarning(lcStore) << "transaction files changed while the database was opened, reading them again";
+            parents.clear();
+            root.clear();
+            supersededIds.clear();
+            checksums.clear();
+            std::vector<VLMTransaction> everything;
+            if (!readTransactionFiles(toRead, &everything, outError, &checksums))
                 return false;
-        last = ordered.back()->identifier;
-        // The parsed transactions are freed on another thread while the derived
-        // values are computed: both take a good part of a large open.
-        std::thread freeing([done = std::move(all)]() mutable { done.clear(); });
+            QSet<QString> superseded;
+            dropSuperseded(&everything, &superseded);
+            dropOlderThanNewestCompaction(&everything, fileNames, &superseded);
+            supersededIds = std::move(superseded);
+            for (const VLMTransaction& t : everything)
+                parents.insert(t.identifier, t.parents);
+            std::vector<const VLMTransaction*> ordered;
+            if (!VLMOrderTransactions(everything, fileNames, {}, &ordered, outError))
+                return false;
+            if (!findRoot(parents, &root, outError))
+                return false;
+            auto candidate = newContext();
+            VLMTransactionReplayer replayer(candidate.get());
+            for (const VLMTransaction* t : ordered)
+                if (!replayer.apply(*t, fileNames.value(t->identifier), outError))
+                    return false;
+            order.clear();
+            for (const VLMTransaction* t : ordered)
+                order.push_back(t->identifier);
+            context = std::move(candidate);
+        }
+        last = order.back();
         context->endLoading();
-        freeing.join();
         *status = VLMDataStoreAttachStatus::RebuiltFromTransactions;
     }
 

@@ -630,6 +630,17 @@ const BadInput badInputs[] = {
          QFile::remove(name);
          writeBytes(name + QStringLiteral(".gz"), gz.left(gz.size() - 9));
      }},
+    // The gzip trailer's CRC-32 no longer matches the bytes it inflates to.
+    {"CompressedTransactionWithAWrongChecksum", VLMErrorCorruptTransaction, true,
+     [](Package& p) {
+         QByteArray gz = VLMTransactionCoding::gzip(readBytes(lastFile(p.path)));
+         gz[gz.size() - 8] = char(gz[gz.size() - 8] ^ 0x5a);
+         const QString name = lastFile(p.path);
+         QFile::remove(name);
+         writeBytes(name + QStringLiteral(".gz"), gz);
+     }},
+    {"MalformedAttribute", VLMErrorCorruptTransaction, true,
+     [](Package& p) { QByteArray d = readBytes(lastFile(p.path)); d.replace("type=\"bool\"", "type=bool"); writeBytes(lastFile(p.path), d); }},
     {"GarbageTransaction", VLMErrorCorruptTransaction, true,
      [](Package& p) { writeBytes(lastFile(p.path), QByteArray("\x00\x01garbage\xff", 11)); }},
     {"ForeignXml", VLMErrorCorruptTransaction, true,

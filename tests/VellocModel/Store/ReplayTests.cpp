@@ -1,0 +1,246 @@
+// Opening without the cache: the transaction files are read on worker threads
+// and replayed as they arrive. Whatever the files' order on disk, the result
+// is the replay in the graph's order (parents first), equal to what the cache
+// holds, and a damaged package fails as a replay of every file read at once
+// would: an unreadable file before any fault of the replay.
+#include "StoreTestSupport.h"
+
+#include "Platform/UndoManager.h"
+#include "VellocModel/Objects/VLMContext.h"
+#include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMProjectInfo.h"
+
+#include <gtest/gtest.h>
+
+using namespace storetest;
+
+namespace {
+
+std::string describe(const platform::Error& e) { return e.debugDescription().toStdString(); }
+
+QString transactionPath(const Package& pkg, const QString& fileName)
+{
+    return VLMPackage::transactionsDirectory(pkg.path) + QLatin1Char('/') + fileName;
+}
+
+// A transaction file written by hand (another device, a clock set wrong).
+void writeTransaction(const Package& pkg, const VLMTransaction& t)
+{
+    ASSERT_TRUE(VLMPackage::writeFileAtomically(VLMPackage::transactionsDirectory(pkg.path),
+                                                VLMPackage::transactionFileName(t.identifier, t.date, false),
+                                                VLMTransactionCoding::encode(t, false), nullptr));
+}
+
+VLMTransactionOperation rename(const QString& id, const QString& name)
+{
+    return {VLMTransactionOperation::Kind::Update, VLMTaskEntityName, id, {{VLMNamedObjectName, name}}};
+}
+
+} // namespace
+
+// Several sessions' saves: edits, a deletion and its undo, a cascading
+// deletion, moves and tags. Read back from the transactions alone, every
+// stored and derived value is what the session had and what the cache holds.
+TEST(Replay, ADatabaseReadFromItsTransactionsEqualsTheCachedOne)
+{
+    Package pkg;
+    const QDateTime t0 = pkg.clock.now;
+    platform::UndoManager undo;
+    undo.setGroupsByEvent(false);
+    QVariantMap live, liveDerived;
+    QString restoredId, deletedId;
+    {
+        auto store = pkg.create();
+        store->setUndoManager(&undo);
+        VLMEditingContext* c = store->editingContext();
+        auto save = [&] {
+            pkg.clock.now = pkg.clock.now.addSecs(1);
+            c->processPendingChanges();
+            ASSERT_TRUE(store->saveTransaction(nullptr));
+        };
+        auto* folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+        folder->setName("Work");
+        auto* calls = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+        calls->setName("Calls");
+        auto* waiting = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+        waiting->setName("Waiting");
+        waiting->setStatus(VLMStatusInactive);
+        std::vector<VLMProjectInfo*> projects;
+        std::vector<VLMTask*> actions;
+        for (int p = 0; p < 3; ++p) {
+            VLMProjectInfo* project = VLMProjectInfo::addProjectAtEndOfFolder(folder, c);
+            project->task()->setName(QStringLiteral("Project %1").arg(p));
+            project->setProjectType(p == 0 ? VLMProjectTypeSequential : VLMProjectTypeParallel);
+            projects.push_back(project);
+            for (int a = 0; a < 6; ++a) {
+                VLMTask* t = VLMTask::createActionInParent(project->task(), c);
+                t->setName(QStringLiteral("Action %1.%2").arg(p).arg(a));
+                if (a % 2 == 0)
+                    t->setDateDue(t0.addSecs(3600 * (a * 10 - 20)));
+                if (a % 3 == 0)
+                    t->addTags({a == 0 ? waiting : calls});
+                actions.push_back(t);
+            }
+        }
+        VLMTask::createInboxInEditingContext(c, true)->setName("Inbox item");
+        save();
+        // Edits in a later save.
+        actions[1]->setName("Renamed");
+        actions[2]->complete();
+        actions[4]->setDateToStart(t0.addSecs(2 * 3600));
+        actions[7]->setFlagged(true);
+        save();
+        // A deletion of an action with its tag links, saved, then undone and saved again.
+        restoredId = actions[6]->persistentIdentifier();
+        deletedId = actions[12]->persistentIdentifier();
+        undo.beginUndoGrouping();
+        ASSERT_TRUE(c->deleteObject(actions[6]));
+        undo.endUndoGrouping();
+        save();
+        undo.undo();
+        save();
+        // A project deleted with its actions; an action moved into another project and tagged.
+        ASSERT_TRUE(c->deleteObject(projects[2]));
+        actions[3]->setParent(projects[1]->task());
+        actions[3]->addTags({calls});
+        ASSERT_TRUE(c->deleteObject(waiting));
+        save();
+        live = databaseContents(c);
+        liveDerived = allDerivedValues(c);
+        store->documentClosed(); // writes the cache
+    }
+    ASSERT_GE(transactionFiles(pkg.path).size(), 6);
+    VLMDataStoreAttachStatus status;
+    auto cached = pkg.open(true, nullptr, &status);
+    ASSERT_TRUE(cached);
+    ASSERT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+    platform::Error error;
+    auto replayed = pkg.openReadOnly(false, &error);
+    ASSERT_TRUE(replayed) << describe(error);
+    EXPECT_EQ(databaseContents(replayed->editingContext()), live);
+    EXPECT_EQ(databaseContents(replayed->editingContext()), databaseContents(cached->editingContext()));
+    EXPECT_EQ(allDerivedValues(replayed->editingContext()), liveDerived);
+    EXPECT_EQ(allDerivedValues(replayed->editingContext()), allDerivedValues(cached->editingContext()));
+    EXPECT_EQ(replayed->editingContext()->nextTimeBoundary(), cached->editingContext()->nextTimeBoundary());
+    // The undone deletion brought back the same action; the deleted project's actions stay gone.
+    VLMTask* back = replayed->editingContext()->taskWithPrimaryKey(restoredId);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name(), QStringLiteral("Action 1.0"));
+    EXPECT_FALSE(replayed->editingContext()->taskWithPrimaryKey(deletedId));
+    EXPECT_EQ(replayed->lastTransactionIdentifier(), cached->lastTransactionIdentifier());
+    EXPECT_EQ(replayed->tailTransactionIdentifiers(), cached->tailTransactionIdentifiers());
+}
+
+// Every later file renames the action an earlier one made: however many files
+// are read ahead at once, the last rename wins. A file whose name sorts before
+// its parent's (saved with a clock set back) still replays after it.
+TEST(Replay, TransactionsApplyInTheOrderTheirParentsGive)
+{
+    Package pkg;
+    QString id;
+    {
+        auto store = pkg.create();
+        VLMTask* t = VLMTask::createInboxInEditingContext(store->editingContext(), true);
+        id = t->persistentIdentifier();
+        for (int i = 0; i < 40; ++i) {
+            pkg.clock.now = pkg.clock.now.addSecs(1);
+            t->setName(QStringLiteral("name %1").arg(i));
+            ASSERT_TRUE(store->saveTransaction(nullptr));
+        }
+    }
+    {
+        auto reopened = pkg.openReadOnly(false);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->editingContext()->taskWithPrimaryKey(id)->name(), QStringLiteral("name 39"));
+    }
+    // Two files from a device whose clock went back between its saves: the
+    // child's date (and so its file name) comes before its parent's.
+    QStringList tails;
+    {
+        auto store = pkg.openReadOnly(false);
+        tails = store->tailTransactionIdentifiers();
+    }
+    VLMTransaction parent;
+    parent.identifier = QStringLiteral("Pparent0001");
+    parent.parents = tails;
+    parent.date = pkg.clock.now.addSecs(7200);
+    parent.client = QStringLiteral("elsewhere");
+    parent.operations.push_back(rename(id, QStringLiteral("from the parent")));
+    VLMTransaction child;
+    child.identifier = QStringLiteral("Cchild00001");
+    child.parents = {parent.identifier};
+    child.date = pkg.clock.now.addSecs(3600);
+    child.client = parent.client;
+    child.operations.push_back(rename(id, QStringLiteral("from the child")));
+    writeTransaction(pkg, parent);
+    writeTransaction(pkg, child);
+    const QStringList files = transactionFiles(pkg.path);
+    ASSERT_LT(files.indexOf(VLMPackage::transactionFileName(child.identifier, child.date, false)),
+              files.indexOf(VLMPackage::transactionFileName(parent.identifier, parent.date, false)));
+    for (bool writable : {false, true}) {
+        SCOPED_TRACE(writable ? "writable" : "read-only");
+        platform::Error error;
+        auto reopened = writable ? pkg.open(false, &error) : pkg.openReadOnly(false, &error);
+        ASSERT_TRUE(reopened) << describe(error);
+        EXPECT_EQ(reopened->editingContext()->taskWithPrimaryKey(id)->name(), QStringLiteral("from the child"));
+        EXPECT_EQ(reopened->lastTransactionIdentifier(), child.identifier);
+        EXPECT_EQ(reopened->tailTransactionIdentifiers(), QStringList{child.identifier});
+    }
+    // The cache the writable open wrote agrees.
+    VLMDataStoreAttachStatus status;
+    auto cached = pkg.open(true, nullptr, &status);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+    EXPECT_EQ(cached->editingContext()->taskWithPrimaryKey(id)->name(), QStringLiteral("from the child"));
+}
+
+// The errors of a package with several faults come in the order of a replay
+// that reads every file first: an unreadable file wins over a replay fault in
+// an earlier one, and the replay fault is reported once every file reads.
+TEST(Replay, AnUnreadableFileIsReportedBeforeAReplayFaultOfAnEarlierOne)
+{
+    Package pkg;
+    {
+        auto store = pkg.create();
+        for (int i = 0; i < 24; ++i) {
+            pkg.clock.now = pkg.clock.now.addSecs(1);
+            VLMTask::createInboxInEditingContext(store->editingContext(), true)->setName(QString::number(i));
+            ASSERT_TRUE(store->saveTransaction(nullptr));
+        }
+    }
+    const QStringList files = transactionFiles(pkg.path);
+    // File 5 changes an object no transaction made (rewritten under its own name).
+    const QString faulty = transactionPath(pkg, files[5]);
+    {
+        QByteArray bytes;
+        ASSERT_TRUE(VLMPackage::readFile(faulty, qint64(1) << 24, &bytes, nullptr));
+        VLMTransaction t;
+        ASSERT_TRUE(VLMTransactionCoding::decode(bytes, faulty, &t, nullptr));
+        t.operations.push_back(rename(QStringLiteral("nobody00000"), QStringLiteral("x")));
+        QFile file(faulty);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(VLMTransactionCoding::encode(t, VLMTransactionCoding::isGzip(bytes)));
+    }
+    {
+        platform::Error error;
+        EXPECT_EQ(pkg.openReadOnly(false, &error), nullptr);
+        EXPECT_EQ(error.code(), VLMErrorInconsistentTransaction) << describe(error);
+        EXPECT_EQ(error.userInfoValue(VLMErrorFilePathKey).toString(), faulty);
+        EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("“nobody00000”"))) << describe(error);
+    }
+    // File 15 cannot be read at all: that is the error, though file 5 comes first.
+    const QString unreadable = transactionPath(pkg, files[15]);
+    {
+        QFile file(unreadable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<transaction");
+    }
+    const QByteArray before = packageFingerprint(pkg.path);
+    for (bool writable : {false, true}) {
+        platform::Error error;
+        EXPECT_EQ(writable ? pkg.open(false, &error) : pkg.openReadOnly(false, &error), nullptr);
+        EXPECT_EQ(error.code(), VLMErrorCorruptTransaction) << describe(error);
+        EXPECT_EQ(error.userInfoValue(VLMErrorFilePathKey).toString(), unreadable);
+    }
+    EXPECT_EQ(packageFingerprint(pkg.path), before);
+}
