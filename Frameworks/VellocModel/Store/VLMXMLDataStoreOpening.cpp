@@ -162,7 +162,8 @@ public:
     {
         const size_t n = files.size();
         const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), n});
-        window_ = 2 * threads;
+        // The replay is the slower side: one file ready per worker keeps it fed.
+        window_ = threads;
         trash_.resize(threads);
         for (size_t k = 0; k < threads; ++k)
             workers_.emplace_back([this, k] { work(k); });
