@@ -21,18 +21,15 @@ size_t recentSlot(const TDOEntity* entity, const QString& identifier)
 {
     const qsizetype n = identifier.size();
     const char16_t* u = reinterpret_cast<const char16_t*>(identifier.constData());
-    size_t h = reinterpret_cast<quintptr>(entity) >> 4;
+    quint32 h = quint32(reinterpret_cast<quintptr>(entity) >> 4) ^ quint32(n);
     if (n > 0)
-        h = h * 31 + u[0] * 7 + u[n - 1] * 131 + (n > 2 ? u[n / 2] : 0) + size_t(n);
-    return h & 255;
+        h ^= (quint32(u[0]) << 16) ^ (quint32(u[n / 2]) << 8) ^ quint32(u[n - 1]);
+    return (h * 2654435761u) >> 20; // 12 bits: one of 4,096
 }
 } // namespace
 
 TDOObject* VLMTransactionReplayer::lookUp(const TDOEntity* entity, const QString& identifier)
 {
-    for (TDOObject* made : latestMade_)
-        if (made && made->entity() == entity && made->persistentIdentifier() == identifier)
-            return made;
     TDOObject*& slot = recent_[recentSlot(entity, identifier)];
     if (slot && slot->entity() == entity && slot->persistentIdentifier() == identifier)
         return slot;
@@ -44,7 +41,7 @@ TDOObject* VLMTransactionReplayer::lookUp(const TDOEntity* entity, const QString
 
 void VLMTransactionReplayer::remember(TDOObject* object)
 {
-    latestMade_[latestMadeNext_++ % latestMade_.size()] = object;
+    recent_[recentSlot(object->entity(), object->persistentIdentifier())] = object;
 }
 
 void VLMTransactionReplayer::prepare(VLMTransaction* t, const TDOModel* model)
@@ -157,10 +154,11 @@ void VLMTransactionReplayer::removeObject(TDOObject* object, const QString& key)
         for (TDOObject* source : sources)
             context_->loadValue(source, inverses[slot].sourceAttribute, QVariant());
     }
+    // Only its own slot can hold it.
+    if (TDOObject*& slot = recent_[recentSlot(object->entity(), object->persistentIdentifier())]; slot == object)
+        slot = nullptr;
     context_->unloadObject(object);
     deleted_.insert(key);
-    recent_.fill(nullptr);
-    latestMade_.fill(nullptr);
 }
 
 bool VLMTransactionReplayer::apply(const VLMTransaction& transaction, const QString& fileName, platform::Error* outError)

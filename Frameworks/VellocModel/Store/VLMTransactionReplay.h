@@ -38,12 +38,11 @@ private:
     void remember(TDOObject* object);
     VLMEditingContext* context_;
     QSet<QString> deleted_; // "Entity/identifier" of objects a transaction deleted
-    // Objects made or found lately: references mostly name one of them (an
-    // action's project or group, a tag link's action, a few tags), and a
-    // search of the context's tables costs a cache miss or two each.
-    std::array<TDOObject*, 256> recent_{};     // found by a search, by a hash of the identifier
-    std::array<TDOObject*, 4> latestMade_{};   // the objects made last (a tag link's action)
-    size_t latestMadeNext_ = 0;
+    // Objects made or found lately, by a hash of the identifier: references
+    // mostly name one of them (an action's project or group, a tag link's
+    // action made by the same transaction, a few tags), and a search of the
+    // context's tables costs a cache miss or two each.
+    std::array<TDOObject*, 4096> recent_{};
 };
 
 // Orders transactions parents first (ties: date, then identifier). Parents must
