@@ -406,6 +406,11 @@ QString ContentViewController::statusText() const
 {
     VLMTreeObjectCount count;
     VLMTreeController* tree = treeController_.get();
+    const VLMTreeExpansionIdentifiers* rows = outlineViewController_.get();
+    const std::optional<quint64> generation =
+        rows && tree && !treeCleared_ && !tree->isQueuingChanges() ? rows->expansionStateGeneration() : std::nullopt;
+    if (generation && statusTextCache_ && statusTextCache_->tree == tree && statusTextCache_->generation == *generation)
+        return statusTextCache_->text;
     if (tree && !treeCleared_) {
         BKTreeNode* root = tree->rootNode();
         tree->prepareToUseNodesUnderNode(root, true);
@@ -418,7 +423,12 @@ QString ContentViewController::statusText() const
             stack.insert(stack.end(), children.rbegin(), children.rend());
         }
     }
-    return count.friendlyItemsActionsAndProjectsDescription();
+    QString text = count.friendlyItemsActionsAndProjectsDescription();
+    if (generation && rows->expansionStateGeneration() == generation)
+        statusTextCache_ = StatusTextCache{tree, *generation, text};
+    else
+        statusTextCache_.reset();
+    return text;
 }
 
 QString ContentViewController::filterStatusText() const

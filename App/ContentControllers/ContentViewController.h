@@ -293,6 +293,14 @@ private:
     bool contentBindingEnabled_ = true;
     bool treeCleared_ = false;
     bool invalidated_ = false;
+    // The last status text, kept while the outline's controller hears no
+    // change of the tree's rows (an edit of a value recounts nothing).
+    struct StatusTextCache {
+        const void* tree = nullptr;
+        quint64 generation = 0;
+        QString text;
+    };
+    mutable std::optional<StatusTextCache> statusTextCache_;
     platform::ObservationToken smartGroupObservation_;
     platform::ObservationToken sidebarSelectionObservation_;
     platform::ObservationToken objectsDidChangeObservation_;
