@@ -1069,6 +1069,11 @@ struct OutlineView::Private {
         applyingHeights = true;
         std::unordered_set<Node*> pending;
         pending.swap(pendingHeights);
+        // The first row in view stays where it is when rows above it change
+        // height (the row a selection left shrinking above the one it went to).
+        QScrollBar* bar = q->verticalScrollBar();
+        const int anchor = !offsetsDirty && bar->value() > 0 && !rows.empty() ? offsets.rowAtOffset(bar->value()) : -1;
+        std::int64_t shiftAbove = 0;
         bool changed = false;
         for (Node* node : pending) {
             const int row = rowOf(node);
@@ -1077,12 +1082,18 @@ struct OutlineView::Private {
             const int h = measure(node);
             if (size_t(row) >= rows.size() || rows[size_t(row)] != node || heights[size_t(row)] == h)
                 continue;
+            if (anchor >= 0 && row < anchor)
+                shiftAbove += h - heights[size_t(row)];
             heights[size_t(row)] = h;
             if (!offsetsDirty)
                 offsets.setHeight(row, h);
             changed = true;
         }
         applyingHeights = false;
+        if (shiftAbove != 0 && !animation) {
+            updateScrollRange();
+            bar->setValue(int(std::clamp<std::int64_t>(bar->value() + shiftAbove, 0, bar->maximum())));
+        }
         if (changed)
             needsLayout = true;
         return changed;

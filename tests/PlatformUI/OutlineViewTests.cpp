@@ -165,6 +165,43 @@ TEST(OutlineViewTest, HeightsComeFromTheDelegateAndOnlyNotedRowsAreAskedAgain)
     expectViewsMatchRows(f.outline);
 }
 
+TEST(OutlineViewTest, RowsAboveTheViewChangingHeightLeaveTheRowsInViewWhereTheyAre)
+{
+    Fixture f(flatNames(60));
+    installDisplayHook();
+    f.outline.verticalScrollBar()->setValue(10 * 24 + 5); // n10 at the top, 5 pixels of it hidden
+    f.outline.viewport()->repaint();
+    const int firstInView = f.outline.rowAtPoint(QPoint(5, f.outline.visibleRect().top()));
+    ASSERT_EQ(firstInView, 10);
+    const int topInView = f.outline.rectOfRow(firstInView).top() - f.outline.visibleRect().top();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> heights;
+        int scrollMoves; // by how much the document under the view moved
+    };
+    const Case cases[] = {
+        {"a row above grows", {{"n2", 64}}, 40},
+        {"and shrinks back, with another above growing a little", {{"n2", 24}, {"n5", 30}}, -34},
+        {"a row in view grows: nothing above moved", {{"n12", 50}}, 0},
+        {"a row below the view", {{"n50", 70}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = f.outline.verticalScrollBar()->value();
+        IndexSet rows;
+        for (const auto& [name, height] : c.heights) {
+            f.item(name)->height = height;
+            rows.insert(f.row(name));
+        }
+        f.outline.noteHeightOfRowsWithIndexesChanged(rows);
+        f.outline.viewport()->repaint();
+        EXPECT_EQ(f.outline.verticalScrollBar()->value() - before, c.scrollMoves);
+        EXPECT_EQ(f.outline.rowAtPoint(QPoint(5, f.outline.visibleRect().top())), firstInView);
+        EXPECT_EQ(f.outline.rectOfRow(firstInView).top() - f.outline.visibleRect().top(), topInView);
+    }
+    expectViewsMatchRows(f.outline);
+}
+
 TEST(OutlineViewTest, HeightsNotedDuringABatchApplyWhenItEnds)
 {
     Fixture f(QStringLiteral("a b c"));
