@@ -722,8 +722,24 @@ void VLIContentOutlineViewController::invalidateRowHeights()
     if (!outline || invalidated_)
         return;
     widthAtLastHeightInvalidation_ = outline->viewport()->width();
-    // Whether a row's height follows the width is its cell class's answer,
-    // so one prototype per identifier is asked, not one per row.
+    const bool settled = !effectivePerformingBatchUpdates() && !isReloadingData() && !isUpdateRowsScheduled();
+    // Whether a row's height follows the width is its cell class's answer.
+    // When some kind of cell the outline makes follows it (the fluid
+    // layout), every row is measured again as it is reached: asking each row
+    // its kind would cost more than measuring again the few that need not be
+    // (group headers).
+    if (settled) {
+        bool someKindVaries = false;
+        for (auto it = outline->identifierToViewClass().cbegin(); !someKindVaries && it != outline->identifierToViewClass().cend(); ++it) {
+            TableCellView* prototype = prototypeLayoutCellWithIdentifier(it.key());
+            someKindVaries = prototype && prototype->heightCanVaryWithWidth();
+        }
+        if (someKindVaries) {
+            ReactiveObjectCoalescer::performCoalescedReactions();
+            outline->noteHeightOfAllRowsNeedMeasuring();
+            return;
+        }
+    }
     QHash<QString, bool> varies;
     std::vector<int> rows;
     for (int row = 0; row < outline->numberOfRows(); ++row) {
@@ -744,7 +760,7 @@ void VLIContentOutlineViewController::invalidateRowHeights()
     ReactiveObjectCoalescer::performCoalescedReactions();
     // Settled rows are measured again as they come into view (those above
     // it first), not all at once: a resize of a long outline stays quick.
-    if (!effectivePerformingBatchUpdates() && !isReloadingData() && !isUpdateRowsScheduled()) {
+    if (settled) {
         outline->noteHeightOfRowsNeedMeasuring(rows);
         return;
     }

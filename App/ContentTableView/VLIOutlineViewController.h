@@ -372,6 +372,7 @@ public:
 
     // ---- row heights and prototypes ----
     TableCellView* prototypeLayoutCellForItem(BKTreeNode* item);
+    TableCellView* prototypeLayoutCellWithIdentifier(const QString& identifier);
     // The prototype cells made so far, by cell identifier.
     const QHash<QString, TableCellView*>& prototypeLayoutCells() const { return prototypeLayoutCells_; }
     void dropPrototypeLayoutCells();

@@ -48,8 +48,12 @@ TableCellView* VLIOutlineViewController::prototypeLayoutCellForItem(BKTreeNode* 
 {
     if (!outlineView_ || !item)
         return nullptr;
-    const QString identifier = cellIdentifierForItem(item);
-    if (identifier.isEmpty())
+    return prototypeLayoutCellWithIdentifier(cellIdentifierForItem(item));
+}
+
+TableCellView* VLIOutlineViewController::prototypeLayoutCellWithIdentifier(const QString& identifier)
+{
+    if (!outlineView_ || identifier.isEmpty())
         return nullptr;
     if (TableCellView* cached = prototypeLayoutCells_.value(identifier)) {
         cached->prepareForReuse();

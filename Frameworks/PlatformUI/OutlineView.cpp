@@ -2098,6 +2098,20 @@ void OutlineView::noteHeightOfRowsNeedMeasuring(const std::vector<int>& rows)
     d->scheduleDisplayUpdate();
 }
 
+void OutlineView::noteHeightOfAllRowsNeedMeasuring()
+{
+    Private* d = d_.get();
+    d->ensureRows();
+    if (d->rows.empty())
+        return;
+    std::fill(d->measured.begin(), d->measured.end(), char(0));
+    d->unmeasuredCount = d->rows.size();
+    d->measuredEnd = 0;
+    d->pendingHeights.clear();
+    d->needsLayout = true;
+    d->scheduleDisplayUpdate();
+}
+
 void OutlineView::noteNumberOfRowsChanged() { reloadItem(nullptr, true); }
 
 bool OutlineView::isAnimating() const { return !d_->animation.isNull(); }

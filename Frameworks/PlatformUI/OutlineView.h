@@ -345,6 +345,8 @@ public:
     // between events, as rows are when first shown.
     // `rows` in any order; a long outline passes many, so no set is built.
     void noteHeightOfRowsNeedMeasuring(const std::vector<int>& rows);
+    // The same for every row.
+    void noteHeightOfAllRowsNeedMeasuring();
     // The number of top-level items changed at the end (a table's shortcut):
     // re-asks the root's children.
     void noteNumberOfRowsChanged();
