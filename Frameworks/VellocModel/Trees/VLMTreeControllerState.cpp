@@ -143,7 +143,12 @@ void VLMTreeController::restoreWindowState(const QVariantMap& state, VLMRestorab
     context_->processPendingChanges();
 
     if (BKTreeNodeExpansionState* shown = expansionState()) {
-        const SavedRecord saved(*record, dynamic_cast<const VLMTreeExpansionIdentifiers*>(shown));
+        auto* provider = dynamic_cast<const VLMTreeExpansionIdentifiers*>(shown);
+        const SavedRecord saved(*record, provider);
+        // With no note open now and none in the state, no row's note changes
+        // and no row's identifier need be made for it.
+        const bool notesMatter = !provider || !record->expandedNoteNodeIdentifiers().isEmpty()
+                                 || !provider->expandedNoteNodeIdentifiers().isEmpty();
         // Top down, so a row is shown before its children are set; below a
         // row that stays collapsed nothing is touched (or made).
         std::vector<BKTreeNode*> pending;
@@ -160,7 +165,7 @@ void VLMTreeController::restoreWindowState(const QVariantMap& state, VLMRestorab
             const bool expand = treeExpansionIdentifiersShouldExpandChildNodesForNode(&saved, node);
             if (shown->canNodeHaveExpansion(node, BKTreeNodeExpansion::Children) && shown->isNodeExpanded(node) != expand)
                 shown->setNodeExpanded(node, expand);
-            const QString identifier = saved.expansionIdentifierForNode(node);
+            const QString identifier = notesMatter ? saved.expansionIdentifierForNode(node) : QString();
             if (!identifier.isEmpty() && shown->canNodeNoteExpandAndCollapse(node)) {
                 const bool note = saved.containsExpandedNoteNodeIdentifier(identifier);
                 if (shown->isNodeNoteExpanded(node) != note)
