@@ -3,8 +3,10 @@
 // and Tags sidebars, the Flagged content tree and the Flagged tab (every row
 // loaded, as an expanded outline asks), and one edit (rename, complete, move
 // to another project, tag) through the editing context until the content
-// tree's observer heard it, and a flagged action's rename and unflagging until
-// the Flagged content tree's observer heard it. The database has
+// tree's observer heard it, the same edits (and a due date, a new action)
+// with the Projects content of every project standing (nothing chosen in the
+// sidebar, as the window opens), and a flagged action's rename and unflagging
+// until the Flagged content tree's observer heard it. The database has
 // bench_live_fetch's shape (folders of 1,000 actions, projects of 20, every
 // other one sequential, groups of five, 50 tags, dates, flags, one inbox item
 // per 100 actions), built in memory.
@@ -292,6 +294,83 @@ void EditMoveToAnotherProject(benchmark::State& state)
     });
 }
 
+// One edit, processed as the next turn would, with the Projects content of
+// every project (the sidebar's selection empty, every row loaded) and the
+// Projects sidebar standing, as the window shows Projects with nothing chosen.
+void editEveryProject(benchmark::State& state, const std::function<void(Database&, bool)>& change)
+{
+    Database& d = database(int(state.range(0)));
+    VLMProjectsTabTreeController sidebar(d.context.get(), nullptr, nullptr);
+    VLMProjectsContentTreeController content(d.context.get(), nullptr, nullptr);
+    content.setActionFilter(VLMActionFilterRemaining);
+    const auto association = content.makeContentAssociationWithSidebarTreeController(&sidebar);
+    loadAll(content.rootNode());
+    loadAll(sidebar.rootNode());
+    Heard heard;
+    auto token = content.setChildNodesObserver(&heard);
+    bool flip = false;
+    for (auto _ : state) {
+        change(d, flip);
+        d.context->processPendingChanges();
+        flip = !flip;
+    }
+    if (flip)
+        change(d, flip);
+    d.context->processPendingChanges();
+    state.counters["levels_heard"] = benchmark::Counter(heard.levels, benchmark::Counter::kAvgIterations);
+    state.counters["rows"] = double(content.rootNode()->countOfChildNodes());
+}
+
+void EveryProjectDueDate(benchmark::State& state)
+{
+    editEveryProject(state, [](Database& d, bool flip) {
+        VLMTask* task = d.middleProject->task()->children()[2];
+        task->setDateDue(flip ? QDateTime() : d.context->now().addDays(1));
+    });
+}
+
+void EveryProjectRename(benchmark::State& state)
+{
+    editEveryProject(state, [](Database& d, bool flip) {
+        d.middleProject->task()->children().front()->setName(flip ? QStringLiteral("Renamed") : QStringLiteral("Again"));
+    });
+}
+
+void EveryProjectComplete(benchmark::State& state)
+{
+    editEveryProject(state, [](Database& d, bool flip) {
+        VLMTask* task = d.middleProject->task()->children()[1];
+        if (flip)
+            task->setDateCompleted(QDateTime());
+        else
+            task->complete();
+    });
+}
+
+void EveryProjectMoveToAnotherProject(benchmark::State& state)
+{
+    editEveryProject(state, [](Database& d, bool flip) {
+        VLMProjectInfo* from = flip ? d.otherProject : d.middleProject;
+        VLMProjectInfo* to = flip ? d.middleProject : d.otherProject;
+        from->task()->children().front()->setParent(to->task());
+    });
+}
+
+// A new action at the end of the project, deleted again on the next turn.
+void EveryProjectAddAction(benchmark::State& state)
+{
+    VLMTask* added = nullptr;
+    editEveryProject(state, [&](Database& d, bool flip) {
+        if (flip) {
+            d.context->deleteObject(added);
+            added = nullptr;
+        } else {
+            added = VLMTask::createActionInParent(d.middleProject->task(), d.context.get());
+            added->setName(QStringLiteral("New action"));
+        }
+    });
+}
+
 } // namespace
 
 BENCHMARK(BuildInboxContentTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -306,3 +385,8 @@ BENCHMARK(EditFlaggedUnflag)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 BENCHMARK(EditRename)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditComplete)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditMoveToAnotherProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryProjectDueDate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryProjectRename)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryProjectComplete)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryProjectMoveToAnotherProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryProjectAddAction)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
