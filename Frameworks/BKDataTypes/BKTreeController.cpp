@@ -427,6 +427,10 @@ bool BKTreeController::updateChangedChildren(BKTreeNode* node, const std::vector
     std::vector<qsizetype> insertedIndexes;
     std::vector<BKTreeNode*> insertedNodes;
     std::unordered_set<BKTreeNode*> kept; // changed children that are still shown
+    // Whether each kept child comes back between the same staying neighbours
+    // and in its old order among the other kept ones: then none of them moved.
+    bool keptInPlace = true;
+    qsizetype lastKeptIndex = -1;
     qsizetype from = 0;
     for (KeyValueObservable* object : arriving) {
         const qsizetype at = std::lower_bound(stayingObjects.begin() + from, stayingObjects.begin() + modelEnd, object, before)
@@ -437,6 +441,12 @@ bool BKTreeController::updateChangedChildren(BKTreeNode* node, const std::vector
         BKTreeNode* child = existingChildOf(node, object);
         if (child) {
             kept.insert(child);
+            // Its slot among the staying children before: its index less the leaving ones before it.
+            const qsizetype oldSlot =
+                child->index_ - qsizetype(std::lower_bound(leaving.begin(), leaving.end(), child->index_) - leaving.begin());
+            if (oldSlot != at || child->index_ < lastKeptIndex)
+                keptInPlace = false;
+            lastKeptIndex = child->index_;
         } else {
             auto fresh = makeNode(node, object, BKTreeNodeKind::Model);
             child = fresh.get();
@@ -451,20 +461,32 @@ bool BKTreeController::updateChangedChildren(BKTreeNode* node, const std::vector
     objects.insert(objects.end(), stayingObjects.begin() + from, stayingObjects.end());
 
     BKChildNodesDiff diff;
-    if (!kept.empty()) {
-        // A kept row that changed may have moved: the whole diff finds the fewest moves.
+    if (!keptInPlace) {
+        // A kept row that changed moved: the whole diff finds the fewest moves.
         diff = BKChildNodesDiff::between(old, newNodes, [node](const BKTreeNode* child) {
             return child->inTree_ && child->parent_ == node ? child->index_ : qsizetype(-1);
         });
     } else {
-        // Only rows that went and rows that came: the others keep their order.
-        diff.removedIndexes = std::move(leaving);
-        for (qsizetype index : diff.removedIndexes)
-            diff.removedNodes.push_back(old[size_t(index)]);
-        diff.insertedIndexes = std::move(insertedIndexes);
-        diff.insertedNodes = std::move(insertedNodes);
-        diff.originalOrder = std::move(staying);
-        diff.updatedOrder = diff.originalOrder;
+        // Only rows that went and rows that came: the others, and the kept
+        // changed ones, keep their order.
+        for (qsizetype index : leaving)
+            if (!kept.contains(old[size_t(index)])) {
+                diff.removedIndexes.push_back(index);
+                diff.removedNodes.push_back(old[size_t(index)]);
+            }
+        if (!diff.removedIndexes.empty() || !insertedIndexes.empty()) {
+            diff.insertedIndexes = std::move(insertedIndexes);
+            diff.insertedNodes = std::move(insertedNodes);
+            if (kept.empty()) {
+                diff.originalOrder = std::move(staying);
+            } else {
+                diff.originalOrder = old;
+                std::erase_if(diff.originalOrder, [&](const BKTreeNode* child) {
+                    return std::binary_search(diff.removedIndexes.begin(), diff.removedIndexes.end(), child->index_);
+                });
+            }
+            diff.updatedOrder = diff.originalOrder;
+        }
     }
     if (diff.isEmpty())
         return true;

@@ -20,10 +20,7 @@ qint64 sectionRank(const TDOObject* o)
 
 void sortSections(std::vector<TDOObject*>& sections)
 {
-    std::sort(sections.begin(), sections.end(), [](const TDOObject* a, const TDOObject* b) {
-        const qint64 ra = sectionRank(a), rb = sectionRank(b);
-        return ra != rb ? ra < rb : a->persistentIdentifier() < b->persistentIdentifier();
-    });
+    std::sort(sections.begin(), sections.end(), &VLMFolderSectionPrecedes);
 }
 
 template <typename T>
@@ -135,6 +132,12 @@ std::vector<VLMFolder*> VLMFolderChildFolders(const VLMEditingContext* context, 
     if (folder)
         return folder->childFolders();
     return context ? context->topLevelFolders() : std::vector<VLMFolder*>{};
+}
+
+bool VLMFolderSectionPrecedes(const TDOObject* a, const TDOObject* b)
+{
+    const qint64 ra = sectionRank(a), rb = sectionRank(b);
+    return ra != rb ? ra < rb : a->persistentIdentifier() < b->persistentIdentifier();
 }
 
 std::vector<TDOObject*> VLMFolderChildSections(const VLMEditingContext* context, const VLMFolder* folder)

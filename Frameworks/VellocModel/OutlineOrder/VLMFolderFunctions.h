@@ -25,6 +25,9 @@ std::vector<VLMProjectInfo*> VLMFolderChildProjects(const VLMEditingContext* con
 std::vector<VLMFolder*> VLMFolderChildFolders(const VLMEditingContext* context, const VLMFolder* folder);
 // Folders and projects (as their project information) in one rank order.
 std::vector<TDOObject*> VLMFolderChildSections(const VLMEditingContext* context, const VLMFolder* folder);
+// The order of VLMFolderChildSections among siblings: by rank, then by
+// persistent identifier (so equal ranks still give one order).
+bool VLMFolderSectionPrecedes(const TDOObject* a, const TDOObject* b);
 
 // At the end, or before the `index`-th child of that list (index == size: the end).
 bool VLMFolderInsertInChildProjects(VLMEditingContext* context, VLMFolder* folder, VLMProjectInfo* project,

@@ -133,6 +133,31 @@ void appendProjectsOfFolder(const VLMEditingContext* context, VLMFolder* folder,
     }
 }
 
+// The sections from the top of the library down to the project: its
+// folders, outermost first, then the project itself.
+void sectionPathOf(const VLMProjectInfo* project, std::vector<const TDOObject*>& out)
+{
+    out.clear();
+    out.push_back(project);
+    for (const VLMFolder* folder = project->folder(); folder; folder = folder->parent())
+        out.push_back(folder);
+    std::reverse(out.begin(), out.end());
+}
+
+// Whether the first project comes before the second in outline order (the
+// order appendProjectsOfFolder gives them from the top of the library).
+bool projectPrecedesInOutline(const VLMProjectInfo* a, const VLMProjectInfo* b)
+{
+    thread_local std::vector<const TDOObject*> pathA, pathB;
+    sectionPathOf(a, pathA);
+    sectionPathOf(b, pathB);
+    const size_t common = std::min(pathA.size(), pathB.size());
+    for (size_t i = 0; i < common; ++i)
+        if (pathA[i] != pathB[i])
+            return VLMFolderSectionPrecedes(pathA[i], pathB[i]);
+    return false; // the same project (a project is never a folder above another)
+}
+
 // Whether a row above `node` stands for `object`: its own row (by either of
 // a project's objects), or a group row collated by it.
 bool isBelowRowOf(const BKTreeNode* node, const TDOObject* object, const TDOObject* sameObject = nullptr)
@@ -798,7 +823,58 @@ void VLMProjectsContentTreeController::setSourceObjects(const std::vector<TDOObj
     if (kept == sources_)
         return;
     sources_ = std::move(kept);
+    sourceIndexes_.clear();
+    for (size_t i = 0; i < sources_.size(); ++i)
+        sourceIndexes_.emplace(sources_[i], i);
     noteChildrenOfObjectChanged(content());
+}
+
+std::optional<size_t> VLMProjectsContentTreeController::sourceIndexOf(const VLMProjectInfo* project) const
+{
+    std::optional<size_t> first;
+    const auto consider = [&](const TDOObject* section) {
+        if (auto found = sourceIndexes_.find(section);
+            found != sourceIndexes_.end() && !section->hasBeenDeletedOrInvalidated() && (!first || found->second < *first))
+            first = found->second;
+    };
+    consider(project);
+    for (const VLMFolder* folder = project->folder(); folder; folder = folder->parent())
+        consider(folder);
+    return first;
+}
+
+bool VLMProjectsContentTreeController::arrangesChangedChildrenOnly(const BKTreeNode* node) const
+{
+    return node->isRootNode();
+}
+
+bool VLMProjectsContentTreeController::isModelChildOfNode(platform::KeyValueObservable* object, const BKTreeNode* node) const
+{
+    // As modelChildrenOfNode answers the top level: a live project the
+    // sources hold, or with nothing chosen, any project the filter lets through.
+    auto* task = dynamic_cast<VLMTask*>(object);
+    if (!node->isRootNode() || !task || task->hasBeenDeletedOrInvalidated())
+        return false;
+    const VLMProjectInfo* project = task->projectInfo();
+    if (!project || project->hasBeenDeletedOrInvalidated() || project->task() != task)
+        return false;
+    if (showsAllProjects_)
+        return taskIsShown(task);
+    return sourceIndexOf(project).has_value();
+}
+
+bool VLMProjectsContentTreeController::modelChildPrecedes(platform::KeyValueObservable* a, platform::KeyValueObservable* b,
+                                                          const BKTreeNode*) const
+{
+    // The sources' order first (the first source holding each), then the outline's.
+    const VLMProjectInfo* x = static_cast<VLMTask*>(a)->projectInfo();
+    const VLMProjectInfo* y = static_cast<VLMTask*>(b)->projectInfo();
+    if (!showsAllProjects_) {
+        const size_t sx = sourceIndexOf(x).value_or(0), sy = sourceIndexOf(y).value_or(0);
+        if (sx != sy)
+            return sx < sy;
+    }
+    return projectPrecedesInOutline(x, y);
 }
 
 std::vector<platform::KeyValueObservable*> VLMProjectsContentTreeController::modelChildrenOfNode(const BKTreeNode* node) const
@@ -807,16 +883,8 @@ std::vector<platform::KeyValueObservable*> VLMProjectsContentTreeController::mod
     if (node->isRootNode()) {
         std::unordered_set<VLMTask*> seen;
         std::vector<TDOObject*> everything;
-        if (showsAllProjects_) {
-            // The top level in its order: folders and projects by rank.
-            const std::vector<VLMFolder*> folders = editingContext()->topLevelFolders();
-            const std::vector<VLMProjectInfo*> projects = editingContext()->topLevelProjects();
-            everything.insert(everything.end(), folders.begin(), folders.end());
-            everything.insert(everything.end(), projects.begin(), projects.end());
-            std::stable_sort(everything.begin(), everything.end(), [](TDOObject* a, TDOObject* b) {
-                return a->integerValueForSortKey(VLMNamedObjectRank) < b->integerValueForSortKey(VLMNamedObjectRank);
-            });
-        }
+        if (showsAllProjects_) // the top level in its order, as every folder orders its sections
+            everything = VLMFolderChildSections(editingContext(), nullptr);
         for (TDOObject* source : showsAllProjects_ ? everything : sources_) {
             if (source->hasBeenDeletedOrInvalidated())
                 continue;
@@ -897,14 +965,47 @@ void VLMProjectsContentTreeController::objectsDidChange(const std::vector<TDOObj
                                                         const std::vector<TDOObject*>& updated,
                                                         const std::vector<TDOObject*>& deleted)
 {
+    startQueuingChanges();
     VLMContentTreeController::objectsDidChange(inserted, updated, deleted);
-    std::vector<platform::KeyValueObservable*> containers;
-    for (const auto* list : {&inserted, &updated, &deleted})
-        for (TDOObject* object : *list)
-            if (dynamic_cast<VLMFolder*>(object) || dynamic_cast<VLMProjectInfo*>(object))
-                containers.push_back(object);
-    if (!containers.empty())
-        noteObjectsChanged(containers);
+    // The base names each action with the containers it is in now; the top
+    // level is arranged from the projects named, so everything that may
+    // change a project's place or whether it shows must name it too.
+    std::vector<platform::KeyValueObservable*> named;
+    bool wholeTopLevel = false;
+    for (const auto* list : {&inserted, &updated, &deleted}) {
+        for (TDOObject* object : *list) {
+            if (dynamic_cast<VLMFolder*>(object)) {
+                // A folder that came, went or moved moves every project in it;
+                // its names and counts place nothing.
+                const QSet<QString>& keys = object->changedKeys();
+                if (list != &updated || keys.contains(VLMTreeObjectParent) || keys.contains(VLMNamedObjectRank))
+                    wholeTopLevel = true;
+            } else if (auto* project = dynamic_cast<VLMProjectInfo*>(object)) {
+                // Its folder or status: its own row.
+                if (VLMTask* task = project->task())
+                    named.push_back(task);
+                else
+                    wholeTopLevel = true;
+            } else if (auto* task = dynamic_cast<VLMTask*>(object)) {
+                // The containers it was in (it moved or went): a group or
+                // project shown for it alone may go.
+                const std::vector<BKTreeNode*> nodes = nodesForObject(task);
+                for (const BKTreeNode* node : nodes)
+                    for (const BKTreeNode* up = node->parentNode(); up && !up->isRootNode(); up = up->parentNode())
+                        named.push_back(up->representedObject());
+                // Without a row here (a level not made yet) the project it
+                // left is not known: every project is looked at again.
+                if (nodes.empty() && showsAllProjects_
+                    && (list == &deleted || (list == &updated && task->changedKeys().contains(VLMTreeObjectParent))))
+                    wholeTopLevel = true;
+            }
+        }
+    }
+    if (!named.empty())
+        noteObjectsChanged(named);
+    if (wholeTopLevel)
+        noteChildrenOfObjectChanged(content());
+    flushQueuedChanges();
 }
 
 std::unique_ptr<VLMContentTreeAssociation> VLMProjectsContentTreeController::makeContentAssociationWithSidebarTreeController(

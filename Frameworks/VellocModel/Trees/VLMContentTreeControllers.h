@@ -44,10 +44,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 class VLMContentTreeAssociation;
 class VLMDataStoreCaches;
 class VLMLiveFetch;
+class VLMProjectInfo;
 class VLMProjectsTabTreeController;
 class VLMTabTreeController;
 
@@ -371,11 +374,24 @@ protected:
     std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;
     std::optional<Container> containerForNode(const BKTreeNode* node) const override;
     bool canEditNode(const BKTreeNode* node, BKTreeEdit edit) const override;
+    // The top level (thousands of projects with nothing chosen) places only
+    // the projects a change names: an edit inside one project costs that
+    // project, not every folder's. A folder that came, went or moved
+    // rearranges it whole.
+    bool arrangesChangedChildrenOnly(const BKTreeNode* node) const override;
+    bool isModelChildOfNode(platform::KeyValueObservable* object, const BKTreeNode* node) const override;
+    bool modelChildPrecedes(platform::KeyValueObservable* a, platform::KeyValueObservable* b,
+                            const BKTreeNode* node) const override;
     void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
                           const std::vector<TDOObject*>& deleted) override;
 
 private:
+    // The index of the first live source holding the project (itself or a
+    // folder above it); none when no source holds it.
+    std::optional<size_t> sourceIndexOf(const VLMProjectInfo* project) const;
+
     std::vector<TDOObject*> sources_;
+    std::unordered_map<const TDOObject*, size_t> sourceIndexes_; // each source's first index in sources_
     bool showsAllProjects_ = false;
 };
 

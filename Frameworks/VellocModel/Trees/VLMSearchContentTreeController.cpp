@@ -373,10 +373,23 @@ void VLMSearchContentTreeController::objectsDidChange(const std::vector<TDOObjec
         }
     }
     // Projects and folders moving reorder the top level.
-    for (const auto* list : {&inserted, &updated, &deleted})
-        for (TDOObject* object : *list)
-            if (dynamic_cast<VLMProjectInfo*>(object) || dynamic_cast<VLMFolder*>(object)
-                || (dynamic_cast<VLMTask*>(object) && object->changedKeys().contains(VLMNamedObjectRank)))
+    bool containersChanged = false;
+    for (const auto* list : {&inserted, &updated, &deleted}) {
+        for (TDOObject* object : *list) {
+            const bool container = dynamic_cast<VLMProjectInfo*>(object) || dynamic_cast<VLMFolder*>(object);
+            containersChanged = containersChanged || container;
+            if (container || (dynamic_cast<VLMTask*>(object) && object->changedKeys().contains(VLMNamedObjectRank)))
                 topLevelValid_ = false;
+        }
+    }
+    startQueuingChanges();
     VLMProjectsContentTreeController::objectsDidChange(inserted, updated, deleted);
+    if (containersChanged)
+        noteChildrenOfObjectChanged(content());
+    flushQueuedChanges();
+}
+
+bool VLMSearchContentTreeController::arrangesChangedChildrenOnly(const BKTreeNode*) const
+{
+    return false;
 }

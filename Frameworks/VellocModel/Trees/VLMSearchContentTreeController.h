@@ -79,6 +79,9 @@ protected:
     std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;
     void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
                           const std::vector<TDOObject*>& deleted) override;
+    // The top level holds inbox items beside the projects, worked out from
+    // the rows' results: it is arranged whole.
+    bool arrangesChangedChildrenOnly(const BKTreeNode* node) const override;
 
 private:
     // The criteria rows were last evaluated with; a difference starts afresh.

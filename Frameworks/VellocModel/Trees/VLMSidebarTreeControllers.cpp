@@ -146,6 +146,43 @@ std::vector<platform::KeyValueObservable*> VLMProjectsTabTreeController::parentO
     return {};
 }
 
+bool VLMProjectsTabTreeController::arrangesChangedChildrenOnly(const BKTreeNode* node) const
+{
+    return !node->isRootNode() || focusedObjects().empty();
+}
+
+bool VLMProjectsTabTreeController::isModelChildOfNode(platform::KeyValueObservable* object, const BKTreeNode* node) const
+{
+    // As modelChildrenOfNode answers: the inbox marker first at the top, then
+    // the live sections of the node's folder (none: the top of the library).
+    if (dynamic_cast<VLMInboxMarker*>(object))
+        return node->isRootNode() && showsInbox_;
+    auto* tdo = dynamic_cast<TDOObject*>(object);
+    if (!tdo || tdo->hasBeenDeletedOrInvalidated() || tdo->editingContext() != editingContext())
+        return false;
+    const VLMFolder* folder = nullptr;
+    if (!node->isRootNode()) {
+        folder = dynamic_cast<VLMFolder*>(modelObjectOfNode(node));
+        if (!folder)
+            return false;
+    }
+    if (auto* child = dynamic_cast<VLMFolder*>(tdo))
+        return child->parent() == folder;
+    if (auto* project = dynamic_cast<VLMProjectInfo*>(tdo))
+        return project->folder() == folder;
+    return false;
+}
+
+bool VLMProjectsTabTreeController::modelChildPrecedes(platform::KeyValueObservable* a, platform::KeyValueObservable* b,
+                                                      const BKTreeNode*) const
+{
+    const bool aInbox = dynamic_cast<VLMInboxMarker*>(a) != nullptr;
+    const bool bInbox = dynamic_cast<VLMInboxMarker*>(b) != nullptr;
+    if (aInbox || bInbox)
+        return aInbox && !bInbox;
+    return VLMFolderSectionPrecedes(static_cast<TDOObject*>(a), static_cast<TDOObject*>(b));
+}
+
 void VLMProjectsTabTreeController::objectsDidChange(const std::vector<TDOObject*>& inserted,
                                                     const std::vector<TDOObject*>& updated,
                                                     const std::vector<TDOObject*>& deleted)

@@ -61,6 +61,13 @@ protected:
     bool canNodeHaveChildren(const BKTreeNode* node) const override;
     bool shouldShowChildObject(platform::KeyValueObservable* child, const BKTreeNode* parent) const override;
     std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;
+    // A level places only the folders and projects a change names (a count
+    // or name changing below a folder of the top level reads no other
+    // section); the top level while focused is arranged whole.
+    bool arrangesChangedChildrenOnly(const BKTreeNode* node) const override;
+    bool isModelChildOfNode(platform::KeyValueObservable* object, const BKTreeNode* node) const override;
+    bool modelChildPrecedes(platform::KeyValueObservable* a, platform::KeyValueObservable* b,
+                            const BKTreeNode* node) const override;
     void objectsDidChange(const std::vector<TDOObject*>& inserted, const std::vector<TDOObject*>& updated,
                           const std::vector<TDOObject*>& deleted) override;
     // Folders and projects are moved (dragged) and pasted here; nothing else
