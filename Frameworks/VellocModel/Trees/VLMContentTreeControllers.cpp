@@ -967,9 +967,11 @@ void VLMProjectsContentTreeController::objectsDidChange(const std::vector<TDOObj
 {
     startQueuingChanges();
     VLMContentTreeController::objectsDidChange(inserted, updated, deleted);
-    // The base names each action with the containers it is in now; the top
-    // level is arranged from the projects named, so everything that may
-    // change a project's place or whether it shows must name it too.
+    // The base names each action with the containers it is in now (an
+    // action's former container is among the changed objects, its children
+    // having changed); the top level is arranged from the projects named, so
+    // everything else that may change a project's place or whether it shows
+    // must name it too.
     std::vector<platform::KeyValueObservable*> named;
     bool wholeTopLevel = false;
     for (const auto* list : {&inserted, &updated, &deleted}) {
@@ -985,18 +987,6 @@ void VLMProjectsContentTreeController::objectsDidChange(const std::vector<TDOObj
                 if (VLMTask* task = project->task())
                     named.push_back(task);
                 else
-                    wholeTopLevel = true;
-            } else if (auto* task = dynamic_cast<VLMTask*>(object)) {
-                // The containers it was in (it moved or went): a group or
-                // project shown for it alone may go.
-                const std::vector<BKTreeNode*> nodes = nodesForObject(task);
-                for (const BKTreeNode* node : nodes)
-                    for (const BKTreeNode* up = node->parentNode(); up && !up->isRootNode(); up = up->parentNode())
-                        named.push_back(up->representedObject());
-                // Without a row here (a level not made yet) the project it
-                // left is not known: every project is looked at again.
-                if (nodes.empty() && showsAllProjects_
-                    && (list == &deleted || (list == &updated && task->changedKeys().contains(VLMTreeObjectParent))))
                     wholeTopLevel = true;
             }
         }
