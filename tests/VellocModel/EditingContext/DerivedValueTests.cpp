@@ -546,7 +546,7 @@ TEST(DerivedValues, TagCountsFollowEveryEditAsCountingAfreshWould)
     std::mt19937 random(20260615);
     auto pick = [&](const auto& from) { return from[random() % from.size()]; };
     for (int step = 0; step < 400 && !::testing::Test::HasFailure(); ++step) {
-        const unsigned kind = random() % 16;
+        const unsigned kind = random() % 17;
         SCOPED_TRACE(::testing::Message() << "step " << step << ", edit " << kind);
         if (kind == 11) {
             if (f.undo.canUndo())
@@ -605,6 +605,18 @@ TEST(DerivedValues, TagCountsFollowEveryEditAsCountingAfreshWould)
                     break;
                 }
                 case 14: t->setFlagged(!t->isFlagged()); break;
+                case 16: {
+                    // Links made and removed from the tag's side, several in one step, or one link deleted itself.
+                    VLMContext* tag = pick(tagsNow);
+                    const unsigned how = random() % 3;
+                    if (how == 0)
+                        VLMTaskToTag::addTasksToTag({t, pick(actions), pick(actions)}, tag);
+                    else if (how == 1)
+                        VLMTaskToTag::removeTasksFromTag({t, pick(actions)}, tag);
+                    else if (const std::vector<VLMTaskToTag*> links = tag->taskLinks(); !links.empty())
+                        f.context.deleteObject(pick(links));
+                    break;
+                }
                 default:
                     if (tagsNow.size() > 3 && random() % 4 == 0)
                         f.context.deleteObject(pick(tagsNow));

@@ -112,10 +112,11 @@ void expectKeptUp(Database& d, Tree& tree, const std::function<std::unique_ptr<T
         step.edit(d);
         replay.expectCopiesMatch();
         const std::unique_ptr<Tree> fresh = make();
-        if (everyLevel)
+        if (everyLevel) {
             EXPECT_EQ(rowObjects(tree), rowObjects(*fresh)) << qPrintable(render(tree) + QStringLiteral("\n--\n") + render(*fresh));
-        else
+        } else {
             EXPECT_EQ(topLevel(tree), topLevel(*fresh)) << qPrintable(render(tree) + QStringLiteral("\n--\n") + render(*fresh));
+        }
     }
     EXPECT_GE(replay.applied, 5); // the flagged filter shows fewer rows to change
 }
