@@ -207,7 +207,11 @@ void BKTreeController::loadChildren(BKTreeNode* node)
     qsizetype leafStart = 0;
     const std::vector<KeyValueObservable*> objects = arrangedChildObjects(node, groups, leafStart);
     node->children_.reserve(objects.size());
-    nodesByObject_.reserve(nodesByObject_.size() + objects.size());
+    // Grown only: a reserve at the map's size may rehash all of it (shrinking
+    // to fit), and a new row's empty level is loaded at every insertion.
+    if (const size_t wanted = nodesByObject_.size() + objects.size();
+        float(wanted) > float(nodesByObject_.bucket_count()) * nodesByObject_.max_load_factor())
+        nodesByObject_.reserve(wanted);
     for (qsizetype i = 0; i < qsizetype(objects.size()); ++i) {
         KeyValueObservable* object = objects[i];
         const BKTreeNodeKind kind = i >= leafStart ? BKTreeNodeKind::Leaf : childKind(node, object, groups);
