@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <cmath>
 
 namespace velloc {
@@ -184,6 +186,34 @@ void VLIStatusCircleButton::drawContents(QPainter& painter, const QRectF&)
     const QRectF circle = circleRect();
     if (circle.width() <= 2)
         return;
+    // Every row that scrolls in paints one: each look is drawn once, at the
+    // screen's scale, and then copied (antialiased strokes cost far more).
+    const qreal scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPointF origin(std::floor(circle.left()), std::floor(circle.top()));
+    const QRectF local = circle.translated(-origin);
+    const QSize pixels(int(std::ceil((local.right() + 1) * scale)), int(std::ceil((local.bottom() + 1) * scale)));
+    const QString key = QString::asprintf("velloc-status-circle:%d:%u:%d:%d:%d:%g:%g:%g:%g:%x:%x:%x:%x:%x:%x",
+                                          int(state_.kind), state_.dateStatus, int(state_.flagged),
+                                          int(state_.repeating), int(state_.isForProject), local.x(), local.y(),
+                                          local.width(), scale, ringColor().rgba(), completedColor().rgba(),
+                                          flaggedColor().rgba(), overdueColor().rgba(), dueSoonColor().rgba(),
+                                          VLUIColor::contentBackgroundPlatformColor().rgba());
+    QPixmap look;
+    if (!QPixmapCache::find(key, &look)) {
+        look = QPixmap(pixels);
+        look.setDevicePixelRatio(scale);
+        look.fill(Qt::transparent);
+        QPainter offscreen(&look);
+        offscreen.setRenderHints(painter.renderHints());
+        drawCircle(offscreen, local);
+        offscreen.end();
+        QPixmapCache::insert(key, look);
+    }
+    painter.drawPixmap(origin, look);
+}
+
+void VLIStatusCircleButton::drawCircle(QPainter& painter, const QRectF& circle) const
+{
     painter.save();
     if (state_.isDimmed())
         painter.setOpacity(painter.opacity() * DimmedOpacity);

@@ -80,6 +80,8 @@ public:
 protected:
     void performClick() override;
     void drawContents(QPainter& painter, const QRectF& rect) override;
+    // Draws the look of the state into `circle`.
+    void drawCircle(QPainter& painter, const QRectF& circle) const;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
