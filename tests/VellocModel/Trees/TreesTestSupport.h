@@ -101,8 +101,9 @@ struct ReportReplay : BKTreeControllerChildNodesObserver {
     void treeControllerWillSetModelChildren(BKTreeController*, BKTreeNode* node, const std::vector<platform::KeyValueObservable*>&,
                                             const std::vector<BKTreeNode*>& existing) override
     {
-        if (copy.contains(node))
+        if (copy.contains(node)) {
             EXPECT_EQ(copy[node], existing);
+        }
     }
     void treeControllerChildNodesOfNode(BKTreeController*, BKTreeNode* node, platform::KeyValueChangeKind change,
                                         const std::vector<qsizetype>& indexes, bool prior) override
@@ -149,15 +150,18 @@ struct ReportReplay : BKTreeControllerChildNodesObserver {
             EXPECT_EQ(updated[size_t(i)]->indexInParent(), i);
         }
         EXPECT_EQ(shown, objects);
-        if (copy.contains(node))
+        if (copy.contains(node)) {
             EXPECT_EQ(copy[node], updated);
+        }
     }
     // Every copied level that is still in the tree equals its list now.
     void expectCopiesMatch() const
     {
-        for (const auto& [node, rows] : copy)
-            if (node->inTree())
+        for (const auto& [node, rows] : copy) {
+            if (node->inTree()) {
                 EXPECT_EQ(rows, node->childNodes());
+            }
+        }
     }
 };
 
