@@ -43,6 +43,9 @@ constexpr int MetadataIndent = 2;
 const VLILayoutConstraintConstants* constants() { return VLILayoutConstraintConstants::constantsForContentBaseFont(); }
 
 int titleX() { return CircleLeft + CircleSide + CircleToTitle; }
+// The width of the metadata line in a cell of `cellWidth`: what layoutRow
+// gives it, so a row is measured as it is laid out.
+double metadataWidthInCellWidth(double cellWidth) { return std::max(0.0, cellWidth - titleX() - MetadataIndent - RightPadding); }
 
 int buttonsWidth() { return 2 * ButtonSide + 2 * ButtonGap + RightPadding; }
 
@@ -643,7 +646,7 @@ void ActionProxyFluidTableCellView::metadataLineDidChange()
 void ActionProxyFluidTableCellView::invalidateHeightIfMetadataLineMoved()
 {
     metadataLineChanged_ = false;
-    const double metadataWidth = std::max(0, width() - titleX() - MetadataIndent - RightPadding);
+    const double metadataWidth = metadataWidthInCellWidth(width());
     if (width() > 0) {
         const std::optional<VLIHeightInWidthRange> measured = VLIMetadataFluidLayoutViewHeightCache::lookup(
             cacheKeyForObject(representedObject()), heightCacheEnvironmentKey(), metadataWidth);
@@ -855,7 +858,7 @@ double ActionProxyFluidTableCellView::heightOfMetadataForObject(platform::KeyVal
     if (fieldKeyPaths().isEmpty())
         return heightOfNoteForObject(object, context);
     // The width layoutRow gives the fluid view in a cell of this width.
-    const double width = std::max(0.0, context.availableWidth - titleX() - MetadataIndent - RightPadding);
+    const double width = metadataWidthInCellWidth(context.availableWidth);
     auto configure = [this, object]() -> bool {
         BKTreeNode* found = nullptr;
         if (node() && node()->representedObject() == object)
@@ -900,7 +903,7 @@ void ActionProxyFluidTableCellView::layoutRow()
     const int top = int(std::lround(verticalSpaceAboveTitle()));
     const int titleLine = VLIContentTableCellView::sizeHint().height();
     const int x = titleX();
-    const int metadataWidth = std::max(0, width() - x - MetadataIndent - RightPadding);
+    const int metadataWidth = int(metadataWidthInCellWidth(width()));
     const int metadata = int(std::ceil(metadataHeightForWidth(metadataWidth)));
     const int spacing = metadata > 0 ? int(std::lround(verticalSpaceBetweenTitleAndMetadataRow())) : 0;
     const double noteContent = inlineNote() && inlineNote()->noteTextView() ? inlineNote()->heightOfContent() : 0;
