@@ -322,13 +322,21 @@ BENCHMARK(EditCompleteInView)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime
 // painted frame shows the new row below it (the new row's title set to edit
 // before that frame). KeyIndentAction: Ctrl+] (the Indent menu item's key
 // equivalent) on a selected action, until the frame shows it under its
-// previous sibling. Each is undone, untimed, before the next press.
+// previous sibling. KeyTabToNextField: Tab in an action's title, one letter
+// typed, until the frame shows the rename written and the row's next field
+// editing. Each is undone, untimed, before the next press.
 // Counter command_us: the part until the key's command returned (the model
 // change and the tree hearing it); the rest is the row update and the paint.
 #include "PlatformUI/Event.h"
 #include "PlatformUI/Menu.h"
 
+#include "App/ContentTableView/TableCellView.h"
+#include "App/ContentTableView/VLITextField.h"
+
 #include <QKeyEvent>
+#include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -458,7 +466,74 @@ void KeyIndentAction(benchmark::State& state)
     state.counters["views"] = rowViews(*shown.outline);
 }
 
+VLITextField* focusedEditingField()
+{
+    auto* field = qobject_cast<VLITextField*>(QApplication::focusWidget());
+    return field && field->isEditing() ? field : nullptr;
+}
+
+void KeyTabToNextField(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    Shown shown;
+    shown.makeTree(d);
+    shown.makeOutline();
+    (void)shown.showAndPaint();
+    QApplication::setActiveWindow(shown.window.get());
+    VLMTask* task = leafAction(d, 2);
+    if (!task || !selectInView(shown, task)) {
+        state.SkipWithError("the action has no row");
+        return;
+    }
+    VLMProjectsContentTreeController* tree = shown.controller->projectsTreeController();
+    const QString name = task->name();
+    bool allShown = true;
+    double command = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<bool> started;
+        shown.controller->editNode(tree->nodeForObject(task), [&](bool ok) { started = ok; });
+        if (!started)
+            platform::RunLoop::runFor(0); // a deferred start runs one turn later
+        VLITextField* field = focusedEditingField();
+        if (!started.value_or(false) || !field) {
+            state.SkipWithError("the title did not start editing");
+            return;
+        }
+        field->end(false);
+        QTest::keyClick(field, Qt::Key_X);
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        (void)shown.outline->grab();
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(field, Qt::Key_Tab);
+        const qint64 commanded = clock.nsecsElapsed();
+        platform::RunLoop::runFor(0); // the next field starts editing one turn later
+        state.SetIterationTime(double(untilPainted(shown, d, clock)) / 1e9);
+        command += double(commanded) / 1e3;
+        VLITextField* now = focusedEditingField();
+        allShown = allShown && task->name() == name + QLatin1Char('x') && now && now != field;
+
+        // Untimed: editing ends and the name goes back.
+        state.PauseTiming();
+        shown.controller->commitEditing();
+        task->setName(name);
+        d.context->processPendingChanges();
+        platform::RunLoop::performDisplayIfNeededBlocks();
+        (void)shown.outline->grab();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (!allShown)
+        state.SkipWithError("the frame after Tab does not show the rename and the next field editing");
+    state.counters["command_us"] = benchmark::Counter(command, benchmark::Counter::kAvgIterations);
+    state.counters["views"] = rowViews(*shown.outline);
+}
+
 } // namespace
 
 BENCHMARK(KeyReturnAddsAction)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(KeyIndentAction)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyTabToNextField)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -132,4 +132,9 @@ VLIOutlineView* VLIPlainProjectsOutlineViewController::makeOutlineView(QWidget* 
     return outline;
 }
 
+std::optional<int> VLIPlainProjectsOutlineViewController::tagLimitForCellView(TableCellView*)
+{
+    return layoutManager_->tagLimit();
+}
+
 } // namespace velloc

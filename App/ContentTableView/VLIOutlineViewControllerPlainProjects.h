@@ -58,6 +58,8 @@ public:
     // Escape keeps or drops the edit as the preference says.
     bool cellViewCancelOperationShouldSaveEdits(TableCellView* cell) override;
     const VLMTreeSettings* associatedPerspectiveSettings() const override { return nullptr; }
+    // Its fluid rows show as many tags as its layout manager allows.
+    std::optional<int> tagLimitForCellView(TableCellView* cell) override;
 
     // The cell identifiers this outline registers.
     static QStringList cellIdentifiers();
