@@ -1,6 +1,7 @@
 #include "App/ContentTableView/VLIMetadataFluidLayoutView.h"
 
 #include "App/ContentTableView/VLIContentTableCellView.h"
+#include "App/ContentTableView/VLIMetadataItemHost.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "App/Theme/VLIFontRegistry.h"
 #include "App/Theme/VLILayoutConstraintConstants.h"
@@ -310,7 +311,8 @@ void VLIMetadataFluidLayoutView::reset()
 
 void VLIMetadataFluidLayoutView::setNeedsLayout()
 {
-    updateGeometry();
+    // The row measures its line through the cell, not through a layout.
+    updateGeometryForParentLayout(this);
     if (layoutPending_)
         return;
     layoutPending_ = true;

@@ -19,6 +19,17 @@ public:
     virtual void metadataItemNeedsLayout(QWidget* item) = 0;
 };
 
+// A widget whose size changed tells its parent's layout, when the parent has
+// one. A parent without a layout lays its children out itself when told
+// through its own interface; the LayoutRequest event updateGeometry() would
+// post to it reaches nobody, and each such post scans the queue of posted
+// events, which binding a page of rows fills with hundreds.
+inline void updateGeometryForParentLayout(QWidget* widget)
+{
+    if (QWidget* parent = widget->parentWidget(); parent && parent->layout())
+        widget->updateGeometry();
+}
+
 // The host interface of a host view, if it offers one.
 inline VLIMetadataItemHost* metadataItemHost(QWidget* hostView) { return dynamic_cast<VLIMetadataItemHost*>(hostView); }
 

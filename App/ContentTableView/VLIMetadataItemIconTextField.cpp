@@ -297,9 +297,13 @@ QSize VLIMetadataItemIconTextField::minimumSizeHint() const
 
 void VLIMetadataItemIconTextField::invalidateIntrinsicContentSize()
 {
-    updateGeometry();
-    if (VLIMetadataItemHost* host = metadataItemHost(hostView_))
+    if (VLIMetadataItemHost* host = metadataItemHost(hostView_)) {
+        // The host lays its items out.
+        updateGeometryForParentLayout(this);
         host->metadataItemNeedsLayout(this);
+    } else {
+        updateGeometry();
+    }
 }
 
 void VLIMetadataItemIconTextField::textFieldDidInvalidateIntrinsicContentSize(VLITextField*)

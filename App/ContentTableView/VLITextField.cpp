@@ -1,5 +1,6 @@
 #include "App/ContentTableView/VLITextField.h"
 
+#include "App/ContentTableView/VLIMetadataItemHost.h"
 #include "App/Theme/VLITextWidths.h"
 
 #include "App/ContentTableView/VLITextFieldConditionalProperties.h"
@@ -507,9 +508,13 @@ double VLITextField::widthForCurrentEditingMode() const
 void VLITextField::invalidateIntrinsicContentSize()
 {
     cachedSizeHint_.reset();
-    updateGeometry();
-    if (layoutDelegate_)
+    if (layoutDelegate_) {
+        // The delegate lays the field out.
+        updateGeometryForParentLayout(this);
         layoutDelegate_->textFieldDidInvalidateIntrinsicContentSize(this);
+    } else {
+        updateGeometry();
+    }
 }
 
 QSize VLITextField::sizeHint() const
