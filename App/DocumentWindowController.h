@@ -41,6 +41,7 @@ class VLMEditingContext;
 class VLMFocusBinding;
 class VLMFocusDisplayNames;
 class VLMProjectInfo;
+class VLPreference;
 class VLMSmartGroup;
 class VLMTask;
 class VLMXMLDataStore;
@@ -471,6 +472,13 @@ public:
     // Marks the selected projects reviewed now, one undo step. The Review
     // perspective's own marking comes with its view.
     void markProjectsReviewed();
+    // Adds the Forecast tag to the selected actions, or removes it when every
+    // one has it. One undo step.
+    void toggleForecastTagOnTasks();
+    // Whether long titles wrap in the content's current layout (the fluid
+    // rows' or the columns' preference).
+    static VLPreference* titleTextFoldingPreferenceForColumns(bool columns);
+    VLPreference* currentTitleTextFoldingPreference() const;
     // The File, Edit and View menu items of these commands.
     static QList<platform::MenuItemDescription> addingMenuItemDescriptions();
     static QList<platform::MenuItemDescription> editCommandMenuItemDescriptions();

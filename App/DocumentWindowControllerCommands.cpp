@@ -6,6 +6,8 @@
 #include "App/DocumentWindowController.h"
 
 #include "App/ContentControllers/ContentViewController.h"
+#include "App/ContentControllers/VLIContentOutlineViewController.h"
+#include "App/Controller.h"
 
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "App/DatabaseFileCommands.h"
@@ -21,6 +23,7 @@
 #include "PlatformUI/MenuDescription.h"
 #include "Platform/UndoManager.h"
 #include "PlatformUI/Window.h"
+#include "TesselFoundation/VLPreference.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
@@ -101,6 +104,9 @@ void DocumentWindowController::registerWindowCommands()
         });
     addActionHandler(QStringLiteral("skipRepeatingItems:"), [this](QObject*) { skipRepeatingItems(); });
     addActionHandler(QStringLiteral("markProjectsReviewed:"), [this](QObject*) { markProjectsReviewed(); });
+    addActionHandler(QStringLiteral("toggleForecastTagOnTasks:"), [this](QObject*) { toggleForecastTagOnTasks(); });
+    addActionHandler(QStringLiteral("enableTitleFolding:"), [this](QObject*) { currentTitleTextFoldingPreference()->setBoolValue(true); });
+    addActionHandler(QStringLiteral("disableTitleFolding:"), [this](QObject*) { currentTitleTextFoldingPreference()->setBoolValue(false); });
     addActionHandler(QStringLiteral("addTask:"), [this](QObject*) { addTask(); });
     addActionHandler(QStringLiteral("addProject:"), [this](QObject*) { addProjectOfType(ProjectTypeDefault); });
     addActionHandler(QStringLiteral("addParallelProject:"), [this](QObject*) { addProjectOfType(VLMProjectTypeParallel); });
@@ -310,6 +316,40 @@ void DocumentWindowController::markProjectsReviewed()
         undo->endUndoGrouping();
 }
 
+void DocumentWindowController::toggleForecastTagOnTasks()
+{
+    const std::vector<VLMTask*> tasks = tasksForSelection();
+    if (tasks.empty() || !editingContext_ || !Controller::blessedTagForEditingContext(editingContext_)) {
+        platform::Application::beep();
+        return;
+    }
+    const QString name = Controller::toggleBlessedTagMenuItemTitleForTasks(tasks);
+    platform::UndoManager* undo = editingContext_->undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    Controller::toggleBlessedTagOnTasks(tasks);
+    if (undo)
+        undo->setActionName(name);
+    editingContext_->processPendingChanges();
+    if (undo)
+        undo->endUndoGrouping();
+}
+
+// ---- title folding ----
+
+VLPreference* DocumentWindowController::titleTextFoldingPreferenceForColumns(bool columns)
+{
+    static VLPreference* forColumns = VLPreference::preferenceForKey(VLITitleTextFoldingForColumnsKey, false);
+    static VLPreference* forFluid = VLPreference::preferenceForKey(VLITitleTextFoldingForFluidKey, false);
+    return columns ? forColumns : forFluid;
+}
+
+VLPreference* DocumentWindowController::currentTitleTextFoldingPreference() const
+{
+    const auto* content = dynamic_cast<const VLIContentOutlineViewController*>(centerOutlineViewController());
+    return titleTextFoldingPreferenceForColumns(content && content->shouldUseColumnarLayout());
+}
+
 // ---- menu items ----
 
 QList<platform::MenuItemDescription> DocumentWindowController::addingMenuItemDescriptions()
@@ -340,6 +380,7 @@ QList<platform::MenuItemDescription> DocumentWindowController::editCommandMenuIt
         MenuItemDescription::item(Tr::tr("Copy &as TaskPaper"), QStringLiteral("copyNodesAsTaskPaper:")).withMnemonic(),
         MenuItemDescription::separatorItem(),
         MenuItemDescription::item(Tr::tr("Set &Flag"), QStringLiteral("flagTasks:")).withMnemonic(),
+        MenuItemDescription::item(Tr::tr("Apply Forecast Tag"), QStringLiteral("toggleForecastTagOnTasks:")),
         MenuItemDescription::item(Tr::tr("Co&mplete"), QStringLiteral("completeItems:")).withMnemonic(),
         MenuItemDescription::item(Tr::tr("Dr&op"), QStringLiteral("dropItems:")).withMnemonic(),
         MenuItemDescription::item(Tr::tr("Attach F&ile…"), QStringLiteral("placeAttachment:")).withMnemonic(),
@@ -388,6 +429,9 @@ QList<platform::MenuItemDescription> DocumentWindowController::viewCommandMenuIt
         MenuItemDescription::separatorItem(),
         MenuItemDescription::item(Tr::tr("Focus on Selected Projects"), QStringLiteral("toggleFocusState:"), QStringLiteral("f"),
                                   commandOption),
+        MenuItemDescription::separatorItem(),
+        MenuItemDescription::item(Tr::tr("&Wrap Long Titles"), QStringLiteral("enableTitleFolding:")).withMnemonic(),
+        MenuItemDescription::item(Tr::tr("Titles on One &Line"), QStringLiteral("disableTitleFolding:")).withMnemonic(),
         MenuItemDescription::separatorItem(),
         pane(Tr::tr("Sidebar"), 1, QStringLiteral("1")),
         pane(Tr::tr("Outline"), 2, QStringLiteral("2")),

@@ -8,11 +8,14 @@
 
 #include "App/ContentTableView/TaskContextMenu.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
+#include "App/Controller.h"
 #include "App/Theme/VLIToolbarImages.h"
 #include "App/Tr.h"
 #include "PlatformUI/Document.h"
 #include "PlatformUI/Menu.h"
 #include "PlatformUI/Toolbar.h"
+#include "TesselFoundation/VLPreference.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMObject.h"
@@ -56,6 +59,10 @@ std::optional<bool> DocumentWindowController::validateCommandItem(platform::User
         return canAddContext();
     if (action == QLatin1String("flagTasks:"))
         return !tasksForSelection().empty();
+    if (action == QLatin1String("toggleForecastTagOnTasks:"))
+        return !tasksForSelection().empty() && editingContext_ && Controller::blessedTagForEditingContext(editingContext_);
+    if (action == QLatin1String("enableTitleFolding:") || action == QLatin1String("disableTitleFolding:"))
+        return true;
     if (action == QLatin1String("completeItems:")) {
         // An action, or an inbox item, not yet completed.
         const std::vector<VLMTask*> tasks = tasksForSelection();
@@ -160,6 +167,13 @@ std::optional<bool> DocumentWindowController::validateCommandMenuItem(platform::
         const std::vector<VLMTask*> tasks = tasksForSelection();
         item->setTitle(allFlagged(tasks) ? Tr::tr("Clear Flag") : Tr::tr("Set Flag"));
         return !tasks.empty();
+    }
+    if (action == QLatin1String("toggleForecastTagOnTasks:"))
+        item->setTitle(Controller::toggleBlessedTagMenuItemTitleForTasks(tasksForSelection()));
+    if (action == QLatin1String("enableTitleFolding:") || action == QLatin1String("disableTitleFolding:")) {
+        const bool folds = currentTitleTextFoldingPreference()->boolValue();
+        item->setState(folds == (action == QLatin1String("enableTitleFolding:")) ? platform::ControlState::On
+                                                                                 : platform::ControlState::Off);
     }
     return validateCommandItem(item);
 }

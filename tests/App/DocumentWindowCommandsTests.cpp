@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 
+#include "App/ContentControllers/VLIContentOutlineViewController.h"
 #include "App/ContentTableView/TagView.h"
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "App/ContentTableView/VLIOutlineViewControllerPlainProjects.h"
@@ -28,6 +29,7 @@
 #include "PlatformUI/Window.h"
 #include "PlatformUI/Workspace.h"
 #include "TesselFoundation/VLPreference.h"
+#include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
@@ -574,6 +576,79 @@ TEST_F(DocumentWindowCommandsTest, TheFocusAndFlagToolbarItemsFollowTheSelection
     EXPECT_TRUE(focus->isEnabled());
     focus->trigger();
     EXPECT_FALSE(controller_->hasFocus());
+}
+
+TEST_F(DocumentWindowCommandsTest, TheForecastTagItemNamesWhatItDoesAndTogglesTheTagInOneStep)
+{
+    VLMTask* draft = action(QStringLiteral("Draft"));
+    ASSERT_TRUE(draft);
+    select({draft});
+    // No Forecast tag in the database: nothing to apply.
+    const platform::test::MenuItemState* item = nullptr;
+    auto edit = menuStates(QStringLiteral("Edit"));
+    item = findState(edit, QStringLiteral("toggleForecastTagOnTasks:"));
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->enabled);
+
+    auto* today = static_cast<VLMContext*>(context()->insertNewObjectForEntityForName(VLMContextEntityName));
+    today->setName(QStringLiteral("Today"));
+    context()->setBlessedTag(today);
+    context()->processPendingChanges();
+    document_->undoManager()->removeAllActions();
+
+    edit = menuStates(QStringLiteral("Edit"));
+    item = findState(edit, QStringLiteral("toggleForecastTagOnTasks:"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->enabled);
+    EXPECT_EQ(item->title, QStringLiteral("Apply Forecast Tag"));
+    ASSERT_TRUE(choose(QStringLiteral("Edit"), QStringLiteral("toggleForecastTagOnTasks:")));
+    platform::RunLoop::runFor(0); // the turn's undo group closes
+    EXPECT_TRUE(draft->tags().contains(today));
+    EXPECT_EQ(document_->undoManager()->undoActionName(), QStringLiteral("Apply Forecast Tag"));
+
+    edit = menuStates(QStringLiteral("Edit"));
+    item = findState(edit, QStringLiteral("toggleForecastTagOnTasks:"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title, QStringLiteral("Remove Forecast Tag"));
+    ASSERT_TRUE(choose(QStringLiteral("Edit"), QStringLiteral("toggleForecastTagOnTasks:")));
+    platform::RunLoop::runFor(0);
+    EXPECT_FALSE(draft->tags().contains(today));
+
+    // Both steps undo, one at a time.
+    document_->undoManager()->undo();
+    context()->processPendingChanges();
+    EXPECT_TRUE(draft->tags().contains(today));
+    document_->undoManager()->undo();
+    context()->processPendingChanges();
+    EXPECT_FALSE(draft->tags().contains(today));
+}
+
+TEST_F(DocumentWindowCommandsTest, TheTitleItemsSetWrappingForTheLayoutShownAndShowWhichHolds)
+{
+    VLPreference* fluid = VLPreference::preferenceForKey(VLITitleTextFoldingForFluidKey, false);
+    VLPreference* columns = VLPreference::preferenceForKey(VLITitleTextFoldingForColumnsKey, false);
+    fluid->setBoolValue(false);
+    columns->setBoolValue(false);
+    auto states = [&] {
+        const auto view = menuStates(QStringLiteral("View"));
+        const platform::test::MenuItemState* on = findState(view, QStringLiteral("enableTitleFolding:"));
+        const platform::test::MenuItemState* off = findState(view, QStringLiteral("disableTitleFolding:"));
+        EXPECT_TRUE(on && off && on->enabled && off->enabled);
+        return std::pair{on ? on->state : platform::ControlState::Mixed, off ? off->state : platform::ControlState::Mixed};
+    };
+    EXPECT_EQ(states(), std::pair(platform::ControlState::Off, platform::ControlState::On));
+
+    // The window shows fluid rows: Wrap sets the fluid rows' preference alone.
+    ASSERT_TRUE(choose(QStringLiteral("View"), QStringLiteral("enableTitleFolding:")));
+    EXPECT_TRUE(fluid->boolValue());
+    EXPECT_FALSE(columns->boolValue());
+    EXPECT_EQ(states(), std::pair(platform::ControlState::On, platform::ControlState::Off));
+
+    ASSERT_TRUE(choose(QStringLiteral("View"), QStringLiteral("disableTitleFolding:")));
+    EXPECT_FALSE(fluid->boolValue());
+    EXPECT_EQ(states(), std::pair(platform::ControlState::Off, platform::ControlState::On));
+    fluid->setObjectValue(QVariant());
+    columns->setObjectValue(QVariant());
 }
 
 TEST_F(DocumentWindowCommandsTest, SkipMovesOnlyTheSelectedRepeatingActions)
