@@ -106,11 +106,9 @@ void VLMDerivedValues::forget(VLMTask* task)
 {
     dirtyTaskRoots_.remove(task);
     dirtyTaskAggregates_.remove(task);
-    // Tags still linked to a going action cannot be told how it changed.
-    if (countedByTags_.remove(task))
-        for (TDOObject* o : task->objectsReferencing(linkEntity(), VLMTaskToTag::TaskIndex))
-            if (VLMContext* tag = static_cast<VLMTaskToTag*>(o)->tag())
-                dirtyTags_.insert(tag);
+    // The tags give up what they counted of it at the next update: its links
+    // as they stand now (unless one changed earlier), with its values.
+    noteLinksCounted(task, nullptr, nullptr);
 }
 
 void VLMDerivedValues::forgetNextTask(VLMTask* task)
@@ -138,17 +136,57 @@ uint8_t VLMDerivedValues::tagCountedValues(const VLMTask* task)
                    | (task->isDueSoon() ? CountedDueSoon : 0) | (task->isOverdue() ? CountedOverdue : 0));
 }
 
-void VLMDerivedValues::noteTagCountedValues(VLMTask* task, uint8_t counted)
+std::vector<VLMContext*> VLMDerivedValues::linkedTags(const VLMTask* task)
+{
+    std::vector<VLMContext*> tags;
+    for (TDOObject* o : task->objectsReferencing(linkEntity(), VLMTaskToTag::TaskIndex))
+        if (VLMContext* tag = static_cast<VLMTaskToTag*>(o)->tag())
+            tags.push_back(tag);
+    return tags;
+}
+
+VLMDerivedValues::TagCounted& VLMDerivedValues::noteTagCountedValues(VLMTask* task, uint8_t counted)
 {
     // The first values since the tags last counted are the ones they hold.
-    if (!countedByTags_.contains(task))
-        countedByTags_.insert(task, counted);
+    auto it = countedByTags_.find(task);
+    if (it == countedByTags_.end())
+        it = countedByTags_.insert(task, TagCounted{counted, false, {}});
+    return *it;
+}
+
+void VLMDerivedValues::noteLinksCounted(VLMTask* task, VLMContext* removed, VLMContext* added)
+{
+    TagCounted& counted = noteTagCountedValues(task, tagCountedValues(task));
+    if (counted.linksChanged)
+        return; // the first change since the tags counted knows what they counted
+    counted.linksChanged = true;
+    // An action already gone counts in no tag, even with a link back before it
+    // (an undo brings back a link deleted after its action first).
+    if (task->hasBeenDeletedOrInvalidated())
+        return;
+    // The links now, with the change that brought us here undone.
+    counted.tags = linkedTags(task);
+    if (added)
+        if (auto at = std::find(counted.tags.begin(), counted.tags.end(), added); at != counted.tags.end())
+            counted.tags.erase(at);
+    if (removed)
+        counted.tags.push_back(removed);
 }
 
 void VLMDerivedValues::markTagsOfTask(VLMTask* task)
 {
     // Marked before the change: the values now are the ones the tags counted.
-    noteTagCountedValues(task, tagCountedValues(task));
+    if (!task->hasBeenDeletedOrInvalidated())
+        noteTagCountedValues(task, tagCountedValues(task));
+}
+
+void VLMDerivedValues::markLinkChanged(VLMTask* task, VLMContext* removed, VLMContext* added)
+{
+    if (!task || (!removed && !added))
+        return;
+    noteLinksCounted(task, removed, added);
+    if (!task->hasBeenDeletedOrInvalidated())
+        markTask(task, false);
 }
 
 void VLMDerivedValues::markProjectOf(VLMTask* task)
@@ -355,7 +393,9 @@ void VLMDerivedValues::computeTask(VLMTask* task, const Thresholds& t, bool cont
             boundary = b;
     };
     consider(next.effectiveDateToStart);
-    if (remaining && due != VLMNoTime) {
+    // An overdue action stays overdue: nothing about its due date lies ahead
+    // (and the local day of a past date costs a time-zone look-up).
+    if (remaining && due != VLMNoTime && due >= t.now) {
         consider(due);
         if (!t.wholeDays) {
             consider(due - t.intervalMs);
@@ -555,8 +595,10 @@ void VLMDerivedValues::recomputeTagAggregate(VLMContext* tag)
 
 // The counts of the tags not counted again, moved by what changed in their
 // actions: each link counts in its own tag, each action once in the totals of
-// every tag above one of its tags.
-void VLMDerivedValues::applyTagCountChanges(const QHash<VLMTask*, uint8_t>& counted, const QSet<VLMContext*>& recounted)
+// every tag above one of its tags. An action whose links changed leaves the
+// tags it had with the values they counted and joins the ones it has now
+// with its values now (a going action joins none).
+void VLMDerivedValues::applyTagCountChanges(const QHash<VLMTask*, TagCounted>& counted, const QSet<VLMContext*>& recounted)
 {
     std::vector<std::pair<VLMContext*, VLMContext::Summary>> next;
     QHash<VLMContext*, size_t> nextIndex;
@@ -568,39 +610,55 @@ void VLMDerivedValues::applyTagCountChanges(const QHash<VLMTask*, uint8_t>& coun
         }
         return next[*at].second;
     };
+    auto bit = [](uint8_t values, uint8_t b) { return int((values & b) != 0); };
+    // Adds (sign 1) or takes out (sign -1) an action's part in the counts of `tags`.
     std::vector<VLMContext*> above;
-    for (auto it = counted.constBegin(); it != counted.constEnd(); ++it) {
-        VLMTask* task = it.key();
-        if (task->hasBeenDeletedOrInvalidated())
-            continue;
-        const uint8_t before = it.value();
-        const uint8_t after = tagCountedValues(task);
-        if (before == after)
-            continue;
-        auto delta = [&](uint8_t bit) { return int((after & bit) != 0) - int((before & bit) != 0); };
+    auto count = [&](const std::vector<VLMContext*>& tags, uint8_t values, int sign) {
         above.clear();
-        for (TDOObject* o : task->objectsReferencing(linkEntity(), VLMTaskToTag::TaskIndex)) {
-            VLMContext* tag = static_cast<VLMTaskToTag*>(o)->tag();
-            if (!tag || tag->hasBeenDeletedOrInvalidated())
+        for (VLMContext* tag : tags) {
+            // A deleted tag's parent is counted again, and with it every tag above.
+            if (tag->hasBeenDeletedOrInvalidated())
                 continue;
             if (!recounted.contains(tag)) {
                 VLMContext::Summary& s = summaryOf(tag);
-                s.availableTaskCount += delta(CountedAvailable);
-                s.remainingTaskCount += delta(CountedRemaining);
-                s.localNumberOfDueSoonTasks += delta(CountedDueSoon);
-                s.localNumberOfOverdueTasks += delta(CountedOverdue);
+                s.availableTaskCount += sign * bit(values, CountedAvailable);
+                s.remainingTaskCount += sign * bit(values, CountedRemaining);
+                s.localNumberOfDueSoonTasks += sign * bit(values, CountedDueSoon);
+                s.localNumberOfOverdueTasks += sign * bit(values, CountedOverdue);
             }
             for (VLMContext* a = tag; a; a = a->parent())
                 if (std::find(above.begin(), above.end(), a) == above.end())
                     above.push_back(a);
         }
+        if (!(values & (CountedDueSoon | CountedOverdue)))
+            return;
         for (VLMContext* a : above) {
             if (recounted.contains(a))
                 continue;
             VLMContext::Summary& s = summaryOf(a);
-            s.totalNumberOfDueSoonTasks += delta(CountedDueSoon);
-            s.totalNumberOfOverdueTasks += delta(CountedOverdue);
+            s.totalNumberOfDueSoonTasks += sign * bit(values, CountedDueSoon);
+            s.totalNumberOfOverdueTasks += sign * bit(values, CountedOverdue);
         }
+    };
+    std::vector<VLMContext*> now;
+    for (auto it = counted.constBegin(); it != counted.constEnd(); ++it) {
+        VLMTask* task = it.key();
+        const TagCounted& before = it.value();
+        const bool gone = task->hasBeenDeletedOrInvalidated();
+        if (!before.linksChanged && gone)
+            continue;
+        const uint8_t after = gone ? 0 : tagCountedValues(task);
+        if (!before.linksChanged) {
+            if (before.values == after)
+                continue;
+            now = linkedTags(task);
+            count(now, before.values, -1);
+            count(now, after, 1);
+            continue;
+        }
+        now = gone ? std::vector<VLMContext*>{} : linkedTags(task);
+        count(before.tags, before.values, -1);
+        count(now, after, 1);
     }
     for (auto& [tag, s] : next)
         applySummary(tag, tag->summary_, s);
@@ -770,13 +828,14 @@ void VLMDerivedValues::update()
             recomputeFolderAggregate(f);
     }
     {
-        // Tags whose links or place changed are counted again; the others
-        // take their actions' changes.
+        // Tags whose place, status or child tags changed (and every link
+        // while loading) are counted again; the others take their actions'
+        // changes, of values and of links.
         QSet<VLMContext*> all;
         for (VLMContext* c : std::exchange(dirtyTags_, {}))
             for (VLMContext* a = c->hasBeenDeletedOrInvalidated() ? nullptr : c; a && !all.contains(a); a = a->parent())
                 all.insert(a);
-        const QHash<VLMTask*, uint8_t> counted = std::exchange(countedByTags_, {});
+        const QHash<VLMTask*, TagCounted> counted = std::exchange(countedByTags_, {});
         std::vector<std::pair<int, VLMContext*>> ordered;
         for (VLMContext* c : all)
             ordered.emplace_back(depthOf(c), c);

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <map>
+#include <vector>
 
 class VLMEditingContext;
 class VLMTask;
@@ -61,8 +62,16 @@ public:
     // overdue) may change: the change is added to their counts, so an edit
     // costs the same however many actions the tags hold.
     void markTagsOfTask(VLMTask* task);
-    // Forgets the object in every pending set: it may be freed once removed
-    // (the tags that still link to an action are then counted again).
+    // A link between `task` and a tag came, went, or now names `added`
+    // instead of `removed` (either may be null); called once the task's links
+    // show it. The tags' counts move by the action's part in them, and the
+    // action is recomputed (a tag on hold holds it).
+    void markLinkChanged(VLMTask* task, VLMContext* removed, VLMContext* added);
+    void markLinkAdded(VLMTask* task, VLMContext* tag) { markLinkChanged(task, nullptr, tag); }
+    void markLinkRemoved(VLMTask* task, VLMContext* tag) { markLinkChanged(task, tag, nullptr); }
+    // Forgets the object in every pending set. A going action's part in its
+    // tags' counts is taken out at the next update() (which a load runs
+    // before it frees what it removed): the action is kept until then.
     void forget(VLMTask* task);
     void forget(VLMProjectInfo* project) { dirtyProjects_.remove(project); }
     void forget(VLMFolder* folder);
@@ -84,9 +93,20 @@ private:
     void recomputeProject(VLMProjectInfo* project);
     void recomputeFolderAggregate(VLMFolder* folder);
     void recomputeTagAggregate(VLMContext* tag);
+    // What the tags counted of an action since they last counted: its values
+    // (tagCountedValues) and, once one of its links changed, the tags it was
+    // linked to then (a tag twice for two links); otherwise its links are the
+    // ones counted.
+    struct TagCounted {
+        uint8_t values = 0;
+        bool linksChanged = false;
+        std::vector<VLMContext*> tags;
+    };
     static uint8_t tagCountedValues(const VLMTask* task);
-    void noteTagCountedValues(VLMTask* task, uint8_t counted);
-    void applyTagCountChanges(const QHash<VLMTask*, uint8_t>& counted, const QSet<VLMContext*>& recounted);
+    static std::vector<VLMContext*> linkedTags(const VLMTask* task);
+    TagCounted& noteTagCountedValues(VLMTask* task, uint8_t counted);
+    void noteLinksCounted(VLMTask* task, VLMContext* removed, VLMContext* added);
+    void applyTagCountChanges(const QHash<VLMTask*, TagCounted>& counted, const QSet<VLMContext*>& recounted);
     void setNextTaskFlag(VLMTask* task, bool on);
     template <typename T, typename S>
     void applySummary(T* object, S& current, const S& next);
@@ -103,9 +123,9 @@ private:
     QSet<VLMFolder*> dirtyFolders_;
     QSet<VLMContext*> dirtyTagTrees_;
     QSet<VLMContext*> dirtyTags_;
-    // Actions whose counted values may have changed since the tags last
-    // counted them → those values as the tags counted them (tagCountedValues).
-    QHash<VLMTask*, uint8_t> countedByTags_;
+    // Actions whose counted values or links may have changed since the tags
+    // last counted them → what the tags counted of them.
+    QHash<VLMTask*, TagCounted> countedByTags_;
     std::multimap<VLMTime, VLMTask*> timeBoundaries_;
     platform::DelayedPerform boundaryTimer_;
     VLMTime scheduledBoundary_ = VLMNoTime;

@@ -60,40 +60,65 @@ void VLMTaskToTag::moveTagsInTask(const std::vector<VLMContext*>& tags, VLMTask*
 
 // ---- how the editing context follows changes of links ----
 
+// A link moves its tag's counts by its action's part in them. While loading,
+// the hooks of an object come before it is marked inserted (or never, for one
+// a later transaction removes), so its tags are counted again instead.
 void VLMTaskToTag::wasInserted(VLMObjectChanges& changes)
 {
     VLMDerivedValues& derived = changes.derivedValues();
-    if (task())
-        derived.markTask(task(), false);
-    if (tag())
-        derived.markAggregate(tag());
+    if (changes.isLoading()) {
+        if (task())
+            derived.markTask(task(), false);
+        if (tag())
+            derived.markAggregate(tag());
+        return;
+    }
+    if (task() && tag())
+        derived.markLinkAdded(task(), tag());
 }
 
 void VLMTaskToTag::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue)
 {
+    if (VLMContext* t = tag(); t && t->lastRankInTag_ && rankInTag() > *t->lastRankInTag_)
+        t->lastRankInTag_ = rankInTag();
+    if (index != TaskIndex && index != TagIndex)
+        return; // its places in the two orders count for nothing in the derived values
     VLMDerivedValues& derived = changes.derivedValues();
-    if (index == TaskIndex || index == TagIndex) {
-        if (TDOObject* old = TDOObject::objectFromVariant(oldValue)) {
+    TDOObject* old = TDOObject::objectFromVariant(oldValue);
+    if (changes.isLoading()) {
+        if (old) {
             if (isTask(old))
                 derived.markTask(static_cast<VLMTask*>(old), false);
             else
                 derived.markAggregate(static_cast<VLMContext*>(old));
         }
+        if (task())
+            derived.markTask(task(), false);
+        if (tag())
+            derived.markAggregate(tag());
+        return;
     }
-    if (task())
-        derived.markTask(task(), false);
-    if (VLMContext* t = tag()) {
-        derived.markAggregate(t);
-        if (t->lastRankInTag_ && rankInTag() > *t->lastRankInTag_)
-            t->lastRankInTag_ = rankInTag();
+    // A link that names another tag or action is the old link gone and a new one come.
+    if (index == TagIndex) {
+        derived.markLinkChanged(task(), static_cast<VLMContext*>(old), tag());
+    } else {
+        if (old)
+            derived.markLinkRemoved(static_cast<VLMTask*>(old), tag());
+        derived.markLinkAdded(task(), tag());
     }
 }
 
-void VLMTaskToTag::willBeRemoved(VLMObjectChanges& changes)
+void VLMTaskToTag::wasRemoved(VLMObjectChanges& changes)
 {
     VLMDerivedValues& derived = changes.derivedValues();
-    if (task() && !task()->hasBeenDeletedOrInvalidated())
-        derived.markTask(task(), false);
-    if (tag() && !tag()->hasBeenDeletedOrInvalidated())
-        derived.markAggregate(tag());
+    if (changes.isLoading()) {
+        if (task() && !task()->hasBeenDeletedOrInvalidated())
+            derived.markTask(task(), false);
+        if (tag() && !tag()->hasBeenDeletedOrInvalidated())
+            derived.markAggregate(tag());
+        return;
+    }
+    // Told once the action's links no longer hold it.
+    if (task() && tag())
+        derived.markLinkRemoved(task(), tag());
 }

@@ -38,7 +38,7 @@ public:
 protected:
     void wasInserted(VLMObjectChanges& changes) override;
     void didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue) override;
-    void willBeRemoved(VLMObjectChanges& changes) override;
+    void wasRemoved(VLMObjectChanges& changes) override;
     void storedValueDidChange(int index, const QVariant& value) override;
 
 private:

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -546,7 +548,7 @@ TEST(DerivedValues, TagCountsFollowEveryEditAsCountingAfreshWould)
     std::mt19937 random(20260615);
     auto pick = [&](const auto& from) { return from[random() % from.size()]; };
     for (int step = 0; step < 400 && !::testing::Test::HasFailure(); ++step) {
-        const unsigned kind = random() % 17;
+        const unsigned kind = random() % 19;
         SCOPED_TRACE(::testing::Message() << "step " << step << ", edit " << kind);
         if (kind == 11) {
             if (f.undo.canUndo())
@@ -617,6 +619,42 @@ TEST(DerivedValues, TagCountsFollowEveryEditAsCountingAfreshWould)
                         f.context.deleteObject(pick(links));
                     break;
                 }
+                case 17: {
+                    // A link that names another tag, or another action, as a sync or a replay may change it.
+                    const std::vector<VLMTaskToTag*> links = t->tagLinks();
+                    if (links.empty())
+                        break;
+                    VLMTaskToTag* link = pick(links);
+                    if (random() % 2)
+                        link->setStoredValue(VLMTaskToTag::TagIndex, TDOObject::referenceVariant(pick(tagsNow)));
+                    else
+                        link->setStoredValue(VLMTaskToTag::TaskIndex, TDOObject::referenceVariant(pick(actions)));
+                    break;
+                }
+                case 18: {
+                    // Several link changes of one action in one batch, with its own status,
+                    // a link come and gone, a second link to the same tag, or the action deleted after.
+                    VLMContext* a = pick(tagsNow);
+                    VLMContext* b = pick(tagsNow);
+                    switch (random() % 5) {
+                    case 0: t->setOrderedTags({a, b}); t->setDateCompleted(t->dateCompleted().isValid() ? QDateTime() : f.clock.now); break;
+                    case 1: t->addTags({a}); t->removeTags({a}); t->addTags({b}); break;
+                    case 2: {
+                        auto* link = static_cast<VLMTaskToTag*>(f.context.insertNewObjectForEntityForName(VLMTaskToTagEntityName));
+                        link->setStoredValue(VLMTaskToTag::TaskIndex, TDOObject::referenceVariant(t));
+                        link->setStoredValue(VLMTaskToTag::TagIndex, TDOObject::referenceVariant(a));
+                        break;
+                    }
+                    case 3:
+                        t->addTags({a, b});
+                        t->setDateDue(dates[random() % 4]);
+                        if (!t->projectInfo())
+                            f.context.deleteObject(t);
+                        break;
+                    default: t->removeTags(t->orderedTags()); t->setDateHidden(t->dateHidden().isValid() ? QDateTime() : f.clock.now); break;
+                    }
+                    break;
+                }
                 default:
                     if (tagsNow.size() > 3 && random() % 4 == 0)
                         f.context.deleteObject(pick(tagsNow));
@@ -629,5 +667,172 @@ TEST(DerivedValues, TagCountsFollowEveryEditAsCountingAfreshWould)
         expectTagCountsAsCountedAfresh(f.context);
     }
 }
+
+// A tag's counts move by the links that came and went in one batch, however
+// they combine with each other and with the actions' own changes: after each
+// batch, its undo and its redo, every tag's counts are a fresh count's.
+struct LinkBatch {
+    VLMContext* parent = nullptr; // "Errands", over "Shop"
+    VLMContext* child = nullptr;
+    VLMContext* other = nullptr;  // "Home"
+    VLMTask* dueSoon = nullptr;   // Shop
+    VLMTask* overdue = nullptr;   // Errands and Shop
+    VLMTask* undated = nullptr;   // Home
+    VLMTask* done = nullptr;      // Shop, completed
+    VLMTask* project = nullptr;
+};
+
+struct LinkBatchCase {
+    const char* name;
+    std::function<void(Fixture&, LinkBatch&)> edit;
+};
+void PrintTo(const LinkBatchCase& c, std::ostream* os) { *os << c.name; }
+
+VLMTaskToTag* linkOf(VLMTask* task, VLMContext* tag)
+{
+    for (VLMTaskToTag* link : task->tagLinks())
+        if (link->tag() == tag)
+            return link;
+    return nullptr;
+}
+
+const LinkBatchCase linkBatchCases[] = {
+    {"several tags of one action come and go", [](Fixture&, LinkBatch& b) {
+         b.dueSoon->addTags({b.parent, b.other});
+         b.overdue->removeTags({b.parent, b.child});
+     }},
+    {"several actions of one tag come and go", [](Fixture&, LinkBatch& b) {
+         VLMTaskToTag::addTasksToTag({b.undated, b.done, b.dueSoon}, b.parent);
+         VLMTaskToTag::removeTasksFromTag({b.overdue, b.dueSoon}, b.child);
+     }},
+    {"a link added and removed again", [](Fixture&, LinkBatch& b) {
+         b.undated->addTags({b.child});
+         b.undated->removeTags({b.child});
+     }},
+    {"a link removed and added again", [](Fixture&, LinkBatch& b) {
+         b.overdue->removeTags({b.child});
+         b.overdue->addTags({b.child});
+     }},
+    {"a link added to an action deleted after", [](Fixture& f, LinkBatch& b) {
+         b.undated->addTags({b.parent, b.child});
+         f.context.deleteObject(b.undated);
+     }},
+    {"an action deleted with its links", [](Fixture& f, LinkBatch& b) { f.context.deleteObject(b.overdue); }},
+    {"an action deleted together with one of its links", [](Fixture& f, LinkBatch& b) {
+         f.context.deleteObjects({linkOf(b.overdue, b.child), b.overdue});
+     }},
+    {"a new action tagged", [](Fixture& f, LinkBatch& b) {
+         VLMTask* t = f.action(QStringLiteral("new"), b.project);
+         t->setDateDue(f.clock.now.addSecs(-60));
+         t->addTags({b.child, b.other});
+     }},
+    {"an action completed as it is tagged", [](Fixture&, LinkBatch& b) {
+         b.dueSoon->complete();
+         b.dueSoon->addTags({b.other});
+     }},
+    {"an action's due date moved as it loses a tag", [](Fixture& f, LinkBatch& b) {
+         b.overdue->removeTags({b.child});
+         b.overdue->setDateDue(f.clock.now.addSecs(600));
+     }},
+    {"a completed action reopened and retagged", [](Fixture&, LinkBatch& b) {
+         b.done->setDateCompleted(QDateTime());
+         b.done->setOrderedTags({b.other, b.parent});
+     }},
+    {"a link moved to the child's parent", [](Fixture&, LinkBatch& b) {
+         linkOf(b.dueSoon, b.child)->setStoredValue(VLMTaskToTag::TagIndex, TDOObject::referenceVariant(b.parent));
+     }},
+    {"a link moved to another action", [](Fixture&, LinkBatch& b) {
+         linkOf(b.overdue, b.child)->setStoredValue(VLMTaskToTag::TaskIndex, TDOObject::referenceVariant(b.undated));
+     }},
+    {"a second link to the same tag, then the first removed", [](Fixture& f, LinkBatch& b) {
+         auto* link = static_cast<VLMTaskToTag*>(f.context.insertNewObjectForEntityForName(VLMTaskToTagEntityName));
+         link->setStoredValue(VLMTaskToTag::TaskIndex, TDOObject::referenceVariant(b.dueSoon));
+         link->setStoredValue(VLMTaskToTag::TagIndex, TDOObject::referenceVariant(b.child));
+         f.context.deleteObject(linkOf(b.dueSoon, b.child));
+     }},
+    {"a tag put on hold as an action gets it", [](Fixture&, LinkBatch& b) {
+         b.other->setStatus(VLMStatusInactive);
+         b.dueSoon->addTags({b.other});
+     }},
+    {"an action tagged before its tag goes on hold", [](Fixture&, LinkBatch& b) {
+         b.dueSoon->addTags({b.other});
+         b.other->setStatus(VLMStatusInactive);
+     }},
+    {"a tag moved under another as it is linked", [](Fixture&, LinkBatch& b) {
+         b.undated->addTags({b.child});
+         b.child->setParent(b.other);
+         b.dueSoon->removeTags({b.child});
+     }},
+    {"a tag deleted after it gained a link", [](Fixture& f, LinkBatch& b) {
+         b.undated->addTags({b.child});
+         f.context.deleteObject(b.child);
+     }},
+    {"an action deleted and brought back", [](Fixture& f, LinkBatch& b) {
+         f.context.deleteObject(b.overdue);
+         f.undo.endUndoGrouping();
+         f.undo.undo();
+         f.undo.beginUndoGrouping();
+         b.overdue->addTags({b.other});
+     }},
+};
+
+class TagCountsAfterLinkBatch : public ::testing::TestWithParam<LinkBatchCase> {};
+
+TEST_P(TagCountsAfterLinkBatch, EqualAFreshCount)
+{
+    Fixture f;
+    f.context.setSchedulesTimeBoundaries(false);
+    f.context.settingWrapper()->setObjectForKey(QVariant::fromValue<qint64>(0), VLMSettingDueSoonGranularity);
+    LinkBatch b;
+    f.undo.beginUndoGrouping();
+    b.parent = f.tag(QStringLiteral("Errands"));
+    b.child = f.tag(QStringLiteral("Shop"), b.parent);
+    b.other = f.tag(QStringLiteral("Home"));
+    b.project = f.project(QStringLiteral("P"))->task();
+    b.dueSoon = f.action(QStringLiteral("due soon"), b.project);
+    b.dueSoon->setDateDue(f.clock.now.addSecs(3600));
+    b.dueSoon->addTags({b.child});
+    b.overdue = f.action(QStringLiteral("overdue"), b.project);
+    b.overdue->setDateDue(f.clock.now.addSecs(-3600));
+    b.overdue->addTags({b.parent, b.child});
+    b.undated = f.action(QStringLiteral("undated"), b.project);
+    b.undated->addTags({b.other});
+    b.done = f.action(QStringLiteral("done"), b.project);
+    b.done->setDateDue(f.clock.now.addSecs(-60));
+    b.done->addTags({b.child});
+    b.done->complete();
+    f.undo.endUndoGrouping();
+    f.settle();
+    f.undo.removeAllActions();
+    ASSERT_EQ(b.parent->summary().totalNumberOfOverdueTasks, 1); // the overdue action once, though under both
+    expectTagCountsAsCountedAfresh(f.context);
+
+    f.step([&] { GetParam().edit(f, b); });
+    {
+        SCOPED_TRACE("after the batch");
+        expectTagCountsAsCountedAfresh(f.context);
+    }
+    ASSERT_TRUE(f.undo.canUndo());
+    f.undo.undo();
+    f.settle();
+    {
+        SCOPED_TRACE("after undo");
+        expectTagCountsAsCountedAfresh(f.context);
+    }
+    f.undo.redo();
+    f.settle();
+    {
+        SCOPED_TRACE("after redo");
+        expectTagCountsAsCountedAfresh(f.context);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Model, TagCountsAfterLinkBatch, ::testing::ValuesIn(linkBatchCases),
+                         [](const ::testing::TestParamInfo<LinkBatchCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 } // namespace
