@@ -736,7 +736,18 @@ void VLMDerivedValues::update()
     lastUpdateNow_ = t.now;
     t.intervalMs = context_.dueSoonInterval() * 1000;
     t.wholeDays = context_.dueSoonGranularity() == 1;
-    t.dueSoonBefore = (t.wholeDays ? startOfLocalDay(t.now) : t.now) + t.intervalMs;
+    if (t.wholeDays && !(t.now >= today_.first && t.now < today_.second)) {
+        // The local day of now, kept while now stays in it: a local-time
+        // conversion costs a time-zone look-up, and most updates fall on the
+        // day of the last one.
+        const QDate day = QDateTime::fromMSecsSinceEpoch(t.now).toLocalTime().date();
+        today_ = {day.startOfDay().toMSecsSinceEpoch(), day.addDays(1).startOfDay().toMSecsSinceEpoch()};
+        if (!(t.now >= today_.first && t.now < today_.second)) {
+            const VLMTime start = startOfLocalDay(t.now); // a day whose bounds cannot be told: not kept
+            today_ = {start, start};
+        }
+    }
+    t.dueSoonBefore = (t.wholeDays ? today_.first : t.now) + t.intervalMs;
 
     fullRecompute_ = allDirty_;
     if (allDirty_) {

@@ -115,6 +115,7 @@ private:
     bool schedulesTimeBoundaries_ = true;
     bool allDirty_ = false;
     VLMTime lastUpdateNow_ = VLMNoTime; // the moment the values were last computed for
+    std::pair<VLMTime, VLMTime> today_{0, 0}; // the local day of that moment: its start, the next day's
     bool fullRecompute_ = false;
     QSet<VLMTask*> dirtyTaskRoots_;
     QSet<VLMTask*> dirtyTaskAggregates_;

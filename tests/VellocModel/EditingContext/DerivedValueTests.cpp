@@ -442,6 +442,38 @@ TEST(DerivedValues, WholeDayGranularityCountsToTheEndOfTheDay)
     EXPECT_FALSE(tomorrow->isDueSoon());
 }
 
+// With whole days, "due soon" counts from the start of the local day of now,
+// which follows the clock across midnight and back.
+TEST(DerivedValues, WholeDayThresholdFollowsTheClockAcrossMidnight)
+{
+    Fixture f;
+    f.context.settingWrapper()->setObjectForKey(QVariant::fromValue<qint64>(86400), VLMSettingDueSoonInterval);
+    const QDate today = f.clock.now.toLocalTime().date();
+    VLMTask* morning = f.inbox("tomorrow morning"); // due soon from midnight on
+    morning->setDateDue(QDateTime(today.addDays(1), QTime(9, 0)).toUTC());
+    f.clock.now = QDateTime(today, QTime(23, 0)).toUTC();
+    f.settle();
+    EXPECT_FALSE(morning->isDueSoon());
+    f.clock.now = QDateTime(today.addDays(1), QTime(0, 10)).toUTC();
+    f.context.noteTimeChanged();
+    EXPECT_TRUE(morning->isDueSoon());
+    f.clock.now = QDateTime(today, QTime(23, 30)).toUTC();
+    f.context.noteTimeChanged();
+    EXPECT_FALSE(morning->isDueSoon());
+}
+
+// An overdue action stays overdue: it sets no moment to look at it again.
+TEST(DerivedValues, OverdueActionsSetNoTimeBoundary)
+{
+    Fixture f;
+    f.context.settingWrapper()->setObjectForKey(QVariant::fromValue<qint64>(3600), VLMSettingDueSoonInterval);
+    VLMTask* overdue = f.inbox("overdue");
+    overdue->setDateDue(f.clock.now.addSecs(-1800));
+    f.settle();
+    EXPECT_TRUE(overdue->isOverdue());
+    EXPECT_FALSE(f.context.nextTimeBoundary().isValid());
+}
+
 TEST(DerivedValues, AnEditRecomputesItsProjectNotTheDatabase)
 {
     Fixture f;
@@ -461,11 +493,13 @@ TEST(DerivedValues, AnEditRecomputesItsProjectNotTheDatabase)
     EXPECT_LE(f.context.lastRecomputedTaskCount(), 21u); // its project at most, of 1,050 actions
 }
 
-// Tags follow an edit of their actions by adding the change to their counts:
-// after every step of a long mixed series of edits (dates, completion,
-// dropping, tags added and removed, tags moved, put on hold or deleted,
-// actions moved, made and deleted, undo and redo, time passing) each tag's
-// counts are the ones counting its links afresh gives.
+// Tags follow an edit of their actions, and of their links, by adding the
+// change to their counts: after every step of a long mixed series of edits
+// (dates, completion, dropping, tags added and removed, links that name
+// another tag or action, several link changes of one action in one batch,
+// tags moved, put on hold or deleted, actions moved, made and deleted, undo
+// and redo, time passing) each tag's counts are the ones counting its links
+// afresh gives.
 std::vector<VLMTask*> liveActions(VLMEditingContext& c)
 {
     std::vector<VLMTask*> out;
