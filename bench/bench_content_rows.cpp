@@ -9,8 +9,14 @@
 //   untimed, so the rows there are those a scroll leaves).
 // - ResizeRelayout: the window made 120 points narrower or wider (alternately)
 //   and the visible rows laid out again and painted.
-// - TypeInInlineNote: one key typed into the open note of the first action,
-//   until the frame that shows it is painted.
+// - TypeInInlineNote: one key typed into the open note of the first action
+//   (three paragraphs to begin with), the layouts it asks for done, until the
+//   frame that shows it is painted. What was typed is taken out again every
+//   60 keys (untimed), so the note's length, and with it the figure, does not
+//   follow the number of iterations. Counters: key_ms (the key and its
+//   layouts, without the paint) and idle_frame_ms (the same grab() with
+//   nothing changed: it paints the whole outline, which a window's own frame
+//   would not, so every figure carries this much of it).
 // Every benchmark reports "views", the row views alive. Animations are off.
 #include "App/ContentControllers/VLIContentOutlineViewController.h"
 #include "App/ContentTableView/VLIOutlineView.h"
@@ -34,6 +40,9 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -75,6 +84,18 @@ Database& database(int actions)
     populateBenchDatabase(c, actions, shape);
     c->processPendingChanges();
     return d;
+}
+
+// The note typed into: three paragraphs that wrap in the 900-point window.
+const QString& benchNote()
+{
+    static const QString note = QStringLiteral(
+        "Call the printer about the proofs before Thursday; ask whether the second run can use the heavier paper "
+        "and what it does to the price, and whether they can deliver to the office instead of the warehouse.\n"
+        "Notes from the last meeting: the cover colour is settled, the index still needs a pass, and the "
+        "photographs on pages 12, 31 and 48 come in higher resolution next week.\n"
+        "Links: www.example.com/proofs and the shared folder.");
+    return note;
 }
 
 int rowViews(const platform::OutlineView& outline)
@@ -200,6 +221,10 @@ void TypeInInlineNote(benchmark::State& state)
         state.SkipWithError("the first action has no row");
         return;
     }
+    if (d.first->note() != benchNote()) {
+        d.first->setNote(benchNote());
+        settle(d);
+    }
     bool started = false;
     shown.controller->editNoteForNode(node, [&](bool ok) { started = ok; });
     for (int i = 0; i < 20 && !started; ++i)
@@ -209,8 +234,23 @@ void TypeInInlineNote(benchmark::State& state)
         state.SkipWithError("the note of the first action did not open for editing");
         return;
     }
+    // Typing goes on at the end of the first paragraph.
+    QTextCursor at(note->document()->firstBlock());
+    at.movePosition(QTextCursor::EndOfBlock);
+    note->setTextCursor(at);
+    const int typingStart = at.position();
+    settle(d);
+    (void)shown.outline->grab();
     int typed = 0;
+    qint64 keyNs = 0;
     for (auto _ : state) {
+        if (typed > 0 && typed % 60 == 0) {
+            QTextCursor typedRun = note->textCursor();
+            typedRun.setPosition(typingStart, QTextCursor::KeepAnchor);
+            typedRun.removeSelectedText();
+            settle(d);
+            (void)shown.outline->grab();
+        }
         const bool space = ++typed % 6 == 0;
         QKeyEvent press(QEvent::KeyPress, space ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, space ? QStringLiteral(" ") : QStringLiteral("a"));
         QKeyEvent release(QEvent::KeyRelease, space ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, space ? QStringLiteral(" ") : QStringLiteral("a"));
@@ -218,11 +258,23 @@ void TypeInInlineNote(benchmark::State& state)
         clock.start();
         QApplication::sendEvent(note, &press);
         QApplication::sendEvent(note, &release);
+        // What the event loop does before the next frame: the layouts the key asked for.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         platform::RunLoop::performDisplayIfNeededBlocks();
+        keyNs += clock.nsecsElapsed();
         QPixmap frame = shown.outline->grab();
         benchmark::DoNotOptimize(frame);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
+    state.counters["key_ms"] = double(keyNs) / 1e6 / std::max(1, typed);
+    settle(d);
+    QElapsedTimer idle;
+    idle.start();
+    for (int i = 0; i < 5; ++i) {
+        QPixmap frame = shown.outline->grab();
+        benchmark::DoNotOptimize(frame);
+    }
+    state.counters["idle_frame_ms"] = double(idle.nsecsElapsed()) / 1e6 / 5;
     state.counters["note_chars"] = note->toPlainText().size();
     state.counters["views"] = rowViews(*shown.outline);
 }
