@@ -561,17 +561,25 @@ double VLINoteStyledTextView::heightOfContentForWidth(double width) const
 {
     if (width <= 0)
         width = viewport()->width() > 0 ? viewport()->width() : this->width();
-    std::unique_ptr<QTextDocument> measuring(document()->clone());
+    width = std::max(1.0, width);
+    // The view's own layout follows every key, a block at a time: at its own
+    // width it is the answer, and copying the note to lay all of it out again
+    // would cost a whole note's layout per key.
+    const QTextDocument* own = document();
+    if (own->textWidth() == width && own->documentMargin() == 0)
+        return std::ceil(own->size().height()) + 2 * TextContainerInsetHeight;
+    std::unique_ptr<QTextDocument> measuring(own->clone());
     registerAttachmentObject(measuring.get());
     measuring->setDocumentMargin(0);
-    measuring->setDefaultFont(document()->defaultFont());
-    measuring->setTextWidth(std::max(1.0, width));
+    measuring->setDefaultFont(own->defaultFont());
+    measuring->setTextWidth(width);
     return std::ceil(measuring->size().height()) + 2 * TextContainerInsetHeight;
 }
 
 QSize VLINoteStyledTextView::sizeHint() const
 {
-    return {QTextEdit::sizeHint().width(), int(heightOfContentForWidth())};
+    geometryHeight_ = heightOfContentForWidth();
+    return {QTextEdit::sizeHint().width(), int(geometryHeight_)};
 }
 
 QSize VLINoteStyledTextView::minimumSizeHint() const
@@ -581,8 +589,19 @@ QSize VLINoteStyledTextView::minimumSizeHint() const
 
 void VLINoteStyledTextView::documentContentsChanged()
 {
-    updateGeometry();
-    if (settingContents_ || refusingEdit_)
+    if (settingContents_) {
+        // New contents: the layouts above measure them when they next ask.
+        updateGeometry();
+        return;
+    }
+    // Only a change of height concerns the layouts above: a key within a
+    // line asks them for nothing.
+    const double height = heightOfContentForWidth();
+    if (height != geometryHeight_) {
+        geometryHeight_ = height;
+        updateGeometry();
+    }
+    if (refusingEdit_)
         return;
     if (!editingBegan_) {
         editingBegan_ = true;

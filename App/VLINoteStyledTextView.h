@@ -125,7 +125,8 @@ public:
     // Space above and below the text.
     static constexpr double TextContainerInsetHeight = 2.0;
     // The height of the whole text laid out at `width` (the view's width when
-    // 0), with the insets above and below.
+    // 0), with the insets above and below. At the width the view lays its
+    // text out at, its own layout answers; at another, a copy is laid out.
     double heightOfContentForWidth(double width = 0) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -156,6 +157,9 @@ private:
     bool settingContents_ = false;
     bool editingBegan_ = false;
     bool refusingEdit_ = false;
+    // The height the layouts above last read (sizeHint) or were told had
+    // changed (updateGeometry).
+    mutable double geometryHeight_ = -1;
 };
 
 } // namespace velloc

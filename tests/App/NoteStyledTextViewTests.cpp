@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -365,6 +366,96 @@ TEST_F(NoteViewInWindow, TheContentHeightFollowsTheTextAndTheWidth)
     const double narrow = view->heightOfContentForWidth(150);
     EXPECT_GT(wide, empty);
     EXPECT_GT(narrow, wide * 2);
+}
+
+// The note as a row shows it: a paragraph long enough to wrap, a bold run,
+// a link (drawn with its own look), an empty paragraph and a linked file
+// (drawn taller than a plain line).
+Storage wrappingNote()
+{
+    Storage s;
+    s.appendText(QStringLiteral("Ask the printer whether the second run can use the heavier paper and what that does "));
+    s.appendText(QStringLiteral("to the price"), attrs([](auto& a) { a.bold = true; }));
+    s.appendText(QStringLiteral(", and whether they deliver to the "));
+    s.appendText(QStringLiteral("office"), attrs([](auto& a) { a.linkURL = QStringLiteral("https://example.org/office"); }));
+    s.appendText(QStringLiteral(".\n\nProofs: "));
+    s.appendAttachment(VLMNoteAttachment{QString(), QStringLiteral("file:///tmp/proofs.pdf")});
+    s.appendText(QStringLiteral(" before Thursday"));
+    return s;
+}
+
+// The view's own layout answers at its own width: it must agree with a whole
+// note laid out afresh (a view that was never shown measures a copy) at every
+// width, wrapping points included.
+TEST_F(NoteViewInWindow, TheHeightAtTheViewsOwnWidthIsThatOfTheWholeNoteLaidOutAfresh)
+{
+    view->setNoteTextStorage(wrappingNote());
+    VLINoteStyledTextView fresh;
+    fresh.setNoteTextStorage(wrappingNote());
+    for (int width = 60; width <= 420; width += 7) {
+        SCOPED_TRACE(width);
+        view->resize(width, 120);
+        ASSERT_EQ(view->document()->textWidth(), view->viewport()->width()); // its own layout answers
+        const double own = view->heightOfContentForWidth();
+        ASSERT_NE(fresh.document()->textWidth(), view->viewport()->width()); // a copy is laid out
+        EXPECT_EQ(own, fresh.heightOfContentForWidth(view->viewport()->width()));
+        EXPECT_EQ(view->heightOfContentForWidth(view->viewport()->width()), own);
+    }
+}
+
+// Each key asks the layouts above (the row's note host) again only when it
+// changes the note's height: typing within a line posts them nothing, a
+// line added or taken away does, and the height they then read is the new one.
+TEST_F(NoteViewInWindow, OnlyKeysThatChangeTheHeightAskTheLayoutsAboveForIt)
+{
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    auto* host = new QWidget(&window);
+    host->setGeometry(0, 0, 300, 140);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view->setParent(host);
+    layout->addWidget(view);
+    host->show();
+    Storage storage;
+    storage.appendText(QStringLiteral("One line"));
+    view->setNoteTextStorage(storage);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int lineHeight = view->sizeHint().height();
+    host->installEventFilter(&requests);
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+
+    QTest::keyClicks(view, QStringLiteral(" and more"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(view->sizeHint().height(), lineHeight);
+
+    QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(requests.count, 1);
+    EXPECT_GT(view->sizeHint().height(), lineHeight);
+    QTest::keyClicks(view, QStringLiteral("second"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(requests.count, 1);
+
+    for (int i = 0; i < 7; ++i) // "second" and the line break
+        QTest::keyClick(view, Qt::Key_Backspace);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(requests.count, 2);
+    EXPECT_EQ(view->sizeHint().height(), lineHeight);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("One line and more"));
+
+    // Contents set in code always ask (the layouts measure them afresh).
+    view->setNoteTextStorage(storage);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(requests.count, 3);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "App/Tr.h"
 #include "TesselFoundation/VLPreference.h"
 
+#include <QFontMetrics>
 #include <QTextDocument>
 
 namespace velloc::test {
@@ -384,6 +385,147 @@ TEST_F(InlineNoteTest, ARowsNoteIsEditedInPlaceAndReturnAddsARowBelow)
     display();
     EXPECT_EQ(draft->note(), QStringLiteral("Old note, in the row"));
     EXPECT_EQ(outline_->numberOfRows(), rowsBefore + 1) << rows();
+}
+
+// A row of the content outline with its note open for typing.
+struct OpenRowNote {
+    VLIActionProxyCellView* cell = nullptr;
+    VLINoteStyledTextView* view = nullptr;
+    int row = -1;
+};
+
+class InlineNoteInRowTest : public InlineNoteTest {
+protected:
+    OpenRowNote openNote(TDOObject* object)
+    {
+        expandAll();
+        BKTreeNode* rowNode = node(object);
+        if (!rowNode || controller_->setNodeNoteExpandedAnimated(rowNode, true, false) != VLINodeNoteDone)
+            return {};
+        display();
+        OpenRowNote open;
+        open.row = outline_->rowForItem(rowNode);
+        open.cell = dynamic_cast<VLIActionProxyCellView*>(outline_->tableCellViewAtRow(open.row, false));
+        open.view = open.cell ? qobject_cast<VLINoteStyledTextView*>(open.cell->noteTextView()) : nullptr;
+        if (open.view) {
+            open.view->setFocus(Qt::MouseFocusReason);
+            open.view->moveCursor(QTextCursor::End);
+        }
+        return open;
+    }
+    int rowHeight(int row) const { return outline_->rectOfRow(row).height(); }
+    int measures() const { return static_cast<CountingContentOutlineController*>(controller_.get())->heightRequests; }
+};
+
+// Typing within a line re-measures no row; a line added grows the row by
+// the line and the note view with it, and taking the line away shrinks both
+// back. The model hears nothing until editing ends, then one change and one
+// undo step that takes it back, and the open note shows the undone note.
+TEST_F(InlineNoteInRowTest, TypingResizesTheRowOnlyForLinesAndWritesTheNoteOnceWhenEditingEnds)
+{
+    OpenRowNote open = openNote(draft);
+    ASSERT_TRUE(open.view);
+    ASSERT_TRUE(open.view->hasFocus());
+    int noteChanges = 0;
+    const platform::ObservationToken observing =
+        draft->addObserver(QStringLiteral("note"), 0, [&](const platform::KeyValueChange&) { ++noteChanges; });
+    QTest::keyClicks(open.view, QStringLiteral(" a"));
+    display();
+    const int oneLine = rowHeight(open.row);
+    const int viewOneLine = open.view->height();
+    const int measured = measures();
+
+    QTest::keyClicks(open.view, QStringLiteral("nd more"));
+    display();
+    EXPECT_EQ(measures(), measured);
+    EXPECT_EQ(rowHeight(open.row), oneLine);
+    EXPECT_EQ(open.view->height(), viewOneLine);
+
+    QTest::keyClick(open.view, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(open.view, QStringLiteral("second"));
+    display();
+    const int lineStep = QFontMetrics(open.view->document()->defaultFont()).lineSpacing();
+    EXPECT_GE(rowHeight(open.row), oneLine + lineStep - 2);
+    EXPECT_GE(open.view->height(), viewOneLine + lineStep - 2);
+    EXPECT_EQ(open.view->height(), int(open.view->heightOfContentForWidth()));
+    const int twoLines = rowHeight(open.row);
+    const int measuredTwoLines = measures();
+    QTest::keyClicks(open.view, QStringLiteral(" line"));
+    display();
+    EXPECT_EQ(measures(), measuredTwoLines);
+    EXPECT_EQ(rowHeight(open.row), twoLines);
+
+    for (int i = 0; i < 12; ++i) // "second line" and its line break
+        QTest::keyClick(open.view, Qt::Key_Backspace);
+    display();
+    EXPECT_EQ(open.view->toPlainText(), QStringLiteral("Old note and more"));
+    EXPECT_EQ(rowHeight(open.row), oneLine);
+    EXPECT_EQ(open.view->height(), viewOneLine);
+    EXPECT_EQ(noteChanges, 0);
+    EXPECT_EQ(draft->note(), QStringLiteral("Old note"));
+    EXPECT_FALSE(undo.canUndo());
+
+    outline_->setFocus();
+    display();
+    EXPECT_EQ(draft->note(), QStringLiteral("Old note and more"));
+    EXPECT_EQ(noteChanges, 1);
+    ASSERT_TRUE(undo.canUndo());
+    EXPECT_EQ(undo.undoActionName(), Tr::tr("Edit Note"));
+    undo.undo();
+    display();
+    EXPECT_EQ(draft->note(), QStringLiteral("Old note"));
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(open.view->toPlainText(), QStringLiteral("Old note"));
+}
+
+// The note's own typing history: Ctrl-Z in the note takes the typing back
+// there, and a note typed back to what is stored writes nothing.
+TEST_F(InlineNoteInRowTest, UndoInTheNoteTakesTypingBackAndANoteTypedBackWritesNothing)
+{
+    OpenRowNote open = openNote(draft);
+    ASSERT_TRUE(open.view);
+    QTest::keyClicks(open.view, QStringLiteral(" typed"));
+    EXPECT_EQ(open.view->toPlainText(), QStringLiteral("Old note typed"));
+    QTest::keyClick(open.view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(open.view->toPlainText(), QStringLiteral("Old note"));
+    EXPECT_TRUE(open.view->document()->isRedoAvailable());
+    outline_->setFocus();
+    display();
+    EXPECT_EQ(draft->note(), QStringLiteral("Old note"));
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(open.cell->inlineNote()->hasUnsavedEdits());
+}
+
+// A note changed elsewhere while it is open: shown at the next display
+// while nothing is typed; while something is, the typing stays and is what
+// ending the edit writes.
+TEST_F(InlineNoteInRowTest, ANoteChangedElsewhereShowsUnlessTypedInto)
+{
+    OpenRowNote open = openNote(draft);
+    ASSERT_TRUE(open.view);
+    auto changeNote = [&](const QString& note) {
+        undo.beginUndoGrouping();
+        draft->setNote(note);
+        undo.endUndoGrouping();
+        display();
+    };
+    changeNote(QStringLiteral("Synced note"));
+    EXPECT_EQ(open.view->toPlainText(), QStringLiteral("Synced note"));
+    EXPECT_TRUE(open.view->hasFocus());
+
+    // A longer note from elsewhere grows the open row.
+    const int before = rowHeight(open.row);
+    changeNote(QStringLiteral("Synced note\nwith a second line"));
+    EXPECT_EQ(open.view->toPlainText(), QStringLiteral("Synced note\nwith a second line"));
+    EXPECT_GT(rowHeight(open.row), before);
+
+    open.view->moveCursor(QTextCursor::End);
+    QTest::keyClicks(open.view, QStringLiteral(" mine"));
+    changeNote(QStringLiteral("Changed again"));
+    EXPECT_EQ(open.view->toPlainText(), QStringLiteral("Synced note\nwith a second line mine"));
+    outline_->setFocus();
+    display();
+    EXPECT_EQ(draft->note(), QStringLiteral("Synced note\nwith a second line mine"));
 }
 
 } // namespace
