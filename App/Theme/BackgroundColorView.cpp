@@ -9,9 +9,13 @@ BackgroundColorView::BackgroundColorView(QWidget* parent) : QWidget(parent) { se
 
 void BackgroundColorView::setBackgroundColor(const QColor& color)
 {
+    // Rows set their line's colour as they paint: the same colour must not
+    // ask for another paint, or an idle window paints for ever.
+    const bool changed = color != backgroundColor_;
     backgroundColor_ = color;
     setAttribute(Qt::WA_OpaquePaintEvent, isOpaque());
-    update();
+    if (changed)
+        update();
 }
 
 void BackgroundColorView::setBackgroundColorThemeKey(const QString& key)

@@ -11,6 +11,10 @@
 #include "App/Theme/VLIThemedAppearance.h"
 #include "VellocUI/VLUIColor.h"
 
+#include "Platform/RunLoop.h"
+
+#include <QEvent>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -200,6 +204,38 @@ TEST(ContentRowView, SeparatorKindsSetTheLine)
     EXPECT_EQ(row->topGridLineView()->backgroundColor().alpha(), 0);
     row->prepareForReuse();
     EXPECT_EQ(row->separatorType(), 1u);
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST(ContentRowView, AShownRowLeftAloneStopsPainting)
+{
+    QWidget window;
+    window.resize(300, 40);
+    auto* row = new VLIContentTableRowView(&window);
+    row->setGeometry(0, 0, 300, 30);
+    row->setSeparatorType(1); // a plain row: its line is see-through, so its paint shows the row beneath
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    platform::RunLoop::runFor(50);
+    PaintCounter counter;
+    row->topGridLineView()->installEventFilter(&counter);
+    row->installEventFilter(&counter);
+    platform::RunLoop::runFor(200);
+    EXPECT_EQ(counter.paints, 0) << "each paint of the row asked for the next";
+    // A real change still repaints the line.
+    row->topGridLineView()->setBackgroundColor(Qt::red);
+    platform::RunLoop::runFor(50);
+    EXPECT_GT(counter.paints, 0);
 }
 
 TEST(ContentRowView, ALoneSelectedLastRowOfAGroupLeavesTheGroupSpacingOut)
