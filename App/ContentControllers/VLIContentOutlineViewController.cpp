@@ -712,8 +712,31 @@ void VLIContentOutlineViewController::outlineFrameChanged()
     if (!outline || invalidated_)
         return;
     const double width = outline->viewport()->width();
-    if (widthAtLastHeightInvalidation_ == 0 || std::abs(width - widthAtLastHeightInvalidation_) > 1.0)
+    if (widthAtLastHeightInvalidation_ != 0 && std::abs(width - widthAtLastHeightInvalidation_) <= 1.0)
+        return;
+    if (!effectivePerformingBatchUpdates() && !isReloadingData() && !isUpdateRowsScheduled()) {
         invalidateRowHeights();
+        return;
+    }
+    // Inside a batch (a switch of perspective installs the pane, then the
+    // sidebar takes its width) the rows cannot be marked all at once; marking
+    // them one by one would ask every row its kind of cell, at each width it
+    // passes through. Once, at the width it settles on, before the next paint.
+    if (rowHeightsInvalidationScheduled_)
+        return;
+    rowHeightsInvalidationScheduled_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    platform::RunLoop::beforeAnyDisplayIfNeededPerformBlock([this, alive] {
+        if (alive.expired() || !*alive.lock())
+            return;
+        rowHeightsInvalidationScheduled_ = false;
+        VLIOutlineView* shown = outlineView();
+        if (!shown || invalidated_)
+            return;
+        const double settledWidth = shown->viewport()->width();
+        if (widthAtLastHeightInvalidation_ == 0 || std::abs(settledWidth - widthAtLastHeightInvalidation_) > 1.0)
+            invalidateRowHeights();
+    });
 }
 
 void VLIContentOutlineViewController::invalidateRowHeights()

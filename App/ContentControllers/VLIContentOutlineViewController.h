@@ -345,6 +345,8 @@ private:
     AddNoContentView addNoContentView_;
     QPointer<QWidget> noContentView_;
     double widthAtLastHeightInvalidation_ = 0;
+    // A width change heard inside a batch, handled before the next paint.
+    bool rowHeightsInvalidationScheduled_ = false;
     bool updateRowViewsLastFlagScheduled_ = false;
     bool needsUpdateForLayoutChange_ = false;
     bool needsReloadOnUpdateForLayoutChange_ = false;

@@ -333,5 +333,35 @@ TEST_F(ContentOutlineLayoutTest, RowHeightsFollowWidthChangesOfMoreThanAPointAnd
     }
 }
 
+TEST_F(ContentOutlineLayoutTest, AWidthChangeInsideABatchIsHandledOnceAtTheWidthItSettlesOn)
+{
+    // A switch of perspective installs the pane and then the sidebar takes
+    // its room, all in one batch: the widths the outline passes through are
+    // not measured, the one it ends at is, before the next paint.
+    expandAll();
+    const double start = controller_->outlineViewWidthAtLastHeightInvalidation();
+    ASSERT_EQ(start, double(outline_->viewport()->width()));
+    const int rowsBefore = outline_->numberOfRows();
+    ASSERT_GT(rowsBefore, 3);
+    controller_->performBatchUpdates([&] {
+        for (int dx : {160, -60}) {
+            window_->resize(window_->width() + dx, window_->height());
+            window_->layout()->activate();
+            EXPECT_NE(double(outline_->viewport()->width()), start);
+            EXPECT_EQ(controller_->outlineViewWidthAtLastHeightInvalidation(), start) << "nothing measured inside the batch";
+        }
+    });
+    const double settled = outline_->viewport()->width();
+    ASSERT_EQ(settled, start + 100);
+    platform::RunLoop::performDisplayIfNeededBlocks();
+    EXPECT_EQ(controller_->outlineViewWidthAtLastHeightInvalidation(), settled);
+    display();
+    EXPECT_EQ(outline_->numberOfRows(), rowsBefore);
+    // The rows in view are laid out at the width they settled on.
+    outline_->enumerateAvailableRowViews([&](platform::TableRowView* rowView, int row) {
+        EXPECT_EQ(rowView->width(), int(settled)) << "row " << row;
+    });
+}
+
 } // namespace
 } // namespace velloc::test
