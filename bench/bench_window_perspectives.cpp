@@ -21,7 +21,15 @@
 //   counter_changes counts the sidebar
 //   counter fields whose text changed per edit, cells the sidebar cells made:
 //   an edit that recounted the window would touch far more than one.
+// - EditWithProjectsInBackground: the window shows the Inbox while the
+//   Projects pane, visited once, waits in the background with its rows; the
+//   same edit as above, timed from the undo group to the painted frame
+//   (edit_us), with background_us the part the Projects pane's row update
+//   takes. projects_rows_kib is the memory the Projects outline holds for its
+//   rows (the heap freed when it lets go of them), rows their number.
 #include "App/ContentControllers/ContentViewController.h"
+#include "App/SidebarViewController.h"
+#include "App/Tabs/SidebarTab.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
 #include "App/Document.h"
 #include "App/DocumentController.h"
@@ -50,6 +58,7 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <map>
 #include <memory>
 
@@ -383,8 +392,84 @@ void SidebarCountersAfterEdit(benchmark::State& state)
     state.counters["idle_frame_us"] = idle * 1e3;
 }
 
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+void EditWithProjectsInBackground(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    DocumentWindowController* controller = warmWindow(d);
+    SidebarTab* tab = controller->sidebarViewController() ? controller->sidebarViewController()->tabForIdentifier(VLMSidebarTabIdentifierProjects) : nullptr;
+    ContentViewController* projects = tab ? tab->existingContentViewController() : nullptr;
+    VLMProjectInfo* project = projectNamed(d, d.firstProjectName);
+    VLMTask* task = nullptr;
+    for (VLMTask* child : project ? project->task()->children() : std::vector<VLMTask*>())
+        if (child->children().empty() && child->isRemaining() && !child->dateDue().isValid()) {
+            task = child;
+            break;
+        }
+    if (!shows(controller, VLMSidebarTabIdentifierInbox) || !projects || !projects->outlineView() || !task) {
+        state.SkipWithError("the window does not show the Inbox over a visited Projects pane");
+        return;
+    }
+    VLIOutlineViewController* outline = projects->outlineViewController();
+    platform::OutlineView* rows = projects->outlineView();
+    const int rowCount = rows->numberOfRows();
+    settle();
+    VLMEditingContext* context = d.document->editingContext();
+    platform::UndoManager* undo = d.document->undoManager();
+    const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-2);
+    bool flip = false;
+    double whole = 0, background = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        undo->beginUndoGrouping();
+        task->setDateDue(flip ? QDateTime() : past);
+        undo->endUndoGrouping();
+        context->processPendingChanges();
+        const qint64 processed = clock.nsecsElapsed();
+        outline->updateRowsIfNeeded();
+        const qint64 updated = clock.nsecsElapsed();
+        paint(controller);
+        const qint64 painted = clock.nsecsElapsed();
+        state.SetIterationTime(double(painted) / 1e9);
+        whole += double(painted) / 1e3;
+        background += double(updated - processed) / 1e3;
+        flip = !flip;
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+    if (flip) {
+        task->setDateDue(QDateTime());
+        context->processPendingChanges();
+        settle();
+    }
+    // The Projects outline's rows: the heap they hold, freed as it lets go of
+    // them and taken again as it shows them (outside the times).
+    const qint64 before = heapInUse();
+    VLMTreeController* tree = outline->treeController();
+    outline->setTreeController(nullptr);
+    settle();
+    const qint64 released = before - heapInUse();
+    outline->setTreeController(tree);
+    settle();
+    using benchmark::Counter;
+    state.counters["edit_us"] = Counter(whole, Counter::kAvgIterations);
+    state.counters["background_us"] = Counter(background, Counter::kAvgIterations);
+    state.counters["rows"] = rowCount;
+    state.counters["projects_rows_kib"] = double(released) / 1024;
+    if (rows->numberOfRows() != rowCount)
+        state.SkipWithError("the Projects outline did not take its rows back");
+}
+
 } // namespace
 
 BENCHMARK(FirstVisit)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(SwitchPerspective)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SidebarCountersAfterEdit)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditWithProjectsInBackground)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -122,7 +122,7 @@ void ContentViewController::initialize(const QString& identifier)
         objectsDidChangeObservation_ =
             center.addObserver(TDOEditingContextObjectsDidChangeNotification, editingContext_,
                                [this](const platform::Notification&) {
-                                   if (!treeCleared_)
+                                   if (contentBindingEnabled_)
                                        setNeedsUpdateStatusText(true);
                                });
     }
@@ -227,7 +227,17 @@ void ContentViewController::bindContentToAssociatedSidebarTabViewController(Side
     auto body = [&] {
         if (changed)
             bindContentToSidebarTabViewController(sidebar);
+        // A pane keeps its rows and their view state while in the background,
+        // so coming back to the state it was left in restores nothing: every
+        // row would be walked to change none of them.
+        if (!changed && state == restorableWindowState(reason))
+            return;
         restoreWindowState(state, reason);
+        // The tree's selection reaches the outline's rows when a batch ends
+        // in a reload; the kept rows need none, so the rows follow it here.
+        VLIContentOutlineViewController* outline = outlineViewController_.get();
+        if (outline && !outline->needsReloadAfterBatchUpdate() && !outline->isReloadScheduled() && !outline->isUpdateRowsScheduled())
+            outline->syncSelectedTreeNodesToOutlineViewSelectedRows();
     };
     if (outlineViewController_)
         outlineViewController_->performBatchUpdates(body);
@@ -298,10 +308,16 @@ bool ContentViewController::setContentBindingEnabled(bool enabled)
 
 // ---- current pane ----
 
+// A pane in the background keeps its tree and the outline's rows: the model
+// keeps the tree up to date, arranging only the children a change names, and
+// the outline applies the tree's reports as the current pane's does, so
+// coming back costs neither a reload of every row nor a restore of its view
+// state. Only rows in view have widgets, so what it keeps is the rows' list.
+// The content stops following its sidebar until it is current again.
 void ContentViewController::becomeCurrentContentViewController()
 {
-    if (setContentBindingEnabled(true) && treeCleared_)
-        rebuildTree();
+    if (setContentBindingEnabled(true))
+        setNeedsUpdateStatusText(true);
 }
 
 void ContentViewController::resignCurrentContentViewController()
@@ -309,37 +325,9 @@ void ContentViewController::resignCurrentContentViewController()
     if (outlineViewController_)
         outlineViewController_->setIsResigningCurrentContentViewController(true);
     commitEditing();
-    if (setContentBindingEnabled(false))
-        clearTree();
+    setContentBindingEnabled(false);
     if (outlineViewController_)
         outlineViewController_->setIsResigningCurrentContentViewController(false);
-}
-
-// The model's content trees cannot be emptied, so a pane in the background
-// lets go of its rows instead: the outline shows none and does no row
-// updates until the pane is current again. Its state (selection, expansion,
-// scroll) is kept and given back.
-void ContentViewController::clearTree()
-{
-    if (treeCleared_ || !outlineViewController_ || !treeController_)
-        return;
-    stateBeforeClearing_ = outlineViewController_->restorableWindowState(VLMRestorableStateRequestReasonReactivation);
-    outlineViewController_->setTreeController(nullptr);
-    outlineViewController_->reloadData();
-    treeCleared_ = true;
-}
-
-void ContentViewController::rebuildTree()
-{
-    treeCleared_ = false;
-    if (!outlineViewController_ || !treeController_)
-        return;
-    outlineViewController_->performBatchUpdates([this] {
-        outlineViewController_->setTreeController(treeController_.get());
-        outlineViewController_->restoreWindowState(stateBeforeClearing_, VLMRestorableStateRequestReasonReactivation);
-    });
-    stateBeforeClearing_.clear();
-    setNeedsUpdateStatusText(true);
 }
 
 void ContentViewController::makeCenterPaneFirstResponderIfNecessary()
@@ -408,10 +396,10 @@ QString ContentViewController::statusText() const
     VLMTreeController* tree = treeController_.get();
     const VLMTreeExpansionIdentifiers* rows = outlineViewController_.get();
     const std::optional<quint64> generation =
-        rows && tree && !treeCleared_ && !tree->isQueuingChanges() ? rows->expansionStateGeneration() : std::nullopt;
+        rows && tree && !tree->isQueuingChanges() ? rows->expansionStateGeneration() : std::nullopt;
     if (generation && statusTextCache_ && statusTextCache_->tree == tree && statusTextCache_->generation == *generation)
         return statusTextCache_->text;
-    if (tree && !treeCleared_) {
+    if (tree) {
         BKTreeNode* root = tree->rootNode();
         tree->prepareToUseNodesUnderNode(root, true);
         std::vector<BKTreeNode*> stack(root->childNodes().rbegin(), root->childNodes().rend());
@@ -805,8 +793,7 @@ void ContentViewController::prepareDefaultState()
             treeController_->prepareDefaultState();
     }
     if (outlineViewController_) {
-        if (!treeCleared_)
-            outlineViewController_->setTreeController(treeController_.get());
+        outlineViewController_->setTreeController(treeController_.get());
         outlineViewController_->prepareDefaultState();
     }
 }
@@ -823,17 +810,15 @@ void ContentViewController::restoreWindowState(const QVariantMap& state, VLMRest
 {
     if (treeController_)
         treeController_->restoreWindowState(state, reason);
-    if (outlineViewController_ && !treeCleared_)
+    if (outlineViewController_)
         outlineViewController_->restoreWindowState(state, reason);
-    else if (treeCleared_)
-        stateBeforeClearing_ = state;
 }
 
 QVariantMap ContentViewController::restorableWindowState(VLMRestorableStateRequestReason reason)
 {
     QVariantMap state;
     if (outlineViewController_)
-        state = treeCleared_ ? stateBeforeClearing_ : outlineViewController_->restorableWindowState(reason);
+        state = outlineViewController_->restorableWindowState(reason);
     if (treeController_) {
         const QVariantMap tree = treeController_->restorableWindowState(reason);
         for (auto it = tree.begin(); it != tree.end(); ++it)

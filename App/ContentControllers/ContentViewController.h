@@ -14,11 +14,12 @@
 // makes it on first use and keeps it while the window lives.
 //
 // The pane is current while the window shows it: becoming current enables
-// the content binding and gives the outline its rows back; resigning
-// suspends the binding and lets the outline go of the tree's rows (the
-// model's content trees cannot be emptied), so a pane in the background
-// neither follows its sidebar nor updates rows for changes of the database.
-// Its selection, expansion and scroll state are kept across.
+// the content binding; resigning suspends it, so a pane in the background
+// does not follow its sidebar (it takes up the sidebar's selection when it
+// is current again). Its tree and the outline's rows stay, kept up to date
+// with the database as the current pane's are, and with them its selection,
+// expansion, open notes and scroll position: coming back to the state it
+// was left in restores nothing.
 //
 // Main thread only.
 
@@ -117,8 +118,9 @@ public:
     // ---- binding to the sidebar tab ----
     // The window calls it each time the perspective becomes its active tab:
     // rebinds when the controller differs from the associated one, and
-    // restores `state` (the window's saved content state for the tab), both
-    // in one batch of outline updates.
+    // restores `state` (the window's saved content state for the tab) unless
+    // the pane, still bound to the same controller, is in that state already;
+    // both in one batch of outline updates.
     void bindContentToAssociatedSidebarTabViewController(SidebarTabViewController* sidebar, const QVariantMap& state,
                                                          VLMRestorableStateRequestReason reason =
                                                              VLMRestorableStateRequestReasonWindowState);
@@ -130,8 +132,6 @@ public:
     void unbindContentFromAssociatedSidebarViewController();
     // Whether the content follows its sidebar now (between becoming and resigning current).
     bool isContentBindingEnabled() const { return contentBindingEnabled_; }
-    // Whether the outline let go of the tree's rows (while resigned).
-    bool isTreeCleared() const { return treeCleared_; }
     // Made over an editing context alone: the tree is never observed.
     bool isForQuickEntry() const { return isForQuickEntry_; }
 
@@ -262,8 +262,6 @@ private:
     void observeTreeController();
     // Sets the content binding's state; answers whether it changed.
     bool setContentBindingEnabled(bool enabled);
-    void clearTree();
-    void rebuildTree();
     std::vector<BKTreeNode*> nodesWithExpandableNotes(const QSet<BKTreeNode*>& nodes, bool approximate) const;
     std::vector<BKTreeNode*> nodesWithCollapsibleNotes(const QSet<BKTreeNode*>& nodes, bool approximate) const;
     void scanForNotesOnChildrenOfNode(BKTreeNode* node, bool& expandable, bool& collapsible) const;
@@ -287,11 +285,8 @@ private:
     VLINoContentInfo* noContentInfo_ = nullptr; // the delegate's reference (VLINoContentInfoDelegate)
     // The info object whose widget the outline shows over its empty rows.
     std::unique_ptr<VLINoContentInfo> ownedNoContentInfo_;
-    // The outline's state while the pane is in the background (its rows let go).
-    QVariantMap stateBeforeClearing_;
     bool isForQuickEntry_ = false;
     bool contentBindingEnabled_ = true;
-    bool treeCleared_ = false;
     bool invalidated_ = false;
     // The last status text, kept while the outline's controller hears no
     // change of the tree's rows (an edit of a value recounts nothing).

@@ -228,7 +228,7 @@ TEST_F(ContentPaneTest, TheInboxFollowsNoSidebarSoItsFilterStatusIsEmpty)
     EXPECT_EQ(pane_->statusText(), "5 actions");
 }
 
-TEST_F(ContentPaneTest, ResigningEmptiesTheOutlineAndBecomingCurrentRebuildsIt)
+TEST_F(ContentPaneTest, ResigningKeepsTheRowsUpToDateAndBecomingCurrentTakesUpTheSidebar)
 {
     show(VLMSidebarTabIdentifierProjects);
     pane_->setFilterIdentifier(QStringLiteral("incomplete"));
@@ -239,29 +239,33 @@ TEST_F(ContentPaneTest, ResigningEmptiesTheOutlineAndBecomingCurrentRebuildsIt)
 
     pane_->resignCurrentContentViewController();
     display();
-    EXPECT_EQ(outline()->numberOfRows(), 0) << "a pane in the background shows no rows";
-    EXPECT_TRUE(pane_->isTreeCleared());
+    EXPECT_EQ(rows(), lines({"Home", "  Paint", "  Taxes", "  Groceries", "  Call plumber"}))
+        << "a pane in the background keeps its rows";
     EXPECT_FALSE(pane_->contentAssociation()->isEnabled());
-    EXPECT_EQ(pane_->statusText(), "No items");
 
     // While in the background the content does not follow the sidebar...
     selectInSidebar({launch});
     auto* tree = dynamic_cast<VLMProjectsContentTreeController*>(pane_->treeController());
     ASSERT_EQ(tree->sourceObjects().size(), 1u);
     EXPECT_EQ(tree->sourceObjects().front(), static_cast<TDOObject*>(home));
-    // ...and database changes do not reach the outline.
+    // ...but its rows follow the database: an action of the project shown
+    // comes in, one of another project does not, a completed one goes.
     VLMTask::createActionInParent(launch->task(), &context)->setName(QStringLiteral("Celebrate"));
+    VLMTask::createActionInParent(home->task(), &context)->setName(QStringLiteral("Mow"));
+    paint->complete();
     display();
-    EXPECT_EQ(outline()->numberOfRows(), 0);
+    EXPECT_EQ(rows(), lines({"Home", "  Taxes", "  Groceries", "  Call plumber", "  Mow"}));
+    EXPECT_TRUE(pane_->treeController()->selectedNodes().contains(contentNode(taxes)));
 
-    // Current again: the selection it missed, the rows back, the selection kept.
+    // Current again, with the sidebar's selection unchanged: the same rows,
+    // the selection kept, the header's count of them.
     selectInSidebar({home});
     pane_->becomeCurrentContentViewController();
     display();
-    EXPECT_FALSE(pane_->isTreeCleared());
     EXPECT_TRUE(pane_->contentAssociation()->isEnabled());
-    EXPECT_EQ(rows(), lines({"Home", "  Paint", "  Taxes", "  Groceries", "  Call plumber"}));
+    EXPECT_EQ(rows(), lines({"Home", "  Taxes", "  Groceries", "  Call plumber", "  Mow"}));
     EXPECT_TRUE(pane_->treeController()->selectedNodes().contains(contentNode(taxes)));
+    EXPECT_EQ(outline()->selectedRowIndexes().size(), 1u);
     EXPECT_EQ(pane_->statusText(), "1 project, 4 actions");
 
     // A selection made while resigned is taken up on becoming current.
@@ -270,6 +274,7 @@ TEST_F(ContentPaneTest, ResigningEmptiesTheOutlineAndBecomingCurrentRebuildsIt)
     pane_->becomeCurrentContentViewController();
     display();
     EXPECT_NE(rows().find("Celebrate"), std::string::npos) << rows();
+    EXPECT_EQ(rows().find("Mow"), std::string::npos) << rows();
 }
 
 TEST_F(ContentPaneTest, TheRestorableStateMergesOutlineAndTreeWithTheTreesValueWinning)
