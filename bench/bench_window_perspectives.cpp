@@ -22,14 +22,19 @@
 //   counter fields whose text changed per edit, cells the sidebar cells made:
 //   an edit that recounted the window would touch far more than one.
 // - EditWithProjectsInBackground: the window shows the Inbox while the
-//   Projects pane, visited once, waits in the background with its rows; the
-//   same edit as above, timed from the undo group to the painted frame
-//   (edit_us), with background_us the part the Projects pane's row update
-//   takes. projects_rows_kib is the memory the Projects outline holds for its
-//   rows (the heap freed when it lets go of them), rows their number.
+//   Projects pane, visited once, waits in the background with its rows; an
+//   action is added to the first project and deleted again, alternately,
+//   each timed from the undo group to the painted frame (edit_us), of which
+//   background_us is the Projects outline's row update; edit_rows_let_go_us the same with the Projects outline
+//   let go of its rows. projects_rows_kib is the heap the Projects outline
+//   holds for its rows beyond its pool of row nodes (which it keeps for reuse
+//   while it has no rows too): what it frees when it lets go of them; rows
+//   their number.
 #include "App/ContentControllers/ContentViewController.h"
 #include "App/SidebarViewController.h"
 #include "App/Tabs/SidebarTab.h"
+#include "App/ContentTableView/VLIOutlineView.h"
+#include "BKDataTypes/BKTreeNode.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
 #include "App/Document.h"
 #include "App/DocumentController.h"
@@ -402,65 +407,99 @@ void EditWithProjectsInBackground(benchmark::State& state)
 {
     Database& d = database(int(state.range(0)));
     DocumentWindowController* controller = warmWindow(d);
+    switchTo(controller, VLMSidebarTabIdentifierInbox);
+    settle();
     SidebarTab* tab = controller->sidebarViewController() ? controller->sidebarViewController()->tabForIdentifier(VLMSidebarTabIdentifierProjects) : nullptr;
     ContentViewController* projects = tab ? tab->existingContentViewController() : nullptr;
-    VLMProjectInfo* project = projectNamed(d, d.firstProjectName);
-    VLMTask* task = nullptr;
-    for (VLMTask* child : project ? project->task()->children() : std::vector<VLMTask*>())
-        if (child->children().empty() && child->isRemaining() && !child->dateDue().isValid()) {
-            task = child;
-            break;
-        }
-    if (!shows(controller, VLMSidebarTabIdentifierInbox) || !projects || !projects->outlineView() || !task) {
+    if (!shows(controller, VLMSidebarTabIdentifierInbox) || !projects || !projects->outlineView()) {
         state.SkipWithError("the window does not show the Inbox over a visited Projects pane");
         return;
     }
     VLIOutlineViewController* outline = projects->outlineViewController();
     platform::OutlineView* rows = projects->outlineView();
+    // The first parallel project the pane shows open (a new action of a
+    // sequential one is not available, so not shown).
+    VLMProjectInfo* project = nullptr;
+    for (int row = 0; !project && row < rows->numberOfRows(); ++row) {
+        BKTreeNode* node = VLIOutlineView::nodeForItem(rows->itemAtRow(row));
+        auto* task = dynamic_cast<VLMTask*>(node ? node->modelObject() : nullptr);
+        if (task && task->projectInfo() && task->projectInfo()->projectType() == VLMProjectTypeParallel
+            && rows->isItemExpanded(rows->itemAtRow(row)))
+            project = task->projectInfo();
+    }
+    if (!project) {
+        state.SkipWithError("the Projects pane shows no open parallel project");
+        return;
+    }
     const int rowCount = rows->numberOfRows();
     settle();
     VLMEditingContext* context = d.document->editingContext();
     platform::UndoManager* undo = d.document->undoManager();
-    const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-2);
-    bool flip = false;
-    double whole = 0, background = 0;
-    for (auto _ : state) {
+    VLMTask* added = nullptr;
+    bool followed = true;
+    double background = 0; // the Projects outline's row updates
+    // One edit to its painted frame: the model's processing, then the
+    // "before the next display" queue, where the outlines update their rows.
+    auto edit = [&] {
         QElapsedTimer clock;
         clock.start();
         undo->beginUndoGrouping();
-        task->setDateDue(flip ? QDateTime() : past);
+        if (added) {
+            context->deleteObject(added);
+            added = nullptr;
+        } else {
+            added = VLMTask::createActionInParent(project->task(), context);
+            added->setName(QStringLiteral("Added in the Inbox"));
+        }
         undo->endUndoGrouping();
         context->processPendingChanges();
         const qint64 processed = clock.nsecsElapsed();
         outline->updateRowsIfNeeded();
-        const qint64 updated = clock.nsecsElapsed();
+        background += double(clock.nsecsElapsed() - processed) / 1e3;
         paint(controller);
-        const qint64 painted = clock.nsecsElapsed();
-        state.SetIterationTime(double(painted) / 1e9);
-        whole += double(painted) / 1e3;
-        background += double(updated - processed) / 1e3;
-        flip = !flip;
+        return double(clock.nsecsElapsed()) / 1e3;
+    };
+    double whole = 0;
+    for (auto _ : state) {
+        const double us = edit();
+        state.SetIterationTime(us / 1e6);
+        whole += us;
+        if (outline->treeController())
+            followed = followed && rows->numberOfRows() == rowCount + (added ? 1 : 0);
         state.PauseTiming();
         settle();
         state.ResumeTiming();
     }
-    if (flip) {
-        task->setDateDue(QDateTime());
-        context->processPendingChanges();
+    const double backgroundTotal = background;
+    if (added) {
+        edit();
         settle();
     }
-    // The Projects outline's rows: the heap they hold, freed as it lets go of
-    // them and taken again as it shows them (outside the times).
+    if (!followed) {
+        state.SkipWithError("the Projects pane in the background did not follow the edits");
+        return;
+    }
+    // The same edits with the Projects outline let go of its rows, as a pane
+    // in the background did before it kept them; and the heap the rows hold
+    // beyond the outline's pool of row nodes (which it keeps for reuse while
+    // it has no rows too), freed as it lets go of them.
     const qint64 before = heapInUse();
     VLMTreeController* tree = outline->treeController();
     outline->setTreeController(nullptr);
     settle();
     const qint64 released = before - heapInUse();
+    double without = 0;
+    const int runs = int(state.iterations()) + int(state.iterations() % 2);
+    for (int i = 0; i < runs; ++i) {
+        without += edit();
+        settle();
+    }
     outline->setTreeController(tree);
     settle();
     using benchmark::Counter;
     state.counters["edit_us"] = Counter(whole, Counter::kAvgIterations);
-    state.counters["background_us"] = Counter(background, Counter::kAvgIterations);
+    state.counters["background_us"] = Counter(backgroundTotal, Counter::kAvgIterations);
+    state.counters["edit_rows_let_go_us"] = runs ? without / runs : 0;
     state.counters["rows"] = rowCount;
     state.counters["projects_rows_kib"] = double(released) / 1024;
     if (rows->numberOfRows() != rowCount)
