@@ -921,7 +921,7 @@
 <context>
     <name>TesselDataObjects</name>
     <message>
-        <location filename="../Frameworks/VellocModel/TesselDataObjects/TDOEditingContext.cpp" line="+89"/>
+        <location filename="../Frameworks/VellocModel/TesselDataObjects/TDOEditingContext.cpp" line="+87"/>
         <source>%1 validation errors have occurred</source>
         <translation type="unfinished"></translation>
     </message>
@@ -934,22 +934,22 @@ The first three are:
     </message>
     <message>
         <location line="+102"/>
-        <location line="+343"/>
+        <location line="+359"/>
         <source>There is no entity named “%1”.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-326"/>
+        <location line="-341"/>
         <source>An object with the identifier “%1” already exists.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+70"/>
         <source>The object was already deleted.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+496"/>
+        <location line="+500"/>
         <source>%1 has been deleted.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -974,7 +974,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/TesselDataObjects/TDOObject.cpp" line="+118"/>
+        <location filename="../Frameworks/VellocModel/TesselDataObjects/TDOObject.cpp" line="+125"/>
         <source>%1 is in no editing context.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2231,7 +2231,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentTableView/VLIStatusCircleButton.cpp" line="+77"/>
+        <location filename="../App/ContentTableView/VLIStatusCircleButton.cpp" line="+79"/>
         <source>Available</source>
         <comment>The state a status circle reads out</comment>
         <translation type="unfinished"></translation>
@@ -2362,13 +2362,13 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+161"/>
-        <location line="+228"/>
+        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+167"/>
+        <location line="+263"/>
         <source>Focus on Selected Projects</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-223"/>
+        <location line="-258"/>
         <location line="+5"/>
         <source>Focus on “%1”</source>
         <translation type="unfinished"></translation>
@@ -2409,7 +2409,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+14"/>
+        <location filename="../App/DocumentWindowControllerCommands.cpp" line="+48"/>
         <source>New &amp;Action</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2464,7 +2464,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Co&amp;mplete</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2530,6 +2530,16 @@ The first three are:
     </message>
     <message>
         <location line="+19"/>
+        <source>&amp;Wrap Long Titles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Titles on One &amp;Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <location filename="../App/Tabs/SidebarOutlineView.cpp" line="+122"/>
         <source>Sidebar</source>
         <translation type="unfinished"></translation>
@@ -2579,13 +2589,13 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+149"/>
-        <location line="+23"/>
+        <location filename="../App/DocumentWindowControllerValidation.cpp" line="+156"/>
+        <location line="+30"/>
         <source>Unfocus</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-11"/>
+        <location line="-18"/>
         <source>Clear Flag</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2595,7 +2605,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+19"/>
         <source>Stop focusing on projects</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2673,12 +2683,12 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../App/ContentControllers/ContentViewController.cpp" line="+391"/>
+        <location filename="../App/ContentControllers/ContentViewController.cpp" line="+379"/>
         <source>No matching items here</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+272"/>
+        <location line="+282"/>
         <location line="+8"/>
         <source>Show Note</source>
         <translation type="unfinished"></translation>
@@ -3087,6 +3097,7 @@ The first three are:
     </message>
     <message>
         <location filename="../App/ControllerForecastTagAndSounds.cpp" line="+44"/>
+        <location filename="../App/DocumentWindowControllerCommands.cpp" line="-55"/>
         <source>Apply Forecast Tag</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3290,7 +3301,7 @@ The first three are:
     </message>
     <message>
         <location filename="../Frameworks/VellocModel/EditingContext/VLMEditingContext.cpp" line="+93"/>
-        <location filename="../Frameworks/VellocModel/OutlineOrder/VLMFolderFunctions.cpp" line="+120"/>
+        <location filename="../Frameworks/VellocModel/OutlineOrder/VLMFolderFunctions.cpp" line="+117"/>
         <source>No %1 has the identifier “%2”.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3626,7 +3637,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Objects/VLMTask.cpp" line="+351"/>
+        <location filename="../Frameworks/VellocModel/Objects/VLMTask.cpp" line="+352"/>
         <source>Untitled Inbox Item</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3701,7 +3712,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+110"/>
+        <location line="+116"/>
         <source>project or folder</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3866,7 +3877,7 @@ The first three are:
     <message>
         <location line="+16"/>
         <location line="+120"/>
-        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+315"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+318"/>
         <source>Complete</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4101,7 +4112,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Store/VLMTransaction.cpp" line="+117"/>
+        <location filename="../Frameworks/VellocModel/Store/VLMTransaction.cpp" line="+120"/>
         <source>%1 MB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4111,7 +4122,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+85"/>
         <source>“%1” of %2 “%3”</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4127,7 +4138,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+32"/>
         <source>it holds an identifier or name of more than %1 characters (“%2”).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4279,22 +4290,22 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Store/VLMTransactionReplay.cpp" line="+11"/>
+        <location filename="../Frameworks/VellocModel/Store/VLMTransactionReplay.cpp" line="+84"/>
         <source>“%1” is not an attribute of %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+2"/>
         <source>“%1” should refer to an object.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>“%1” refers to a %2, not a %3.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+25"/>
         <source>“%1” refers to %2 “%3”, which no transaction made.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4304,23 +4315,23 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="-26"/>
         <source>“%1” of %2 has a value of the wrong kind.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+33"/>
         <source>“%1” of %2 has a value that is not allowed.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+65"/>
-        <location line="+83"/>
+        <location line="+76"/>
+        <location line="+85"/>
         <source>it deletes %1 “%2”, which no transaction made.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-79"/>
+        <location line="-81"/>
         <location line="+35"/>
         <source>it inserts %1 “%2”, which already exists.</source>
         <translation type="unfinished"></translation>
@@ -4328,18 +4339,18 @@ The first three are:
     <message>
         <location line="-16"/>
         <location line="+12"/>
-        <location line="+14"/>
-        <location line="+27"/>
+        <location line="+15"/>
+        <location line="+28"/>
         <source>it holds objects of an unknown kind “%1”.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-21"/>
+        <location line="-22"/>
         <source>it changes %1 “%2”, which no transaction made.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+44"/>
         <source>The transaction “%1” cannot be used: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4408,12 +4419,12 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Store/VLMXMLDataStoreOpening.cpp" line="+39"/>
+        <location filename="../Frameworks/VellocModel/Store/VLMXMLDataStoreOpening.cpp" line="+41"/>
         <source>The transaction “%1” names itself “%2”.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+194"/>
+        <location line="+365"/>
         <source>The transaction “%1” is in the database twice.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4572,7 +4583,7 @@ The first three are:
         <location filename="../Frameworks/VellocModel/Fetching/VLMLiveFetch.cpp" line="+246"/>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMAppAreaIdentifier.cpp" line="+67"/>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+47"/>
-        <location filename="../Frameworks/VellocModel/Trees/VLMContentTreeControllers.cpp" line="+728"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMContentTreeControllers.cpp" line="+753"/>
         <source>Inbox</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4587,7 +4598,7 @@ The first three are:
         <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+4"/>
         <location filename="../Frameworks/VellocModel/Trees/VLMCollation.cpp" line="+232"/>
         <location filename="../Frameworks/VellocModel/Trees/VLMContentTreeControllers.cpp" line="-528"/>
-        <location filename="../Frameworks/VellocModel/Trees/VLMFlaggedTreeControllers.cpp" line="+135"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMFlaggedTreeControllers.cpp" line="+247"/>
         <source>Flagged</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4601,7 +4612,7 @@ The first three are:
     <message>
         <location line="+1"/>
         <location filename="../Frameworks/VellocModel/Perspectives/VLMBuiltinPerspective.cpp" line="+1"/>
-        <location filename="../Frameworks/VellocModel/Trees/VLMTagsContentTreeController.cpp" line="+470"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTagsContentTreeController.cpp" line="+534"/>
         <source>Tags</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4631,7 +4642,7 @@ The first three are:
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../Frameworks/VellocModel/Trees/VLMContentTreeControllers.cpp" line="-731"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMContentTreeControllers.cpp" line="-756"/>
         <source>Completed</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4679,12 +4690,12 @@ The first three are:
     <message>
         <location filename="../Frameworks/VellocModel/Trees/VLMCustomPerspectiveTreeControllers.cpp" line="+659"/>
         <location line="+17"/>
-        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="-106"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="-109"/>
         <source>The actions cannot be put there.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+96"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMTreeController.cpp" line="+99"/>
         <source>New Action</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5680,7 +5691,7 @@ The first three are:
         </translation>
     </message>
     <message>
-        <location line="+116"/>
+        <location line="+141"/>
         <source>Flagged and Unflagged</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5817,7 +5828,7 @@ The first three are:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../Frameworks/VellocModel/Trees/VLMSidebarTreeControllers.cpp" line="+531"/>
+        <location filename="../Frameworks/VellocModel/Trees/VLMSidebarTreeControllers.cpp" line="+568"/>
         <source>Change Tags</source>
         <translation type="unfinished"></translation>
     </message>
