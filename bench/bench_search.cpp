@@ -59,9 +59,8 @@ void FirstSearch(benchmark::State& state)
         found = search(d.context.get(), VLMSearchPredicate(twoWords, VLMSearchOptionIncludeNotes));
     }
     state.counters["found"] = double(found);
-    // What the kept text costs: the folded bytes, and a record with its index entry (about 104 bytes) per object.
-    state.counters["kept_bytes_per_action"] =
-        double(cache->heldBytes() + cache->recordCount() * 104) / double(state.range(0));
+    // What the kept text costs: the folded bytes, the records and what finds them.
+    state.counters["kept_bytes_per_action"] = double(cache->heldBytes() + cache->recordBytes()) / double(state.range(0));
 }
 
 // The first search after opening with the cache: nothing is folded, the

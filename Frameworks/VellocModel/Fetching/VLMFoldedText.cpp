@@ -5,6 +5,7 @@
 #include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/Objects/VLMModel.h"
 #include "VellocModel/Objects/VLMObject.h"
+#include "VellocModel/Store/VLMLoadedSearchText.h"
 #include "VellocModel/TesselDataObjects/TDONotifications.h"
 
 #include <atomic>
@@ -122,9 +123,10 @@ int indexOf(VLMFoldedTextCache::Field field)
     return field == VLMFoldedTextCache::Field::Name ? VLMNamedObject::NameIndex : VLMNamedObject::NoteIndex;
 }
 
-constexpr quint8 validBit(int field) { return quint8(1u << field); }
-constexpr quint8 wideBit(int field) { return quint8(4u << field); }
-constexpr quint8 asciiBit(int field) { return quint8(16u << field); }
+constexpr quint8 validBit(int field) { return VLMSearchTextRecord::validBit(field); }
+constexpr quint8 wideBit(int field) { return VLMSearchTextRecord::wideBit(field); }
+constexpr quint8 asciiBit(int field) { return VLMSearchTextRecord::asciiBit(field); }
+constexpr quint8 ownBit(int field) { return VLMSearchTextRecord::ownBit(field); }
 constexpr size_t chunkSize = size_t(1) << 20;
 
 // The objects that have a folded name and note.
@@ -253,6 +255,7 @@ VLMFoldedTextCache::VLMFoldedTextCache(VLMEditingContext* context) : context_(co
     reset_ = center.addObserver(TDOEditingContextDidResetNotification, context,
                                 [this](const platform::Notification&) { clear(); });
     context->addObjectValueChangeHandler(this);
+    takeLoaded();
 }
 
 VLMFoldedTextCache::~VLMFoldedTextCache()
@@ -261,14 +264,54 @@ VLMFoldedTextCache::~VLMFoldedTextCache()
     cacheGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
+qsizetype VLMFoldedTextCache::recordCount() const { return qsizetype(records_.size()); }
+
+qsizetype VLMFoldedTextCache::recordBytes() const
+{
+    return qsizetype(records_.capacity() * sizeof(Record) + kept_.capacity() * sizeof(kept_[0])
+                     + slots_.capacity() * sizeof(quint32));
+}
+
 void VLMFoldedTextCache::clear()
 {
     taken_.clear();
     records_.clear();
-    index_.clear();
+    kept_.clear();
+    readsASCIIWhereItIs_ = true;
+    slots_.clear();
+    indexed_ = 0;
+    slotBits_ = 0;
     chunks_.clear();
+    blocks_.clear();
     cursor_ = 0;
-    held_ = unused_ = 0;
+    held_ = unused_ = loaded_ = 0;
+}
+
+void VLMFoldedTextCache::takeLoaded()
+{
+    auto* loaded = context_->extensionAs<VLMLoadedSearchText>(VLMLoadedSearchTextExtensionKey);
+    if (!loaded)
+        return;
+    VLMLoadedSearchText::Taken taken = loaded->take();
+    context_->setExtension(VLMLoadedSearchTextExtensionKey, nullptr); // it hears no more changes: this cache does
+    if (!records_.empty() || taken.records.empty())
+        return;
+    records_ = std::move(taken.records);
+    blocks_ = std::move(taken.blocks);
+    loaded_ = qsizetype(records_.size());
+    // The texts of the loaded records are the blocks': texts folded again are copied.
+    readsASCIIWhereItIs_ = false;
+    for (const QString& name : {VLMTaskEntityName, VLMFolderEntityName, VLMContextEntityName})
+        taken_.insert(VLMModel().entityNamed(name));
+}
+
+quint32 VLMFoldedTextCache::appendRecord(const TDOObject* object)
+{
+    const quint32 record = quint32(records_.size());
+    records_.push_back(Record{object, {}, {}, 0});
+    if (readsASCIIWhereItIs_)
+        kept_.emplace_back();
+    return record;
 }
 
 void VLMFoldedTextCache::takeEntity(const TDOEntity* entity)
@@ -276,9 +319,12 @@ void VLMFoldedTextCache::takeEntity(const TDOEntity* entity)
     taken_.insert(entity);
     const std::vector<TDOObject*> objects = context_->registeredObjects(entity->name());
     records_.reserve(records_.size() + objects.size());
-    index_.reserve(index_.size() + qsizetype(objects.size()));
+    if (readsASCIIWhereItIs_)
+        kept_.reserve(kept_.size() + objects.size());
+    const quint32 first = quint32(records_.size());
     // Each object's memory is asked for a few objects ahead: the object, then
-    // its values, then its texts, so that reading them seldom waits.
+    // its values, then its texts, so that reading them seldom waits. An
+    // entity's objects have no record before it is taken.
     constexpr size_t ahead = 6;
     const size_t n = objects.size();
     for (size_t i = 0; i < n; ++i) {
@@ -290,36 +336,71 @@ void VLMFoldedTextCache::takeEntity(const TDOEntity* entity)
             objects[i + ahead]->prefetchStoredString(VLMNamedObject::NameIndex);
             objects[i + ahead]->prefetchStoredString(VLMNamedObject::NoteIndex);
         }
-        const TDOObject* object = objects[i];
-        if (index_.contains(object))
-            continue;
-        const quint32 record = quint32(records_.size());
-        index_.insert(object, record);
-        records_.push_back(Record{object, {}, {}, 0, {}});
-        store(records_[record], Field::Name);
-        store(records_[record], Field::Note);
+        const quint32 record = appendRecord(objects[i]);
+        store(record, Field::Name);
+        store(record, Field::Note);
     }
     // The fetch that asked walks the same objects in the same order: it starts at the first.
-    cursor_ = objects.empty() ? cursor_ : index_.value(objects.front());
+    if (n)
+        cursor_ = first;
 }
 
 quint32 VLMFoldedTextCache::recordIndexFor(const TDOObject* object)
 {
     if (cursor_ < records_.size() && records_[cursor_].object == object)
         return cursor_;
-    auto it = index_.constFind(object);
-    if (it != index_.constEnd())
-        return cursor_ = *it;
     if (!taken_.contains(object->entity())) {
         takeEntity(object->entity());
-        if (auto taken = index_.constFind(object); taken != index_.constEnd())
-            return cursor_ = *taken;
+        if (cursor_ < records_.size() && records_[cursor_].object == object)
+            return cursor_;
     }
-    cursor_ = quint32(records_.size());
-    index_.insert(object, cursor_);
-    records_.push_back(Record{object, {}, {}, 0, {}});
-    return cursor_;
+    if (const quint32 found = findRecord(object); found != noRecord)
+        return cursor_ = found;
+    return cursor_ = appendRecord(object);
 }
+
+// ---- records by object ----
+
+namespace {
+size_t slotOf(const TDOObject* object, int bits)
+{
+    return size_t((quint64(quintptr(object)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+} // namespace
+
+void VLMFoldedTextCache::indexRecord(quint32 record)
+{
+    const size_t mask = slots_.size() - 1;
+    size_t at = slotOf(records_[record].object, slotBits_);
+    while (slots_[at] != noRecord)
+        at = (at + 1) & mask;
+    slots_[at] = record;
+}
+
+quint32 VLMFoldedTextCache::findRecord(const TDOObject* object)
+{
+    if (indexed_ < records_.size()) {
+        // At most half full: made again, twice the records' places, when it would be fuller.
+        if (records_.size() * 2 > slots_.size()) {
+            slotBits_ = 4;
+            while ((size_t(1) << slotBits_) < records_.size() * 4)
+                ++slotBits_;
+            slots_.assign(size_t(1) << slotBits_, noRecord);
+            indexed_ = 0;
+        }
+        for (; indexed_ < records_.size(); ++indexed_)
+            indexRecord(quint32(indexed_));
+    }
+    if (slots_.empty())
+        return noRecord;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = slotOf(object, slotBits_); slots_[at] != noRecord; at = (at + 1) & mask)
+        if (records_[slots_[at]].object == object)
+            return slots_[at];
+    return noRecord;
+}
+
+// ---- texts ----
 
 char* VLMFoldedTextCache::allocate(size_t bytes, size_t alignment)
 {
@@ -338,63 +419,69 @@ char* VLMFoldedTextCache::allocate(size_t bytes, size_t alignment)
     return chunks_.back().bytes.get();
 }
 
-void VLMFoldedTextCache::store(Record& record, Field field)
+void VLMFoldedTextCache::store(quint32 index, Field field)
 {
     const int f = int(field);
-    invalidate(record, field);
+    invalidate(index, field);
+    Record& record = records_[index];
     // Folded by the object (once, when its text changed or the cache brought it).
     VLMNamedObject::FoldedSearchText folded = static_cast<const VLMNamedObject*>(record.object)->foldedSearchText(indexOf(field));
     quint8 form = 0;
     char* at = nullptr;
     size_t size = 0;
-    if (folded.ascii && field == Field::Name) {
+    if (folded.ascii && (field == Field::Name || !readsASCIIWhereItIs_)) {
         // Short, and read for every object: lower-cased into the cache's bytes,
-        // one after another, so a search reads names front to back.
+        // one after another, so a search reads names front to back. (So is an
+        // edited note among texts the snapshot cache laid out.)
         size = size_t(folded.text.size());
         at = allocate(size, 1);
         foldASCII(folded.text, at);
+        form = ownBit(f);
     } else if (folded.ascii) {
         // A note is long: read where it is, lower-cased as it is compared (no bytes of its own).
         form = asciiBit(f);
-        record.ascii[f] = std::move(folded.text);
-        at = const_cast<char*>(reinterpret_cast<const char*>(record.ascii[f].constData()));
-        size = size_t(record.ascii[f].size()) * 2;
+        QString& kept = kept_[index][size_t(f)];
+        kept = std::move(folded.text);
+        at = const_cast<char*>(reinterpret_cast<const char*>(kept.constData()));
+        size = size_t(kept.size()) * 2;
     } else if (isLatin1Text(folded.text)) {
         size = size_t(folded.text.size());
         at = allocate(size, 1);
         const char16_t* in = reinterpret_cast<const char16_t*>(folded.text.constData());
         for (size_t i = 0; i < size; ++i)
             at[i] = char(in[i]);
+        form = ownBit(f);
     } else {
-        form = wideBit(f);
+        form = quint8(wideBit(f) | ownBit(f));
         size = size_t(folded.text.size()) * 2;
         at = allocate(size, alignof(char16_t));
         std::memcpy(at, folded.text.constData(), size);
     }
     record.text[f] = at;
     record.size[f] = quint32(size);
-    record.flags = quint8((record.flags & ~(wideBit(f) | asciiBit(f))) | validBit(f) | form);
+    record.flags = quint8((record.flags & ~(wideBit(f) | asciiBit(f) | ownBit(f))) | validBit(f) | form);
     ++folds_;
 }
 
-void VLMFoldedTextCache::invalidate(Record& record, Field field)
+void VLMFoldedTextCache::invalidate(quint32 index, Field field)
 {
     const int f = int(field);
+    Record& record = records_[index];
     if (!(record.flags & validBit(f)))
         return;
-    if (record.flags & asciiBit(f))
-        record.ascii[f] = QString(); // read where it was: none of the cache's bytes are left unused
-    else
+    if (record.flags & ownBit(f))
         unused_ += qsizetype(record.size[f]);
-    record.flags &= quint8(~(validBit(f) | asciiBit(f)));
+    else if ((record.flags & asciiBit(f)) && index < kept_.size())
+        kept_[index][size_t(f)] = QString(); // read where it was: none of the cache's bytes are left unused
+    record.flags &= quint8(~(validBit(f) | asciiBit(f) | wideBit(f) | ownBit(f)));
 }
 
 VLMFoldedTextView VLMFoldedTextCache::foldedText(quint32 index, Field field)
 {
-    Record& record = records_[index];
     const int f = int(field);
-    if (!(record.flags & validBit(f)))
-        store(record, field);
+    if (!(records_[index].flags & validBit(f)))
+        store(index, field);
+    const Record& record = records_[index];
     using Form = VLMFoldedTextView::Form;
     const Form form = (record.flags & asciiBit(f)) ? Form::UnfoldedASCII : (record.flags & wideBit(f)) ? Form::Wide : Form::Latin1;
     return {record.text[f], qsizetype(record.size[f]), form};
@@ -413,9 +500,8 @@ void VLMFoldedTextCache::noteObject(TDOObject* object, const QString& key, const
     const bool name = key == VLMNamedObjectName;
     if (!name && key != VLMNamedObjectNote)
         return;
-    auto it = index_.constFind(object);
-    if (it != index_.constEnd())
-        invalidate(records_[*it], name ? Field::Name : Field::Note);
+    if (const quint32 record = findRecord(object); record != noRecord)
+        invalidate(record, name ? Field::Name : Field::Note);
 }
 
 void VLMFoldedTextCache::objectsDidChange(const QVariantMap& userInfo)
@@ -424,11 +510,11 @@ void VLMFoldedTextCache::objectsDidChange(const QVariantMap& userInfo)
         return;
     // The texts of deleted objects are not searched (undo folds them again).
     for (TDOObject* object : TDOObjectSetFromUserInfo(userInfo, TDODeletedObjectsKey)) {
-        auto it = index_.constFind(object);
-        if (it == index_.constEnd())
+        const quint32 record = findRecord(object);
+        if (record == noRecord)
             continue;
-        invalidate(records_[*it], Field::Name);
-        invalidate(records_[*it], Field::Note);
+        invalidate(record, Field::Name);
+        invalidate(record, Field::Note);
     }
     // No search is under way while the change is announced: the one safe moment to move texts.
     compactIfWasteful();
@@ -443,7 +529,7 @@ void VLMFoldedTextCache::compactIfWasteful()
     held_ = unused_ = 0;
     for (Record& r : records_) {
         for (int f = 0; f < 2; ++f) {
-            if (!(r.flags & validBit(f)) || (r.flags & asciiBit(f)))
+            if (!(r.flags & validBit(f)) || !(r.flags & ownBit(f)))
                 continue;
             char* at = allocate(r.size[f], (r.flags & wideBit(f)) ? alignof(char16_t) : 1);
             std::memcpy(at, r.text[f], r.size[f]);

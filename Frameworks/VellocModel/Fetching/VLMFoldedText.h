@@ -36,6 +36,14 @@
 // whose folded characters all fit Latin-1 is kept as Latin-1 bytes and
 // searched byte-wise. GUI thread only, like the context (each thread that
 // searches its own context remembers its own cache).
+//
+// After opening with the snapshot cache, the records are already made: the
+// decoder laid out every name and note of a segment in one block and made a
+// record for each object (Store/VLMLoadedSearchText.h), which this cache takes
+// over when it is made, with those of objects changed since marked not valid;
+// the first search then reads the objects' texts in the order they lie in
+// memory and reads no object. Texts folded again after that (an edit) are
+// copied into the cache's own bytes, lower-cased when ASCII.
 
 #include "Platform/ObservationToken.h"
 #include "VellocModel/TesselDataObjects/TDOEditingContext.h"
@@ -45,12 +53,14 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <memory>
 #include <vector>
 
 class TDOObject;
 class VLMEditingContext;
 class VLMNamedObject;
+struct VLMSearchTextRecord; // Store/VLMLoadedSearchText.h
 
 inline const QString VLMFoldedTextCacheExtensionKey = QStringLiteral("VLMFoldedTextCache");
 
@@ -143,20 +153,18 @@ public:
 
     // For tests and benchmarks: objects with a record, texts taken so far
     // (each folded once by its object, or read as ASCII), bytes of folded
-    // text held (those no longer used included; ASCII text holds none).
-    qsizetype recordCount() const { return qsizetype(records_.size()); }
+    // text held (those no longer used included; ASCII text read where it is
+    // holds none), records that came with the snapshot cache, and the bytes
+    // of the records and what finds them.
+    qsizetype recordCount() const;
     quint64 foldCount() const { return folds_; }
     qsizetype heldBytes() const { return held_; }
+    qsizetype loadedRecordCount() const { return loaded_; }
+    qsizetype recordBytes() const;
     void clear();
 
 private:
-    struct Record {
-        const TDOObject* object = nullptr;
-        const char* text[2] = {nullptr, nullptr};
-        quint32 size[2] = {0, 0}; // in bytes
-        quint8 flags = 0;         // valid, wide and ASCII bits per field
-        QString ascii[2];         // an ASCII text read where it is (kept alive here)
-    };
+    using Record = VLMSearchTextRecord;
     struct Chunk {
         std::unique_ptr<char[]> bytes;
         size_t size = 0, used = 0;
@@ -165,20 +173,35 @@ private:
     // The records of every action, folder or tag of the object's entity, in
     // the order a fetch walks them, made at once (memory asked for ahead).
     void takeEntity(const TDOEntity* entity);
+    // The records the snapshot cache made, if the context has them.
+    void takeLoaded();
+    quint32 appendRecord(const TDOObject* object);
+    // The object's record (noRecord: none), through an open-addressed table
+    // of record numbers, brought up to date with the records first.
+    quint32 findRecord(const TDOObject* object);
+    void indexRecord(quint32 record);
     char* allocate(size_t bytes, size_t alignment);
-    void store(Record& record, Field field);
-    void invalidate(Record& record, Field field);
+    void store(quint32 record, Field field);
+    void invalidate(quint32 record, Field field);
     void noteObject(TDOObject* object, const QString& key, const QVariant& fromValue, const QVariant& toValue) override;
     void objectsDidChange(const QVariantMap& userInfo);
     void compactIfWasteful();
 
+    static constexpr quint32 noRecord = 0xFFFFFFFFu;
     VLMEditingContext* context_;
     std::vector<Record> records_;
-    QHash<const TDOObject*, quint32> index_;
+    // An ASCII text read where it is, kept alive here (per record, while
+    // readsASCIIWhereItIs_; else such texts are copied into the chunks).
+    std::vector<std::array<QString, 2>> kept_;
+    bool readsASCIIWhereItIs_ = true;
+    std::vector<quint32> slots_; // records by object (noRecord: free)
+    size_t indexed_ = 0;         // the records in slots_: those before
+    int slotBits_ = 0;
     quint32 cursor_ = 0; // the record last asked for
     QSet<const TDOEntity*> taken_; // entities whose every object has a record
     std::vector<Chunk> chunks_;
-    qsizetype held_ = 0, unused_ = 0;
+    std::vector<QString::DataPointer> blocks_; // the snapshot's text the loaded records point into
+    qsizetype held_ = 0, unused_ = 0, loaded_ = 0;
     quint64 folds_ = 0;
     platform::ObservationToken changes_;
     platform::ObservationToken reset_;

@@ -1,5 +1,6 @@
 #include "VellocModel/Store/VLMSnapshotCache.h"
 
+#include "VellocModel/Store/VLMLoadedSearchText.h"
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Store/VLMTransaction.h"
 #include "VellocModel/Objects/VLMContext.h"
@@ -27,6 +28,10 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 const char magic[8] = {'V', 'L', 'M', 'C', 'A', 'C', 'H', 'E'};
 // 3: a checksum of each covered file instead of its modification time, and
@@ -38,7 +43,9 @@ const char magic[8] = {'V', 'L', 'M', 'C', 'A', 'C', 'H', 'E'};
 // whole file in memory; XXH3 in place of CRC-32.
 // 6: strings as Latin-1 where they fit, and the folded text for search of
 // each name and note of actions, folders and tags beside it (see writeFolded).
-constexpr quint32 formatVersion = 6;
+// 7: each segment's entry counts the UTF-16 code units its strings take
+// (each with its terminating zero), so the decoder puts them in one block.
+constexpr quint32 formatVersion = 7;
 constexpr quint32 noObject = 0xFFFFFFFFu;
 
 // The preamble: magic, version, a zero word, then the header's length and
@@ -88,6 +95,8 @@ public:
     {
         const char16_t* in = reinterpret_cast<const char16_t*>(s.constData());
         const qsizetype n = s.size();
+        if (n)
+            textUnits += n + 1;
         bool latin1 = true;
         for (qsizetype i = 0; i < n && latin1; ++i)
             latin1 = in[i] < 0x100;
@@ -104,7 +113,69 @@ public:
     }
     static constexpr quint32 latin1Flag = 0x80000000u;
     QByteArray bytes;
+    qint64 textUnits = 0; // of the texts written so far (see TextBlock)
 };
+
+// The strings of one segment in one block of UTF-16, each an implicitly
+// shared QString over its part of it, zero-terminated as every QString is:
+// one allocation instead of one per string, and a segment's names and notes
+// lie one after another, in the order a search reads them (see
+// VLMLoadedSearchText.h). A string changed later detaches from the block as
+// any shared string does; the block goes with the last string (or record) over it.
+class TextBlock {
+public:
+    // Room for `units` code units, as the segment's entry says (at most its length).
+    bool open(qint64 units)
+    {
+        units_ = units;
+        used_ = 0;
+        block_ = QString::DataPointer();
+        if (units == 0)
+            return true;
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(qsizetype(units));
+        if (!header)
+            return false;
+        block_ = QString::DataPointer(header, data, 0); // the block's own reference
+        return true;
+    }
+    // Where the next string of `n` (> 0) code units goes; none when the block has no room.
+    char16_t* place(qsizetype n)
+    {
+        if (n <= 0 || n >= units_ - used_ + 1)
+            return nullptr;
+        char16_t* at = block_.data() + used_;
+        at[n] = u'\0';
+        used_ += n + 1;
+        return at;
+    }
+    QString string(char16_t* at, qsizetype n)
+    {
+        block_.d_ptr()->ref();
+        return QString(QString::DataPointer(block_.d_ptr(), at, n));
+    }
+    bool full() const { return used_ == units_; }
+    QString::DataPointer release() { return std::move(block_); }
+
+private:
+    QString::DataPointer block_;
+    qint64 units_ = 0, used_ = 0;
+};
+
+// Latin-1 bytes widened to UTF-16, sixteen at a time.
+void widenLatin1(const char* in, qsizetype n, char16_t* out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = char16_t(static_cast<unsigned char>(in[i]));
+}
 
 // How the folded text for search of a name or note follows its text.
 enum FoldedKind : quint8 {
@@ -160,13 +231,26 @@ public:
     }
     // A value's text as Writer::text writes it; `*ascii` (when asked) whether
     // it is all ASCII, which only Latin-1 text can be.
-    QString text(bool* ascii)
+    // With a `block`, a text that is not empty goes into it (and one that
+    // does not fit fails the reader).
+    QString text(bool* ascii, TextBlock* block = nullptr)
     {
         const quint32 word = u32();
         if (!(word & Writer::latin1Flag)) {
             if (ascii)
                 *ascii = false;
-            return ok_ ? strOfLength(word) : QString();
+            if (!ok_ || !block || word == 0)
+                return ok_ ? strOfLength(word) : QString();
+            if (!has(qsizetype(word) * 2))
+                return {};
+            char16_t* at = block->place(qsizetype(word));
+            if (!at) {
+                ok_ = false;
+                return {};
+            }
+            std::memcpy(at, p_, size_t(word) * 2);
+            p_ += qsizetype(word) * 2;
+            return block->string(at, qsizetype(word));
         }
         const qsizetype n = qsizetype(word & ~Writer::latin1Flag);
         if (!has(n))
@@ -177,9 +261,19 @@ public:
                 high |= static_cast<unsigned char>(p_[i]);
             *ascii = high < 0x80;
         }
-        QString s = QString::fromLatin1(p_, n);
+        if (!block || n == 0) {
+            QString s = QString::fromLatin1(p_, n);
+            p_ += n;
+            return s;
+        }
+        char16_t* at = block->place(n);
+        if (!at) {
+            ok_ = false;
+            return {};
+        }
+        widenLatin1(p_, n, at);
         p_ += n;
-        return s;
+        return block->string(at, n);
     }
     void skipString()
     {
@@ -691,6 +785,7 @@ QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSn
     struct Segment {
         quint32 objects = 0;
         qsizetype from = 0, to = 0;
+        qint64 textUnits = 0; // where the count stood when the segment opened, then its own
     };
     std::vector<Segment> segments;
     Writer values;
@@ -730,18 +825,21 @@ QByteArray VLMEncodeSnapshot(VLMEditingContext* context, const std::vector<VLMSn
         ++open.objects;
         if (values.bytes.size() - open.from >= segmentBytes) {
             open.to = values.bytes.size();
+            open.textUnits = values.textUnits - open.textUnits;
             segments.push_back(open);
-            open = Segment{0, open.to, 0};
+            open = Segment{0, open.to, 0, values.textUnits};
         }
     }
     if (open.objects) {
         open.to = values.bytes.size();
+        open.textUnits = values.textUnits - open.textUnits;
         segments.push_back(open);
     }
     header.u32(quint32(segments.size()));
     for (const Segment& s : segments) {
         header.u32(s.objects);
         header.i64(qint64(s.to - s.from));
+        header.i64(s.textUnits);
         header.u64(hashOf(values.bytes.constData() + s.from, s.to - s.from));
     }
     context->updateSummaries();
@@ -831,6 +929,7 @@ bool readPreamble(const char* p, qint64 size, Preamble* out)
 struct SegmentEntry {
     quint32 objects = 0;
     qint64 length = 0;
+    qint64 textUnits = 0; // UTF-16 code units of its strings, a zero after each (see TextBlock)
     quint64 hash = 0;
     qsizetype at = 0; // where its hash is in the header
 };
@@ -851,9 +950,11 @@ bool skipSchema(Reader& r)
 
 // The segment table: each with at least one object, all of them together
 // every object and every byte between the header and the derived values.
+// A segment's strings take no more code units than it has bytes (each
+// non-empty text has a length word and a byte a character at least).
 bool readSegments(Reader& r, const char* header, quint32 objectCount, qint64 valuesLength, std::vector<SegmentEntry>* out)
 {
-    const quint32 n = r.count(20);
+    const quint32 n = r.count(28);
     quint64 objects = 0;
     qint64 bytes = 0;
     out->reserve(n);
@@ -861,10 +962,11 @@ bool readSegments(Reader& r, const char* header, quint32 objectCount, qint64 val
         SegmentEntry s;
         s.objects = r.u32();
         s.length = r.i64();
+        s.textUnits = r.i64();
         s.at = r.position() - header;
         s.hash = r.u64();
         if (!r.ok() || s.objects == 0 || s.length < 0 || s.length > valuesLength - bytes
-            || s.objects > objectCount - objects)
+            || s.objects > objectCount - objects || s.textUnits < 0 || s.textUnits > s.length)
             return false;
         objects += s.objects;
         bytes += s.length;
@@ -1071,8 +1173,10 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
     // segment's bytes, and the segment ends with its last object's values.
     struct Segment {
         size_t from = 0, to = 0;
-        qint64 offset = 0, length = 0;
+        qint64 offset = 0, length = 0, textUnits = 0;
         quint64 hash = 0;
+        size_t firstRecord = 0;     // its first action, folder or tag among the search text's records
+        QString::DataPointer block; // its strings' text
         struct Reference {
             quint32 source, destination; // ordinals
             qint16 index;                // the source's attribute
@@ -1083,6 +1187,7 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
         std::vector<quint32> rangeStart;
     };
     std::vector<Segment> segments(table.size());
+    size_t searched = 0; // actions, folders and tags: one search record each, in order
     {
         size_t from = 0;
         qint64 offset = valuesBegin;
@@ -1091,10 +1196,18 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
             segments[k].to = from += table[k].objects;
             segments[k].offset = offset;
             segments[k].length = table[k].length;
+            segments[k].textUnits = table[k].textUnits;
             segments[k].hash = table[k].hash;
+            segments[k].firstRecord = searched;
+            for (size_t i = segments[k].from; i < segments[k].to; ++i)
+                searched += searchedEntity(entityOf[i]);
             offset += table[k].length;
         }
     }
+    // The names and notes laid out for search as they are decoded (see VLMLoadedSearchText.h).
+    auto searchText = std::make_shared<VLMLoadedSearchText>(context, searched);
+    std::vector<VLMSearchTextRecord>& records = searchText->records();
+    using Record = VLMSearchTextRecord;
     // The references a thread collects for its segment, before they are sorted into ranges.
     std::vector<std::vector<Segment::Reference>> collected(threads);
     auto decodeSegment = [&](Segment& segment, std::vector<char>* buffer, std::vector<Segment::Reference>& references) {
@@ -1103,12 +1216,20 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
         if (!p || hashOf(p, segment.length) != segment.hash)
             return false;
         Reader values(p, p + segment.length);
+        TextBlock block;
+        if (!block.open(segment.textUnits))
+            return false;
+        size_t nextRecord = segment.firstRecord;
         for (size_t i = segment.from; i < segment.to; ++i) {
             TDOObject* o = objects[i];
             const int e = entityOf[i];
             const TDOEntity* entity = entities[size_t(e)].get();
             const int attributes = int(entity->attributes().size());
             const bool named = searchedEntity(e);
+            // Without a name or note value, both are empty: ASCII.
+            Record* record = named ? &records[nextRecord++] : nullptr;
+            if (record)
+                *record = Record{o, {}, {}, quint8(Record::validBit(0) | Record::validBit(1) | Record::asciiBit(0) | Record::asciiBit(1))};
             const quint8 n = values.u8();
             if (!values.ok() || n > attributes)
                 return false;
@@ -1123,11 +1244,13 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
                 QVariant v;
                 // A name or note: its folded text for search follows (see writeFolded).
                 std::optional<std::pair<bool, QString>> folded;
+                int field = -1; // of the search record
                 switch (a.type) {
                 case TDOAttributeType::String: {
                     bool ascii = false;
-                    QString text = values.text(&ascii);
+                    QString text = values.text(&ascii, &block);
                     if (named && (index == VLMNamedObject::NameIndex || index == VLMNamedObject::NoteIndex)) {
+                        field = index == VLMNamedObject::NameIndex ? 0 : 1;
                         switch (values.u8()) {
                         case FoldedASCII:
                             if (!ascii)
@@ -1135,9 +1258,15 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
                             folded.emplace(true, QString());
                             break;
                         case FoldedSame: folded.emplace(false, text); break;
-                        case FoldedOwn: folded.emplace(false, values.text(nullptr)); break;
+                        case FoldedOwn: folded.emplace(false, values.text(nullptr, &block)); break;
                         default: return false;
                         }
+                        // Where the search reads it: ASCII as it is, other text as its folding (UTF-16).
+                        const QString& searchedText = folded->first ? text : folded->second;
+                        record->text[field] = reinterpret_cast<const char*>(searchedText.constData());
+                        record->size[field] = quint32(searchedText.size() * 2);
+                        if (!folded->first)
+                            record->flags = quint8((record->flags & ~Record::asciiBit(field)) | Record::wideBit(field));
                     }
                     v = QVariant::fromValue(std::move(text));
                     break;
@@ -1179,10 +1308,14 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
                     return false;
                 if (folded)
                     static_cast<VLMNamedObject*>(o)->setLoadedFoldedSearchText(index, folded->first, std::move(folded->second));
+                // A value equal to its default is not kept: the search reads the object's.
+                if (field >= 0 && !o->hasStoredValue(index))
+                    record->flags &= quint8(~Record::validBit(field));
             }
         }
-        if (!values.atEnd())
+        if (!values.atEnd() || !block.full())
             return false;
+        segment.block = block.release();
         // Sorted into their ranges (stably: sources stay in order), held exactly.
         segment.rangeStart.assign(destinationRanges + 1, 0);
         for (const Segment::Reference& ref : references)
@@ -1315,7 +1448,16 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
                                                  std::min<size_t>(count, (k + 1) * objectsPerChunk), usable, &found[k]);
     });
     std::vector<std::vector<char>>().swap(buffers);
-    return read && VLMSnapshotSummaries::finish(context, found, usable);
+    if (!read || !VLMSnapshotSummaries::finish(context, found, usable))
+        return false;
+    std::vector<QString::DataPointer> blocks;
+    blocks.reserve(segments.size());
+    for (Segment& segment : segments)
+        if (segment.block.d_ptr())
+            blocks.push_back(std::move(segment.block));
+    searchText->keepBlocks(std::move(blocks));
+    context->setExtension(VLMLoadedSearchTextExtensionKey, std::move(searchText));
+    return true;
 }
 
 bool VLMResealSnapshot(QByteArray* data)

@@ -3,6 +3,7 @@
 
 #include "Platform/UndoManager.h"
 #include "TesselFoundation/VLXMLIdentifier.h"
+#include "VellocModel/Store/VLMLoadedSearchText.h"
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Store/VLMTransactionReplay.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
@@ -498,6 +499,13 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
             candidate->setSchedulesTimeBoundaries(!readOnly_);
             candidate->beginLoading();
             usable = cacheReader.decode(candidate.get());
+            // The replay tells no one what it changes: the search text the
+            // snapshot laid out is not taken for the objects it names.
+            if (auto* searchText = usable ? candidate->extensionAs<VLMLoadedSearchText>(VLMLoadedSearchTextExtensionKey) : nullptr)
+                for (const VLMTransaction* t : ordered)
+                    for (const VLMTransactionOperation& op : t->operations)
+                        if (TDOObject* object = candidate->objectWithPersistentIdentifier(op.entityName, op.identifier))
+                            searchText->markChanged(object);
             if (usable) {
                 VLMTransactionReplayer replayer(candidate.get());
                 for (const VLMTransaction* t : ordered) {

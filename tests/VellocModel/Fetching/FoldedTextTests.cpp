@@ -334,27 +334,41 @@ void expectSearchesAgreeWithFoldingAfresh(VLMEditingContext* c)
 // alike opened from its transactions and from its cache, and again after a
 // name and a note are edited (and after the cache is written again); the
 // folded text a cache holds is taken as it is, not folded again.
+namespace {
+
+// Actions, folders and tags named and noted in every script of the table, saved, with the cache written.
+void writeScriptsPackage(storetest::Package& pkg)
+{
+    const int samples = int(std::size(scriptSamples));
+    auto store = pkg.create();
+    VLMEditingContext* c = store->editingContext();
+    for (int i = 0; i < samples; ++i) {
+        VLMTask* t = VLMTask::createInboxInEditingContext(c, true);
+        t->setName(u(scriptSamples[i]));
+        t->setNote(u(scriptSamples[(i + 5) % samples]));
+        auto* folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+        folder->setName(u(scriptSamples[(i + 1) % samples]));
+        folder->setNote(u(scriptSamples[(i + 9) % samples]));
+        auto* tag = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+        tag->setName(u(scriptSamples[(i + 2) % samples]));
+    }
+    c->processPendingChanges();
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+    store->documentClosed(); // writes the cache
+}
+
+template <typename T>
+T* firstOf(VLMEditingContext* c, const QString& entity)
+{
+    return static_cast<T*>(c->registeredObjects(entity).front());
+}
+
+} // namespace
+
 TEST(FoldedTextCache, TheSnapshotCarriesTheFoldedTextOfEveryScript)
 {
     storetest::Package pkg;
-    const int samples = int(std::size(scriptSamples));
-    {
-        auto store = pkg.create();
-        VLMEditingContext* c = store->editingContext();
-        for (int i = 0; i < samples; ++i) {
-            VLMTask* t = VLMTask::createInboxInEditingContext(c, true);
-            t->setName(u(scriptSamples[i]));
-            t->setNote(u(scriptSamples[(i + 5) % samples]));
-            auto* folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
-            folder->setName(u(scriptSamples[(i + 1) % samples]));
-            folder->setNote(u(scriptSamples[(i + 9) % samples]));
-            auto* tag = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
-            tag->setName(u(scriptSamples[(i + 2) % samples]));
-        }
-        c->processPendingChanges();
-        ASSERT_TRUE(store->saveTransaction(nullptr));
-        store->documentClosed(); // writes the cache
-    }
+    writeScriptsPackage(pkg);
     {
         SCOPED_TRACE("from the transactions");
         auto cold = pkg.openReadOnly(false);
@@ -369,6 +383,9 @@ TEST(FoldedTextCache, TheSnapshotCarriesTheFoldedTextOfEveryScript)
         ASSERT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
         VLMEditingContext* c = store->editingContext();
         expectSearchesAgreeWithFoldingAfresh(c);
+        // The search read the records the decoder laid out.
+        EXPECT_EQ(VLMFoldedTextCache::forEditingContext(c)->loadedRecordCount(),
+                  qsizetype(3 * std::size(scriptSamples)));
         auto* first = static_cast<VLMTask*>(c->registeredObjects(VLMTaskEntityName).front());
         first->setName(u("Ὀδυσσεύς STRASSE"));
         first->setNote(u("İstanbul ÆSIR e\u0301clair"));
@@ -409,4 +426,79 @@ TEST(FoldedTextCache, TheSnapshotCarriesTheFoldedTextOfEveryScript)
     ASSERT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
     EXPECT_FALSE(searched(crafted->editingContext(), u("tarte brulee"), VLMTaskEntityName).isEmpty());
     EXPECT_TRUE(searched(crafted->editingContext(), u("creme brulee"), VLMTaskEntityName).isEmpty());
+}
+
+// The records the snapshot laid out are right whatever happens before the
+// first search and after it: names and notes edited in every script (before
+// any search, and again after one), undone and redone, an action added and
+// one deleted; and on an open whose later transactions rename, re-note,
+// delete and add objects the cache covered. Each time, every search of the
+// table over actions, folders and tags finds what folding afresh finds.
+TEST(FoldedTextCache, TheTextTheSnapshotLaidOutStaysRightThroughEditsUndoRedoAndLaterTransactions)
+{
+    storetest::Package pkg;
+    writeScriptsPackage(pkg);
+    auto edits = [](VLMEditingContext* c, const char* name, const char* note) {
+        VLMTask* first = firstOf<VLMTask>(c, VLMTaskEntityName);
+        first->setName(u(name));
+        first->setNote(u(note));
+        firstOf<VLMFolder>(c, VLMFolderEntityName)->setNote(u("plain CAFE ascii"));
+        firstOf<VLMContext>(c, VLMContextEntityName)->setName(u("Ωmega Tag"));
+        VLMTask* added = VLMTask::createInboxInEditingContext(c, true);
+        added->setName(u("Ὀδυσσεύς added"));
+        added->setNote(u("Straße istanbul"));
+        c->deleteObject(c->registeredObjects(VLMTaskEntityName)[3]);
+        c->processPendingChanges();
+    };
+    {
+        SCOPED_TRACE("edited before the first search, undone, redone");
+        VLMDataStoreAttachStatus status;
+        auto store = pkg.open(true, nullptr, &status);
+        ASSERT_TRUE(store);
+        ASSERT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+        platform::UndoManager undo;
+        undo.setGroupsByEvent(false);
+        store->setUndoManager(&undo);
+        VLMEditingContext* c = store->editingContext();
+        undo.beginUndoGrouping();
+        edits(c, "ÆSIR renamed first", "e\u0301clair and ﬁnance");
+        undo.endUndoGrouping();
+        expectSearchesAgreeWithFoldingAfresh(c);
+        VLMFoldedTextCache* cache = VLMFoldedTextCache::forEditingContext(c);
+        EXPECT_EQ(cache->loadedRecordCount(), qsizetype(3 * std::size(scriptSamples)));
+        undo.undo();
+        c->processPendingChanges();
+        expectSearchesAgreeWithFoldingAfresh(c);
+        undo.redo();
+        c->processPendingChanges();
+        expectSearchesAgreeWithFoldingAfresh(c);
+        // After the first search, the same again.
+        undo.beginUndoGrouping();
+        edits(c, "CRÈME second", "plain ascii Note again");
+        undo.endUndoGrouping();
+        expectSearchesAgreeWithFoldingAfresh(c);
+        undo.undo();
+        c->processPendingChanges();
+        expectSearchesAgreeWithFoldingAfresh(c);
+        undo.redo();
+        c->processPendingChanges();
+        expectSearchesAgreeWithFoldingAfresh(c);
+        store->setUndoManager(nullptr);
+    }
+    {
+        // Saved after the cache was written: closing without documentClosed keeps the old cache.
+        auto store = pkg.open(true);
+        ASSERT_TRUE(store);
+        edits(store->editingContext(), "Tiếng Việt later", "ΟΔΥΣΣΕΥΣ later note");
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+    }
+    {
+        SCOPED_TRACE("later transactions replayed over the cache");
+        VLMDataStoreAttachStatus status;
+        auto store = pkg.open(true, nullptr, &status);
+        ASSERT_TRUE(store);
+        ASSERT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
+        expectSearchesAgreeWithFoldingAfresh(store->editingContext());
+        EXPECT_GT(VLMFoldedTextCache::forEditingContext(store->editingContext())->loadedRecordCount(), 0);
+    }
 }

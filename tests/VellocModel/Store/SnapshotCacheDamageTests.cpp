@@ -69,7 +69,7 @@ struct Layout {
     std::vector<QString> identifiers;
     std::vector<const TDOEntity*> entities;
     qsizetype segmentCount = 0;
-    std::vector<qsizetype> segmentEntries; // each segment's count of objects, then its length and hash
+    std::vector<qsizetype> segmentEntries; // each segment's count of objects, then its length, its text's code units and hash
     qsizetype values0 = 0;                 // the first segment's first byte
     std::map<std::pair<QString, int>, qsizetype> values; // (identifier, attribute) → offset of the value
     std::map<std::pair<QString, int>, qsizetype> folds;  // a name's or note's folded kind byte
@@ -111,7 +111,7 @@ struct Layout {
         segmentCount = p;
         for (quint32 i = 0, n = u32(); i < n; ++i) {
             segmentEntries.push_back(p);
-            p += 20;
+            p += 28;
         }
         EXPECT_EQ(p, preamble + headerLength) << "the header ends with the segment table";
         values0 = p;
@@ -262,6 +262,17 @@ TEST(SnapshotCacheDamage, CraftedSnapshotsAreRefusedAndRebuilt)
                  putI64(b, L.segmentEntries[0] + 4, qFromLittleEndian<qint64>(b->constData() + L.segmentEntries[0] + 4) + 1);
              }},
             {"a segment claiming a negative length", [&](QByteArray* b) { putI64(b, L.segmentEntries[0] + 4, -1); }},
+            // Its strings' text goes into one block of the size it claims: exactly what they take.
+            {"a segment's text claimed a code unit short", [&](QByteArray* b) {
+                 putI64(b, L.segmentEntries[0] + 12, qFromLittleEndian<qint64>(b->constData() + L.segmentEntries[0] + 12) - 1);
+             }},
+            {"a segment's text claimed a code unit long", [&](QByteArray* b) {
+                 putI64(b, L.segmentEntries[0] + 12, qFromLittleEndian<qint64>(b->constData() + L.segmentEntries[0] + 12) + 1);
+             }},
+            {"a segment's text claimed larger than its bytes", [&](QByteArray* b) {
+                 putI64(b, L.segmentEntries[0] + 12, qFromLittleEndian<qint64>(b->constData() + L.segmentEntries[0] + 4) + 1);
+             }},
+            {"a segment's text claimed negative", [&](QByteArray* b) { putI64(b, L.segmentEntries[0] + 12, -2); }},
             {"the derived values claimed a byte shorter", [&](QByteArray* b) {
                  putI64(b, Layout::summariesLengthAt, qFromLittleEndian<qint64>(b->constData() + Layout::summariesLengthAt) - 1);
              }},
@@ -550,8 +561,8 @@ TEST(SnapshotCacheDamage, DamagedTruncatedAndForeignCachesAreRebuilt)
     const qsizetype middleOfValues = (L.values0 + L.summaries) / 2;
     const Case cases[] = {
         {"a flipped byte in the magic", flip(3)},
-        {"the previous version", [](QByteArray* b) { putU32(b, 8, 5); }},
-        {"a version from the future", [](QByteArray* b) { putU32(b, 8, 7); }},
+        {"the previous version", [](QByteArray* b) { putU32(b, 8, 6); }},
+        {"a version from the future", [](QByteArray* b) { putU32(b, 8, 8); }},
         {"a flipped byte in the preamble's zero word", flip(13)},
         {"a flipped byte in the header's length", flip(Layout::headerLengthAt)},
         {"a flipped byte in the header's checksum", flip(Layout::headerHashAt + 7)},
@@ -698,8 +709,9 @@ TEST(SnapshotCacheDamage, ACacheInSeveralSegmentsOpensAndRefusesDamageInAnyOfThe
 
 // Packages whose cache was written in an earlier layout, each by the release
 // that wrote it into its fixture (the same two transactions): version 4
-// (CRC-32 checksums, the file read whole) and version 5 (UTF-16 strings, no
-// folded text for search). Each opens by rebuilding from its transactions,
+// (CRC-32 checksums, the file read whole), version 5 (UTF-16 strings, no
+// folded text for search) and version 6 (no count of the strings' text per
+// segment). Each opens by rebuilding from its transactions,
 // and the cache is written again in the current layout, which the next open
 // takes, with the same contents and the same search results.
 TEST(SnapshotCacheDamage, CachesOfEarlierLayoutsAreIgnoredAndRewritten)
@@ -707,7 +719,7 @@ TEST(SnapshotCacheDamage, CachesOfEarlierLayoutsAreIgnoredAndRewritten)
     const struct {
         const char* fixture;
         quint32 version;
-    } layouts[] = {{"previous-cache-layout.vldb", 4}, {"cache-layout-5.vldb", 5}};
+    } layouts[] = {{"previous-cache-layout.vldb", 4}, {"cache-layout-5.vldb", 5}, {"cache-layout-6.vldb", 6}};
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.fixture);
         QTemporaryDir dir;
@@ -758,7 +770,7 @@ TEST(SnapshotCacheDamage, CachesOfEarlierLayoutsAreIgnoredAndRewritten)
             EXPECT_EQ(search(c, QStringLiteral("MILK")), QStringList{"Buy milk"});
         }
         const QByteArray rewritten = readAll(path + QStringLiteral("/cache/snapshot.vlcache"));
-        EXPECT_EQ(qFromLittleEndian<quint32>(rewritten.constData() + 8), 6u);
+        EXPECT_EQ(qFromLittleEndian<quint32>(rewritten.constData() + 8), 7u);
         VLMDataStoreAttachStatus status;
         auto again = open(&status);
         EXPECT_EQ(status, VLMDataStoreAttachStatus::OpenedFromCache);
