@@ -8,12 +8,32 @@
 // checks themselves) and again resealed (VLMResealSnapshot: every checksum
 // made to fit where the layout still reads), which takes the mutations into
 // the decoder. What decodes must survive what the store does with it
-// next: searched (names and notes, read through the folded text the cache
-// brought), compacted into one transaction that reads back unchanged and
-// replays, and cached again.
+// next: searched (names and notes, read through the records the decoder laid
+// out over the segments' text, which must hold each object's own folded text),
+// compacted into one transaction that reads back unchanged and replays, and
+// cached again.
 #include "ModelSupport.h"
 
+#include "VellocModel/Fetching/VLMFoldedText.h"
+
 namespace {
+
+// What the search reads for each name and note is the object's own folded text.
+void checkSearchedText(VLMEditingContext* context)
+{
+    VLMFoldedTextCache* cache = VLMFoldedTextCache::forEditingContext(context);
+    using Field = VLMFoldedTextCache::Field;
+    for (const QString& entity : {VLMTaskEntityName, VLMFolderEntityName, VLMContextEntityName})
+        for (TDOObject* o : context->registeredObjects(entity)) {
+            const auto* named = static_cast<const VLMNamedObject*>(o);
+            for (const auto& [field, index] : {std::pair{Field::Name, int(VLMNamedObject::NameIndex)},
+                                               std::pair{Field::Note, int(VLMNamedObject::NoteIndex)}}) {
+                const VLMNamedObject::FoldedSearchText own = named->foldedSearchText(index);
+                if (cache->foldedText(named, field).toString() != (own.ascii ? own.text.toLower() : own.text))
+                    fuzz::fail("the search reads another text than the object's folding");
+            }
+        }
+}
 
 void load(const QByteArray& data)
 {
@@ -32,6 +52,7 @@ void load(const QByteArray& data)
     // The folded text a cache brings is searched as it is (in place for
     // ASCII text): a search reads every name and note that came with it.
     fuzz::searchEverything(context.get());
+    checkSearchedText(context.get());
     fuzz::checkRewritten(context.get());
 }
 
