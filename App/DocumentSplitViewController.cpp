@@ -679,9 +679,16 @@ void DocumentSplitViewController::reportViewStateChange()
 
 QVariantMap DocumentSplitViewController::restorablePaneState() const
 {
+    // A sidebar hidden for the perspective or by a narrow window is still
+    // wanted: it is saved at the width it comes back at, and only one the
+    // person hid is saved as 0.
+    double sidebar = sidebarWidth();
+    if (sidebar == 0 && wantsSidebar_)
+        if (platform::SplitViewItem* item = itemAt(SidebarPane); item && item->expandedThickness() > 0)
+            sidebar = item->expandedThickness();
     return {
         {PerspectiveBarVisibleKey, !isPerspectiveBarCollapsed()},
-        {SidebarWidthKey, sidebarWidth()},
+        {SidebarWidthKey, sidebar},
         {InspectorVisibleKey, !isInspectorCollapsed()},
     };
 }

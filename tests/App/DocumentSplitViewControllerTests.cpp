@@ -340,6 +340,38 @@ TEST_F(Panes, ThePaneStateIsSavedAndComesBackInANewWindow)
     other.close();
 }
 
+TEST_F(Panes, ASidebarHiddenForThePerspectiveIsSavedAsWantedAndComesBackWhereItHasContent)
+{
+    ASSERT_TRUE(show());
+    split()->setSidebarWidth(300);
+    ASSERT_TRUE(settled());
+    // Left in the Inbox, whose sidebar hides by itself.
+    controller_->perspectiveDidBecomeActiveInPanes(VLMSidebarTabIdentifierInbox);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(split()->isSidebarCollapsed());
+    const QVariantMap saved = split()->restorablePaneState();
+    EXPECT_EQ(saved.value(QStringLiteral("sidebarWidth")).toDouble(), 300.0);
+
+    // A window restored from it in the Inbox shows the sidebar again in Projects.
+    DocumentWindowController other;
+    other.window()->resize(1400, 700);
+    other.switchToPerspectiveWithIdentifier(VLMSidebarTabIdentifierInbox, false);
+    other.splitViewController()->restorePaneState(saved);
+    ASSERT_TRUE(platform::test::makeKey(other.window()));
+    platform::test::runEventLoop();
+    other.perspectiveDidBecomeActiveInPanes(VLMSidebarTabIdentifierProjects);
+    platform::test::runEventLoop();
+    EXPECT_FALSE(other.splitViewController()->isSidebarCollapsed());
+    EXPECT_EQ(other.splitViewController()->sidebarWidth(), 300);
+
+    // Hidden by hand, it is saved hidden wherever the window is left.
+    other.splitViewController()->hideSidebarAnimated(false);
+    other.perspectiveDidBecomeActiveInPanes(VLMSidebarTabIdentifierInbox);
+    platform::test::runEventLoop();
+    EXPECT_EQ(other.splitViewController()->restorablePaneState().value(QStringLiteral("sidebarWidth")).toDouble(), 0.0);
+    other.close();
+}
+
 TEST_F(Panes, InFullScreenThePointerAtTheRightEdgeShowsTheInspectorAndMovingBackHidesIt)
 {
     VLPreference* delay = VLPreference::preferenceForKey(QStringLiteral("InspectorAutoshowHoverTrackerDelay"));
