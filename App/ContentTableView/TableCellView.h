@@ -287,6 +287,9 @@ public:
     void setPrototypic(bool prototypic) { prototypic_ = prototypic; }
     bool isSendingRepresentedObjectChangeNotificationsForSetNode() const { return sendingChangesForSetNode_; }
     bool needsReactiveUpdateAfterSetNode() const { return needsReactiveUpdateAfterSetNode_; }
+    // setNode(nullptr) is letting the object go for the reuse pool (or the
+    // cell's end): nothing is shown of what is unbound until the next node.
+    bool isUnbindingForReuse() const { return ignoreCellUpdatesDuringSetNode_ && !nodeRaw_; }
     void rowViewAddedToOutlineView();
 
     // The application outline the cell is in, if any.

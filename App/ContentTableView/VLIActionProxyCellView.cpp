@@ -159,7 +159,12 @@ QSet<QString> VLIActionProxyCellView::representedObjectKeyPathsObserved() const
 void VLIActionProxyCellView::setNode(BKTreeNode* node)
 {
     VLIContentTableCellView::setNode(node);
-    bindObservers(representedTask());
+    // A cell going to the reuse pool only stops observing: the booleans keep
+    // what its widgets show, and the next object pushes only what differs.
+    if (!node && isUnbindingForReuse())
+        unbindObserversKeepingValues();
+    else
+        bindObservers(representedTask());
     if (!note_)
         return;
     note_->setNode(isPrototypic() ? nullptr : node);
@@ -176,6 +181,13 @@ void VLIActionProxyCellView::bindObservers(VLMTask* task)
 {
     updateValueObserversWithModelObject(task);
     reevaluateFutureDeferDate();
+}
+
+void VLIActionProxyCellView::unbindObserversKeepingValues()
+{
+    deferTimer_.cancel();
+    for (const auto& observer : booleanValueObservers())
+        observer->unbindKeepingValue();
 }
 
 std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>> VLIActionProxyCellView::booleanValueObservers() const

@@ -272,6 +272,7 @@ protected:
 
 private:
     void bindObservers(VLMTask* task);
+    void unbindObserversKeepingValues();
     void reevaluateFutureDeferDate();
     void updateMetadataLine(const VLMTask* task);
     static double metadataLineHeight();

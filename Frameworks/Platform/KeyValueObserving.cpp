@@ -42,7 +42,20 @@ struct ObjectState {
     std::vector<std::shared_ptr<Entry>> entries;
     std::vector<std::shared_ptr<Node>> ownedNodes; // observations rooted at this object
     int dispatching = 0; // entries are only erased when no change is walking them
+    // Entries marked removed and not yet erased: a cell letting go of its
+    // forty observations of one object would otherwise erase from the list
+    // forty times.
+    std::size_t removedEntries = 0;
 };
+
+void markRemoved(ObjectState* state, Entry& entry)
+{
+    if (entry.removed)
+        return;
+    entry.removed = true;
+    if (state)
+        ++state->removedEntries;
+}
 
 struct Source {
     std::weak_ptr<ObjectState> state;
@@ -67,16 +80,20 @@ struct KeyValueObserverRegistry {
 
     static void compact(ObjectState& state)
     {
-        if (state.dispatching > 0)
+        if (state.dispatching > 0 || state.removedEntries == 0)
             return;
         std::erase_if(state.entries, [](const auto& e) { return e->removed; });
+        state.removedEntries = 0;
     }
 
-    // Gives the object back its null pointer once nothing observes it.
+    // Gives the object back its null pointer once nothing observes it. The
+    // removed entries are erased once they are half the list (or all of it),
+    // so ending every observation of an object costs its entries once.
     static void releaseIfUnused(const std::shared_ptr<ObjectState>& keep)
     {
         ObjectState& state = *keep;
-        compact(state);
+        if (state.removedEntries * 2 >= state.entries.size())
+            compact(state);
         if (!state.object || state.dispatching > 0 || !state.entries.empty() || !state.ownedNodes.empty())
             return;
         KeyValueObservable* object = std::exchange(state.object, nullptr);
@@ -125,7 +142,7 @@ struct Node : std::enable_shared_from_this<Node> {
     };
 
     void walk(KeyValueObservable* object, const QString& path, bool terminal, int level,
-              std::vector<Wanted>& wanted, QSet<QPair<const void*, QString>>& visited)
+              std::vector<Wanted>& wanted, std::vector<std::pair<const void*, QString>>& visited)
     {
         if (level > MaximumWalkDepth) {
             qWarning("Key-value observation of \"%s\": key paths nest too deeply; stopped following them",
@@ -142,9 +159,15 @@ struct Node : std::enable_shared_from_this<Node> {
         else if (terminal && rest.isEmpty())
             existing->terminal = true;
         for (const QString& dependent : object->keyPathsForValuesAffectingValueForKey(key)) {
-            if (dependent.isEmpty() || visited.contains({object, dependent}))
+            if (dependent.isEmpty())
                 continue;
-            visited.insert({object, dependent});
+            // Few dependencies per path: a list beats a hash set made for every observation.
+            const auto seen = std::find_if(visited.begin(), visited.end(), [&](const auto& v) {
+                return v.first == object && v.second == dependent;
+            });
+            if (seen != visited.end())
+                continue;
+            visited.emplace_back(object, dependent);
             if (dependent.contains(QLatin1Char('.')))
                 dynamic = true;
             walk(object, dependent, false, level + 1, wanted, visited);
@@ -163,8 +186,8 @@ struct Node : std::enable_shared_from_this<Node> {
         std::vector<Wanted> wanted;
         if (object) {
             dynamic = false;
-            QSet<QPair<const void*, QString>> visited;
-            visited.insert({object, keyPath});
+            std::vector<std::pair<const void*, QString>> visited;
+            visited.emplace_back(object, keyPath);
             walk(object, keyPath, true, 0, wanted, visited);
         }
 
@@ -187,7 +210,7 @@ struct Node : std::enable_shared_from_this<Node> {
             if (keep) {
                 kept.push_back(std::move(source));
             } else {
-                source.entry->removed = true;
+                markRemoved(state.get(), *source.entry);
                 if (state)
                     touched.push_back(std::move(state));
             }
@@ -276,9 +299,10 @@ struct Node : std::enable_shared_from_this<Node> {
         callback.reset();
         std::vector<std::shared_ptr<ObjectState>> touched;
         for (Source& source : sources) {
-            source.entry->removed = true;
+            auto state = source.state.lock();
+            markRemoved(state.get(), *source.entry);
             source.entry->open = 0;
-            if (auto state = source.state.lock())
+            if (state)
                 touched.push_back(std::move(state));
         }
         sources.clear();
@@ -335,7 +359,7 @@ void KeyValueObserverRegistry::objectDestroyed(KeyValueObservable* object)
     state->object = nullptr;
     // Observations of other objects that pass through this one lose their entries here.
     for (const auto& entry : state->entries) {
-        entry->removed = true;
+        markRemoved(state.get(), *entry);
         if (entry->open > 0) {
             if (auto node = entry->node.lock())
                 node->abandon(entry->open);
@@ -398,7 +422,9 @@ QStringList KeyValueObservable::keyPathsForValuesAffectingValueForKey(const QStr
 
 ObservationToken KeyValueObservable::addObserver(const QString& keyPath, unsigned options, Callback callback)
 {
-    if (keyPath.isEmpty() || keyPath.split(QLatin1Char('.')).contains(QString())) {
+    // An empty step: a leading or trailing dot, or two in a row.
+    if (keyPath.isEmpty() || keyPath.startsWith(QLatin1Char('.')) || keyPath.endsWith(QLatin1Char('.'))
+        || keyPath.contains(QLatin1String(".."))) {
         qWarning("Key-value observation of an invalid key path \"%s\" ignored", qPrintable(keyPath));
         return {};
     }

@@ -31,8 +31,9 @@ void ReactiveBooleanValuedObserver::observedValueChanged(const QVariant& newValu
 
 void ReactiveBooleanValuedObserver::setObject(platform::KeyValueObservable* object)
 {
-    if (object == object_)
+    if (object == object_ && !keptValue_)
         return;
+    keptValue_ = false;
     observation_.reset();
     const bool previous = value_;
     object_ = object;
@@ -40,6 +41,16 @@ void ReactiveBooleanValuedObserver::setObject(platform::KeyValueObservable* obje
     value_ = expression_(object_ ? object_->valueForKeyPath(keyPath_) : QVariant());
     if (value_ != previous)
         pushNewValue(value_);
+}
+
+void ReactiveBooleanValuedObserver::unbindKeepingValue()
+{
+    if (!object_)
+        return;
+    observation_.reset();
+    object_ = nullptr;
+    objectType_ = nullptr;
+    keptValue_ = true;
 }
 
 QString ReactiveBooleanValuedObserver::description()

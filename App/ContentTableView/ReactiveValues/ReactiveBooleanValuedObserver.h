@@ -26,6 +26,10 @@ public:
 
     // Rebinds: pushes when the new object's mapped value differs from the old one.
     void setObject(platform::KeyValueObservable* object);
+    // Stops observing and lets go of the object, keeping the value (and what
+    // the sinks were told) until the next setObject: a cell on its way to
+    // the reuse pool pushes nothing that its next object would push back.
+    void unbindKeepingValue();
     platform::KeyValueObservable* object() const { return object_; }
     const QString& keyPath() const { return keyPath_; }
 
@@ -41,6 +45,8 @@ private:
     platform::KeyValueObservable* object_ = nullptr;
     // Taken at binding, so the description never reads an object that is gone.
     const std::type_info* objectType_ = nullptr;
+    // Unbound by unbindKeepingValue: value_ is the last object's, not nil's.
+    bool keptValue_ = false;
     QString keyPath_;
     Expression expression_;
     // Last member: destroyed first, so no callback reaches a half-destroyed observer.
