@@ -6,10 +6,14 @@
 
 #include "App/ContentTableView/ActionProxyFluidTableCellView.h"
 #include "App/ContentTableView/ReactiveValues/ReactiveObjectCoalescer.h"
+#include "App/ContentTableView/TagCollectionView.h"
+#include "App/ContentTableView/TagView.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "VellocModel/Objects/VLMKeys.h"
 
 #include <QTest>
+
+#include <map>
 
 namespace velloc::test {
 namespace {
@@ -190,6 +194,110 @@ TEST_F(FluidCellTest, RowsScrolledIntoViewKeepTheHeightsTheyWereMeasuredWith)
         EXPECT_EQ(outline_->rectOfRow(r).height(), heights[size_t(r)]) << r;
     ASSERT_TRUE(cellOf(review));
     EXPECT_EQ(cellOf(review)->attachedFieldKeys(), QStringList{VLMTaskDateDue});
+}
+
+// What a row shows of its action, read from its widgets.
+QString shownValues(ActionFluidTableCellView* cell)
+{
+    QStringList parts;
+    parts << cell->titleField()->text();
+    parts << QString::number(quintptr(cell->statusCircle()->task()), 16);
+    parts << cell->statusCircle()->accessibleDescription();
+    parts << cell->flagAccessoryButton()->accessibilityValue()
+          << QString::number(int(cell->flagAccessoryButton()->conditionalDisplayStyle()));
+    parts << cell->noteAccessoryButton()->accessibilityValue()
+          << QString::number(int(cell->noteAccessoryButton()->conditionalDisplayStyle()));
+    parts << cell->attachedFieldKeys().join(QLatin1Char(','));
+    for (const QString& key : {VLMTaskDateDue, VLMTaskDateToStart}) {
+        auto* item = qobject_cast<VLIMetadataItemIconTextField*>(cell->existingFieldView(key));
+        const bool attached = cell->attachedFieldKeys().contains(key);
+        parts << (item && attached ? item->valueField()->text() : QString());
+    }
+    if (auto* tags = qobject_cast<TagCollectionView*>(cell->existingFieldView(VLMTaskOrderedTags));
+        tags && cell->attachedFieldKeys().contains(VLMTaskOrderedTags))
+        for (TagView* tag : tags->visibleTagViews())
+            parts << tag->text();
+    return parts.join(QLatin1Char('|'));
+}
+
+// A cell going to the reuse pool stops observing without pushing its
+// action's values away; the next action's are pushed over them. A value the
+// previous action had and the next one lacks (a flag, a note, a date, a tag)
+// must not stay behind, and the reused row follows and edits its own action.
+TEST_F(FluidCellTest, ReusedRowsShowTheirOwnActionOnlyAndEditIt)
+{
+    collateByFolder(false);
+    expandAll();
+    oldChore->setDateCompleted(clock.now.addDays(-1));
+    select({});
+    window_->resize(500, 1400); // every row in view, each cell bound once
+    settleRows();
+    const int rowCount = outline_->numberOfRows();
+    ASSERT_GE(rowCount, 8) << rows();
+    std::map<TDOObject*, QString> fresh;
+    for (int r = 0; r < rowCount; ++r) {
+        auto* cell = qobject_cast<ActionFluidTableCellView*>(outline_->viewAtRow(r, false));
+        auto* object = dynamic_cast<TDOObject*>(static_cast<BKTreeNode*>(outline_->itemAtRow(r))->modelObject());
+        if (cell && object)
+            fresh[object] = shownValues(cell);
+    }
+    ASSERT_TRUE(fresh.count(taxes) && fresh.count(build) && fresh.count(draft) && fresh.count(paint)) << rows();
+    EXPECT_NE(fresh[taxes], fresh[build]);
+
+    window_->resize(500, 90); // a few rows at a time: cells pass from action to action
+    settleRows();
+    auto checkRowsInView = [&](const char* where) {
+        int checked = 0;
+        for (int r = 0; r < rowCount; ++r) {
+            auto* cell = qobject_cast<ActionFluidTableCellView*>(outline_->viewAtRow(r, false));
+            auto* object = dynamic_cast<TDOObject*>(static_cast<BKTreeNode*>(outline_->itemAtRow(r))->modelObject());
+            if (!cell || !object || !fresh.count(object))
+                continue;
+            ++checked;
+            EXPECT_EQ(shownValues(cell).toStdString(), fresh[object].toStdString()) << where << ", row " << r;
+        }
+        EXPECT_GT(checked, 0) << where;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = 0; r < rowCount; r += 2) {
+            outline_->scrollRowToVisible(r);
+            settleRows();
+            checkRowsInView("down");
+        }
+        for (int r = rowCount - 1; r >= 0; r -= 3) {
+            outline_->scrollRowToVisible(r);
+            settleRows();
+            checkRowsInView("up");
+        }
+    }
+
+    // A change to an action in view shows in its reused row.
+    outline_->scrollRowToVisible(row(taxes));
+    settleRows();
+    ASSERT_TRUE(cellOf(taxes));
+    step([&] {
+        taxes->setFlagged(true);
+        taxes->setDateDue(QDateTime());
+    });
+    settleRows();
+    ActionFluidTableCellView* cell = cellOf(taxes);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->flagAccessoryButton()->accessibilityValue(), QStringLiteral("Flagged"));
+    EXPECT_FALSE(cell->attachedFieldKeys().contains(VLMTaskDateDue));
+
+    // A click in a reused row acts on the action it shows now.
+    outline_->scrollRowToVisible(row(draft));
+    settleRows();
+    cell = cellOf(draft);
+    ASSERT_TRUE(cell);
+    ASSERT_FALSE(draft->isFlagged());
+    QTest::mouseClick(cell->flagAccessoryButton(), Qt::LeftButton, {}, cell->flagAccessoryButton()->rect().center());
+    settleRows();
+    EXPECT_TRUE(draft->isFlagged());
+    EXPECT_FALSE(paint->isFlagged());
+    EXPECT_FALSE(review->isFlagged());
+    ASSERT_TRUE(cellOf(draft));
+    EXPECT_EQ(cellOf(draft)->flagAccessoryButton()->accessibilityValue(), QStringLiteral("Flagged"));
 }
 
 TEST_F(FluidCellTest, ANarrowerWindowWrapsTheSelectedRowsFieldsAndTheRowGrows)
