@@ -27,6 +27,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velloc {
 
@@ -703,6 +704,16 @@ void ActionProxyFluidTableCellView::setNode(BKTreeNode* node)
 
 void ActionProxyFluidTableCellView::updateCellContents()
 {
+    // The fields' new sizes are weighed once, after every field is filled.
+    fluidView_->beginDeferringHeightChecks();
+    struct End {
+        VLIMetadataFluidLayoutView* view;
+        ~End()
+        {
+            if (view)
+                view->endDeferringHeightChecks();
+        }
+    } end{fluidView_};
     VLIActionProxyCellView::updateCellContents();
     if (!representedTask())
         return;
@@ -712,6 +723,7 @@ void ActionProxyFluidTableCellView::updateCellContents()
     }
     updateFieldViews();
     layoutRow();
+    std::exchange(end.view, nullptr)->endDeferringHeightChecks();
     if (metadataLineChanged_)
         invalidateHeightIfMetadataLineMoved();
 }

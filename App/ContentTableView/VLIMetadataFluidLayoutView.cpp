@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QResizeEvent>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace velloc {
@@ -248,7 +249,27 @@ void VLIMetadataFluidLayoutView::metadataItemNeedsLayout(QWidget*)
 {
     const double before = requiredHeight_;
     setNeedsLayout();
+    if (heightCheckDeferrals_ > 0) {
+        heightCheckPending_ = true;
+        return;
+    }
     if (delegate_ && derivedHeightInWidthRange(width()).height != before)
+        delegate_->fluidLayoutViewRequiredHeightDidChange(this);
+}
+
+void VLIMetadataFluidLayoutView::beginDeferringHeightChecks()
+{
+    if (heightCheckDeferrals_++ > 0)
+        return;
+    heightCheckPending_ = false;
+    heightBeforeDeferral_ = requiredHeight_;
+}
+
+void VLIMetadataFluidLayoutView::endDeferringHeightChecks()
+{
+    if (heightCheckDeferrals_ == 0 || --heightCheckDeferrals_ > 0 || !std::exchange(heightCheckPending_, false))
+        return;
+    if (delegate_ && derivedHeightInWidthRange(width()).height != heightBeforeDeferral_)
         delegate_->fluidLayoutViewRequiredHeightDidChange(this);
 }
 

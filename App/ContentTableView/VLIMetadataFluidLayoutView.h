@@ -141,6 +141,12 @@ public:
     VLIHeightInWidthRange derivedHeightInWidthRange(double width) const;
     // How many times the view asked for another layout pass (tests: a pass settles).
     int relayoutRequestCount() const { return relayoutRequests_; }
+    // While a cell fills its fields, an item's new size only marks the line:
+    // the height the items need is compared with the one before, once, when
+    // the last deferral ends (filling a row's fields would otherwise measure
+    // every item once per field).
+    void beginDeferringHeightChecks();
+    void endDeferringHeightChecks();
 
     // ---- VLIMetadataItemHost ----
     void updateVisibilityForKey(const QString& key, bool shouldBeVisible) override;
@@ -169,6 +175,9 @@ private:
     bool layoutPending_ = false;
     int relayoutRequests_ = 0;
     double requiredHeight_ = 0;
+    int heightCheckDeferrals_ = 0;
+    bool heightCheckPending_ = false;
+    double heightBeforeDeferral_ = 0;
 };
 
 class VLIMetadataFluidLayoutViewHeightCache {

@@ -46,6 +46,8 @@ struct ObjectState {
     // forty observations of one object would otherwise erase from the list
     // forty times.
     std::size_t removedEntries = 0;
+    // Ended observations still in ownedNodes, erased the same way.
+    std::size_t endedNodes = 0;
 };
 
 void markRemoved(ObjectState* state, Entry& entry)
@@ -78,13 +80,7 @@ struct KeyValueObserverRegistry {
         return object->observers_->state;
     }
 
-    static void compact(ObjectState& state)
-    {
-        if (state.dispatching > 0 || state.removedEntries == 0)
-            return;
-        std::erase_if(state.entries, [](const auto& e) { return e->removed; });
-        state.removedEntries = 0;
-    }
+    static void compact(ObjectState& state);
 
     // Gives the object back its null pointer once nothing observes it. The
     // removed entries are erased once they are half the list (or all of it),
@@ -92,7 +88,7 @@ struct KeyValueObserverRegistry {
     static void releaseIfUnused(const std::shared_ptr<ObjectState>& keep)
     {
         ObjectState& state = *keep;
-        if (state.removedEntries * 2 >= state.entries.size())
+        if (state.removedEntries * 2 >= state.entries.size() || state.endedNodes * 2 >= state.ownedNodes.size())
             compact(state);
         if (!state.object || state.dispatching > 0 || !state.entries.empty() || !state.ownedNodes.empty())
             return;
@@ -306,8 +302,9 @@ struct Node : std::enable_shared_from_this<Node> {
                 touched.push_back(std::move(state));
         }
         sources.clear();
+        // Erased from its root's list with the other ended ones (compact).
         if (auto state = root.lock()) {
-            std::erase_if(state->ownedNodes, [this](const auto& n) { return n.get() == this; });
+            ++state->endedNodes;
             touched.push_back(std::move(state));
         }
         for (auto& state : touched)
@@ -316,6 +313,25 @@ struct Node : std::enable_shared_from_this<Node> {
 };
 
 } // namespace
+
+void KeyValueObserverRegistry::compact(ObjectState& state)
+{
+    if (state.dispatching > 0)
+        return;
+    if (state.removedEntries > 0) {
+        std::erase_if(state.entries, [](const auto& e) { return e->removed; });
+        state.removedEntries = 0;
+    }
+    if (state.endedNodes > 0) {
+        // May destroy the nodes (and their callbacks, already dropped).
+        auto ended = std::partition(state.ownedNodes.begin(), state.ownedNodes.end(),
+                                    [](const auto& n) { return n->alive; });
+        std::vector<std::shared_ptr<Node>> gone(std::make_move_iterator(ended),
+                                                std::make_move_iterator(state.ownedNodes.end()));
+        state.ownedNodes.erase(ended, state.ownedNodes.end());
+        state.endedNodes = 0;
+    }
+}
 
 void KeyValueObserverRegistry::dispatch(KeyValueObservable* object, const QString& key, KeyValueChangeKind kind,
                                         bool will, const std::function<QVariantList()>& changed)

@@ -1,6 +1,7 @@
 #include "Platform/KeyValueObserving.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -388,4 +389,69 @@ TEST(KeyValueObserving, InvalidKeyPathsGiveInertTokens)
     EXPECT_EQ(keyValueObjectFromVariant(QVariant(42)), nullptr);
     EXPECT_EQ(keyValueObjectFromVariant(keyValueObjectVariant(&item)), &item);
     EXPECT_FALSE(keyValueObjectVariant(nullptr).isValid());
+}
+
+// A row lets go of forty observations of one object at a time; the object's
+// lists are tidied in bulk, so what is left must keep hearing each change
+// once, nothing ended may be heard again, and the last one ending gives the
+// object (and the child its paths went through) back its unobserved state.
+TEST(KeyValueObserving, ManyObservationsOfOneObjectEndInAnyOrder)
+{
+    Item child(QStringLiteral("c"));
+    Item item(QStringLiteral("a"));
+    item.child = &child;
+    const QStringList paths{QStringLiteral("name"), QStringLiteral("title"), QStringLiteral("summary"),
+                            QStringLiteral("child.name")};
+    constexpr int Count = 40;
+    std::vector<int> heard(Count, 0);
+    std::vector<ObservationToken> tokens;
+    for (int i = 0; i < Count; ++i)
+        tokens.push_back(item.addObserver(paths[i % paths.size()], 0, [&heard, i](const KeyValueChange&) { ++heard[size_t(i)]; }));
+    auto expectHeard = [&](const char* step, const std::vector<bool>& ended, int changeOfName, int changeOfChild) {
+        for (int i = 0; i < Count; ++i) {
+            const QString& path = paths[i % paths.size()];
+            const bool hearsName = path != u"child.name";
+            const bool hearsChild = path == u"summary" || path == u"child.name";
+            const int expected = ended[size_t(i)] ? heard[size_t(i)]
+                                                  : (hearsName ? changeOfName : 0) + (hearsChild ? changeOfChild : 0);
+            EXPECT_EQ(heard[size_t(i)], expected) << step << ", observation " << i << " of " << path.toStdString();
+        }
+    };
+    std::vector<bool> ended(Count, false);
+    item.set(QStringLiteral("name"), QStringLiteral("b"));
+    child.set(QStringLiteral("name"), QStringLiteral("d"));
+    expectHeard("all observing", ended, 1, 1);
+
+    // Every third, then the rest but one, in an order that is neither the
+    // order of registration nor its reverse.
+    for (int i = 0; i < Count; i += 3) {
+        tokens[size_t(i)].reset();
+        ended[size_t(i)] = true;
+    }
+    std::fill(heard.begin(), heard.end(), 0);
+    item.set(QStringLiteral("name"), QStringLiteral("e"));
+    child.set(QStringLiteral("name"), QStringLiteral("f"));
+    expectHeard("a third ended", ended, 1, 1);
+    for (int i = Count - 2; i > 1; i -= 2) {
+        tokens[size_t(i)].reset();
+        ended[size_t(i)] = true;
+    }
+    constexpr int Kept = 37; // neither a third's nor an even one
+    for (int i = 0; i < Count; ++i) {
+        if (i != Kept && !ended[size_t(i)]) {
+            tokens[size_t(i)].reset();
+            ended[size_t(i)] = true;
+        }
+    }
+    ASSERT_FALSE(ended[Kept]);
+    std::fill(heard.begin(), heard.end(), 0);
+    item.set(QStringLiteral("name"), QStringLiteral("g"));
+    child.set(QStringLiteral("name"), QStringLiteral("h"));
+    expectHeard("one left", ended, 1, 1);
+    EXPECT_TRUE(item.hasObservers());
+    tokens[Kept].reset();
+    EXPECT_FALSE(item.hasObservers());
+    EXPECT_FALSE(child.hasObservers());
+    item.set(QStringLiteral("name"), QStringLiteral("i"));
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 0), Count - 1) << "nothing ended is heard";
 }
