@@ -477,7 +477,6 @@ public:
     void toggleForecastTagOnTasks();
     // Whether long titles wrap in the content's current layout (the fluid
     // rows' or the columns' preference).
-    static VLPreference* titleTextFoldingPreferenceForColumns(bool columns);
     VLPreference* currentTitleTextFoldingPreference() const;
     // The File, Edit and View menu items of these commands.
     static QList<platform::MenuItemDescription> addingMenuItemDescriptions();

@@ -337,17 +337,10 @@ void DocumentWindowController::toggleForecastTagOnTasks()
 
 // ---- title folding ----
 
-VLPreference* DocumentWindowController::titleTextFoldingPreferenceForColumns(bool columns)
-{
-    static VLPreference* forColumns = VLPreference::preferenceForKey(VLITitleTextFoldingForColumnsKey, false);
-    static VLPreference* forFluid = VLPreference::preferenceForKey(VLITitleTextFoldingForFluidKey, false);
-    return columns ? forColumns : forFluid;
-}
-
 VLPreference* DocumentWindowController::currentTitleTextFoldingPreference() const
 {
     const auto* content = dynamic_cast<const VLIContentOutlineViewController*>(centerOutlineViewController());
-    return titleTextFoldingPreferenceForColumns(content && content->shouldUseColumnarLayout());
+    return VLIContentOutlineViewController::titleTextFoldingPreferenceForColumns(content && content->shouldUseColumnarLayout());
 }
 
 // ---- menu items ----

@@ -81,12 +81,6 @@ platform::KeyValueObservable* objectOfNode(BKTreeNode* node)
     return object ? object : node->representedObject();
 }
 
-VLPreference* titleFoldingPreference(bool columns)
-{
-    static VLPreference* forColumns = VLPreference::preferenceForKey(VLITitleTextFoldingForColumnsKey, false);
-    static VLPreference* forFluid = VLPreference::preferenceForKey(VLITitleTextFoldingForFluidKey, false);
-    return columns ? forColumns : forFluid;
-}
 
 double contentEdgePadding()
 {
@@ -149,7 +143,7 @@ VLIContentOutlineViewController::VLIContentOutlineViewController()
     VLIOutlineViewController::setCellIdentifierMapper(&contentMapper_);
     for (bool columns : {true, false}) {
         preferenceObservations_.push_back(VLPreference::addObserverForPreference(
-            titleFoldingPreference(columns), [this](VLPreference*) { invalidateRowHeights(); }));
+            titleTextFoldingPreferenceForColumns(columns), [this](VLPreference*) { invalidateRowHeights(); }));
     }
     observeLayoutChanges();
 }
@@ -414,9 +408,16 @@ bool VLIContentOutlineViewController::shouldShowFullProjectPathForCellView(Table
     return metadataItemsLayoutManager()->shouldShowFullProjectPath();
 }
 
+VLPreference* VLIContentOutlineViewController::titleTextFoldingPreferenceForColumns(bool columns)
+{
+    static VLPreference* forColumns = VLPreference::preferenceForKey(VLITitleTextFoldingForColumnsKey, false);
+    static VLPreference* forFluid = VLPreference::preferenceForKey(VLITitleTextFoldingForFluidKey, false);
+    return columns ? forColumns : forFluid;
+}
+
 bool VLIContentOutlineViewController::shouldFoldText()
 {
-    return titleFoldingPreference(shouldUseColumnarLayout())->boolValue();
+    return titleTextFoldingPreferenceForColumns(shouldUseColumnarLayout())->boolValue();
 }
 
 QStringList VLIContentOutlineViewController::currentObserverPathsForTableViewCell(TableCellView* cell)

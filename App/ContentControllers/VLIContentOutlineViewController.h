@@ -167,6 +167,8 @@ public:
     VLITreeControllerOutlineViewControllerItemMapper* cellIdentifierMapper() const { return contentMapper_.outer; }
     // The identifiers of the cells this outline registers (fluid and columnar).
     static QStringList cellIdentifiers();
+    // Whether long titles wrap in the fluid rows or in the columns.
+    static VLPreference* titleTextFoldingPreferenceForColumns(bool columns);
 
     // ---- what the sidebar gives ----
     VLMTabTreeController* tabTreeController() const;
