@@ -159,7 +159,6 @@ QList<MenuItemDescription> TAStandardMainMenuDescription(const QString& applicat
     using platform::UITr;
     const unsigned cmd = platform::CommandKeyMask;
     const unsigned cmdShift = platform::CommandKeyMask | platform::ShiftKeyMask;
-    const unsigned cmdCtrl = platform::CommandKeyMask | platform::ControlKeyMask;
     const auto item = [](const QString& title, const char* action, const QString& key = {}, unsigned modifiers = platform::CommandKeyMask) {
         return MenuItemDescription::item(title, QString::fromLatin1(action), key, modifiers).withMnemonic();
     };
@@ -192,7 +191,8 @@ QList<MenuItemDescription> TAStandardMainMenuDescription(const QString& applicat
     TAAddToMenuDescription(menus, TAViewMenuIdentifier, {
         item(UITr::tr("Show &Toolbar"), "toggleToolbarShown:", QStringLiteral("t"), cmd | platform::AlternateKeyMask),
         separator,
-        item(UITr::tr("Enter &Full Screen"), "toggleFullScreen:", QStringLiteral("f"), cmdCtrl),
+        // F11, as every Linux desktop and browser has it (Super combinations belong to the desktop).
+        item(UITr::tr("Enter &Full Screen"), "toggleFullScreen:", QString(QChar(char16_t(platform::F1FunctionKey + 10))), 0),
     });
     TAAddToMenuDescription(menus, TAWindowMenuIdentifier, {
         item(UITr::tr("&Minimize"), "performMiniaturize:", QStringLiteral("m")),

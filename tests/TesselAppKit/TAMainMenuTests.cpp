@@ -92,7 +92,7 @@ TEST_F(TAMainMenuTest, TheBarHasNoApplicationMenuAndEachCommandStandsWhereLinuxP
                   {"&Delete", "delete:", ""}, {"Select &All", "selectAll:", "Ctrl+A"}, separator,
                   {"Pr&eferences…", "showPreferencesPanel:", "Ctrl+,"}}},
         {"View", {{"Show &Toolbar", "toggleToolbarShown:", "Ctrl+Alt+T"}, separator,
-                  {"Enter &Full Screen", "toggleFullScreen:", "Meta+Ctrl+F"}}},
+                  {"Enter &Full Screen", "toggleFullScreen:", "F11"}}},
         {"Window", {{"&Minimize", "performMiniaturize:", "Ctrl+M"}, separator,
                     {"Show &Previous Tab", "selectPreviousTab:", "Ctrl+Shift+["},
                     {"Show &Next Tab", "selectNextTab:", "Ctrl+Shift+]"},
