@@ -10,6 +10,7 @@
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "App/ContentTableView/VLIMetadataTagCollectionView.h"
 #include "App/ContentTableView/VLIRowCellAssistants.h"
+#include "App/Theme/VLIAppearance.h"
 #include "App/Theme/VLIFontRegistry.h"
 #include "App/Theme/VLILayoutConstraintConstants.h"
 #include "BKDataTypes/BKTreeNode.h"
@@ -38,17 +39,24 @@ constexpr int CircleSide = 18;
 constexpr int CircleToTitle = 4;
 constexpr int ButtonSide = 18;
 constexpr int ButtonGap = 2;
-constexpr int RightPadding = 4;
+constexpr int PaddingInsideBackground = 4;
 constexpr int MetadataIndent = 2;
 
 const VLILayoutConstraintConstants* constants() { return VLILayoutConstraintConstants::constantsForContentBaseFont(); }
 
 int titleX() { return CircleLeft + CircleSide + CircleToTitle; }
+// The cell runs to the outline's edge, while the row's background stops the
+// content's edge padding short of it: the trailing buttons and items keep to the background.
+int rightPadding()
+{
+    static const int padding = PaddingInsideBackground + int(std::lround(VLIAppearance::appearance()->ContentEdgePadding()));
+    return padding;
+}
 // The width of the metadata line in a cell of `cellWidth`: what layoutRow
 // gives it, so a row is measured as it is laid out.
-double metadataWidthInCellWidth(double cellWidth) { return std::max(0.0, cellWidth - titleX() - MetadataIndent - RightPadding); }
+double metadataWidthInCellWidth(double cellWidth) { return std::max(0.0, cellWidth - titleX() - MetadataIndent - rightPadding()); }
 
-int buttonsWidth() { return 2 * ButtonSide + 2 * ButtonGap + RightPadding; }
+int buttonsWidth() { return 2 * ButtonSide + 2 * ButtonGap + rightPadding(); }
 
 bool isAbsent(const QVariant& value) { return isReactiveEmptyValue(value); }
 

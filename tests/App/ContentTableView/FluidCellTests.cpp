@@ -141,6 +141,36 @@ TEST_F(FluidCellTest, NoteButtonOpensAndClosesTheNote)
     EXPECT_FALSE(controller_->isNodeNoteExpanded(taxesNode));
 }
 
+// The row's background leaves the content's edge padding at both ends; the
+// buttons and items at the trailing end stay on it rather than in the margin,
+// where a full-width window cut the note button in half.
+TEST_F(FluidCellTest, ButtonsAndItemsStayOnTheRowsBackground)
+{
+    collateByFolder(false);
+    expandAll();
+    step([&] { taxes->setFlagged(true); });
+    select({taxes});
+    for (const int width : {360, 500, 900}) {
+        SCOPED_TRACE(width);
+        window_->resize(width, 700);
+        settleRows();
+        ActionFluidTableCellView* cell = cellOf(taxes);
+        ASSERT_TRUE(cell);
+        auto* rowView = qobject_cast<platform::TableRowView*>(cell->parentWidget());
+        ASSERT_TRUE(rowView);
+        const QRect background = rowView->emphasisRect();
+        ASSERT_FALSE(background.isEmpty());
+        const auto inRow = [&](QWidget* widget) { return QRect(widget->mapTo(rowView, QPoint()), widget->size()); };
+        for (QWidget* button : {static_cast<QWidget*>(cell->flagAccessoryButton()), static_cast<QWidget*>(cell->noteAccessoryButton())}) {
+            ASSERT_TRUE(button && button->isVisible());
+            EXPECT_TRUE(background.contains(inRow(button))) << inRow(button).right() << " past " << background.right();
+        }
+        VLIMetadataFluidLayoutView* items = cell->metadataFluidLayoutView();
+        ASSERT_TRUE(items && items->isVisible());
+        EXPECT_LE(inRow(items).right(), background.right());
+    }
+}
+
 TEST_F(FluidCellTest, RowGrowsAndShrinksWithItsItems)
 {
     collateByFolder(false);
