@@ -94,6 +94,85 @@ bool outlineOrderPrecedes(const VLMTask* a, const VLMTask* b)
     return stepsBefore({areaA, steps.data(), sizeA, a}, {areaB, steps.data() + sizeA, steps.size() - sizeA, b});
 }
 
+// appendSteps for many actions at once (`entries` point into `all`), each
+// object read once: the actions, then the containers they name, then
+// theirs, level by level, so a project or folder above many actions, or an
+// action group above several, is read for the first of them only.
+void appendStepsOfActions(const std::vector<const VLMTask*>& tasks, std::vector<Step>& all, std::vector<Steps>& entries)
+{
+    struct Place {
+        Step step;
+        int32_t up; // the place of its container, -1 at the top
+        bool projectRoot;
+    };
+    std::vector<Place> places; // the actions first, in order, then each container once
+    places.reserve(tasks.size() * 3);
+    QHash<const void*, int32_t> placeOfContainer;
+    placeOfContainer.reserve(qsizetype(tasks.size() * 2));
+    // The place a container has, or will have among the next level's, which follow this level's.
+    auto placeOf = [&](const auto* container, int32_t nextBase, auto& next) {
+        if (const auto found = placeOfContainer.constFind(container); found != placeOfContainer.constEnd())
+            return found.value();
+        const int32_t place = nextBase + int32_t(next.size());
+        placeOfContainer.insert(container, place);
+        next.push_back(container);
+        return place;
+    };
+
+    std::vector<std::pair<int32_t, const VLMFolder*>> projectFolders; // a project root's place, its folder
+    for (std::vector<const VLMTask*> level = tasks; !level.empty();) {
+        std::vector<const VLMTask*> next;
+        const int32_t nextBase = int32_t(places.size() + level.size());
+        for (const VLMTask* task : level) {
+            Place place{{task, task->rank()}, -1, false};
+            if (VLMProjectInfo* info = task->projectInfo()) {
+                place.projectRoot = true;
+                if (const VLMFolder* folder = info->folder())
+                    projectFolders.push_back({int32_t(places.size()), folder});
+            } else if (const VLMTask* parent = task->parent()) {
+                place.up = placeOf(parent, nextBase, next);
+            }
+            places.push_back(place);
+        }
+        level = std::move(next);
+    }
+    std::vector<const VLMFolder*> folders;
+    for (const auto& [root, folder] : projectFolders)
+        places[size_t(root)].up = placeOf(folder, int32_t(places.size()), folders);
+    while (!folders.empty()) {
+        std::vector<const VLMFolder*> next;
+        const int32_t nextBase = int32_t(places.size() + folders.size());
+        for (const VLMFolder* folder : folders) {
+            Place place{{folder, folder->rank()}, -1, false};
+            if (const VLMFolder* parent = folder->parent())
+                place.up = placeOf(parent, nextBase, next);
+            places.push_back(place);
+        }
+        folders = std::move(next);
+    }
+
+    // Each action's steps, top first.
+    std::vector<std::pair<VLMRankPath::Area, size_t>> spans; // area, start in `all`
+    spans.reserve(tasks.size());
+    all.reserve(all.size() + tasks.size() * 5);
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const size_t start = all.size();
+        VLMRankPath::Area area = VLMRankPath::Inbox;
+        for (int32_t at = int32_t(i); at >= 0; at = places[size_t(at)].up) {
+            all.push_back(places[size_t(at)].step);
+            if (places[size_t(at)].projectRoot)
+                area = VLMRankPath::Library;
+        }
+        std::reverse(all.begin() + qsizetype(start), all.end());
+        spans.push_back({area, start});
+    }
+    entries.reserve(entries.size() + tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const size_t end = i + 1 < tasks.size() ? spans[i + 1].second : all.size();
+        entries.push_back({spans[i].first, all.data() + spans[i].second, end - spans[i].second, tasks[i]});
+    }
+}
+
 } // namespace
 
 VLMFlaggedItemsContentTreeController::VLMFlaggedItemsContentTreeController(VLMEditingContext* editingContext,
@@ -137,28 +216,15 @@ VLMFlaggedItemsContentTreeController::VLMFlaggedItemsContentTreeController(VLMEd
 const std::vector<VLMTask*>& VLMFlaggedItemsContentTreeController::orderedMembers() const
 {
     if (!orderKnown_) {
-        // Every member's steps in one list, then one sort: no path is built per action.
+        // Every member's steps, each container read once, then one sort: no path is built per action.
+        std::vector<const VLMTask*> members;
+        members.reserve(size_t(top_->members().size()));
+        for (TDOObject* object : top_->members())
+            if (!object->hasBeenDeletedOrInvalidated())
+                members.push_back(static_cast<const VLMTask*>(object));
         std::vector<Step> all;
-        std::vector<std::pair<VLMRankPath::Area, size_t>> spans; // area, start in `all`
-        std::vector<VLMTask*> tasks;
-        const qsizetype count = top_->members().size();
-        all.reserve(size_t(count) * 6);
-        spans.reserve(size_t(count));
-        tasks.reserve(size_t(count));
-        for (TDOObject* object : top_->members()) {
-            if (object->hasBeenDeletedOrInvalidated())
-                continue;
-            auto* task = static_cast<VLMTask*>(object);
-            const size_t start = all.size();
-            spans.push_back({appendSteps(task, all), start});
-            tasks.push_back(task);
-        }
         std::vector<Steps> entries;
-        entries.reserve(tasks.size());
-        for (size_t i = 0; i < tasks.size(); ++i) {
-            const size_t end = i + 1 < tasks.size() ? spans[i + 1].second : all.size();
-            entries.push_back({spans[i].first, all.data() + spans[i].second, end - spans[i].second, tasks[i]});
-        }
+        appendStepsOfActions(members, all, entries);
         std::sort(entries.begin(), entries.end(), stepsBefore);
         ordered_.clear();
         ordered_.reserve(entries.size());

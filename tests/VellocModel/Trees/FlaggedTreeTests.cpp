@@ -261,6 +261,93 @@ struct FlaggedTab : Database {
     platform::ObservationToken o = tab.setChildNodesObserver(&recorder);
 };
 
+// The top level's order against a plain sort of its rows by rank path, in a
+// library whose folders, projects, groups and actions share containers
+// (several flagged actions below one unflagged group, one project and one
+// folder) and whose ranks tie, are missing or run backwards; and again after
+// one more action is flagged into it.
+TEST(FlaggedTree, OrdersRowsWhoseRanksTieOrAreMissingAsARankPathSortDoes)
+{
+    struct Case {
+        const char* what;
+        std::function<void(VLMNamedObject*, int)> rank; // the object, its index in the order made
+    };
+    const Case cases[] = {
+        {"distinct ranks", [](VLMNamedObject* o, int i) { o->setRank(i * 10); }},
+        {"every rank the same", [](VLMNamedObject* o, int) { o->setRank(7); }},
+        {"no rank at all", [](VLMNamedObject* o, int) { o->setStoredValue(VLMNamedObject::RankIndex, QVariant()); }},
+        {"ranks backwards", [](VLMNamedObject* o, int i) { o->setRank(-i); }},
+        {"ties in pairs, some missing", [](VLMNamedObject* o, int i) {
+             if (i % 3 == 0)
+                 o->setStoredValue(VLMNamedObject::RankIndex, QVariant());
+             else
+                 o->setRank(i / 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        modeltest::Fixture f;
+        std::vector<VLMNamedObject*> made;
+        std::vector<VLMTask*> toFlag;
+        auto keep = [&](auto* o) {
+            made.push_back(o);
+            return o;
+        };
+        VLMFolder* outer = keep(f.folder(QStringLiteral("Outer")));
+        VLMFolder* inner = keep(f.folder(QStringLiteral("Inner"), outer));
+        VLMFolder* beside = keep(f.folder(QStringLiteral("Beside")));
+        for (VLMFolder* folder : {outer, inner, beside, static_cast<VLMFolder*>(nullptr)}) {
+            for (int p = 0; p < 2; ++p) {
+                VLMProjectInfo* project = f.project(QStringLiteral("Project %1").arg(p), folder);
+                keep(project->task());
+                VLMTask* group = keep(f.action(QStringLiteral("Group"), project->task()));
+                for (int a = 0; a < 3; ++a) {
+                    toFlag.push_back(keep(f.action(QStringLiteral("In group %1").arg(a), group)));
+                    toFlag.push_back(keep(f.action(QStringLiteral("Beside group %1").arg(a), project->task())));
+                }
+                // A flagged group's actions are rows below it, never at the top.
+                VLMTask* flaggedGroup = keep(f.action(QStringLiteral("Flagged group"), project->task()));
+                toFlag.push_back(flaggedGroup);
+                toFlag.push_back(keep(f.action(QStringLiteral("Below flagged group"), flaggedGroup)));
+            }
+        }
+        VLMTask* trip = keep(f.inbox(QStringLiteral("Trip")));
+        for (int a = 0; a < 3; ++a) {
+            toFlag.push_back(keep(f.inbox(QStringLiteral("Inbox %1").arg(a))));
+            toFlag.push_back(keep(f.action(QStringLiteral("Trip step %1").arg(a), trip)));
+        }
+        VLMTask* later = toFlag.back();
+        toFlag.pop_back();
+        for (int i = 0; i < int(made.size()); ++i)
+            c.rank(made[size_t(i)], i);
+        for (VLMTask* task : toFlag)
+            task->setFlagged(true);
+        f.settle();
+
+        VLMFlaggedItemsContentTreeController tree{&f.context, nullptr, nullptr};
+        auto topLevel = [&] {
+            std::vector<TDOObject*> top;
+            for (BKTreeNode* node : tree.rootNode()->childNodes())
+                top.push_back(VLMTreeController::modelObjectOfNode(node));
+            return top;
+        };
+        auto expected = [&] {
+            std::vector<TDOObject*> tops;
+            for (TDOObject* object : tree.topLevelFetch()->objects())
+                if (!tree.topLevelFetch()->containsObject(static_cast<VLMTask*>(object)->parent()))
+                    tops.push_back(object);
+            return VLMSortedByRankPath(tops, VLMRankPathSortingContainersFirst);
+        };
+        const std::vector<TDOObject*> built = topLevel();
+        EXPECT_EQ(built.size(), size_t(4 * 2 * 7 + 5));
+        EXPECT_EQ(built, expected());
+
+        f.step([&] { later->setFlagged(true); });
+        EXPECT_EQ(topLevel(), expected());
+        EXPECT_EQ(topLevel().size(), built.size() + 1);
+    }
+}
+
 TEST(FlaggedTabTree, ShowsTheTagsOfTheFlaggedRemainingActions)
 {
     struct Case {
