@@ -71,9 +71,7 @@ VLMLiveFetch::VLMLiveFetch(VLMEditingContext* editingContext, const QString& ent
                                     [this](const platform::Notification&) { contextWillReset(); });
     didReset_ = center.addObserver(TDOEditingContextDidResetNotification, sender,
                                    [this](const platform::Notification&) { refetch(); });
-    for (TDOObject* o : context_->registeredObjects(entityName_))
-        if (evaluate(o))
-            objects_.insert(o);
+    evaluateAll(objects_);
 }
 
 VLMLiveFetch::~VLMLiveFetch()
@@ -116,6 +114,25 @@ bool VLMLiveFetch::evaluate(TDOObject* object)
     return predicate_->evaluateWithObject(object);
 }
 
+void VLMLiveFetch::evaluateAll(TDOObjectSet& matching)
+{
+    // The objects lie scattered in memory and a predicate reads a few values
+    // of each: each object's first few hundred bytes are asked for a few
+    // objects ahead, so that the pass seldom waits for one.
+    const std::vector<TDOObject*> all = context_->registeredObjects(entityName_);
+    constexpr size_t ahead = 8;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i + ahead < all.size()) {
+            const char* next = reinterpret_cast<const char*>(all[i + ahead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 128);
+            __builtin_prefetch(next + 256);
+        }
+        if (evaluate(all[i]))
+            matching.insert(all[i]);
+    }
+}
+
 void VLMLiveFetch::announce(platform::KeyValueSetMutationKind kind, const std::vector<TDOObject*>& changed)
 {
     const bool adding = kind == platform::KeyValueSetMutationKind::Union;
@@ -147,9 +164,7 @@ void VLMLiveFetch::refetch()
     if (!context_)
         return;
     TDOObjectSet now;
-    for (TDOObject* o : context_->registeredObjects(entityName_))
-        if (evaluate(o))
-            now.insert(o);
+    evaluateAll(now);
     std::vector<TDOObject*> left, entered;
     for (TDOObject* o : std::as_const(objects_))
         if (!now.contains(o))

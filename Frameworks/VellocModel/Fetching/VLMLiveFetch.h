@@ -94,6 +94,8 @@ private:
     void objectsDidChange(const platform::Notification& notification);
     void contextWillReset();
     bool evaluate(TDOObject* object);
+    // Evaluates every registered object of the entity; those it accepts go into `matching`.
+    void evaluateAll(TDOObjectSet& matching);
     void announce(platform::KeyValueSetMutationKind kind, const std::vector<TDOObject*>& objects);
     void stop();
 
