@@ -72,8 +72,7 @@ void BKTreeController::attach(BKTreeNode* node)
 std::vector<BKTreeNode*> BKTreeController::existingNodesOf(KeyValueObservable* object) const
 {
     std::vector<BKTreeNode*> nodes;
-    auto found = nodesByObject_.find(object);
-    for (BKTreeNode* node = found == nodesByObject_.end() ? nullptr : found->second; node; node = node->nextOfObject_)
+    for (BKTreeNode* node = nodesByObject_.value(object); node; node = node->nextOfObject_)
         nodes.push_back(node);
     return nodes;
 }
@@ -99,12 +98,12 @@ void BKTreeController::detachSubtree(BKTreeNode* top)
         if (node->kind_ != BKTreeNodeKind::Root && node->object_) {
             auto found = nodesByObject_.find(node->object_);
             if (found != nodesByObject_.end()) {
-                BKTreeNode** link = &found->second;
+                BKTreeNode** link = &found.value();
                 while (*link && *link != node)
                     link = &(*link)->nextOfObject_;
                 if (*link)
                     *link = node->nextOfObject_;
-                if (!found->second)
+                if (!found.value())
                     nodesByObject_.erase(found);
             }
             node->nextOfObject_ = nullptr;
@@ -209,8 +208,7 @@ void BKTreeController::loadChildren(BKTreeNode* node)
     node->children_.reserve(objects.size());
     // Grown only: a reserve at the map's size may rehash all of it (shrinking
     // to fit), and a new row's empty level is loaded at every insertion.
-    if (const size_t wanted = nodesByObject_.size() + objects.size();
-        float(wanted) > float(nodesByObject_.bucket_count()) * nodesByObject_.max_load_factor())
+    if (const qsizetype wanted = nodesByObject_.size() + qsizetype(objects.size()); wanted > nodesByObject_.capacity())
         nodesByObject_.reserve(wanted);
     for (qsizetype i = 0; i < qsizetype(objects.size()); ++i) {
         KeyValueObservable* object = objects[i];
@@ -280,8 +278,7 @@ BKTreeNode* BKTreeController::childNodeForObject(BKTreeNode* parent, KeyValueObs
         return nullptr;
     if (load)
         parent->childNodes();
-    auto found = nodesByObject_.find(object);
-    BKTreeNode* first = found == nodesByObject_.end() ? nullptr : found->second;
+    BKTreeNode* first = nodesByObject_.value(object);
     for (BKTreeNode* node = first; node; node = node->nextOfObject_)
         if (node->parent_ == parent)
             return node;
@@ -305,8 +302,7 @@ BKTreeNode* BKTreeController::childNodeForObject(BKTreeNode* parent, KeyValueObs
 BKTreeNode* BKTreeController::existingChildOf(BKTreeNode* node, KeyValueObservable* object) const
 {
     // Through the tree's map of objects, never by searching the node's list.
-    auto found = nodesByObject_.find(object);
-    for (BKTreeNode* n = found == nodesByObject_.end() ? nullptr : found->second; n; n = n->nextOfObject_)
+    for (BKTreeNode* n = nodesByObject_.value(object); n; n = n->nextOfObject_)
         if (n->parent_ == node)
             return n;
     return nullptr;

@@ -33,6 +33,7 @@
 #include "Platform/KeyValueObserving.h"
 #include "Platform/PasteboardItem.h"
 
+#include <QHash>
 #include <QSet>
 #include <map>
 #include <memory>
@@ -480,8 +481,9 @@ private:
     std::shared_ptr<BKTreeNode> root_;
     BKTreeOwner* treeOwner_ = nullptr;
     std::shared_ptr<Registrations> registrations_;
-    // The first node of each represented object; the others follow it (nextOfObject_).
-    std::unordered_map<platform::KeyValueObservable*, BKTreeNode*> nodesByObject_;
+    // The first node of each represented object; the others follow it
+    // (nextOfObject_). Open addressing: a row costs the map no allocation.
+    QHash<platform::KeyValueObservable*, BKTreeNode*> nodesByObject_;
     QSet<BKTreeNode*> selection_;
     std::unordered_set<platform::KeyValueObservable*> editingObjects_;
     // Nodes whose children are to be arranged again (the queue, while queuing).
