@@ -35,8 +35,8 @@ namespace {
 
 struct Database {
     std::unique_ptr<VLMEditingContext> context;
-    VLMProjectInfo* middleProject = nullptr; // in the middle, the same shape at every size
-    VLMProjectInfo* otherProject = nullptr;
+    VLMProjectInfo* middleProject = nullptr; // in the middle, a sequential project at every size
+    VLMProjectInfo* otherProject = nullptr; // the parallel one after it
     VLMContext* middleTag = nullptr; // a tag of n/50 actions
     VLMTask* untaggedByMiddleTag = nullptr; // an unflagged action of the middle project carrying another tag
     VLMTask* flaggedInMiddle = nullptr; // a flagged remaining action of the middle project, the top of its chain
@@ -55,12 +55,15 @@ Database& database(int actions)
     c->setSchedulesTimeBoundaries(false);
     BenchDatabaseShape shape;
     shape.inboxItems = true;
+    // Every other project is sequential (those starting at a multiple of 40):
+    // the middle one is taken at such a start, so every size edits the same kind.
+    const int middle = actions / 2 / 40 * 40;
     shape.made = [&](int i, VLMTask* t, VLMProjectInfo* project) {
         if (t)
             return;
-        if (i == actions / 2)
+        if (i == middle)
             d.middleProject = project;
-        if (i == actions / 2 + 20)
+        if (i == middle + 20)
             d.otherProject = project;
     };
     populateBenchDatabase(c, actions, shape);
