@@ -70,7 +70,8 @@ private:
     // The members in outline order (VLMSortedByRankPath's): kept as the
     // fetch's members come and go (each put in its place), and worked out
     // again only after a change of ranks or containers, so arranging the top
-    // level sorts nothing.
+    // level sorts nothing. Working it out reads each container once, however
+    // many members it holds.
     void membersChangedBy(platform::KeyValueChangeKind kind, const std::vector<TDOObject*>& objects);
     // Whether the change moved rows in the outline (ranks, containers): the
     // order is then forgotten.
