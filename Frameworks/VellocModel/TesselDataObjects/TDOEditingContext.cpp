@@ -226,7 +226,7 @@ bool TDOEditingContext::insertObject(TDOObject* object, platform::Error* outErro
 void TDOEditingContext::registerObject(TDOObject* object)
 {
     Registered& registered = registry_[object->entity_];
-    registered.byIdentifier.insert(object->identifier_, object);
+    registered.byIdentifier.assign(object);
     const size_t index = object->registeredIndex_;
     if (index >= registered.inOrder.size() || registered.inOrder[index] != object) {
         object->registeredIndex_ = static_cast<uint32_t>(registered.inOrder.size());
@@ -524,7 +524,7 @@ TDOObject* TDOEditingContext::objectWithPersistentIdentifier(const QString& enti
 TDOObject* TDOEditingContext::objectWithPersistentIdentifier(const TDOEntity* entity, const QString& identifier) const
 {
     auto it = registry_.constFind(entity);
-    return it == registry_.constEnd() ? nullptr : it->byIdentifier.value(identifier, nullptr);
+    return it == registry_.constEnd() ? nullptr : it->byIdentifier.find(identifier);
 }
 
 std::vector<TDOObject*> TDOEditingContext::registeredObjects(const QString& entityName) const
@@ -631,15 +631,12 @@ TDOObject* TDOEditingContext::loadObject(const TDOEntity* entity, const QString&
 TDOObject* TDOEditingContext::loadNewObject(const TDOEntity* entity, const QString& identifier)
 {
     Registered& table = registry_[entity];
-    QHash<QString, TDOObject*>& objects = table.byIdentifier;
-    const qsizetype before = objects.size();
-    TDOObject*& registered = objects[identifier];
-    if (objects.size() == before)
+    if (table.byIdentifier.contains(identifier))
         return nullptr;
     TDOObject* object = entity->newObject();
-    registered = object;
     object->identifier_ = identifier;
     object->context_ = this;
+    table.byIdentifier.insert(object);
     object->flags_ |= TDOObject::RegisteredFlag;
     object->registeredIndex_ = static_cast<uint32_t>(table.inOrder.size());
     table.inOrder.push_back(object);
@@ -674,11 +671,8 @@ bool TDOEditingContext::registerLoadedObjects(const TDOEntity* entity, const std
     auto& entry = const_cast<Registered&>(*table);
     auto& registered = entry.byIdentifier;
     for (TDOObject* object : objects) {
-        const qsizetype before = registered.size();
-        TDOObject*& slot = registered[object->identifier_];
-        if (registered.size() == before)
+        if (!registered.insert(object))
             return false;
-        slot = object;
         object->flags_ |= TDOObject::RegisteredFlag;
         object->registeredIndex_ = static_cast<uint32_t>(entry.inOrder.size());
         entry.inOrder.push_back(object);
@@ -720,7 +714,7 @@ void TDOEditingContext::loadValue(TDOObject* object, int index, const QVariant& 
 void TDOEditingContext::reserveObjects(const TDOEntity* entity, size_t count)
 {
     Registered& objects = registry_[entity];
-    objects.byIdentifier.reserve(objects.byIdentifier.size() + qsizetype(count));
+    objects.byIdentifier.reserve(objects.byIdentifier.size() + count);
     objects.inOrder.reserve(objects.inOrder.size() + count);
     owned_.reserve(owned_.size() + count);
 }

@@ -6,6 +6,7 @@
 #include "Platform/Error.h"
 #include "VellocModel/TesselDataObjects/TDOEntity.h"
 #include "VellocModel/TesselDataObjects/TDOFetchRequest.h"
+#include "VellocModel/TesselDataObjects/TDOIdentifierTable.h"
 #include "VellocModel/TesselDataObjects/TDONotifications.h"
 #include "VellocModel/TesselDataObjects/TDOObject.h"
 
@@ -213,7 +214,7 @@ private:
     std::vector<std::unique_ptr<TDOObject>> owned_;
     size_t unloadedCount_ = 0; // owned objects unloadObject took out, freed by releaseUnloadedObjects
     struct Registered {
-        QHash<QString, TDOObject*> byIdentifier;
+        TDOIdentifierTable byIdentifier;
         std::vector<TDOObject*> inOrder; // each object knows its place (registeredIndex_)
     };
     QHash<const TDOEntity*, Registered> registry_;
