@@ -60,23 +60,22 @@ struct VLMDerivedValues::Thresholds {
     qint64 intervalMs = 0;
     bool wholeDays = true;
 
-    // The local day last looked up: due dates cluster, so most actions near
-    // their due-soon moment share a day, and a local-time conversion costs a
-    // time-zone look-up each (one update sees one time zone).
-    mutable VLMTime dayStart = 0, dayEnd = 0;
+    // The local days looked up so far (start, end), in order: due dates
+    // cluster on a few days, and a local-time conversion costs a time-zone
+    // look-up each (one update sees one time zone).
+    mutable std::vector<std::pair<VLMTime, VLMTime>> days;
     VLMTime startOfNextLocalDayOf(VLMTime time) const
     {
-        if (time >= dayStart && time < dayEnd)
-            return dayEnd;
+        auto after = std::upper_bound(days.begin(), days.end(), time,
+                                      [](VLMTime t, const std::pair<VLMTime, VLMTime>& day) { return t < day.first; });
+        if (after != days.begin() && time < std::prev(after)->second)
+            return std::prev(after)->second;
         const QDate day = QDateTime::fromMSecsSinceEpoch(time).toLocalTime().date();
-        dayStart = day.startOfDay().toMSecsSinceEpoch();
-        dayEnd = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+        const VLMTime dayStart = day.startOfDay().toMSecsSinceEpoch();
+        const VLMTime dayEnd = day.addDays(1).startOfDay().toMSecsSinceEpoch();
         // A day whose start cannot be told (no local midnight) is not kept.
-        if (!(time >= dayStart && time < dayEnd)) {
-            const VLMTime next = dayEnd;
-            dayStart = dayEnd = 0;
-            return next;
-        }
+        if (time >= dayStart && time < dayEnd)
+            days.insert(after, {dayStart, dayEnd});
         return dayEnd;
     }
 };
