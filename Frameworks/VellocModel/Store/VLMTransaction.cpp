@@ -643,6 +643,15 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
     if (t.identifier.isEmpty() || !date)
         return failure(VLMErrorCorruptTransaction, VLMTr::tr("its identifier or date is missing."));
     t.date = *date;
+    // Sized as the file says: parsed transactions wait in memory for their
+    // replay, and grown by doubling they would hold up to twice their values.
+    auto elementsIn = [](pugi::xml_node parent) {
+        size_t n = 0;
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+            n += c.type() == pugi::node_element;
+        return n;
+    };
+    t.operations.reserve(elementsIn(root));
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
         if (node.type() == pugi::node_pcdata && QByteArrayView(node.value()).trimmed().isEmpty())
             continue;
@@ -674,6 +683,7 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
             return platform::setError(outError, r.error);
         if (op.entityName.isEmpty() || op.identifier.isEmpty())
             return failure(VLMErrorCorruptTransaction, VLMTr::tr("a change names no object."));
+        op.values.reserve(elementsIn(node));
         for (pugi::xml_node v = node.first_child(); v; v = v.next_sibling()) {
             if (v.type() == pugi::node_pcdata && QByteArrayView(v.value()).trimmed().isEmpty())
                 continue;
