@@ -2,6 +2,7 @@
 
 #include "VellocModel/Store/VLMLoadedSearchText.h"
 #include "VellocModel/Store/VLMPackage.h"
+#include "VellocModel/Store/VLMTextBlock.h"
 #include "VellocModel/Store/VLMTransaction.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/EditingContext/VLMDerivedValues.h"
@@ -113,52 +114,7 @@ public:
     }
     static constexpr quint32 latin1Flag = 0x80000000u;
     QByteArray bytes;
-    qint64 textUnits = 0; // of the texts written so far (see TextBlock)
-};
-
-// The strings of one segment in one block of UTF-16, each an implicitly
-// shared QString over its part of it, zero-terminated as every QString is:
-// one allocation instead of one per string, and a segment's names and notes
-// lie one after another, in the order a search reads them (see
-// VLMLoadedSearchText.h). A string changed later detaches from the block as
-// any shared string does; the block goes with the last string (or record) over it.
-class TextBlock {
-public:
-    // Room for `units` code units, as the segment's entry says (at most its length).
-    bool open(qint64 units)
-    {
-        units_ = units;
-        used_ = 0;
-        block_ = QString::DataPointer();
-        if (units == 0)
-            return true;
-        auto [header, data] = QTypedArrayData<char16_t>::allocate(qsizetype(units));
-        if (!header)
-            return false;
-        block_ = QString::DataPointer(header, data, 0); // the block's own reference
-        return true;
-    }
-    // Where the next string of `n` (> 0) code units goes; none when the block has no room.
-    char16_t* place(qsizetype n)
-    {
-        if (n <= 0 || n >= units_ - used_ + 1)
-            return nullptr;
-        char16_t* at = block_.data() + used_;
-        at[n] = u'\0';
-        used_ += n + 1;
-        return at;
-    }
-    QString string(char16_t* at, qsizetype n)
-    {
-        block_.d_ptr()->ref();
-        return QString(QString::DataPointer(block_.d_ptr(), at, n));
-    }
-    bool full() const { return used_ == units_; }
-    QString::DataPointer release() { return std::move(block_); }
-
-private:
-    QString::DataPointer block_;
-    qint64 units_ = 0, used_ = 0;
+    qint64 textUnits = 0; // of the texts written so far (see VLMTextBlock)
 };
 
 // Latin-1 bytes widened to UTF-16, sixteen at a time.
@@ -233,7 +189,7 @@ public:
     // it is all ASCII, which only Latin-1 text can be.
     // With a `block`, a text that is not empty goes into it (and one that
     // does not fit fails the reader).
-    QString text(bool* ascii, TextBlock* block = nullptr)
+    QString text(bool* ascii, VLMTextBlock* block = nullptr)
     {
         const quint32 word = u32();
         if (!(word & Writer::latin1Flag)) {
@@ -929,7 +885,7 @@ bool readPreamble(const char* p, qint64 size, Preamble* out)
 struct SegmentEntry {
     quint32 objects = 0;
     qint64 length = 0;
-    qint64 textUnits = 0; // UTF-16 code units of its strings, a zero after each (see TextBlock)
+    qint64 textUnits = 0; // UTF-16 code units of its strings, a zero after each (see VLMTextBlock)
     quint64 hash = 0;
     qsizetype at = 0; // where its hash is in the header
 };
@@ -1216,7 +1172,7 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
         if (!p || hashOf(p, segment.length) != segment.hash)
             return false;
         Reader values(p, p + segment.length);
-        TextBlock block;
+        VLMTextBlock block;
         if (!block.open(segment.textUnits))
             return false;
         size_t nextRecord = segment.firstRecord;

@@ -1,6 +1,7 @@
 #include "VellocModel/Store/VLMTransaction.h"
 
 #include "TesselFoundation/VLXMLDate.h"
+#include "VellocModel/Store/VLMTextBlock.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMTr.h"
 
@@ -652,6 +653,15 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
         return n;
     };
     t.operations.reserve(elementsIn(root));
+    // The identifiers of the objects inserted live as long as the objects:
+    // they share one block (its size from their UTF-8, which takes at least
+    // one byte per UTF-16 code unit). Those of other changes are let go after
+    // the replay, so they stay out of it.
+    qint64 insertedIdUnits = 0;
+    for (pugi::xml_node node = root.child("insert"); node; node = node.next_sibling("insert"))
+        insertedIdUnits += qint64(std::strlen(node.attribute("id").value())) + 1;
+    VLMTextBlock insertedIds;
+    const bool haveBlock = insertedIds.open(insertedIdUnits);
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
         if (node.type() == pugi::node_pcdata && QByteArrayView(node.value()).trimmed().isEmpty())
             continue;
@@ -684,6 +694,11 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
         if (op.entityName.isEmpty() || op.identifier.isEmpty())
             return failure(VLMErrorCorruptTransaction, VLMTr::tr("a change names no object."));
         op.values.reserve(elementsIn(node));
+        if (op.kind == VLMTransactionOperation::Kind::Insert && haveBlock)
+            if (char16_t* at = insertedIds.place(op.identifier.size())) {
+                std::memcpy(at, op.identifier.utf16(), size_t(op.identifier.size()) * sizeof(char16_t));
+                op.identifier = insertedIds.string(at, op.identifier.size());
+            }
         for (pugi::xml_node v = node.first_child(); v; v = v.next_sibling()) {
             if (v.type() == pugi::node_pcdata && QByteArrayView(v.value()).trimmed().isEmpty())
                 continue;

@@ -89,6 +89,47 @@ TEST(Store, EveryAttributeRoundTrips)
     }
 }
 
+// Identifiers of every width UTF-8 gives, and escaped ones, read back exactly
+// for inserts (which keep theirs together), updates and deletes alike; each
+// stays its own string when another one changes.
+TEST(Store, TransactionIdentifiersReadBackExactly)
+{
+    const QStringList identifiers{QStringLiteral("plain-ID_09"), QStringLiteral("caf\u00e9"), QStringLiteral("\u6771\u4eac\u30bf\u30b9\u30af"),
+                                  QString::fromUcs4(U"\U0001F4C5 dated"), QStringLiteral("a&b<c>\"d'"),
+                                  QString(int(VLMTransactionLimits{}.maximumIdentifierLength), QLatin1Char('x')), QStringLiteral("z")};
+    VLMTransaction t;
+    t.identifier = QStringLiteral("t1");
+    t.client = QStringLiteral("client");
+    t.date = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+    using Kind = VLMTransactionOperation::Kind;
+    for (const Kind kind : {Kind::Insert, Kind::Update, Kind::Insert, Kind::Delete})
+        for (const QString& id : identifiers) {
+            VLMTransactionOperation op;
+            op.kind = kind;
+            op.entityName = VLMTaskEntityName;
+            op.identifier = id;
+            if (kind != Kind::Delete)
+                op.values.emplace_back(VLMNamedObjectName, QVariant(id + QStringLiteral(" named")));
+            t.operations.push_back(op);
+        }
+    for (const bool compressed : {false, true}) {
+        VLMTransaction read;
+        platform::Error error;
+        ASSERT_TRUE(VLMTransactionCoding::decode(VLMTransactionCoding::encode(t, compressed), QStringLiteral("t1"), &read, &error))
+            << error.debugDescription().toStdString();
+        ASSERT_EQ(read.operations.size(), t.operations.size());
+        for (size_t i = 0; i < t.operations.size(); ++i) {
+            EXPECT_EQ(read.operations[i].kind, t.operations[i].kind);
+            EXPECT_EQ(read.operations[i].identifier, t.operations[i].identifier) << i;
+            EXPECT_EQ(read.operations[i].values, t.operations[i].values) << i;
+        }
+        read.operations[0].identifier.append(QLatin1Char('!'));
+        EXPECT_EQ(read.operations[0].identifier, identifiers[0] + QLatin1Char('!'));
+        EXPECT_EQ(read.operations[1].identifier, identifiers[1]);
+        EXPECT_EQ(read.operations[2 * identifiers.size()].identifier, identifiers[0]);
+    }
+}
+
 TEST(Store, EachSaveWritesOneTransactionOfJustTheChanges)
 {
     Package pkg;
