@@ -898,8 +898,18 @@ double ActionProxyFluidTableCellView::heightOfMetadataForObject(platform::KeyVal
         updateCellContents();
         pushReactiveUpdatesNow();
         ReactiveObjectCoalescer::performCoalescedReactions();
-        if (old != found)
+        if (old == found)
+            return true;
+        // Back to no row without pushing empty values: the next row measured
+        // pushes only what differs from this one.
+        if (old) {
             setNode(old);
+        } else {
+            unbindNodeKeepingValues();
+            // The chips hold their actions and follow the database: let go of this one.
+            if (tagsView_)
+                tagsView_->setRepresentedObject(nullptr);
+        }
         return true;
     };
     const double metadata = fluidView_->heightForObject(object, width, configure);

@@ -321,6 +321,9 @@ void TableCellView::startObservingRepresentedObject(platform::KeyValueObservable
     for (const QString& keyPath : observedKeyPaths()) {
         if (!ignoreCellUpdatesDuringSetNode_)
             representedObjectChangedValueForKeyPath(keyPath);
+        // A prototype holds a row only while it measures it: nothing changes meanwhile.
+        if (prototypic_)
+            continue;
         observations_.push_back(object->addObserver(keyPath, 0, [this, keyPath](const platform::KeyValueChange&) {
             if (representsDeletedObject())
                 return;
@@ -605,16 +608,19 @@ void TableCellView::reset()
     delegate_ = nullptr;
 }
 
-void TableCellView::representedObjectWillBeDeleted()
+void TableCellView::unbindNodeKeepingValues()
 {
     ignoreCellUpdatesDuringSetNode_ = true;
-    {
-        struct Clear {
-            bool& flag;
-            ~Clear() { flag = false; }
-        } clear{ignoreCellUpdatesDuringSetNode_};
-        setNode(nullptr);
-    }
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{ignoreCellUpdatesDuringSetNode_};
+    setNode(nullptr);
+}
+
+void TableCellView::representedObjectWillBeDeleted()
+{
+    unbindNodeKeepingValues();
     isMouseOverRow_->clear();
     isRowEditing_->clear();
     isInitialUpdateCellContentsComplete_->clear();

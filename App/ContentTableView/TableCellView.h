@@ -189,6 +189,10 @@ public:
     // edits' start values and observes the new one. The same node again does
     // nothing.
     virtual void setNode(BKTreeNode* node);
+    // Lets go of the node as a cell on its way to the reuse pool does:
+    // observing stops, and nothing empty is pushed into widgets that the next
+    // node fills again (a prototype cell between two rows it measures).
+    void unbindNodeKeepingValues();
     // The node's model object.
     platform::KeyValueObservable* representedObject() const;
     platform::KeyValueObservable* modelObject() const { return representedObject(); }

@@ -198,8 +198,9 @@ std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>> VLIActionProxyCellVi
 
 void VLIActionProxyCellView::updateValueObserversWithModelObject(VLMTask* task)
 {
+    // A prototype reads its row's values for the moment it measures and follows nothing.
     for (const auto& observer : booleanValueObservers())
-        observer->setObject(task);
+        observer->setObject(task, !isPrototypic());
 }
 
 void VLIActionProxyCellView::reevaluateFutureDeferDate()
@@ -212,7 +213,8 @@ void VLIActionProxyCellView::reevaluateFutureDeferDate()
                                                          : VLMReferenceDate::sharedReferenceDate()->date();
     const bool future = start.isValid() && start > now;
     hasFutureEffectiveDeferDate_->setValue(future);
-    if (!future)
+    // A prototype measures its row now; nothing of it is looked at later.
+    if (!future || isPrototypic())
         return;
     // Just after the boundary, so the date has passed when the row looks again.
     const double wait = std::min(LongestDeferWait, double(now.msecsTo(start)) / 1000.0 + 0.01);

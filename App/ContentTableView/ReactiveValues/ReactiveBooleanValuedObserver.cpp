@@ -8,13 +8,13 @@ ReactiveBooleanValuedObserver::ReactiveBooleanValuedObserver(platform::KeyValueO
     , expression_(std::move(expression))
 {
     value_ = expression_(object_ ? object_->valueForKeyPath(keyPath_) : QVariant());
-    startObserving();
+    startObserving(true);
 }
 
-void ReactiveBooleanValuedObserver::startObserving()
+void ReactiveBooleanValuedObserver::startObserving(bool observes)
 {
     objectType_ = object_ ? &typeid(*object_) : nullptr;
-    if (!object_)
+    if (!object_ || !observes)
         return;
     observation_ = object_->addObserver(keyPath_, platform::KeyValueObservingOptionNew,
         [this](const platform::KeyValueChange& change) { observedValueChanged(change.newValue); });
@@ -29,15 +29,15 @@ void ReactiveBooleanValuedObserver::observedValueChanged(const QVariant& newValu
     pushNewValue(mapped);
 }
 
-void ReactiveBooleanValuedObserver::setObject(platform::KeyValueObservable* object)
+void ReactiveBooleanValuedObserver::setObject(platform::KeyValueObservable* object, bool observes)
 {
-    if (object == object_ && !keptValue_)
+    if (object == object_ && !keptValue_ && (!object || observes == observation_.isActive()))
         return;
     keptValue_ = false;
     observation_.reset();
     const bool previous = value_;
     object_ = object;
-    startObserving();
+    startObserving(observes);
     value_ = expression_(object_ ? object_->valueForKeyPath(keyPath_) : QVariant());
     if (value_ != previous)
         pushNewValue(value_);

@@ -24,8 +24,10 @@ public:
     // Reads and maps the current value without pushing, then observes new values.
     ReactiveBooleanValuedObserver(platform::KeyValueObservable* object, const QString& keyPath, Expression expression);
 
-    // Rebinds: pushes when the new object's mapped value differs from the old one.
-    void setObject(platform::KeyValueObservable* object);
+    // Rebinds: pushes when the new object's mapped value differs from the old
+    // one. Without `observes` the value is read once and nothing is followed
+    // (a prototype cell binds a row only for the moment it measures it).
+    void setObject(platform::KeyValueObservable* object, bool observes = true);
     // Stops observing and lets go of the object, keeping the value (and what
     // the sinks were told) until the next setObject: a cell on its way to
     // the reuse pool pushes nothing that its next object would push back.
@@ -38,7 +40,7 @@ public:
     QString description() override;
 
 private:
-    void startObserving();
+    void startObserving(bool observes);
     void observedValueChanged(const QVariant& newValue);
 
     bool value_ = false;

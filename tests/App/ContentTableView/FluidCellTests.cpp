@@ -330,6 +330,44 @@ TEST_F(FluidCellTest, ReusedRowsShowTheirOwnActionOnlyAndEditIt)
     EXPECT_EQ(cellOf(draft)->flagAccessoryButton()->accessibilityValue(), QStringLiteral("Flagged"));
 }
 
+// One prototype measures every row in turn: what it showed of the row
+// before must not make the next one taller or shorter, whichever comes first.
+TEST_F(FluidCellTest, RowsMeasuredInAnyOrderGetTheHeightsOfTheirOwnItems)
+{
+    collateByFolder(false);
+    expandAll();
+    select({});
+    settleRows();
+    ASSERT_GE(row(build), 0) << rows();
+    const double bareBuild = controller_->outlineViewHeightOfRowByItem(outline_, node(build));
+    step([&] {
+        ship->setDateDue(clock.now.addDays(4)); // inherited by Build and Announce
+        draft->addTags({errands});
+        review->setEstimatedMinutes(30);
+    });
+    settleRows();
+    const int rowCount = outline_->numberOfRows();
+    ASSERT_GE(rowCount, 8) << rows();
+    auto measureAll = [&](bool reversed) {
+        VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForOutlineController(controller_.get());
+        std::vector<double> heights(size_t(rowCount), 0);
+        for (int i = 0; i < rowCount; ++i) {
+            const int r = reversed ? rowCount - 1 - i : i;
+            heights[size_t(r)] = controller_->outlineViewHeightOfRowByItem(outline_, outline_->itemAtRow(r));
+        }
+        return heights;
+    };
+    const std::vector<double> forward = measureAll(false);
+    const std::vector<double> backward = measureAll(true);
+    for (int r = 0; r < rowCount; ++r)
+        EXPECT_EQ(forward[size_t(r)], backward[size_t(r)]) << "row " << r << " of " << rows();
+    EXPECT_GT(forward[size_t(row(build))], bareBuild) << "an inherited due date adds the metadata line";
+    // The rows laid out have the heights measured.
+    settleRows();
+    for (int r = 0; r < rowCount; ++r)
+        EXPECT_EQ(outline_->rectOfRow(r).height(), int(std::lround(forward[size_t(r)]))) << r;
+}
+
 TEST_F(FluidCellTest, ANarrowerWindowWrapsTheSelectedRowsFieldsAndTheRowGrows)
 {
     collateByFolder(false);
