@@ -476,7 +476,10 @@ bool VLIActionProxyCellView::updateDateField(VLITextField* field, const QString&
     const QString text = field->hasFocus() ? editingStringForObject(value, field) : displayStringForObject(value, field);
     field->setStringValue(text);
     const QDateTime date = value.toDateTime();
-    field->setAccessibleName(date.isValid() ? QLocale().toString(date.date(), QLocale::LongFormat) : QString());
+    // Each new name is an accessibility event: only a changed one is set.
+    const QString name = date.isValid() ? QLocale().toString(date.date(), QLocale::LongFormat) : QString();
+    if (field->accessibleName() != name)
+        field->setAccessibleName(name);
     return date.isValid();
 }
 

@@ -433,15 +433,20 @@ void VLITextField::applyTextStrikethrough()
 
 void VLITextField::setDisplayFont(const QFont& display, const std::optional<QFont>& editing)
 {
+    QFont shown = display;
     if (editing_ && editing) {
         lastKnownFontPriorToEditing_ = display;
-        QLineEdit::setFont(*editing);
+        shown = *editing;
     } else {
         lastKnownFontPriorToEditing_.reset();
-        QLineEdit::setFont(display);
     }
     editingFont_ = editing;
-    applyTextStrikethrough();
+    shown.setStrikeOut(textStrikethrough_);
+    // A row refreshes its fields' fonts at every update: the font the field
+    // shows already changes nothing and asks its line for no new layout.
+    if (shown == font())
+        return;
+    QLineEdit::setFont(shown);
     invalidateIntrinsicContentSize();
 }
 

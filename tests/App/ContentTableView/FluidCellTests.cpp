@@ -242,6 +242,9 @@ QString shownValues(ActionFluidTableCellView* cell)
         auto* item = qobject_cast<VLIMetadataItemIconTextField*>(cell->existingFieldView(key));
         const bool attached = cell->attachedFieldKeys().contains(key);
         parts << (item && attached ? item->valueField()->text() : QString());
+        // An inherited date reads in its own font, and every date by its name.
+        parts << (item && attached ? item->valueField()->font().toString() + QLatin1Char('/') + item->valueField()->accessibleName()
+                                   : QString());
     }
     if (auto* tags = qobject_cast<TagCollectionView*>(cell->existingFieldView(VLMTaskOrderedTags));
         tags && cell->attachedFieldKeys().contains(VLMTaskOrderedTags))
@@ -259,6 +262,8 @@ TEST_F(FluidCellTest, ReusedRowsShowTheirOwnActionOnlyAndEditIt)
     collateByFolder(false);
     expandAll();
     oldChore->setDateCompleted(clock.now.addDays(-1));
+    // Build and Announce inherit Ship's due date; Taxes has one of its own.
+    ship->setDateDue(clock.now.addDays(4));
     select({});
     window_->resize(500, 1400); // every row in view, each cell bound once
     settleRows();
@@ -273,6 +278,16 @@ TEST_F(FluidCellTest, ReusedRowsShowTheirOwnActionOnlyAndEditIt)
     }
     ASSERT_TRUE(fresh.count(taxes) && fresh.count(build) && fresh.count(draft) && fresh.count(paint)) << rows();
     EXPECT_NE(fresh[taxes], fresh[build]);
+    {
+        // A cell passing between them must change the due date's font and name.
+        auto dueOf = [&](TDOObject* object) {
+            auto* item = qobject_cast<VLIMetadataItemIconTextField*>(cellOf(object)->existingFieldView(VLMTaskDateDue));
+            return item ? item->valueField() : nullptr;
+        };
+        ASSERT_TRUE(dueOf(taxes) && dueOf(build));
+        EXPECT_NE(dueOf(taxes)->font(), dueOf(build)->font()) << "an inherited date has a font of its own";
+        EXPECT_NE(dueOf(taxes)->accessibleName(), dueOf(build)->accessibleName());
+    }
 
     window_->resize(500, 90); // a few rows at a time: cells pass from action to action
     settleRows();
