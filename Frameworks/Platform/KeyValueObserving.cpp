@@ -31,6 +31,7 @@ struct Node;
 struct Entry {
     QString key;
     std::weak_ptr<Node> node;
+    std::size_t path = 0; // which of the node's key paths it serves
     bool terminal = false; // the observed key itself (its change kind is reported as given)
     bool removed = false;
     int open = 0; // will-changes seen and not yet closed
@@ -105,18 +106,24 @@ struct KeyValueObserverRegistry {
 
 namespace {
 
+// One observation: one or more key paths of a root object, one callback and
+// one token for all of them. Each path keeps its own entries and brackets.
 struct Node : std::enable_shared_from_this<Node> {
+    struct Path {
+        QString keyPath;
+        std::vector<Source> sources;
+        bool dynamic = false; // some step goes through another object: re-target after changes
+        int depth = 0;
+        KeyValueChangeKind pendingKind = KeyValueChangeKind::Setting;
+        QVariant pendingOld;
+        QVariantList pendingObjects;
+    };
+
     std::weak_ptr<ObjectState> root;
-    QString keyPath;
+    std::vector<Path> paths; // sized once, at registration
     unsigned options = 0;
-    std::shared_ptr<KeyValueObservable::Callback> callback;
-    std::vector<Source> sources;
+    std::shared_ptr<KeyValueObservable::GroupCallback> callback;
     bool alive = true;
-    bool dynamic = false; // some path step goes through another object: re-target after changes
-    int depth = 0;
-    KeyValueChangeKind pendingKind = KeyValueChangeKind::Setting;
-    QVariant pendingOld;
-    QVariantList pendingObjects;
 
     KeyValueObservable* rootObject() const
     {
@@ -124,11 +131,11 @@ struct Node : std::enable_shared_from_this<Node> {
         return state ? state->object : nullptr;
     }
 
-    void invoke(const KeyValueChange& change)
+    void invoke(std::size_t path, const KeyValueChange& change)
     {
         // A copy, so the callback survives its own token being destroyed inside it.
         if (auto cb = callback)
-            (*cb)(change);
+            (*cb)(qsizetype(path), change);
     }
 
     struct Wanted {
@@ -137,12 +144,12 @@ struct Node : std::enable_shared_from_this<Node> {
         bool terminal;
     };
 
-    void walk(KeyValueObservable* object, const QString& path, bool terminal, int level,
+    void walk(Path& p, KeyValueObservable* object, const QString& path, bool terminal, int level,
               std::vector<Wanted>& wanted, std::vector<std::pair<const void*, QString>>& visited)
     {
         if (level > MaximumWalkDepth) {
             qWarning("Key-value observation of \"%s\": key paths nest too deeply; stopped following them",
-                     qPrintable(keyPath));
+                     qPrintable(p.keyPath));
             return;
         }
         const qsizetype dot = path.indexOf(QLatin1Char('.'));
@@ -165,32 +172,33 @@ struct Node : std::enable_shared_from_this<Node> {
                 continue;
             visited.emplace_back(object, dependent);
             if (dependent.contains(QLatin1Char('.')))
-                dynamic = true;
-            walk(object, dependent, false, level + 1, wanted, visited);
+                p.dynamic = true;
+            walk(p, object, dependent, false, level + 1, wanted, visited);
         }
         if (!rest.isEmpty()) {
-            dynamic = true;
+            p.dynamic = true;
             if (KeyValueObservable* next = keyValueObjectFromVariant(object->valueForKey(key)))
-                walk(next, rest, terminal, level + 1, wanted, visited);
+                walk(p, next, rest, terminal, level + 1, wanted, visited);
         }
     }
 
-    // Brings the entries in line with the objects the path reaches now.
-    void rebuildSources()
+    // Brings a path's entries in line with the objects it reaches now.
+    void rebuildSources(std::size_t index)
     {
+        Path& p = paths[index];
         KeyValueObservable* object = rootObject();
         std::vector<Wanted> wanted;
         if (object) {
-            dynamic = false;
+            p.dynamic = false;
             std::vector<std::pair<const void*, QString>> visited;
-            visited.emplace_back(object, keyPath);
-            walk(object, keyPath, true, 0, wanted, visited);
+            visited.emplace_back(object, p.keyPath);
+            walk(p, object, p.keyPath, true, 0, wanted, visited);
         }
 
         std::vector<Source> kept;
         std::vector<bool> satisfied(wanted.size(), false);
         std::vector<std::shared_ptr<ObjectState>> touched;
-        for (Source& source : sources) {
+        for (Source& source : p.sources) {
             auto state = source.state.lock();
             bool keep = false;
             if (state && state->object && !source.entry->removed) {
@@ -211,7 +219,7 @@ struct Node : std::enable_shared_from_this<Node> {
                     touched.push_back(std::move(state));
             }
         }
-        sources = std::move(kept);
+        p.sources = std::move(kept);
         for (size_t i = 0; i < wanted.size(); ++i) {
             if (satisfied[i])
                 continue;
@@ -219,9 +227,10 @@ struct Node : std::enable_shared_from_this<Node> {
             auto entry = std::make_shared<Entry>();
             entry->key = wanted[i].key;
             entry->node = weak_from_this();
+            entry->path = index;
             entry->terminal = wanted[i].terminal;
             state->entries.push_back(entry);
-            sources.push_back({state, std::move(entry)});
+            p.sources.push_back({state, std::move(entry)});
         }
         for (auto& state : touched)
             KeyValueObserverRegistry::releaseIfUnused(state);
@@ -231,23 +240,24 @@ struct Node : std::enable_shared_from_this<Node> {
     {
         if (!alive)
             return;
+        Path& p = paths[entry.path];
         ++entry.open;
-        if (depth++ > 0)
+        if (p.depth++ > 0)
             return;
-        pendingKind = entry.terminal ? kind : KeyValueChangeKind::Setting;
-        pendingObjects = entry.terminal && changedObjects ? *changedObjects : QVariantList();
+        p.pendingKind = entry.terminal ? kind : KeyValueChangeKind::Setting;
+        p.pendingObjects = entry.terminal && changedObjects ? *changedObjects : QVariantList();
         KeyValueObservable* object = rootObject();
         if (!object)
             return;
         if (options & (KeyValueObservingOptionOld | KeyValueObservingOptionPrior))
-            pendingOld = object->valueForKeyPath(keyPath);
+            p.pendingOld = object->valueForKeyPath(p.keyPath);
         if (options & KeyValueObservingOptionPrior) {
             KeyValueChange change;
-            change.kind = pendingKind;
-            change.changedObjects = pendingObjects;
-            change.oldValue = pendingOld;
+            change.kind = p.pendingKind;
+            change.changedObjects = p.pendingObjects;
+            change.oldValue = p.pendingOld;
             change.isPrior = true;
-            invoke(change);
+            invoke(entry.path, change);
         }
     }
 
@@ -255,34 +265,37 @@ struct Node : std::enable_shared_from_this<Node> {
     {
         if (!alive || entry.open == 0)
             return;
+        const std::size_t index = entry.path;
+        Path& p = paths[index];
         --entry.open;
-        if (--depth > 0)
+        if (--p.depth > 0)
             return;
         auto self = shared_from_this();
-        if (dynamic)
-            rebuildSources();
+        if (p.dynamic)
+            rebuildSources(index);
         KeyValueObservable* object = rootObject();
-        QVariant old = std::exchange(pendingOld, QVariant());
-        QVariantList objects = std::exchange(pendingObjects, QVariantList());
+        QVariant old = std::exchange(p.pendingOld, QVariant());
+        QVariantList objects = std::exchange(p.pendingObjects, QVariantList());
         if (!alive || !object)
             return;
         KeyValueChange change;
-        change.kind = pendingKind;
+        change.kind = p.pendingKind;
         change.changedObjects = std::move(objects);
         if (options & KeyValueObservingOptionOld)
             change.oldValue = std::move(old);
         if (options & KeyValueObservingOptionNew)
-            change.newValue = object->valueForKeyPath(keyPath);
-        invoke(change);
+            change.newValue = object->valueForKeyPath(p.keyPath);
+        invoke(index, change);
     }
 
     // An object along the path went away with brackets open: they will never close.
-    void abandon(int openBrackets)
+    void abandon(std::size_t index, int openBrackets)
     {
-        depth = std::max(0, depth - openBrackets);
-        if (depth == 0) {
-            pendingOld = QVariant();
-            pendingObjects.clear();
+        Path& p = paths[index];
+        p.depth = std::max(0, p.depth - openBrackets);
+        if (p.depth == 0) {
+            p.pendingOld = QVariant();
+            p.pendingObjects.clear();
         }
     }
 
@@ -294,14 +307,16 @@ struct Node : std::enable_shared_from_this<Node> {
         alive = false;
         callback.reset();
         std::vector<std::shared_ptr<ObjectState>> touched;
-        for (Source& source : sources) {
-            auto state = source.state.lock();
-            markRemoved(state.get(), *source.entry);
-            source.entry->open = 0;
-            if (state)
-                touched.push_back(std::move(state));
+        for (Path& p : paths) {
+            for (Source& source : p.sources) {
+                auto state = source.state.lock();
+                markRemoved(state.get(), *source.entry);
+                source.entry->open = 0;
+                if (state)
+                    touched.push_back(std::move(state));
+            }
+            p.sources.clear();
         }
-        sources.clear();
         // Erased from its root's list with the other ended ones (compact).
         if (auto state = root.lock()) {
             ++state->endedNodes;
@@ -378,7 +393,7 @@ void KeyValueObserverRegistry::objectDestroyed(KeyValueObservable* object)
         markRemoved(state.get(), *entry);
         if (entry->open > 0) {
             if (auto node = entry->node.lock())
-                node->abandon(entry->open);
+                node->abandon(entry->path, entry->open);
             entry->open = 0;
         }
     }
@@ -436,22 +451,45 @@ QStringList KeyValueObservable::keyPathsForValuesAffectingValueForKey(const QStr
     return {};
 }
 
-ObservationToken KeyValueObservable::addObserver(const QString& keyPath, unsigned options, Callback callback)
+namespace {
+bool isValidKeyPath(const QString& keyPath)
 {
     // An empty step: a leading or trailing dot, or two in a row.
     if (keyPath.isEmpty() || keyPath.startsWith(QLatin1Char('.')) || keyPath.endsWith(QLatin1Char('.'))
         || keyPath.contains(QLatin1String(".."))) {
         qWarning("Key-value observation of an invalid key path \"%s\" ignored", qPrintable(keyPath));
-        return {};
+        return false;
     }
+    return true;
+}
+} // namespace
+
+ObservationToken KeyValueObservable::addObserver(const QString& keyPath, unsigned options, Callback callback)
+{
+    if (!isValidKeyPath(keyPath))
+        return {};
+    return addObserver(QStringList{keyPath}, options,
+                       [callback = std::move(callback)](qsizetype, const KeyValueChange& change) { callback(change); });
+}
+
+ObservationToken KeyValueObservable::addObserver(const QStringList& keyPaths, unsigned options, GroupCallback callback)
+{
+    for (const QString& keyPath : keyPaths)
+        if (!isValidKeyPath(keyPath))
+            return {};
+    if (keyPaths.isEmpty())
+        return {};
     auto state = KeyValueObserverRegistry::ensureState(this);
     auto node = std::make_shared<Node>();
     node->root = state;
-    node->keyPath = keyPath;
+    node->paths.resize(size_t(keyPaths.size()));
+    for (qsizetype i = 0; i < keyPaths.size(); ++i)
+        node->paths[size_t(i)].keyPath = keyPaths[i];
     node->options = options;
-    node->callback = std::make_shared<Callback>(std::move(callback));
+    node->callback = std::make_shared<GroupCallback>(std::move(callback));
     state->ownedNodes.push_back(node);
-    node->rebuildSources();
+    for (std::size_t i = 0; i < node->paths.size(); ++i)
+        node->rebuildSources(i);
 
     std::weak_ptr<Node> weak = node;
     ObservationToken token([weak] {
@@ -459,10 +497,12 @@ ObservationToken KeyValueObservable::addObserver(const QString& keyPath, unsigne
             n->cancel();
     });
     if (options & KeyValueObservingOptionInitial) {
-        KeyValueChange change;
-        if (options & KeyValueObservingOptionNew)
-            change.newValue = valueForKeyPath(keyPath);
-        node->invoke(change);
+        for (std::size_t i = 0; i < node->paths.size() && node->alive; ++i) {
+            KeyValueChange change;
+            if (options & KeyValueObservingOptionNew)
+                change.newValue = valueForKeyPath(node->paths[i].keyPath);
+            node->invoke(i, change);
+        }
     }
     return token;
 }

@@ -67,6 +67,12 @@ public:
     // The observation lasts as long as the token (or until this object is destroyed).
     // An empty key path (or one with an empty step) gives an inert token.
     [[nodiscard]] ObservationToken addObserver(const QString& keyPath, unsigned options, Callback callback);
+    // Observes several key paths at once, each as the single form would, with
+    // one token and one callback told which path (its index) changed: an
+    // observer of many keys of one object costs one registration. Any invalid
+    // path, or none, gives an inert token.
+    using GroupCallback = std::function<void(qsizetype path, const KeyValueChange&)>;
+    [[nodiscard]] ObservationToken addObserver(const QStringList& keyPaths, unsigned options, GroupCallback callback);
 
     // Manual change notification: bracket every change of an observable key.
     // Nested brackets for the same key notify once, at the outermost did.

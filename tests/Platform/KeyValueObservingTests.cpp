@@ -455,3 +455,46 @@ TEST(KeyValueObserving, ManyObservationsOfOneObjectEndInAnyOrder)
     item.set(QStringLiteral("name"), QStringLiteral("i"));
     EXPECT_EQ(std::count(heard.begin(), heard.end(), 0), Count - 1) << "nothing ended is heard";
 }
+
+// Several key paths in one observation: each path is told apart by its index
+// and heard as its own observation would hear it (dependencies, re-targeted
+// paths, brackets), and the one token ends them all.
+TEST(KeyValueObserving, OneObservationOfSeveralKeyPathsHearsEachAsItsOwn)
+{
+    Item item(QStringLiteral("a"));
+    Item first(QStringLiteral("x")), second(QStringLiteral("y"));
+    item.child = &first;
+    const QStringList paths{QStringLiteral("name"), QStringLiteral("summary"), QStringLiteral("child.name"),
+                            QStringLiteral("other")};
+    QStringList calls;
+    auto token = item.addObserver(paths, KeyValueObservingOptionOld | KeyValueObservingOptionNew | KeyValueObservingOptionInitial,
+                                  [&](qsizetype path, const KeyValueChange& c) { calls << paths[path] + u' ' + describe(c); });
+    EXPECT_EQ(calls, (QStringList{"name change new=a", "summary change new=A/x", "child.name change new=x", "other change"}));
+    calls.clear();
+
+    item.set(QStringLiteral("name"), QStringLiteral("b"));
+    first.set(QStringLiteral("name"), QStringLiteral("z"));
+    item.setChild(&second);
+    first.set(QStringLiteral("name"), QStringLiteral("q")); // the old child is let go by both paths through it
+    EXPECT_FALSE(first.hasObservers());
+    // Brackets close per path: a nested change of one key is heard once.
+    item.willChangeValueForKey(QStringLiteral("other"));
+    item.set(QStringLiteral("other"), 1);
+    item.values[QStringLiteral("other")] = 2;
+    item.didChangeValueForKey(QStringLiteral("other"));
+    EXPECT_EQ(calls, (QStringList{"name change old=a new=b", "summary change old=A/x new=B/x", "summary change old=B/x new=B/z",
+                                  "child.name change old=x new=z", "summary change old=B/z new=B/y",
+                                  "child.name change old=z new=y", "other change new=2"}));
+
+    token.reset();
+    calls.clear();
+    item.set(QStringLiteral("name"), QStringLiteral("c"));
+    second.set(QStringLiteral("name"), QStringLiteral("w"));
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(item.hasObservers());
+    EXPECT_FALSE(second.hasObservers());
+    // Any invalid path makes the whole observation inert.
+    EXPECT_FALSE(item.addObserver(QStringList{QStringLiteral("name"), QStringLiteral("a..b")}, 0, [](qsizetype, const KeyValueChange&) {})
+                     .isActive());
+    EXPECT_FALSE(item.hasObservers());
+}
