@@ -318,18 +318,18 @@ const QSet<QString>& TableCellView::rowInvalidatingKeyPaths() const
 void TableCellView::startObservingRepresentedObject(platform::KeyValueObservable* object)
 {
     observations_.clear();
-    for (const QString& keyPath : observedKeyPaths()) {
-        if (!ignoreCellUpdatesDuringSetNode_)
+    const QStringList& keyPaths = observedKeyPaths();
+    if (!ignoreCellUpdatesDuringSetNode_)
+        for (const QString& keyPath : keyPaths)
             representedObjectChangedValueForKeyPath(keyPath);
-        // A prototype holds a row only while it measures it: nothing changes meanwhile.
-        if (prototypic_)
-            continue;
-        observations_.push_back(object->addObserver(keyPath, 0, [this, keyPath](const platform::KeyValueChange&) {
+    // One observation of every key the class follows (a prototype holds a
+    // row only while it measures it: nothing changes meanwhile).
+    if (!prototypic_ && !keyPaths.isEmpty())
+        observations_.push_back(object->addObserver(keyPaths, 0, [this, keyPaths](qsizetype path, const platform::KeyValueChange&) {
             if (representsDeletedObject())
                 return;
-            representedObjectChangedValueForKeyPath(keyPath);
+            representedObjectChangedValueForKeyPath(keyPaths[path]);
         }));
-    }
     setNeedsUpdateCellContents(!ignoreCellUpdatesDuringSetNode_);
     setNeedsUpdateNote(!ignoreCellUpdatesDuringSetNode_);
     configureFormatters();

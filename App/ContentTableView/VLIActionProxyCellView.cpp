@@ -186,8 +186,7 @@ void VLIActionProxyCellView::bindObservers(VLMTask* task)
 void VLIActionProxyCellView::unbindObserversKeepingValues()
 {
     deferTimer_.cancel();
-    for (const auto& observer : booleanValueObservers())
-        observer->unbindKeepingValue();
+    valueObservers_.unbindKeepingValues();
 }
 
 std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>> VLIActionProxyCellView::booleanValueObservers() const
@@ -199,8 +198,7 @@ std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>> VLIActionProxyCellVi
 void VLIActionProxyCellView::updateValueObserversWithModelObject(VLMTask* task)
 {
     // A prototype reads its row's values for the moment it measures and follows nothing.
-    for (const auto& observer : booleanValueObservers())
-        observer->setObject(task, !isPrototypic());
+    valueObservers_.setObject(booleanValueObservers(), task, !isPrototypic());
 }
 
 void VLIActionProxyCellView::reevaluateFutureDeferDate()

@@ -296,6 +296,8 @@ private:
     std::shared_ptr<ReactiveBooleanValuedObserver> repeats_;
     std::shared_ptr<ReactiveBooleanVariable> isNoteExpanded_;
     platform::DelayedPerform deferTimer_;
+    // The valued observers follow the action through one observation.
+    ReactiveBooleanValuedObserverGroup valueObservers_;
     platform::ObservationToken referenceDateObservation_;
     platform::ObservationToken colorPreferenceObservation_;
 

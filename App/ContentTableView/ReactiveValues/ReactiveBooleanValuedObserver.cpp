@@ -58,4 +58,36 @@ QString ReactiveBooleanValuedObserver::description()
     return QStringLiteral("[observing %1 of %2]").arg(keyPath_, reactiveObservedObjectDescription(objectType_, object_));
 }
 
+void ReactiveBooleanValuedObserverGroup::setObject(const std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>>& observers,
+                                                   platform::KeyValueObservable* object, bool observes)
+{
+    const bool observing = object && observes;
+    if (observation_.isActive() && (!observing || object != object_ || observers != observers_))
+        observation_.reset();
+    for (const auto& observer : observers)
+        observer->setObject(object, false);
+    observers_ = observers;
+    object_ = object;
+    if (!observing || observation_.isActive())
+        return;
+    QStringList keyPaths;
+    keyPaths.reserve(qsizetype(observers.size()));
+    for (const auto& observer : observers)
+        keyPaths.append(observer->keyPath());
+    observation_ = object->addObserver(keyPaths, platform::KeyValueObservingOptionNew,
+                                       [this](qsizetype path, const platform::KeyValueChange& change) {
+                                           // A copy: an observer's sinks may rebind the group.
+                                           if (const auto observer = observers_.at(size_t(path)))
+                                               observer->observedValueChanged(change.newValue);
+                                       });
+}
+
+void ReactiveBooleanValuedObserverGroup::unbindKeepingValues()
+{
+    observation_.reset();
+    object_ = nullptr;
+    for (const auto& observer : observers_)
+        observer->unbindKeepingValue();
+}
+
 } // namespace velloc

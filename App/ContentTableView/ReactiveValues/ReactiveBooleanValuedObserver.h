@@ -13,6 +13,8 @@
 #include "Platform/KeyValueObserving.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 #include <typeinfo>
 
 namespace velloc {
@@ -40,6 +42,7 @@ public:
     QString description() override;
 
 private:
+    friend class ReactiveBooleanValuedObserverGroup;
     void startObserving(bool observes);
     void observedValueChanged(const QVariant& newValue);
 
@@ -52,6 +55,26 @@ private:
     QString keyPath_;
     Expression expression_;
     // Last member: destroyed first, so no callback reaches a half-destroyed observer.
+    platform::ObservationToken observation_;
+};
+
+// Observers of one object bound together through one observation of all
+// their key paths: a row's dozen facts about its action cost one
+// registration, not one each. Each observer keeps its own value and pushes
+// as it would alone.
+class ReactiveBooleanValuedObserverGroup {
+public:
+    // Binds every observer to the object (see setObject); they follow it
+    // through the group unless `observes` is false.
+    void setObject(const std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>>& observers,
+                   platform::KeyValueObservable* object, bool observes = true);
+    // Every observer lets go as unbindKeepingValue does.
+    void unbindKeepingValues();
+
+private:
+    std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>> observers_;
+    platform::KeyValueObservable* object_ = nullptr;
+    // Last member: destroyed first, so no callback reaches the observers' list half gone.
     platform::ObservationToken observation_;
 };
 

@@ -77,6 +77,57 @@ TEST(ReactiveBooleanValuedObserver, ObjectAndObserverMayGoInEitherOrder)
     EXPECT_FALSE(observer.value());
 }
 
+// Observers bound as a group follow their object through one observation:
+// each still hears only its own key, rebinding pushes only what differs, and
+// letting go for reuse keeps the values and follows nothing more.
+TEST(ReactiveBooleanValuedObserver, AGroupFollowsEachObserversOwnKeyThroughOneObservation)
+{
+    ReactiveObservedTask first, second;
+    first.setValueForKey(flagged, 1);
+    first.setValueForKey(project, 0);
+    second.setValueForKey(flagged, 1);
+    second.setValueForKey(project, 1);
+    auto isFlagged = std::make_shared<ReactiveBooleanValuedObserver>(nullptr, flagged, isNonZero);
+    auto hasProject = std::make_shared<ReactiveBooleanValuedObserver>(nullptr, project, isNonZero);
+    BooleanRecorder flaggedSink, projectSink;
+    isFlagged->addBooleanValueSink(&flaggedSink);
+    hasProject->addBooleanValueSink(&projectSink);
+    ReactiveBooleanValuedObserverGroup group;
+
+    group.setObject({isFlagged, hasProject}, &first);
+    EXPECT_EQ(flaggedSink.pushes, (std::vector<bool>{true}));
+    EXPECT_TRUE(projectSink.pushes.empty());
+    first.setValueForKey(project, 2);
+    first.setValueForKey(flagged, 0);
+    EXPECT_EQ(flaggedSink.pushes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(projectSink.pushes, (std::vector<bool>{true}));
+
+    group.unbindKeepingValues(); // on the way to the reuse pool
+    EXPECT_FALSE(first.hasObservers());
+    first.setValueForKey(flagged, 1);
+    EXPECT_EQ(flaggedSink.pushes, (std::vector<bool>{true, false})) << "nothing followed after letting go";
+    EXPECT_FALSE(isFlagged->value());
+    EXPECT_TRUE(hasProject->value()) << "the values are kept";
+
+    group.setObject({isFlagged, hasProject}, &second); // only the flag differs
+    EXPECT_EQ(flaggedSink.pushes, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(projectSink.pushes, (std::vector<bool>{true}));
+    second.setValueForKey(project, 0);
+    EXPECT_EQ(projectSink.pushes, (std::vector<bool>{true, false}));
+
+    // Read once, not followed (a prototype measuring a row).
+    group.setObject({isFlagged, hasProject}, &first, false);
+    EXPECT_FALSE(second.hasObservers());
+    EXPECT_FALSE(first.hasObservers());
+    EXPECT_TRUE(hasProject->value());
+    first.setValueForKey(project, 0);
+    EXPECT_TRUE(hasProject->value());
+
+    group.setObject({isFlagged, hasProject}, nullptr);
+    EXPECT_FALSE(isFlagged->value());
+    EXPECT_FALSE(hasProject->value());
+}
+
 TEST(ReactiveObjectValuedObserver, PushesWhenTheValueIsNotTheIdenticalObject)
 {
     ReactiveObservedTask task, inbox, errands;
