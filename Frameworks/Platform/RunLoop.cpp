@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <deque>
+#include <memory>
+#include <vector>
 #include <exception>
 #include <utility>
 
@@ -103,6 +105,100 @@ void scheduleDisplayFallback()
         displayQueue().fallbackScheduled = false;
         RunLoop::performDisplayIfNeededBlocks();
     }, Qt::QueuedConnection);
+}
+
+// ---- when idle ----
+
+// Below the windows' update requests (posted at Qt::LowEventPriority), so a
+// frame asked for in this turn paints first.
+constexpr int IdleEventPriority = Qt::LowEventPriority - 1;
+
+class IdleEvent : public QEvent {
+public:
+    static QEvent::Type eventType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    IdleEvent(std::function<void()> block, QObject* context)
+        : QEvent(eventType()), block(std::move(block)), context(context), hasContext(context != nullptr)
+    {
+    }
+    std::function<void()> block;
+    QPointer<QObject> context;
+    bool hasContext;
+    bool releasesParked = false; // the input wait's end: runs as it comes
+};
+
+void postIdle(std::unique_ptr<IdleEvent> event, int priority);
+
+// Idle blocks held back until the frame that answers the latest input.
+struct InputWait {
+    bool awaitingFrame = false;
+    bool releaseScheduled = false;
+    quint64 inputs = 0; // a release scheduled for an earlier input does not count
+    std::vector<std::unique_ptr<IdleEvent>> parked;
+    QPointer<QTimer> timer;
+};
+
+InputWait& inputWait()
+{
+    static InputWait wait;
+    return wait;
+}
+
+void releaseParkedIdleBlocks()
+{
+    auto& wait = inputWait();
+    wait.awaitingFrame = false;
+    wait.releaseScheduled = false;
+    if (wait.timer)
+        wait.timer->stop();
+    auto parked = std::exchange(wait.parked, {});
+    for (auto& event : parked)
+        postIdle(std::move(event), IdleEventPriority);
+}
+
+class IdleReceiver : public QObject {
+public:
+    using QObject::QObject;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != IdleEvent::eventType())
+            return QObject::event(e);
+        auto* idle = static_cast<IdleEvent*>(e);
+        if (idle->hasContext && !idle->context)
+            return true;
+        if (idle->releasesParked) {
+            invokeGuarded(idle->block, "performWhenIdle");
+            return true;
+        }
+        if (inputWait().awaitingFrame) {
+            inputWait().parked.push_back(std::make_unique<IdleEvent>(std::move(idle->block), idle->context));
+            return true;
+        }
+        if (RunLoop::hasPendingDisplayBlocks()) {
+            // A frame is on its way (its blocks run on the next turn at the
+            // latest): the block waits behind it.
+            postIdle(std::make_unique<IdleEvent>(std::move(idle->block), idle->context), IdleEventPriority);
+            return true;
+        }
+        invokeGuarded(idle->block, "performWhenIdle");
+        return true;
+    }
+};
+
+void postIdle(std::unique_ptr<IdleEvent> event, int priority)
+{
+    static QPointer<IdleReceiver> receiver;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        qCWarning(lcRunLoop, "performWhenIdle without an application object: block dropped");
+        return;
+    }
+    if (!receiver)
+        receiver = new IdleReceiver(app);
+    QCoreApplication::postEvent(receiver, event.release(), priority);
 }
 
 } // namespace
@@ -261,6 +357,49 @@ bool RunLoop::hasPendingDisplayBlocks()
 bool RunLoop::isPerformingDisplayBlocks()
 {
     return displayQueue().flushDepth > 0;
+}
+
+void RunLoop::performWhenIdle(std::function<void()> block, QObject* context)
+{
+    if (block)
+        postIdle(std::make_unique<IdleEvent>(std::move(block), context), IdleEventPriority);
+}
+
+void RunLoop::noteInputEvent()
+{
+    auto& wait = inputWait();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    wait.awaitingFrame = true;
+    wait.releaseScheduled = false;
+    ++wait.inputs;
+    // Input that changes nothing on screen paints no frame: the blocks go on
+    // after a short wait all the same.
+    if (!wait.timer) {
+        wait.timer = new QTimer(app);
+        wait.timer->setSingleShot(true);
+        QObject::connect(wait.timer, &QTimer::timeout, app, [] { releaseParkedIdleBlocks(); });
+    }
+    wait.timer->start(InputFrameWaitMs);
+}
+
+void RunLoop::noteFramePainted()
+{
+    auto& wait = inputWait();
+    if (!wait.awaitingFrame || wait.releaseScheduled)
+        return;
+    // The rest of the frame's turn (the model's processing, the next key)
+    // goes first too: the held blocks go on from the next turn.
+    // Posted below the idle blocks, so that one already waiting in this turn
+    // is held back too.
+    wait.releaseScheduled = true;
+    auto release = std::make_unique<IdleEvent>([inputs = wait.inputs] {
+        if (inputWait().inputs == inputs)
+            releaseParkedIdleBlocks();
+    }, nullptr);
+    release->releasesParked = true;
+    postIdle(std::move(release), IdleEventPriority - 1);
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& condition, int timeoutMs)

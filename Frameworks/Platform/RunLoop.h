@@ -55,6 +55,20 @@ public:
     // second flush from inside a block that paints).
     static bool isPerformingDisplayBlocks();
 
+    // Runs `block` once the event loop has caught up with what is waiting:
+    // after the events already posted (the windows' update requests
+    // included), never while before-display blocks wait, and, after a key or
+    // a click, not before the frame that answers it has painted (or
+    // InputFrameWaitMs have passed without one). For background work done in
+    // small slices that must not hold up a key press or its frame; a slice
+    // that wants to go on asks again. With a context, the block is dropped if
+    // the context is destroyed first. GUI thread only.
+    static void performWhenIdle(std::function<void()> block, QObject* context = nullptr);
+    static constexpr int InputFrameWaitMs = 50;
+    // Told by the display hook: input arrived, and a frame painted.
+    static void noteInputEvent();
+    static void noteFramePainted();
+
     // For tests: spins the event loop until `condition` holds or `timeoutMs`
     // passes; returns whether the condition held.
     static bool runUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

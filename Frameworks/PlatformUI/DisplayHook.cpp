@@ -29,6 +29,17 @@ protected:
             // in the middle of the first.
             if (RunLoop::hasPendingDisplayBlocks() && !RunLoop::isPerformingDisplayBlocks())
                 RunLoop::performDisplayIfNeededBlocks();
+            if (event->type() == QEvent::Paint)
+                RunLoop::noteFramePainted();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            // Background work waits for the frame that answers the input.
+            RunLoop::noteInputEvent();
             break;
         default:
             break;

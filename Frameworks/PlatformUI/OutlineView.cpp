@@ -161,7 +161,7 @@ constexpr int RowMargin = 2; // rows with views beyond each edge of the view
 // the rows in view, not of every row, and a rich row can take half a
 // millisecond to measure: a pane of a thousand would hold up its switch.
 constexpr size_t EagerMeasureLimit = 100;
-constexpr int IdleMeasureSliceMs = 4;
+constexpr int IdleMeasureSliceMs = 2;
 
 // Items to their nodes: open addressing with linear probing. An outline of
 // 100k rows makes and looks up a node per row, and a node-based map pays an
@@ -535,14 +535,15 @@ struct OutlineView::Private {
         advanceMeasuredEnd();
     }
 
-    // The rest is measured between events, a slice at a time, so that the
-    // scroll range becomes exact without holding up a frame.
+    // The rest is measured when the run loop is idle, a small slice at a
+    // time, so that the scroll range becomes exact without holding up a key
+    // press or the frame that answers it.
     void scheduleIdleMeasuring()
     {
         if (idleMeasureScheduled || unmeasuredCount == 0 || destroying)
             return;
         idleMeasureScheduled = true;
-        QTimer::singleShot(0, q, [this] {
+        platform::RunLoop::performWhenIdle([this] {
             idleMeasureScheduled = false;
             if (destroying || unmeasuredCount == 0)
                 return;
@@ -565,7 +566,7 @@ struct OutlineView::Private {
             // only the scroll range moves.
             updateScrollRange();
             scheduleIdleMeasuring();
-        });
+        }, q);
     }
 
     static Node* lastVisibleDescendant(Node* node)

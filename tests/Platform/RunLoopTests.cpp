@@ -174,3 +174,59 @@ TEST(RunLoop, RunUntilReportsWhetherTheConditionHeld)
     RunLoop::runFor(20);
     EXPECT_GE(clock.elapsed(), 15);
 }
+
+TEST(RunLoop, IdleBlocksWaitBehindPostedWorkAndAComingFrame)
+{
+    QStringList ran;
+    RunLoop::performWhenIdle([&] { ran << QStringLiteral("idle"); });
+    auto doomed = std::make_unique<QObject>();
+    RunLoop::performWhenIdle([&] { ran << QStringLiteral("dropped"); }, doomed.get());
+    doomed.reset();
+    // Posted after it, the next turn's work still goes first.
+    RunLoop::performOnNextTurn([&] { ran << QStringLiteral("next turn"); });
+    ASSERT_TRUE(RunLoop::runUntil([&] { return ran.contains(QStringLiteral("idle")); }, 1000));
+    RunLoop::runFor(5);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("next turn"), QStringLiteral("idle")}));
+
+    // A frame's blocks, queued while the idle block waits, run before it.
+    ran.clear();
+    RunLoop::performWhenIdle([&] { ran << QStringLiteral("idle"); });
+    RunLoop::performOnNextTurn([&] {
+        RunLoop::beforeAnyDisplayIfNeededPerformBlock([&] { ran << QStringLiteral("before display"); });
+    });
+    ASSERT_TRUE(RunLoop::runUntil([&] { return ran.contains(QStringLiteral("idle")); }, 1000));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("before display"), QStringLiteral("idle")}));
+}
+
+TEST(RunLoop, IdleBlocksAfterInputWaitForTheTurnAfterItsFrame)
+{
+    QStringList ran;
+    RunLoop::noteInputEvent();
+    RunLoop::performWhenIdle([&] { ran << QStringLiteral("idle"); });
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.isEmpty()) << "no frame has answered the input yet";
+
+    // A second key before the frame: the frame of the latest input counts.
+    RunLoop::noteFramePainted();
+    RunLoop::noteInputEvent();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.isEmpty()) << "the second key's frame has not painted";
+
+    RunLoop::noteFramePainted();
+    RunLoop::performOnNextTurn([&] { ran << QStringLiteral("rest of the frame's turn"); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("rest of the frame's turn")});
+    ASSERT_TRUE(RunLoop::runUntil([&] { return ran.contains(QStringLiteral("idle")); }, 1000));
+
+    // Input that paints nothing holds the blocks back only for a short while.
+    ran.clear();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 ranAfter = -1;
+    RunLoop::noteInputEvent();
+    RunLoop::performWhenIdle([&] { ran << QStringLiteral("idle"); ranAfter = clock.elapsed(); });
+    ASSERT_TRUE(RunLoop::runUntil([&] { return !ran.isEmpty(); }, 2000));
+    EXPECT_GE(ranAfter, RunLoop::InputFrameWaitMs - 5);
+}

@@ -6,6 +6,7 @@
 
 #include "OutlineTestTree.h"
 #include "Platform/RunLoop.h"
+#include "PlatformUI/DisplayHook.h"
 #include "PlatformUI/OutlineView.h"
 #include "PlatformUI/TestSupport.h"
 
@@ -166,6 +167,56 @@ TEST(OutlineViewLargeTest, ManyRowsAreMeasuredWhenReachedWithExactGeometry)
     expectViewsMatchRows(s.outline);
     EXPECT_EQ(s.outline.rectOfRow(rows - 1).bottom(), int(total) - 1);
     EXPECT_NE(s.outline.rowViewAtRow(rows - 1, false), nullptr);
+}
+
+TEST(OutlineViewLargeTest, IdleMeasuringLetsAKeyAndItsFrameGoFirstAndStillMeasuresEveryRow)
+{
+    installDisplayHook();
+    const QString text = nestedTree(300, 20);
+    Shown s(text);
+    std::int64_t total = 0;
+    std::function<void(Item*)> tall = [&](Item* item) {
+        if (item != s.tree.root.get()) {
+            item->height = item->name.endsWith(QLatin1Char('7')) ? 40 : 0;
+            total += item->height ? item->height : 24;
+        }
+        for (auto& child : item->children)
+            tall(child.get());
+    };
+    tall(s.tree.root.get());
+    s.outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.outline));
+    s.outline.expandItem(nullptr, true);
+    const int rows = s.outline.numberOfRows();
+    s.outline.selectRowIndexes({0}, false);
+    // Rows measured at least once (a selected row may be asked again).
+    auto measured = [&] { return int(s.tree.heightRequests.size()); };
+    const int before = measured();
+    ASSERT_LT(before, rows) << "idle measuring still has rows to do";
+
+    // A key while the measuring goes on: the turn that handles it and paints
+    // its frame, and the rest of that turn, measure nothing more.
+    QTest::keyClick(&s.outline, Qt::Key_Down);
+    EXPECT_EQ(s.outline.selectedRowIndexes(), (IndexSet{1}));
+    s.outline.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(measured(), before) << "the frame's turn belongs to the key";
+    ASSERT_TRUE(RunLoop::runUntil([&] { return measured() > before; }, 2000)) << "then the measuring goes on";
+
+    // Keys keep coming, each answered by a frame: the measuring still ends
+    // and the scroll range counts every row's height.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; measured() < rows && clock.elapsed() < 10000; ++i) {
+        QTest::keyClick(&s.outline, i % 2 ? Qt::Key_Up : Qt::Key_Down);
+        s.outline.repaint();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_EQ(measured(), rows);
+    QScrollBar* bar = s.outline.verticalScrollBar();
+    ASSERT_TRUE(RunLoop::runUntil([&] { return bar->maximum() == total - s.outline.viewport()->height(); }, 2000))
+        << bar->maximum();
 }
 
 TEST(OutlineViewLargeTest, RowsWhoseHeightsAreNoLongerKnownAreMeasuredAgainAsTheyAreReached)
