@@ -318,7 +318,7 @@ void BKTreeController::updateChildren(BKTreeNode* node, std::vector<BKTreeNode*>
 
     GroupMembers groups;
     qsizetype leafStart = 0;
-    const std::vector<KeyValueObservable*> objects = arrangedChildObjects(node, groups, leafStart);
+    std::vector<KeyValueObservable*> objects = arrangedChildObjects(node, groups, leafStart);
 
     std::vector<BKTreeNode*> newNodes;
     newNodes.reserve(objects.size());
@@ -351,7 +351,7 @@ void BKTreeController::updateChildren(BKTreeNode* node, std::vector<BKTreeNode*>
         return child->inTree_ && child->parent_ == node ? child->index_ : qsizetype(-1);
     });
     if (!diff.isEmpty())
-        applyChildrenChange(node, objects, newNodes, made, diff);
+        applyChildrenChange(node, std::move(objects), std::move(newNodes), made, std::move(diff));
 }
 
 bool BKTreeController::updateChangedChildren(BKTreeNode* node, const std::vector<KeyValueObservable*>& changedObjects)
@@ -398,67 +398,105 @@ bool BKTreeController::updateChangedChildren(BKTreeNode* node, const std::vector
     };
     std::sort(arriving.begin(), arriving.end(), before);
 
-    // The other children stay as they are, copied in runs between the
-    // changed ones (no other child node is read); each arriving one goes
-    // where the order puts it among them, before the leaf rows.
+    // The other children stay as they are and in their order (the staying
+    // ones: the old list less the leaving indexes). Each arriving one goes
+    // where the order puts it among them, before the leaf rows, found by
+    // binary search over the old list read through the gaps: nothing is
+    // copied and no other child node is read until the change is known.
     const std::vector<BKTreeNode*>& old = node->children_;
     const std::vector<KeyValueObservable*>& oldObjects = node->childObjects_;
-    std::vector<BKTreeNode*> staying;
-    std::vector<KeyValueObservable*> stayingObjects;
-    staying.reserve(old.size());
-    stayingObjects.reserve(old.size());
-    qsizetype runStart = 0;
-    for (qsizetype index : leaving) {
-        staying.insert(staying.end(), old.begin() + runStart, old.begin() + index);
-        stayingObjects.insert(stayingObjects.end(), oldObjects.begin() + runStart, oldObjects.begin() + index);
-        runStart = index + 1;
-    }
-    staying.insert(staying.end(), old.begin() + runStart, old.end());
-    stayingObjects.insert(stayingObjects.end(), oldObjects.begin() + runStart, oldObjects.end());
-    qsizetype modelEnd = qsizetype(staying.size());
-    while (modelEnd > 0 && staying[size_t(modelEnd - 1)]->kind_ == BKTreeNodeKind::Leaf)
+    // Staying slot s is old index s + (the leaving indexes k with leaving[k] - k <= s).
+    std::vector<qsizetype> gapStarts(leaving.size());
+    for (size_t k = 0; k < leaving.size(); ++k)
+        gapStarts[k] = leaving[k] - qsizetype(k);
+    const auto oldIndexOfSlot = [&](qsizetype slot) {
+        return slot + qsizetype(std::upper_bound(gapStarts.begin(), gapStarts.end(), slot) - gapStarts.begin());
+    };
+    qsizetype modelEnd = qsizetype(old.size()); // the leaf rows are last, and none leaves here
+    while (modelEnd > 0 && old[size_t(modelEnd - 1)]->kind_ == BKTreeNodeKind::Leaf)
         --modelEnd;
+    modelEnd -= qsizetype(leaving.size());
 
-    std::vector<BKTreeNode*> newNodes;
-    std::vector<KeyValueObservable*> objects;
-    newNodes.reserve(staying.size() + arriving.size());
-    objects.reserve(staying.size() + arriving.size());
-    std::vector<std::shared_ptr<BKTreeNode>> made;
-    std::vector<qsizetype> insertedIndexes;
-    std::vector<BKTreeNode*> insertedNodes;
+    struct Arrival {
+        KeyValueObservable* object;
+        BKTreeNode* existing; // a kept changed child, else none (a new row)
+        qsizetype slot;       // among the staying children
+    };
+    std::vector<Arrival> arrivals;
+    arrivals.reserve(arriving.size());
     std::unordered_set<BKTreeNode*> kept; // changed children that are still shown
     // Whether each kept child comes back between the same staying neighbours
     // and in its old order among the other kept ones: then none of them moved.
     bool keptInPlace = true;
     qsizetype lastKeptIndex = -1;
     qsizetype from = 0;
+    qsizetype newCount = 0;
     for (KeyValueObservable* object : arriving) {
-        const qsizetype at = std::lower_bound(stayingObjects.begin() + from, stayingObjects.begin() + modelEnd, object, before)
-                             - stayingObjects.begin();
-        newNodes.insert(newNodes.end(), staying.begin() + from, staying.begin() + at);
-        objects.insert(objects.end(), stayingObjects.begin() + from, stayingObjects.begin() + at);
-        from = at;
+        qsizetype low = from, high = modelEnd; // the first slot not before `object`
+        while (low < high) {
+            const qsizetype mid = low + (high - low) / 2;
+            if (before(oldObjects[size_t(oldIndexOfSlot(mid))], object))
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        from = low;
         BKTreeNode* child = existingChildOf(node, object);
         if (child) {
             kept.insert(child);
             // Its slot among the staying children before: its index less the leaving ones before it.
             const qsizetype oldSlot =
                 child->index_ - qsizetype(std::lower_bound(leaving.begin(), leaving.end(), child->index_) - leaving.begin());
-            if (oldSlot != at || child->index_ < lastKeptIndex)
+            if (oldSlot != low || child->index_ < lastKeptIndex)
                 keptInPlace = false;
             lastKeptIndex = child->index_;
         } else {
-            auto fresh = makeNode(node, object, BKTreeNodeKind::Model);
+            ++newCount;
+        }
+        arrivals.push_back({object, child, low});
+    }
+    if (keptInPlace && newCount == 0 && kept.size() == leaving.size())
+        return true; // every changed child stays where it was
+
+    // The new list: the staying children in runs between the gaps, with the arriving ones at their slots.
+    std::vector<BKTreeNode*> newNodes;
+    std::vector<KeyValueObservable*> objects;
+    const size_t newSize = old.size() - leaving.size() + arrivals.size();
+    newNodes.reserve(newSize);
+    objects.reserve(newSize);
+    size_t gap = 0;
+    qsizetype oldAt = 0;
+    const auto appendStayingUpTo = [&](qsizetype oldEnd) {
+        while (oldAt < oldEnd) {
+            while (gap < leaving.size() && leaving[gap] < oldAt)
+                ++gap;
+            if (gap < leaving.size() && leaving[gap] == oldAt) {
+                ++oldAt;
+                continue;
+            }
+            const qsizetype runEnd = gap < leaving.size() ? std::min(oldEnd, leaving[gap]) : oldEnd;
+            newNodes.insert(newNodes.end(), old.begin() + oldAt, old.begin() + runEnd);
+            objects.insert(objects.end(), oldObjects.begin() + oldAt, oldObjects.begin() + runEnd);
+            oldAt = runEnd;
+        }
+    };
+    std::vector<std::shared_ptr<BKTreeNode>> made;
+    std::vector<qsizetype> insertedIndexes;
+    std::vector<BKTreeNode*> insertedNodes;
+    for (const Arrival& arrival : arrivals) {
+        appendStayingUpTo(oldIndexOfSlot(arrival.slot)); // up to the staying child at the slot
+        BKTreeNode* child = arrival.existing;
+        if (!child) {
+            auto fresh = makeNode(node, arrival.object, BKTreeNodeKind::Model);
             child = fresh.get();
             made.push_back(std::move(fresh));
             insertedIndexes.push_back(qsizetype(newNodes.size()));
             insertedNodes.push_back(child);
         }
         newNodes.push_back(child);
-        objects.push_back(object);
+        objects.push_back(arrival.object);
     }
-    newNodes.insert(newNodes.end(), staying.begin() + from, staying.end());
-    objects.insert(objects.end(), stayingObjects.begin() + from, stayingObjects.end());
+    appendStayingUpTo(qsizetype(old.size()));
 
     BKChildNodesDiff diff;
     if (!keptInPlace) {
@@ -468,48 +506,61 @@ bool BKTreeController::updateChangedChildren(BKTreeNode* node, const std::vector
         });
     } else {
         // Only rows that went and rows that came: the others, and the kept
-        // changed ones, keep their order.
+        // changed ones, keep their order. The kept list is needed apart only
+        // when rows came too (else it is the new list; no move reads it).
         for (qsizetype index : leaving)
             if (!kept.contains(old[size_t(index)])) {
                 diff.removedIndexes.push_back(index);
                 diff.removedNodes.push_back(old[size_t(index)]);
             }
-        if (!diff.removedIndexes.empty() || !insertedIndexes.empty()) {
-            diff.insertedIndexes = std::move(insertedIndexes);
-            diff.insertedNodes = std::move(insertedNodes);
-            if (kept.empty()) {
-                diff.originalOrder = std::move(staying);
-            } else {
-                diff.originalOrder = old;
-                std::erase_if(diff.originalOrder, [&](const BKTreeNode* child) {
-                    return std::binary_search(diff.removedIndexes.begin(), diff.removedIndexes.end(), child->index_);
-                });
+        diff.insertedIndexes = std::move(insertedIndexes);
+        diff.insertedNodes = std::move(insertedNodes);
+        if (!diff.removedIndexes.empty() && !diff.insertedIndexes.empty()) {
+            diff.originalOrder.reserve(old.size() - diff.removedIndexes.size());
+            qsizetype runStart = 0;
+            for (qsizetype index : diff.removedIndexes) {
+                diff.originalOrder.insert(diff.originalOrder.end(), old.begin() + runStart, old.begin() + index);
+                runStart = index + 1;
             }
-            diff.updatedOrder = diff.originalOrder;
+            diff.originalOrder.insert(diff.originalOrder.end(), old.begin() + runStart, old.end());
         }
     }
     if (diff.isEmpty())
         return true;
-    applyChildrenChange(node, objects, newNodes, made, diff);
+    applyChildrenChange(node, std::move(objects), std::move(newNodes), made, std::move(diff));
     return true;
 }
 
-void BKTreeController::applyChildrenChange(BKTreeNode* node, const std::vector<KeyValueObservable*>& objects,
-                                           const std::vector<BKTreeNode*>& newNodes,
-                                           std::vector<std::shared_ptr<BKTreeNode>>& made, const BKChildNodesDiff& diff)
+void BKTreeController::applyChildrenChange(BKTreeNode* node, std::vector<KeyValueObservable*> objects,
+                                           std::vector<BKTreeNode*> newNodes,
+                                           std::vector<std::shared_ptr<BKTreeNode>>& made, BKChildNodesDiff diff)
 {
     const std::shared_ptr<BKTreeNode> keep = node->shared_from_this();
-    const std::vector<BKTreeNode*> old = node->children_;
+    // The old list is the node's own until its first step; then it is taken
+    // from the node (not copied) and handed to the observer to the end.
+    std::vector<BKTreeNode*> old;
+    bool oldTaken = false;
+    const auto setChildren = [&](std::vector<BKTreeNode*>&& list) {
+        if (oldTaken) {
+            node->children_ = std::move(list);
+        } else {
+            old = std::exchange(node->children_, std::move(list));
+            oldTaken = true;
+        }
+    };
     auto observer = [this] { return registrations_->observer; };
 
     if (auto* o = observer())
-        o->treeControllerWillSetModelChildren(this, node, objects, old);
+        o->treeControllerWillSetModelChildren(this, node, objects, node->children_);
     if (!node->inTree_)
         return;
     node->willChangeValueForKey(BKTreeNodeChildNodesKey);
     // Closes the bracket also when an observer took the node out of the tree.
     const auto finish = [&] { node->didChangeValueForKey(BKTreeNodeChildNodesKey); };
 
+    // After the removals the list is the kept nodes in their old order: the
+    // new list itself when nothing moves and nothing comes.
+    const bool removalsGiveNewList = diff.moves.empty() && diff.insertedNodes.empty();
     if (!diff.removedNodes.empty()) {
         if (auto* o = observer())
             o->treeControllerChildNodesOfNodeWillRemoveChildNodes(this, node, diff.removedNodes);
@@ -520,7 +571,12 @@ void BKTreeController::applyChildrenChange(BKTreeNode* node, const std::vector<K
             o->treeControllerChildNodesOfNode(this, node, KeyValueChangeKind::Removal, diff.removedIndexes, true);
         if (!node->inTree_)
             return finish();
-        node->children_ = diff.originalOrder;
+        if (removalsGiveNewList)
+            setChildren(std::vector<BKTreeNode*>(newNodes));
+        else if (diff.moves.empty())
+            setChildren(std::move(diff.originalOrder)); // no move hands it to the observer
+        else
+            setChildren(std::vector<BKTreeNode*>(diff.originalOrder));
         node->reindexChildrenFrom(diff.removedIndexes.front());
         for (BKTreeNode* removed : diff.removedNodes)
             detachSubtree(removed);
@@ -534,7 +590,7 @@ void BKTreeController::applyChildrenChange(BKTreeNode* node, const std::vector<K
             o->treeControllerNodeWillReorderChildNodes(this, node);
         if (!node->inTree_)
             return finish();
-        node->children_ = diff.updatedOrder;
+        setChildren(std::vector<BKTreeNode*>(diff.updatedOrder));
         node->reindexChildren();
         if (auto* o = observer())
             o->treeControllerNodeDidReorderChildNodes(this, node, diff.originalOrder, diff.updatedOrder, diff.moves);
@@ -546,7 +602,7 @@ void BKTreeController::applyChildrenChange(BKTreeNode* node, const std::vector<K
             o->treeControllerChildNodesOfNode(this, node, KeyValueChangeKind::Insertion, diff.insertedIndexes, true);
         if (!node->inTree_)
             return finish();
-        node->children_ = newNodes;
+        setChildren(std::vector<BKTreeNode*>(newNodes));
         for (auto& child : made)
             attach(child.get());
         node->reindexChildrenFrom(diff.insertedIndexes.front());
@@ -555,10 +611,10 @@ void BKTreeController::applyChildrenChange(BKTreeNode* node, const std::vector<K
         if (!node->inTree_)
             return finish();
     }
-    node->childObjects_ = objects;
+    node->childObjects_ = std::move(objects);
     finish();
     if (auto* o = observer())
-        o->treeControllerDidSetModelChildren(this, node, objects, newNodes, old);
+        o->treeControllerDidSetModelChildren(this, node, node->childObjects_, newNodes, old);
 }
 
 void BKTreeController::markNodeDirty(BKTreeNode* node)

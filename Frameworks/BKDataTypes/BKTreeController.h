@@ -448,10 +448,13 @@ private:
     // The same from the changed children alone; false when the level must be arranged whole.
     bool updateChangedChildren(BKTreeNode* node, const std::vector<platform::KeyValueObservable*>& changed);
     // Applies the change from the node's children to newNodes (`made`: the
-    // new ones, not yet in the tree), telling the observer each step.
-    void applyChildrenChange(BKTreeNode* node, const std::vector<platform::KeyValueObservable*>& objects,
-                             const std::vector<BKTreeNode*>& newNodes, std::vector<std::shared_ptr<BKTreeNode>>& made,
-                             const BKChildNodesDiff& diff);
+    // new ones, not yet in the tree), telling the observer each step. The
+    // lists are taken, not copied; the diff's kept orders are read only for
+    // the steps that need them (with no moves, originalOrder only when rows
+    // both go and come: else the list after the removals is newNodes).
+    void applyChildrenChange(BKTreeNode* node, std::vector<platform::KeyValueObservable*> objects,
+                             std::vector<BKTreeNode*> newNodes, std::vector<std::shared_ptr<BKTreeNode>>& made,
+                             BKChildNodesDiff diff);
     BKTreeNode* existingChildOf(BKTreeNode* node, platform::KeyValueObservable* object) const;
     void markNodeDirty(BKTreeNode* node);
     // The child changed among the node's children (the whole level when it is already dirty as a whole).
