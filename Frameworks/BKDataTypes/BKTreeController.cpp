@@ -348,7 +348,7 @@ void BKTreeController::updateChildren(BKTreeNode* node, std::vector<BKTreeNode*>
 
     // The kept children still have their old indexes; the new ones are not in the tree yet.
     const BKChildNodesDiff diff = BKChildNodesDiff::between(node->children_, newNodes, [node](const BKTreeNode* child) {
-        return child->inTree_ && child->parent_ == node ? child->index_ : qsizetype(-1);
+        return child->inTree_ && child->parent_ == node ? child->indexInParent() : qsizetype(-1);
     });
     if (!diff.isEmpty())
         applyChildrenChange(node, std::move(objects), std::move(newNodes), made, std::move(diff));
@@ -377,7 +377,7 @@ bool BKTreeController::updateChangedChildren(BKTreeNode* node, const std::vector
         if (existing && existing->kind_ != BKTreeNodeKind::Model)
             return false;
         if (existing)
-            leaving.push_back(existing->index_);
+            leaving.push_back(existing->indexInParent());
         if (isModelChildOfNode(object, node)
             && (node->transient_.contains(object) || editingObjects_.contains(object) || shouldShowChildObject(object, node)))
             arriving.push_back(object);
@@ -445,11 +445,11 @@ bool BKTreeController::updateChangedChildren(BKTreeNode* node, const std::vector
         if (child) {
             kept.insert(child);
             // Its slot among the staying children before: its index less the leaving ones before it.
-            const qsizetype oldSlot =
-                child->index_ - qsizetype(std::lower_bound(leaving.begin(), leaving.end(), child->index_) - leaving.begin());
-            if (oldSlot != low || child->index_ < lastKeptIndex)
+            const qsizetype index = child->indexInParent();
+            const qsizetype oldSlot = index - qsizetype(std::lower_bound(leaving.begin(), leaving.end(), index) - leaving.begin());
+            if (oldSlot != low || index < lastKeptIndex)
                 keptInPlace = false;
-            lastKeptIndex = child->index_;
+            lastKeptIndex = index;
         } else {
             ++newCount;
         }
@@ -502,7 +502,7 @@ bool BKTreeController::updateChangedChildren(BKTreeNode* node, const std::vector
     if (!keptInPlace) {
         // A kept row that changed moved: the whole diff finds the fewest moves.
         diff = BKChildNodesDiff::between(old, newNodes, [node](const BKTreeNode* child) {
-            return child->inTree_ && child->parent_ == node ? child->index_ : qsizetype(-1);
+            return child->inTree_ && child->parent_ == node ? child->indexInParent() : qsizetype(-1);
         });
     } else {
         // Only rows that went and rows that came: the others, and the kept
@@ -577,7 +577,7 @@ void BKTreeController::applyChildrenChange(BKTreeNode* node, std::vector<KeyValu
             setChildren(std::move(diff.originalOrder)); // no move hands it to the observer
         else
             setChildren(std::vector<BKTreeNode*>(diff.originalOrder));
-        node->reindexChildrenFrom(diff.removedIndexes.front());
+        node->markChildIndexesStaleFrom(diff.removedIndexes.front());
         for (BKTreeNode* removed : diff.removedNodes)
             detachSubtree(removed);
         if (auto* o = observer())
@@ -605,7 +605,9 @@ void BKTreeController::applyChildrenChange(BKTreeNode* node, std::vector<KeyValu
         setChildren(std::vector<BKTreeNode*>(newNodes));
         for (auto& child : made)
             attach(child.get());
-        node->reindexChildrenFrom(diff.insertedIndexes.front());
+        node->markChildIndexesStaleFrom(diff.insertedIndexes.front());
+        for (size_t i = 0; i < diff.insertedNodes.size(); ++i)
+            node->setIndexAfterStaleMark(diff.insertedNodes[i], diff.insertedIndexes[i]);
         if (auto* o = observer())
             o->treeControllerChildNodesOfNode(this, node, KeyValueChangeKind::Insertion, diff.insertedIndexes, false);
         if (!node->inTree_)
@@ -690,7 +692,7 @@ void BKTreeController::processChanges()
         std::map<BKTreeNode*, std::vector<qsizetype>> reloads;
         for (BKTreeNode* node : replaced_)
             if (node->inTree_ && node->parent_)
-                reloads[node->parent_].push_back(node->index_);
+                reloads[node->parent_].push_back(node->indexInParent());
         replaced_.clear();
         std::vector<std::pair<std::shared_ptr<BKTreeNode>, std::vector<qsizetype>>> ordered;
         for (auto& [parent, indexes] : reloads) {

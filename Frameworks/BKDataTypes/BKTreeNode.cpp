@@ -71,8 +71,22 @@ std::vector<BKTreeNode*> BKTreeNode::childNodesIncludingHidden()
 
 void BKTreeNode::reindexChildrenFrom(qsizetype first)
 {
-    for (qsizetype i = std::max<qsizetype>(first, 0); i < qsizetype(children_.size()); ++i)
+    for (qsizetype i = std::max<qsizetype>(std::min(first, staleChildIndexesFrom_), 0); i < qsizetype(children_.size()); ++i)
         children_[i]->index_ = i;
+    staleChildIndexesFrom_ = std::numeric_limits<qsizetype>::max();
+}
+
+void BKTreeNode::markChildIndexesStaleFrom(qsizetype first)
+{
+    staleChildIndexesFrom_ = std::min(staleChildIndexesFrom_, std::max<qsizetype>(first, 0));
+    ++childIndexGeneration_;
+}
+
+void BKTreeNode::renumberStaleChildren() const
+{
+    for (qsizetype i = staleChildIndexesFrom_; i < qsizetype(children_.size()); ++i)
+        children_[i]->index_ = i;
+    staleChildIndexesFrom_ = std::numeric_limits<qsizetype>::max();
 }
 
 BKTreeNode* BKTreeNode::lastRevealedDescendant()
@@ -91,8 +105,8 @@ BKTreeNode* BKTreeNode::nextVisibleNode()
         return children_.front();
     for (const BKTreeNode* node = this; node->parent_; node = node->parent_) {
         const auto& siblings = node->parent_->children_;
-        if (node->index_ + 1 < qsizetype(siblings.size()))
-            return siblings[node->index_ + 1];
+        if (node->indexInParent() + 1 < qsizetype(siblings.size()))
+            return siblings[node->indexInParent() + 1];
     }
     return nullptr;
 }
@@ -101,8 +115,8 @@ BKTreeNode* BKTreeNode::previousVisibleNode()
 {
     if (!inTree_ || !parent_)
         return nullptr;
-    if (index_ > 0)
-        return parent_->children_[index_ - 1]->lastRevealedDescendant();
+    if (const qsizetype index = indexInParent(); index > 0)
+        return parent_->children_[index - 1]->lastRevealedDescendant();
     return parent_->isRootNode() ? nullptr : parent_;
 }
 
@@ -173,7 +187,7 @@ bool BKTreeNode::precedesInTreeOrder(const BKTreeNode* a, const BKTreeNode* b)
     }
     if (x->parent_ != y->parent_)
         return std::less<const BKTreeNode*>()(x, y); // not of one tree: any fixed order
-    return x->index_ < y->index_;
+    return x->indexInParent() < y->indexInParent();
 }
 
 int BKTreeNode::compareByDepthAndIndexAmongSiblings(const BKTreeNode* other) const

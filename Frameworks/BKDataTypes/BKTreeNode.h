@@ -28,6 +28,7 @@
 
 #include <QString>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -58,7 +59,12 @@ public:
     bool isRootNode() const { return kind_ == BKTreeNodeKind::Root; }
     bool inTree() const { return inTree_; }
     // Index among the parent's children; -1 outside the tree.
-    qsizetype indexInParent() const { return index_; }
+    qsizetype indexInParent() const
+    {
+        if (parent_ && index_ >= parent_->staleChildIndexesFrom_ && indexStamp_ != parent_->childIndexGeneration_)
+            parent_->renumberStaleChildren();
+        return index_;
+    }
     // Edges from the root: the root 0, top-level rows 1.
     int depth() const { return depth_; }
     // Indentation level of the row: top-level rows 0 (the root -1).
@@ -162,6 +168,16 @@ private:
     void reindexChildren() { reindexChildrenFrom(0); }
     // The children before `first` keep their indexes.
     void reindexChildrenFrom(qsizetype first);
+    // The children from `first` on may have moved: their indexes are renumbered
+    // when one of them is next asked (a change to one row of a long level
+    // touches no other row). A child given its index after this call keeps it.
+    void markChildIndexesStaleFrom(qsizetype first);
+    void setIndexAfterStaleMark(BKTreeNode* child, qsizetype index) const
+    {
+        child->index_ = index;
+        child->indexStamp_ = childIndexGeneration_;
+    }
+    void renumberStaleChildren() const;
     platform::KeyValueObservable* findTransitivelyRepresentedObject() const;
 
     BKTreeController* controller_;
@@ -175,7 +191,14 @@ private:
     mutable bool transitiveObjectKnown_ = false;
     BKTreeNodeKind kind_;
     int depth_;
-    qsizetype index_ = -1;
+    // Good below the parent's staleChildIndexesFrom_, or when set since its
+    // last mark (indexStamp_ is then its childIndexGeneration_): a change at
+    // an index moves no child before it, and no child from it on to before it.
+    mutable qsizetype index_ = -1;
+    quint64 indexStamp_ = 0;
+    // As a parent: where its children's indexes may be stale, and the mark's count.
+    mutable qsizetype staleChildIndexesFrom_ = std::numeric_limits<qsizetype>::max();
+    quint64 childIndexGeneration_ = 0;
     bool inTree_ = false;
     bool loaded_ = false;
     bool canHaveChildren_ = true; // as last asked, to see it change

@@ -2,7 +2,8 @@
 // change, that applying them to a copy of the old lists gives the new ones
 // (for random edits, with a fixed seed), the fewest moves in a wide level,
 // one report at the end of a queue, the observable root, and levels arranged
-// from the children a change names giving what whole arranging gives.
+// from the children a change names giving what whole arranging gives, with
+// every row's index true though no edit asked one.
 
 #include "BKTreeTestSupport.h"
 
@@ -548,4 +549,101 @@ TEST(BKChildNodesReport, ALevelArrangedFromItsNamedChildrenEqualsOneArrangedWhol
         model.valuesChanged = [&](const std::vector<KeyValueObservable*>& objects) { tree.noteObjectsChanged(objects); };
     }
     EXPECT_GT(outline.moveCount, 10);
+}
+
+// A wide level edited one named child at a time with nobody reading the rows'
+// indexes in between (no outline registered): rows come, go, show, hide and
+// now and then move, alone or queued, and every row still answers its place
+// among its siblings: the row just made, a row asked at random, every row at
+// times and at the end.
+TEST(BKChildNodesReport, EveryRowKnowsItsIndexAfterEditsThatAskedNone)
+{
+    std::mt19937 random(20261228);
+    const auto below = [&](size_t n) { return size_t(random() % n); };
+    Model model;
+    int counter = 0;
+    for (int i = 0; i < 60; ++i)
+        model.add(model.root, QStringLiteral("i%1").arg(++counter));
+    NamedChildrenTree tree(model);
+    tree.hideDone = true;
+    BKTreeNode* root = tree.rootNode();
+    ASSERT_EQ(root->countOfChildNodes(), 60);
+
+    const auto rowOf = [&](Item* item) -> BKTreeNode* {
+        for (BKTreeNode* node : root->childNodes())
+            if (node->representedObject() == item)
+                return node;
+        return nullptr;
+    };
+    const auto positionOf = [&](BKTreeNode* row) {
+        const auto& rows = root->childNodes();
+        return qsizetype(std::find(rows.begin(), rows.end(), row) - rows.begin());
+    };
+    const auto expectEveryIndex = [&] {
+        const auto& rows = root->childNodes();
+        for (qsizetype i = 0; i < qsizetype(rows.size()); ++i)
+            ASSERT_EQ(rows[size_t(i)]->indexInParent(), i) << qPrintable(nameOf(rows[size_t(i)]));
+    };
+    Item* made = nullptr;
+    const auto randomEdit = [&] {
+        std::vector<Item*>& children = model.root->children;
+        Item* item = children[below(children.size())];
+        switch (below(8)) {
+        case 0:
+        case 1:
+        case 2:
+            made = model.make(QStringLiteral("i%1").arg(++counter));
+            model.insert(model.root, made, qsizetype(below(children.size() + 1)));
+            tree.noteChildrenOfObjectChanged(model.root, {made});
+            break;
+        case 3:
+        case 4:
+            if (children.size() > 30) {
+                model.remove(item);
+                tree.noteChildrenOfObjectChanged(model.root, {item});
+            }
+            break;
+        case 5:
+        case 6:
+            model.setValue(item, [](Item* i) { i->done = !i->done; });
+            break;
+        case 7: // within the level: a kept row that moved
+            model.move(model.root, item, qsizetype(below(children.size())));
+            tree.noteChildrenOfObjectChanged(model.root, {item});
+            break;
+        }
+    };
+
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        made = nullptr;
+        const bool queued = below(4) == 0;
+        if (queued)
+            tree.startQueuingChanges();
+        for (size_t edits = queued ? 2 + below(3) : 1; edits > 0; --edits)
+            randomEdit();
+        if (queued)
+            tree.flushQueuedChanges();
+
+        std::vector<KeyValueObservable*> shown;
+        for (Item* item : model.root->children)
+            if (!item->done)
+                shown.push_back(item);
+        std::vector<KeyValueObservable*> rows;
+        for (BKTreeNode* node : root->childNodes())
+            rows.push_back(node->representedObject());
+        ASSERT_EQ(rows, shown);
+        if (made && !made->done) {
+            BKTreeNode* row = rowOf(made);
+            ASSERT_TRUE(row);
+            ASSERT_EQ(row->indexInParent(), positionOf(row));
+        }
+        if (below(3) == 0) {
+            const qsizetype at = qsizetype(below(root->childNodes().size()));
+            ASSERT_EQ(root->childNodeAtIndex(at)->indexInParent(), at);
+        }
+        if (step % 50 == 49)
+            expectEveryIndex();
+    }
+    expectEveryIndex();
 }
