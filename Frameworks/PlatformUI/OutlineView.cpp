@@ -306,7 +306,21 @@ struct OutlineView::Private {
     bool rowsStale = false;
     unsigned long long rowsGeneration = 0;
     RowOffsets offsets;
-    bool offsetsDirty = true;
+    // The offsets hold for the rows before this one; the rest is built again
+    // when next asked for (OffsetsClean: all hold).
+    static constexpr size_t OffsetsClean = size_t(-1);
+    size_t offsetsDirtyFrom = 0;
+    bool offsetsDirty() const { return offsetsDirtyFrom != OffsetsClean; }
+    void invalidateOffsetsFrom(size_t row) { offsetsDirtyFrom = std::min(offsetsDirtyFrom, row); }
+    // A row's height changed: in place while the offsets hold, else the
+    // rebuild starts no later than it.
+    void offsetsNoteHeight(size_t row, int height)
+    {
+        if (!offsetsDirty())
+            offsets.setHeight(int(row), height);
+        else
+            invalidateOffsetsFrom(row);
+    }
 
     std::unordered_set<Node*> pendingHeights;
     bool applyingHeights = false;
@@ -465,7 +479,7 @@ struct OutlineView::Private {
         for (size_t i = 0; i < rows.size(); ++i)
             rows[i]->row = int(i);
         renumberFrom = rows.size();
-        offsetsDirty = true;
+        invalidateOffsetsFrom(0);
         accessibilityDirty = true;
         needsLayout = true;
         // The delegate may ask about rows while it measures: they are in place.
@@ -484,8 +498,7 @@ struct OutlineView::Private {
         --unmeasuredCount;
         if (heights[i] != h) {
             heights[i] = h;
-            if (!offsetsDirty)
-                offsets.setHeight(int(i), h);
+            offsetsNoteHeight(i, h);
         }
     }
 
@@ -525,7 +538,7 @@ struct OutlineView::Private {
             return;
         ensureOffsets();
         measuring = true;
-        while (measuredEnd < rows.size() && !offsetsDirty && measuredEnd < size_t(offsets.size())
+        while (measuredEnd < rows.size() && !offsetsDirty() && measuredEnd < size_t(offsets.size())
                && offsets.offsetOfRow(int(measuredEnd)) < end) {
             if (!measured[measuredEnd])
                 measureRow(measuredEnd);
@@ -627,7 +640,7 @@ struct OutlineView::Private {
         if (measuredEnd >= at)
             measuredEnd = at;
         renumberFrom = std::min(renumberFrom, at);
-        offsetsDirty = true;
+        invalidateOffsetsFrom(at);
         accessibilityDirty = true;
         needsLayout = true;
         if (block.size() <= EagerMeasureLimit && !measuring) {
@@ -658,7 +671,7 @@ struct OutlineView::Private {
         else if (measuredEnd > at)
             measuredEnd = at;
         renumberFrom = std::min(renumberFrom, at);
-        offsetsDirty = true;
+        invalidateOffsetsFrom(at);
         accessibilityDirty = true;
         needsLayout = true;
     }
@@ -1057,9 +1070,9 @@ struct OutlineView::Private {
         ensureRows();
         if (!applyingHeights && !pendingHeights.empty() && q->updateNesting_ == 0)
             applyPendingHeights();
-        if (offsetsDirty) {
-            offsets.assign(heights);
-            offsetsDirty = false;
+        if (offsetsDirty()) {
+            offsets.assign(heights, int(std::min(offsetsDirtyFrom, heights.size())));
+            offsetsDirtyFrom = OffsetsClean;
         }
     }
 
@@ -1073,7 +1086,7 @@ struct OutlineView::Private {
         // The first row in view stays where it is when rows above it change
         // height (the row a selection left shrinking above the one it went to).
         QScrollBar* bar = q->verticalScrollBar();
-        const int anchor = !offsetsDirty && bar->value() > 0 && !rows.empty() ? offsets.rowAtOffset(bar->value()) : -1;
+        const int anchor = !offsetsDirty() && bar->value() > 0 && !rows.empty() ? offsets.rowAtOffset(bar->value()) : -1;
         std::int64_t shiftAbove = 0;
         bool changed = false;
         for (Node* node : pending) {
@@ -1086,8 +1099,7 @@ struct OutlineView::Private {
             if (anchor >= 0 && row < anchor)
                 shiftAbove += h - heights[size_t(row)];
             heights[size_t(row)] = h;
-            if (!offsetsDirty)
-                offsets.setHeight(row, h);
+            offsetsNoteHeight(size_t(row), h);
             changed = true;
         }
         applyingHeights = false;
@@ -1791,7 +1803,7 @@ void OutlineView::reloadData()
     d->renumberFrom = 0;
     d->rowsStale = false;
     ++d->rowsGeneration;
-    d->offsetsDirty = true;
+    d->invalidateOffsetsFrom(0);
     d->pendingHeights.clear();
     d->reconcileChildren(&d->root);
     d->showDescendantRows(&d->root);
@@ -2227,7 +2239,7 @@ void OutlineView::setRowHeight(double height)
     for (size_t i = 0; i < d_->rows.size(); ++i)
         if (!d_->measured[i])
             d_->heights[i] = d_->estimatedHeight();
-    d_->offsetsDirty = true;
+    d_->invalidateOffsetsFrom(0);
     d_->layoutRows();
 }
 

@@ -1,18 +1,33 @@
 #include "PlatformUI/OutlineViewLayout.h"
 
+#include <algorithm>
+
 namespace platform {
 
 using std::size_t;
 
-void RowOffsets::assign(const std::vector<int>& heights)
+void RowOffsets::assign(const std::vector<int>& heights, int from)
 {
-    heights_ = heights;
-    const size_t n = heights_.size();
-    tree_.assign(n + 1, 0);
-    total_ = 0;
-    // Linear build: each node adds itself to its parent once.
-    for (size_t i = 1; i <= n; ++i) {
-        tree_[i] += heights_[i - 1];
+    const size_t n = heights.size();
+    const size_t kept = std::min({size_t(std::max(from, 0)), n, heights_.size()});
+    heights_.resize(n);
+    std::copy(heights.begin() + long(kept), heights.end(), heights_.begin() + long(kept));
+    tree_.resize(n + 1);
+    // Node i sums the rows [i - lowbit(i), i): the nodes up to `kept` cover
+    // kept rows only and stay. The kept nodes a rebuilt one sums are those
+    // of the prefix sum of `kept`, whose parents all lie past it.
+    for (size_t i = kept + 1; i <= n; ++i)
+        tree_[i] = heights_[i - 1];
+    std::int64_t prefix = 0;
+    for (size_t i = kept; i > 0; i -= (i & (~i + 1))) {
+        prefix += tree_[i];
+        const size_t parent = i + (i & (~i + 1));
+        if (parent <= n)
+            tree_[parent] += tree_[i];
+    }
+    total_ = prefix;
+    // Linear build of the rest: each node adds itself to its parent once.
+    for (size_t i = kept + 1; i <= n; ++i) {
         total_ += heights_[i - 1];
         const size_t parent = i + (i & (~i + 1));
         if (parent <= n)

@@ -1,8 +1,8 @@
 #pragma once
 // Row offsets of an outline: a Fenwick tree over integral row heights.
 // "y of row" and "row at y" are O(log n); one row's height changes in
-// O(log n); rebuilding after rows were inserted or removed is O(n), done at
-// most once per layout.
+// O(log n); rebuilding after rows were inserted or removed is linear in the
+// rows from the first one that changed, done at most once per layout.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +12,10 @@ namespace platform {
 
 class RowOffsets {
 public:
-    // Replaces every height (heights must be at least 1).
-    void assign(const std::vector<int>& heights);
+    // Replaces every height (heights must be at least 1). The rows before
+    // `from` must have the heights they have now: only the rest of the index
+    // is built again, so a change near the end costs little at any size.
+    void assign(const std::vector<int>& heights, int from = 0);
     int size() const { return int(heights_.size()); }
     int heightOfRow(int row) const { return heights_[size_t(row)]; }
     void setHeight(int row, int height);
