@@ -533,10 +533,22 @@ QRect VLIOutlineView::frameOfOutlineCellAtRow(int row) const
 QRect VLIOutlineView::frameOfCellAtRow(int row) const
 {
     const QRect inherited = platform::OutlineView::frameOfCellAtRow(row);
-    const int boundsWidth = viewport()->width();
+    return cellFrameInRow(row, QRect(0, inherited.y(), viewport()->width(), inherited.height()));
+}
+
+int VLIOutlineView::widthOfCellAtRow(int row) const
+{
+    if (row < 0 || row >= numberOfRows())
+        return 0;
+    // Only x and width matter here; the height is the row's own, not asked.
+    return cellFrameInRow(row, QRect(0, 0, viewport()->width(), 1)).width();
+}
+
+QRect VLIOutlineView::cellFrameInRow(int row, const QRect& rowFrame) const
+{
     if (delegateAnswers(VLIOutlineViewDelegateTitleOffsetForItem) ||
         delegateAnswers(VLIOutlineViewDelegateIndentationForItem)) {
-        QRect frame(0, inherited.y(), boundsWidth, inherited.height());
+        QRect frame = rowFrame;
         if (delegateAnswers(VLIOutlineViewDelegateFrameOfCell))
             frame = outlineDelegate_->outlineViewFrameOfCellAtRow(const_cast<VLIOutlineView*>(this), row, frame);
         const int indent = int(std::lround(indentationForRow(row)));
@@ -544,7 +556,7 @@ QRect VLIOutlineView::frameOfCellAtRow(int row) const
         frame.setWidth(std::max(0, frame.width() - indent));
         return frame;
     }
-    return QRect(0, inherited.y(), boundsWidth, inherited.height());
+    return rowFrame;
 }
 
 // ---- disclosure images ----

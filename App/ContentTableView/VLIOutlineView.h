@@ -252,6 +252,7 @@ public:
     double dropIndicatorIndentationForItem(BKTreeNode* item, BKTreeNode* parent);
     QRect frameOfOutlineCellAtRow(int row) const override;
     QRect frameOfCellAtRow(int row) const override;
+    int widthOfCellAtRow(int row) const override;
 
     // ---- disclosure ----
     // Sets a row view's disclosure images from its row view (row -1: the row
@@ -388,6 +389,9 @@ private:
     void addFakeDisclosureButton(VLITableRowView* rowView);
     void removeFakeDisclosureButton(VLITableRowView* rowView);
     void placeDisclosureButton(VLITableRowView* rowView, int row);
+    // The cell's frame within `rowFrame` (the row's bounds): the delegate's
+    // margins and the row's indentation.
+    QRect cellFrameInRow(int row, const QRect& rowFrame) const;
     bool delegateAnswers(unsigned operation) const { return outlineDelegate_ && (delegateOperations_ & operation); }
     void resetIndentationCache() { indentationCache_.clear(); }
     void layoutOverlayViews();

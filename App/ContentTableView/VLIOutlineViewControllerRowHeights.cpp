@@ -113,10 +113,11 @@ VLIOutlineLayoutContext VLIOutlineViewController::layoutContextForCell(TableCell
     context.indentation = outlineView_->indentationForItem(item, nullptr);
     context.availableWidth = outlineView_->viewport()->width() - context.indentation;
     // A row is measured at the width its cell will have (the outline's frame
-    // of the cell, with its margins), so it wraps where the cell wraps.
+    // of the cell, with its margins), so it wraps where the cell wraps. Only
+    // the width is asked: the rows' offsets may be mid-change here.
     if (context.row >= 0)
-        if (const QRect frame = outlineView_->frameOfCellAtRow(int(context.row)); frame.width() > 0)
-            context.availableWidth = frame.width();
+        if (const int width = outlineView_->widthOfCellAtRow(int(context.row)); width > 0)
+            context.availableWidth = width;
     return context;
 }
 

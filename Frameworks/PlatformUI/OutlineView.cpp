@@ -2315,6 +2315,14 @@ QRect OutlineView::frameOfCellAtRow(int row) const
     return QRect(x, 0, std::max(0, rowRect.width() - x), rowRect.height());
 }
 
+int OutlineView::widthOfCellAtRow(int row) const
+{
+    if (row < 0 || row >= numberOfRows())
+        return 0;
+    const int x = int(std::lround(indentationPerLevel_ * (levelForRow(row) + 1)));
+    return std::max(0, viewport()->width() - x);
+}
+
 QRect OutlineView::frameOfOutlineCellAtRow(int row) const
 {
     const QRect rowRect = rectOfRow(row);

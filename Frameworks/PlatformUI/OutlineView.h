@@ -403,6 +403,9 @@ public:
     // indentation before it.
     virtual QRect frameOfCellAtRow(int row) const;
     virtual QRect frameOfOutlineCellAtRow(int row) const;
+    // The width of frameOfCellAtRow without laying out any row: what a row is
+    // measured at, asked while rows are going in and out (0: no such row).
+    virtual int widthOfCellAtRow(int row) const;
 
     // Views.
     // A view from the reuse queue of `identifier`, else none (the caller makes
