@@ -310,8 +310,16 @@ struct OutlineView::Private {
     // when next asked for (OffsetsClean: all hold).
     static constexpr size_t OffsetsClean = size_t(-1);
     size_t offsetsDirtyFrom = 0;
+    // And this many rows at the end are the same rows with the same heights
+    // (shifted, when rows went in or out before them).
+    size_t offsetsKeptTail = 0;
     bool offsetsDirty() const { return offsetsDirtyFrom != OffsetsClean; }
-    void invalidateOffsetsFrom(size_t row) { offsetsDirtyFrom = std::min(offsetsDirtyFrom, row); }
+    void invalidateOffsetsFrom(size_t row) { invalidateOffsets(row, 0); }
+    void invalidateOffsets(size_t row, size_t keptTail)
+    {
+        offsetsKeptTail = offsetsDirty() ? std::min(offsetsKeptTail, keptTail) : keptTail;
+        offsetsDirtyFrom = std::min(offsetsDirtyFrom, row);
+    }
     // A row's height changed: in place while the offsets hold, else the
     // rebuild starts no later than it.
     void offsetsNoteHeight(size_t row, int height)
@@ -319,7 +327,7 @@ struct OutlineView::Private {
         if (!offsetsDirty())
             offsets.setHeight(int(row), height);
         else
-            invalidateOffsetsFrom(row);
+            invalidateOffsets(row, heights.size() - row - 1);
     }
 
     std::unordered_set<Node*> pendingHeights;
@@ -633,6 +641,7 @@ struct OutlineView::Private {
         // The rows go in first and are measured in place: a delegate that
         // asks for a row while it measures finds it near, instead of
         // numbering every row after it in search of one that is not there.
+        const size_t after = rows.size() - at;
         rows.insert(rows.begin() + long(at), block.begin(), block.end());
         heights.insert(heights.begin() + long(at), block.size(), estimatedHeight());
         measured.insert(measured.begin() + long(at), block.size(), 0);
@@ -640,7 +649,7 @@ struct OutlineView::Private {
         if (measuredEnd >= at)
             measuredEnd = at;
         renumberFrom = std::min(renumberFrom, at);
-        invalidateOffsetsFrom(at);
+        invalidateOffsets(at, after);
         accessibilityDirty = true;
         needsLayout = true;
         if (block.size() <= EagerMeasureLimit && !measuring) {
@@ -660,6 +669,7 @@ struct OutlineView::Private {
             return;
         assert(!rowsStale);
         ++rowsGeneration;
+        const size_t after = rows.size() - at - count;
         rows.erase(rows.begin() + long(at), rows.begin() + long(at + count));
         heights.erase(heights.begin() + long(at), heights.begin() + long(at + count));
         for (size_t i = at; i < at + count; ++i)
@@ -671,7 +681,7 @@ struct OutlineView::Private {
         else if (measuredEnd > at)
             measuredEnd = at;
         renumberFrom = std::min(renumberFrom, at);
-        invalidateOffsetsFrom(at);
+        invalidateOffsets(at, after);
         accessibilityDirty = true;
         needsLayout = true;
     }
@@ -1071,7 +1081,17 @@ struct OutlineView::Private {
         if (!applyingHeights && !pendingHeights.empty() && q->updateNesting_ == 0)
             applyPendingHeights();
         if (offsetsDirty()) {
-            offsets.assign(heights, int(std::min(offsetsDirtyFrom, heights.size())));
+            const size_t n = heights.size();
+            const size_t from = std::min(offsetsDirtyFrom, n);
+            const size_t end = n - std::min(offsetsKeptTail, n - from);
+            // Rows that moved within the same count (an indent, a move) only
+            // change heights in place; anything else rebuilds from `from`.
+            if (size_t(offsets.size()) == n && (end - from) * 32 < n) {
+                for (size_t i = from; i < end; ++i)
+                    offsets.setHeight(int(i), heights[i]);
+            } else {
+                offsets.assign(heights, int(from));
+            }
             offsetsDirtyFrom = OffsetsClean;
         }
     }

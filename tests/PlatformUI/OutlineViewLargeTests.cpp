@@ -347,3 +347,48 @@ TEST(OutlineViewLargeTest, RowsGenerationAndVisibleChildrenFollowTheRows)
     EXPECT_NE(s.outline.rowsGeneration(), generation);
     EXPECT_TRUE(names(a).isEmpty());
 }
+
+TEST(OutlineViewLargeTest, RowsMovedOrReplacedInABatchKeepEveryRowRectExact)
+{
+    // Moves and replacements that keep the row count change heights in place
+    // rather than rebuilding the offsets: every row after them must still sit
+    // where the heights above it put it.
+    QStringList names;
+    for (int i = 0; i < 600; ++i)
+        names << QStringLiteral("r%1").arg(i);
+    Shown s(names.join(QLatin1Char(' ')));
+    Item* root = s.tree.root.get();
+    for (int i = 0; i < 600; ++i)
+        root->children[size_t(i)]->height = 10 + (i % 7) * 3;
+    s.outline.reloadData();
+    s.outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.outline));
+    (void)s.outline.rectOfRow(599); // every row measured
+
+    auto expectExactRects = [&](const char* step) {
+        int y = 0;
+        for (int r = 0; r < s.outline.numberOfRows(); ++r) {
+            const int h = static_cast<Item*>(s.outline.itemAtRow(r))->height;
+            const QRect rect = s.outline.rectOfRow(r);
+            ASSERT_EQ(rect.top(), y) << step << " row " << r;
+            ASSERT_EQ(rect.height(), h) << step << " row " << r;
+            y += h;
+        }
+        EXPECT_EQ(s.outline.rowAtPoint(QPoint(1, y - 1)), s.outline.numberOfRows() - 1) << step;
+    };
+
+    s.outline.beginUpdates();
+    std::unique_ptr<Item> moved = s.tree.take(root, 5);
+    root->children.insert(root->children.begin() + 300, std::move(moved));
+    s.outline.moveItem(5, nullptr, 300, nullptr);
+    s.outline.endUpdates();
+    expectExactRects("move down");
+
+    s.outline.beginUpdates();
+    std::unique_ptr<Item> gone = s.tree.take(root, 100);
+    s.outline.removeItems({100}, nullptr);
+    s.tree.add(root, 100, QStringLiteral("tall"))->height = 57;
+    s.outline.insertItems({100}, nullptr);
+    s.outline.endUpdates();
+    expectExactRects("replace");
+}
