@@ -149,16 +149,16 @@ QColor PaletteConditionalDisplayColors::platformColorWithConditionalDisplayStyle
 
 QColor PaletteConditionalDisplayColors::sidebarBadgePlatformColorWithDateStatus(unsigned dateStatus, bool highlight) const
 {
+    // As the themes have it: the highlight is the badge, the rest its number.
     const QPalette palette = applicationPalette();
-    if (highlight)
-        return palette.color(QPalette::Active, QPalette::HighlightedText);
     switch (dateStatus) {
     case VLIConditionalDisplayDateStatusOverdue:
-        return overdueColor;
+        return highlight ? overdueColor : QColor(Qt::white);
     case VLIConditionalDisplayDateStatusDueSoon:
-        return dueSoonColor;
+        return highlight ? dueSoonColor : QColor(Qt::white);
     default:
-        return palette.color(QPalette::Active, QPalette::PlaceholderText);
+        return highlight ? withAlpha(palette.color(QPalette::Active, QPalette::Text), 0.08)
+                         : palette.color(QPalette::Active, QPalette::PlaceholderText);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
 #include <cmath>
 #include <limits>
 
@@ -563,6 +564,8 @@ void VLITextField::paintEvent(QPaintEvent* event)
         path.addRoundedRect(highlightRectForBoundsRect(QRectF(rect())), radius, radius);
         painter.fillPath(path, highlightColor_);
     }
+    if (paintElidedText())
+        return;
     QLineEdit::paintEvent(event);
     const QList<QPair<int, int>> misspelled = misspelledRanges();
     if (misspelled.isEmpty())
@@ -588,6 +591,56 @@ void VLITextField::paintEvent(QPaintEvent* event)
             wave.lineTo(x, baseline + (up ? -1.5 : 0));
         painter.drawPath(wave);
     }
+}
+
+bool VLITextField::paintElidedText()
+{
+    // A line edit scrolls a text wider than itself to its caret, which after
+    // setText is at the end, so a long title would show only its last words.
+    // Outside editing the text reads from its start and ends in an ellipsis.
+    const QString string = text();
+    if (hasFocus() || string.isEmpty() || echoMode() != QLineEdit::Normal)
+        return false;
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    // Where the line edit puts its line of text: 2 points in from the sides,
+    // 1 from the top or bottom, or centred as it rounds it; the line is laid
+    // out as the line edit lays out its own, so the text does not move when
+    // editing begins.
+    constexpr int HorizontalMargin = 2;
+    constexpr int VerticalMargin = 1;
+    const QFontMetrics metrics(font());
+    const int lineWidth = contents.width() - 2 * HorizontalMargin;
+    if (lineWidth <= 0 || metrics.horizontalAdvance(string) <= lineWidth)
+        return false;
+    const int lineHeight = std::max(metrics.boundingRect(string).height(), metrics.height());
+    int top = contents.y() + (contents.height() - lineHeight + 1) / 2;
+    const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
+    if (vertical == Qt::AlignTop)
+        top = contents.y() + VerticalMargin;
+    else if (vertical == Qt::AlignBottom)
+        top = contents.y() + contents.height() - lineHeight - VerticalMargin;
+    const QString elided = metrics.elidedText(string, Qt::ElideRight, lineWidth);
+    QTextLayout layout(elided, font());
+    QTextOption option;
+    option.setTextDirection(layoutDirection());
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return false;
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const double x = rightToLeft ? contents.x() + HorizontalMargin + lineWidth - line.naturalTextWidth()
+                                 : contents.x() + HorizontalMargin;
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.setClipRect(contents);
+    layout.draw(&painter, QPointF(x, top - (qRound(line.ascent()) - metrics.ascent())));
+    return true;
 }
 
 void VLITextField::enterEvent(QEnterEvent* event)

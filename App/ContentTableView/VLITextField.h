@@ -185,6 +185,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Draws a text too wide for the field elided at its end; false when the
+    // field paints itself (editing, or the text fits).
+    bool paintElidedText();
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

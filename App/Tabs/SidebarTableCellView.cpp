@@ -180,6 +180,11 @@ VLITextField* SidebarTableCellView::makeCounterField(unsigned dateStatus)
     field->setReadOnly(true);
     field->setFocusPolicy(Qt::NoFocus);
     field->setDrawsHighlight(true);
+    // The badge is the field's highlight; the style's base would cover it.
+    field->setAutoFillBackground(false);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(palette);
     field->setConditionalDisplayStyle(0);
     field->setConditionalDisplayDateStatus(dateStatus);
     field->setConditionalDisplayStatusColorProvider(VLITextFieldConditionalPropertiesColorProvider::sidebarColorProvider());

@@ -1107,6 +1107,17 @@ struct OutlineView::Private {
         // height (the row a selection left shrinking above the one it went to).
         QScrollBar* bar = q->verticalScrollBar();
         const int anchor = !offsetsDirty() && bar->value() > 0 && !rows.empty() ? offsets.rowAtOffset(bar->value()) : -1;
+        // A selected row in full view that grows (a fluid row showing what
+        // it can edit) stays in full view: the key that went to the last
+        // row must not leave half of it below the edge.
+        Node* keptInView = nullptr;
+        if (!offsetsDirty() && lead && lead->selected && pending.count(lead)) {
+            const int row = rowOf(lead);
+            const QRect rect = row >= 0 ? q->rectOfRow(row) : QRect();
+            const QRect visible = q->visibleRect();
+            if (rect.isValid() && rect.top() >= visible.top() && rect.bottom() <= visible.bottom())
+                keptInView = lead;
+        }
         std::int64_t shiftAbove = 0;
         bool changed = false;
         for (Node* node : pending) {
@@ -1126,6 +1137,11 @@ struct OutlineView::Private {
         if (shiftAbove != 0 && !animation) {
             updateScrollRange();
             bar->setValue(int(std::clamp<std::int64_t>(bar->value() + shiftAbove, 0, bar->maximum())));
+        }
+        if (keptInView && changed && !animation) {
+            const int row = rowOf(keptInView);
+            if (row >= 0)
+                q->scrollRowToVisible(row);
         }
         if (changed)
             needsLayout = true;

@@ -202,6 +202,35 @@ TEST(OutlineViewTest, RowsAboveTheViewChangingHeightLeaveTheRowsInViewWhereTheyA
     expectViewsMatchRows(f.outline);
 }
 
+TEST(OutlineViewTest, ASelectedRowInFullViewThatGrowsStaysInFullView)
+{
+    Fixture f(flatNames(60));
+    installDisplayHook();
+    f.outline.setFocus();
+    QTest::keyClick(&f.outline, Qt::Key_End);
+    f.outline.viewport()->repaint();
+    const int last = f.row("n59");
+    ASSERT_EQ(f.outline.selectedRow(), last);
+    ASSERT_LE(f.outline.rectOfRow(last).bottom(), f.outline.visibleRect().bottom());
+
+    // The row the key went to grows as it shows more of itself when selected.
+    f.item("n59")->height = 60;
+    f.outline.noteHeightOfRowsWithIndexesChanged(IndexSet{last});
+    f.outline.viewport()->repaint();
+    EXPECT_EQ(f.outline.rectOfRow(last).height(), 60);
+    EXPECT_LE(f.outline.rectOfRow(last).bottom(), f.outline.visibleRect().bottom()) << "all of it in view";
+
+    // A row that is not selected may grow past the edge: the view stays put.
+    QTest::keyClick(&f.outline, Qt::Key_Up);
+    f.outline.viewport()->repaint();
+    const int before = f.outline.verticalScrollBar()->value();
+    f.item("n59")->height = 90;
+    f.outline.noteHeightOfRowsWithIndexesChanged(IndexSet{last});
+    f.outline.viewport()->repaint();
+    EXPECT_EQ(f.outline.verticalScrollBar()->value(), before);
+    expectViewsMatchRows(f.outline);
+}
+
 TEST(OutlineViewTest, HeightsNotedDuringABatchApplyWhenItEnds)
 {
     Fixture f(QStringLiteral("a b c"));

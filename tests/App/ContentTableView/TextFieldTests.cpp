@@ -196,6 +196,32 @@ TEST_F(TextFieldTest, AHighlightAtTextSizeHugsTheText)
     EXPECT_NEAR(field_->highlightRectForBoundsRect(bounds).width(), 200, 1);
 }
 
+TEST_F(TextFieldTest, ATextTooWideForTheFieldReadsFromItsStartWithAnEllipsis)
+{
+    // Frameless, as in rows: the line of text is the field less 2 points a side.
+    const QString title = QStringLiteral("Collect the sales figures from the regional offices");
+    field_->setFrame(false);
+    field_->setFixedSize(140, 22);
+    field_->setStringValue(title);
+    auto* fitting = new VLITextField;
+    window_->layout()->addWidget(fitting);
+    fitting->setFrame(false);
+    fitting->setFixedSize(field_->size());
+    const QString elided = QFontMetrics(field_->font()).elidedText(title, Qt::ElideRight, field_->width() - 4);
+    ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
+    fitting->setStringValue(elided);
+    fitting->setCursorPosition(0);
+    QApplication::processEvents();
+
+    EXPECT_EQ(field_->grab().toImage(), fitting->grab().toImage()) << "the start of the title, then an ellipsis";
+    EXPECT_EQ(str(field_->text()), str(title)) << "the text itself stays whole";
+
+    // Editing shows the text itself, scrolled to the caret.
+    field_->setFocus();
+    QApplication::processEvents();
+    EXPECT_NE(field_->grab().toImage(), fitting->grab().toImage());
+}
+
 TEST(InteriorDrawingTextFieldTest, NestedSetUpsBalanceTheCount)
 {
     VLIInteriorDrawingTextField field;

@@ -145,6 +145,12 @@ TEST_F(SidebarCellTest, CountersHideAtZeroAndWithThePreferenceOff)
     EXPECT_LT(cell->titleField()->width(), titleWidthWithoutCounters) << "the counter takes room from the title";
     EXPECT_GE(cell->overdueCountTextField()->width(), cell->overdueCountTextField()->sizeHint().width()) << "no clipping";
     EXPECT_LE(cell->overdueCountTextField()->geometry().right(), cell->width() - 8);
+    // The number on its badge: the overdue colour fills the field around the text.
+    const QImage badge = cell->overdueCountTextField()->grab().toImage();
+    const QColor overdue = cell->overdueCountTextField()->highlightColor();
+    ASSERT_TRUE(overdue.isValid());
+    EXPECT_EQ(badge.pixelColor(badge.width() / 2, 1).name(), overdue.name()) << "above the number";
+    EXPECT_EQ(badge.pixelColor(badge.width() / 2, badge.height() - 2).name(), overdue.name()) << "below the number";
 
     VLPreference::preferenceForKey(SidebarCountersPreferenceKey)->setBoolValue(false);
     cell->updateNumberOfOverdueTasks(12);
