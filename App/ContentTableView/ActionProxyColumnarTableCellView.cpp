@@ -797,12 +797,12 @@ void ActionProxyColumnarTableCellView::layoutColumnarRow()
     // An open note takes the bottom of the row, under the title and the columns.
     const double noteContent = inlineNote() && inlineNote()->noteTextView() ? inlineNote()->heightOfContent() : 0;
     const int note = noteContent > 0 ? int(std::ceil(noteContent)) + int(std::lround(verticalSpaceAboveNote())) + int(bottomPadding()) : 0;
-    const int titleH = std::max(0, int(height() - titleTop) - note);
+    const int titleH = std::max(0, int(height() - titleTop) - note - int(std::lround(groupSpacingBelowContent())));
     layoutTitle(QRect(int(titleX), int(titleTop), int(titleW), titleH));
     const double columnsX = titleX + titleW + space;
     const double columnsTop = verticalSpaceAboveColumns();
     columnsView_->setGeometry(int(columnsX), int(columnsTop), std::max(0, int(width() - TrailingColumnsMargin - columnsX)),
-                              std::max(0, int(height() - columnsTop) - note));
+                              std::max(0, int(height() - columnsTop) - note - int(std::lround(groupSpacingBelowContent()))));
     columnsView_->layoutColumns();
     layoutNoteHost(int(titleTop) + titleH);
     updateTabLoop();

@@ -938,7 +938,8 @@ void ActionProxyFluidTableCellView::layoutRow()
     const int spacing = metadata > 0 ? int(std::lround(verticalSpaceBetweenTitleAndMetadataRow())) : 0;
     const double noteContent = inlineNote() && inlineNote()->noteTextView() ? inlineNote()->heightOfContent() : 0;
     const int note = noteContent > 0 ? int(std::ceil(noteContent)) + int(std::lround(verticalSpaceAboveNote())) : 0;
-    const int titleHeight = std::max(titleLine, height() - top - metadata - spacing - note - int(bottomPadding()));
+    const int below = int(bottomPadding()) + int(std::lround(groupSpacingBelowContent()));
+    const int titleHeight = std::max(titleLine, height() - top - metadata - spacing - note - below);
     statusCircle()->setGeometry(CircleLeft, top + (titleLine - CircleSide) / 2, CircleSide, CircleSide);
     const int buttonsLeft = width() - buttonsWidth();
     layoutTitle(QRect(x, top, std::max(0, buttonsLeft - x), titleHeight));

@@ -358,7 +358,8 @@ void VLIActionProxyCellView::resizeEvent(QResizeEvent* event)
     // The title takes what the metadata line leaves it, at least one line.
     const bool hasLine = !metadataLine_->isHidden();
     const int lineHeight = hasLine ? int(metadataLineHeight()) : 0;
-    const int titleHeight = std::max(titleLineHeight, height() - lineHeight - (hasLine ? MetadataBottom : 0));
+    const int titleHeight = std::max(titleLineHeight, height() - lineHeight - (hasLine ? MetadataBottom : 0)
+                                                          - int(std::lround(groupSpacingBelowContent())));
     status_->setGeometry(CircleLeft, (titleLineHeight - CircleSide) / 2, CircleSide, CircleSide);
     layoutTitle(QRect(titleX, 0, width() - titleX, titleHeight));
     metadataLine_->setGeometry(titleX + 2, titleHeight, std::max(0, width() - titleX - 6), lineHeight);

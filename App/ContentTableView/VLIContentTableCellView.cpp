@@ -1,6 +1,8 @@
 #include "App/ContentTableView/VLIContentTableCellView.h"
 
+#include "App/ContentTableView/VLIContentTableRowView.h"
 #include "App/Theme/VLIFontRegistry.h"
+#include "App/Theme/VLILayoutConstraintConstants.h"
 #include "BKDataTypes/BKTreeNode.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UndoManager.h"
@@ -245,6 +247,18 @@ void VLIContentTableCellView::resizeEvent(QResizeEvent* event)
 void VLIContentTableCellView::layoutTitle(const QRect& area)
 {
     title_->setGeometry(area.adjusted(TitleLeft, 0, -TitleRight, 0));
+}
+
+double VLIContentTableCellView::extraPaddingBelowGroup() const
+{
+    const VLILayoutConstraintConstants* c = VLILayoutConstraintConstants::layoutConstraintsForPreferredContentBaseFontSize();
+    return c ? c->extraPaddingBelowGroup() : 6;
+}
+
+double VLIContentTableCellView::groupSpacingBelowContent() const
+{
+    const auto* row = qobject_cast<const VLIContentTableRowView*>(parentWidget());
+    return row && row->needsGroupBottomSpacing() ? extraPaddingBelowGroup() : 0;
 }
 
 // ---- height ----

@@ -88,7 +88,10 @@ public:
     // Space the title keeps from the cell's left and right edges together.
     virtual double titleInsetForCellWidth(double cellWidth, double relativeIndent) const;
     virtual double bottomPadding() const { return 0; }
-    virtual double extraPaddingBelowGroup() const { return 6; }
+    virtual double extraPaddingBelowGroup() const;
+    // The group spacing the cell's row adds below it (its last row of a
+    // group), which the layouts leave empty under the row's content.
+    double groupSpacingBelowContent() const;
     // Rows whose metadata line or note add height (none in the base).
     virtual double heightOfMetadataForObject(platform::KeyValueObservable*, const VLIOutlineLayoutContext&) { return 0; }
 

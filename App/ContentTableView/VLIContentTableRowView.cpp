@@ -6,7 +6,9 @@
 #include "App/Theme/VLILayoutConstraintConstants.h"
 #include "VellocUI/VLUIColor.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -86,6 +88,11 @@ void VLIContentTableRowView::setNeedsGroupBottomSpacing(bool needs)
     if (needs == needsGroupBottomSpacing_)
         return;
     needsGroupBottomSpacing_ = needs;
+    // The cell leaves the spacing empty below its content: lay it out again.
+    if (QWidget* cell = cellView()) {
+        QResizeEvent resize(cell->size(), cell->size());
+        QCoreApplication::sendEvent(cell, &resize);
+    }
     update();
 }
 

@@ -8,6 +8,7 @@
 #include "App/ContentTableView/ReactiveValues/ReactiveObjectCoalescer.h"
 #include "App/ContentTableView/TagCollectionView.h"
 #include "App/ContentTableView/TagView.h"
+#include "App/ContentTableView/VLIContentTableRowView.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "VellocModel/Objects/VLMKeys.h"
 
@@ -169,6 +170,27 @@ TEST_F(FluidCellTest, ButtonsAndItemsStayOnTheRowsBackground)
         ASSERT_TRUE(items && items->isVisible());
         EXPECT_LE(inRow(items).right(), background.right());
     }
+}
+
+TEST_F(FluidCellTest, TheLastRowOfAGroupKeepsItsSpacingBelowItsContent)
+{
+    collateByFolder(false);
+    expandAll();
+    select({});
+    settleRows();
+    // Two rows of one tag each, one of them the last of its project.
+    ActionFluidTableCellView* inside = cellOf(groceries);
+    ActionFluidTableCellView* last = cellOf(plumber);
+    ASSERT_TRUE(inside && last);
+    auto* lastRow = qobject_cast<VLIContentTableRowView*>(last->parentWidget());
+    auto* insideRow = qobject_cast<VLIContentTableRowView*>(inside->parentWidget());
+    ASSERT_TRUE(lastRow && insideRow);
+    ASSERT_TRUE(lastRow->needsGroupBottomSpacing());
+    ASSERT_FALSE(insideRow->needsGroupBottomSpacing());
+    EXPECT_GT(last->height(), inside->height()) << "the spacing is part of the row";
+    EXPECT_EQ(last->titleField()->geometry().top(), inside->titleField()->geometry().top());
+    EXPECT_EQ(last->titleField()->height(), inside->titleField()->height()) << "the title does not take the spacing";
+    EXPECT_EQ(last->metadataFluidLayoutView()->geometry().top(), inside->metadataFluidLayoutView()->geometry().top());
 }
 
 TEST_F(FluidCellTest, RowGrowsAndShrinksWithItsItems)
