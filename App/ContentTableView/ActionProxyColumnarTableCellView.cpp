@@ -792,13 +792,15 @@ void ActionProxyColumnarTableCellView::layoutColumnarRow()
     if (!widths.isEmpty())
         titleWidth_ = std::max(0.0, std::floor(widths.first().toDouble()));
     const double titleX = TitleLeadingMargin + circleLeft + circle + CircleToTitle;
-    statusCircle()->setGeometry(int(TitleLeadingMargin + circleLeft), int(circleTop), int(circle), int(circle));
     const double titleW = widths.isEmpty() ? std::max(0.0, width() - titleX - TrailingColumnsMargin) : titleWidth_;
     // An open note takes the bottom of the row, under the title and the columns.
     const double noteContent = inlineNote() && inlineNote()->noteTextView() ? inlineNote()->heightOfContent() : 0;
     const int note = noteContent > 0 ? int(std::ceil(noteContent)) + int(std::lround(verticalSpaceAboveNote())) + int(bottomPadding()) : 0;
     const int titleH = std::max(0, int(height() - titleTop) - note - int(std::lround(groupSpacingBelowContent())));
     layoutTitle(QRect(int(titleX), int(titleTop), int(titleW), titleH));
+    // The circle beside the title's line, which the title field centres in its area.
+    const double circleY = titleH >= circle ? titleTop + std::floor((titleH - circle) / 2) : circleTop;
+    statusCircle()->setGeometry(int(TitleLeadingMargin + circleLeft), int(circleY), int(circle), int(circle));
     const double columnsX = titleX + titleW + space;
     const double columnsTop = verticalSpaceAboveColumns();
     columnsView_->setGeometry(int(columnsX), int(columnsTop), std::max(0, int(width() - TrailingColumnsMargin - columnsX)),

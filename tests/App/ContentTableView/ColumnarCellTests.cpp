@@ -192,6 +192,20 @@ TEST_F(ColumnarCellTest, ColumnsAreElidedFromTheLeftAsTheWindowNarrows)
     EXPECT_LT(previous, int(all.size()) - 1) << "a narrow window keeps only the last columns";
 }
 
+TEST_F(ColumnarCellTest, TheStatusCircleSitsBesideTheTitlesLine)
+{
+    resizeWindow(1400);
+    for (TDOObject* object : std::initializer_list<TDOObject*>{email, draft}) {
+        ActionProxyColumnarTableCellView* cell = cellOf(object);
+        ASSERT_TRUE(cell) << rows();
+        // The title field centres its one line in its area.
+        const QRect title = cell->titleField()->geometry();
+        const QRect circle = cell->statusCircle()->geometry();
+        EXPECT_LE(std::abs(circle.center().y() - title.center().y()), 1)
+            << "circle " << circle.top() << "+" << circle.height() << ", title " << title.top() << "+" << title.height();
+    }
+}
+
 TEST_F(ColumnarCellTest, EmptyColumnsFollowThePlaceholderPreferenceInEveryRow)
 {
     resizeWindow(1600);
