@@ -11,12 +11,16 @@
 //   and the visible rows laid out again and painted.
 // - TypeInInlineNote: one key typed into the open note of the first action
 //   (three paragraphs to begin with), the layouts it asks for done, until the
-//   frame that shows it is painted. What was typed is taken out again every
+//   shown window has painted the frame that shows it: its posted update
+//   request, on which only the dirty region is painted into the backing
+//   store (BenchWindowFrame.h); a frame that did not paint the note where the
+//   key went fails the benchmark. What was typed is taken out again every
 //   60 keys (untimed), so the note's length, and with it the figure, does not
 //   follow the number of iterations. Counters: key_ms (the key and its
-//   layouts, without the paint) and idle_frame_ms (the same grab() with
-//   nothing changed: it paints the whole outline, which a window's own frame
-//   would not, so every figure carries this much of it).
+//   layouts, without the paint), painted_share (the share of the outline the
+//   frame painted) and grab_ms (a grab() of the whole outline with nothing
+//   changed, which this figure included until it timed the window's own
+//   frame).
 // Every benchmark reports "views", the row views alive. Animations are off.
 #include "App/ContentControllers/VLIContentOutlineViewController.h"
 #include "App/ContentTableView/VLIOutlineView.h"
@@ -30,6 +34,7 @@
 
 #include "BenchApplication.h"
 #include "BenchDatabaseShape.h"
+#include "BenchWindowFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -239,18 +244,26 @@ void TypeInInlineNote(benchmark::State& state)
     at.movePosition(QTextCursor::EndOfBlock);
     note->setTextCursor(at);
     const int typingStart = at.position();
+    if (!showWindowForFrames(shown.window.get())) {
+        state.SkipWithError("the window was never exposed");
+        return;
+    }
     settle(d);
-    (void)shown.outline->grab();
+    paintWindowFrame(shown.window.get());
+    BenchPaintProbe probe(shown.outline);
     int typed = 0;
     qint64 keyNs = 0;
+    double share = 0;
+    bool allPainted = true;
     for (auto _ : state) {
         if (typed > 0 && typed % 60 == 0) {
             QTextCursor typedRun = note->textCursor();
             typedRun.setPosition(typingStart, QTextCursor::KeepAnchor);
             typedRun.removeSelectedText();
             settle(d);
-            (void)shown.outline->grab();
+            paintWindowFrame(shown.window.get());
         }
+        probe.reset();
         const bool space = ++typed % 6 == 0;
         QKeyEvent press(QEvent::KeyPress, space ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, space ? QStringLiteral(" ") : QStringLiteral("a"));
         QKeyEvent release(QEvent::KeyRelease, space ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, space ? QStringLiteral(" ") : QStringLiteral("a"));
@@ -262,19 +275,25 @@ void TypeInInlineNote(benchmark::State& state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         platform::RunLoop::performDisplayIfNeededBlocks();
         keyNs += clock.nsecsElapsed();
-        QPixmap frame = shown.outline->grab();
-        benchmark::DoNotOptimize(frame);
+        paintWindowFrame(shown.window.get());
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        // The line the key went into, where the cursor is now.
+        allPainted = allPainted && probe.covered(note->viewport(), note->cursorRect());
+        share += probe.paintedShare();
+        settle(d);
+        paintWindowFrame(shown.window.get());
+    }
+    if (!allPainted) {
+        state.SkipWithError("the window's frame after a key did not paint the note where it went");
+        return;
     }
     state.counters["key_ms"] = double(keyNs) / 1e6 / std::max(1, typed);
+    state.counters["painted_share"] = share / std::max(1, typed);
     settle(d);
-    QElapsedTimer idle;
-    idle.start();
-    for (int i = 0; i < 5; ++i) {
-        QPixmap frame = shown.outline->grab();
-        benchmark::DoNotOptimize(frame);
-    }
-    state.counters["idle_frame_ms"] = double(idle.nsecsElapsed()) / 1e6 / 5;
+    double grab = 0;
+    for (int i = 0; i < 5; ++i)
+        grab += probe.grabMs();
+    state.counters["grab_ms"] = grab / 5;
     state.counters["note_chars"] = note->toPlainText().size();
     state.counters["views"] = rowViews(*shown.outline);
 }

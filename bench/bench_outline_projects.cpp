@@ -14,8 +14,15 @@
 // - EditRenameInView / EditCompleteInView: one model edit of an action at the
 //   top of the view (a rename; completing it under the remaining filter and
 //   taking that back, alternately), processed as the next turn would, then the
-//   "before the next display" queue and the next painted frame that shows it.
-//   Counter row_update_us is the part after the model's processing.
+//   "before the next display" queue and the frame the shown window paints for
+//   it: its posted update request, on which only the dirty region is painted
+//   into the backing store (BenchWindowFrame.h). A frame that did not paint
+//   the changed row (the renamed title; the row at the completed action's
+//   place) fails the benchmark. Counters: row_update_us, the part after the
+//   model's processing, of which paint_us is the update request's painting; painted_share, the share of the outline the frame
+//   painted, and paint_events its paint events; grab_ms, a grab() of the
+//   whole outline right after the frame (nothing changed), which these
+//   figures included until they timed the window's own frame.
 // Every benchmark reports "views", the row views alive: it follows the window,
 // not the number of rows. Animations are off so that the frame measured shows
 // the edit's end state.
@@ -27,6 +34,7 @@
 
 #include "BenchApplication.h"
 #include "BenchDatabaseShape.h"
+#include "BenchWindowFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -204,11 +212,23 @@ void ScrollPageStep(benchmark::State& state)
     state.counters["views"] = maxViews;
 }
 
+// Shows the window for real frames and paints what is pending, untimed.
+bool readyForFrames(Shown& shown)
+{
+    if (!showWindowForFrames(shown.window.get()))
+        return false;
+    QCoreApplication::processEvents();
+    paintWindowFrame(shown.window.get());
+    return true;
+}
+
 // An edit of an action at the top of the view, timed from the change until
-// the painted frame shows it. `edit(flip)` changes it and `shows(flip)`
-// tells whether the outline shows the change.
-template <typename Edit, typename Shows>
-void editInView(benchmark::State& state, Shown& shown, Database& d, VLMTask* task, Edit edit, Shows shows)
+// the window has painted the frame that shows it. `edit(flip)` changes it,
+// `shows(flip)` tells whether the outline shows the change and
+// `changed(flip, row)` names the widget the frame must have painted (`row`
+// is the edited action's row before the edit).
+template <typename Edit, typename Shows, typename Changed>
+void editInView(benchmark::State& state, Shown& shown, Database& d, VLMTask* task, Edit edit, Shows shows, Changed changed)
 {
     VLMProjectsContentTreeController* tree = shown.controller->projectsTreeController();
     platform::OutlineView* outline = shown.outline;
@@ -219,35 +239,54 @@ void editInView(benchmark::State& state, Shown& shown, Database& d, VLMTask* tas
         return;
     }
     outline->scrollToPoint(QPoint(0, outline->rectOfRow(row - 3).top()));
-    (void)outline->grab();
-    double rowUpdate = 0;
+    if (!readyForFrames(shown)) {
+        state.SkipWithError("the window was never exposed");
+        return;
+    }
+    BenchPaintProbe probe(outline);
+    double rowUpdate = 0, grab = 0, share = 0;
+    qint64 paintNs = 0;
+    int paints = 0;
     bool flip = false;
-    bool allShown = true;
+    bool allShown = true, allPainted = true;
     for (auto _ : state) {
+        probe.reset();
         QElapsedTimer clock;
         clock.start();
         edit(flip);
         d.context->processPendingChanges();
         const qint64 processed = clock.nsecsElapsed();
-        platform::RunLoop::performDisplayIfNeededBlocks();
-        QPixmap frame = outline->grab();
-        benchmark::DoNotOptimize(frame);
+        paintWindowFrame(shown.window.get(), &paintNs);
         const qint64 painted = clock.nsecsElapsed();
         state.SetIterationTime(double(painted) / 1e9);
         rowUpdate += double(painted - processed) / 1e3;
         allShown = allShown && shows(flip);
+        allPainted = allPainted && probe.covered(changed(flip, row));
+        share += probe.paintedShare();
+        paints += probe.paints();
+        grab += probe.grabMs();
         flip = !flip;
         QCoreApplication::processEvents();
+        paintWindowFrame(shown.window.get());
     }
     if (flip)
         edit(flip);
     d.context->processPendingChanges();
-    platform::RunLoop::performDisplayIfNeededBlocks();
+    paintWindowFrame(shown.window.get());
     if (!allShown) {
         state.SkipWithError("the frame after the edit does not show it");
         return;
     }
-    state.counters["row_update_us"] = benchmark::Counter(rowUpdate, benchmark::Counter::kAvgIterations);
+    if (!allPainted) {
+        state.SkipWithError("the window's frame after the edit did not paint the changed row");
+        return;
+    }
+    using benchmark::Counter;
+    state.counters["row_update_us"] = Counter(rowUpdate, Counter::kAvgIterations);
+    state.counters["paint_us"] = Counter(double(paintNs) / 1e3, Counter::kAvgIterations);
+    state.counters["grab_ms"] = Counter(grab, Counter::kAvgIterations);
+    state.counters["painted_share"] = Counter(share, Counter::kAvgIterations);
+    state.counters["paint_events"] = Counter(paints, Counter::kAvgIterations);
     state.counters["views"] = rowViews(*outline);
 }
 
@@ -284,6 +323,10 @@ void EditRenameInView(benchmark::State& state)
                [&](bool flip) {
                    VLIPlainTitleTableCellView* cell = cellOf(shown, task);
                    return cell && cell->title() == (flip ? original : renamed);
+               },
+               [&](bool, int) -> const QWidget* {
+                   VLIPlainTitleTableCellView* cell = cellOf(shown, task);
+                   return cell ? cell->titleField() : nullptr;
                });
 }
 
@@ -307,6 +350,10 @@ void EditCompleteInView(benchmark::State& state)
                    // Completed: the row is gone under the remaining filter; back: it is shown again.
                    return flip ? shown.outline->numberOfRows() == rows && cellOf(shown, task)
                                : shown.outline->numberOfRows() == rows - 1 && !cellOf(shown, task);
+               },
+               [&](bool, int row) -> const QWidget* {
+                   // Its place shows its next sibling now, or the action again: the whole row changed.
+                   return shown.outline->rowViewAtRow(row, false);
                });
 }
 
@@ -319,14 +366,17 @@ BENCHMARK(EditCompleteInView)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime
 
 // ---- keys on the outline ----
 // KeyReturnAddsAction: Return on a selected action row in view, until the
-// painted frame shows the new row below it (the new row's title set to edit
+// window's frame shows the new row below it (the new row's title set to edit
 // before that frame). KeyIndentAction: Ctrl+] (the Indent menu item's key
 // equivalent) on a selected action, until the frame shows it under its
 // previous sibling. KeyTabToNextField: Tab in an action's title, one letter
 // typed, until the frame shows the rename written and the row's next field
-// editing. Each is undone, untimed, before the next press.
-// Counter command_us: the part until the key's command returned (the model
-// change and the tree hearing it); the rest is the row update and the paint.
+// editing. Each is undone, untimed, before the next press. The frame is the
+// window's own (see BenchWindowFrame.h), refused unless it painted the row
+// or field that changed.
+// Counters: command_us, the part until the key's command returned (the model
+// change and the tree hearing it; the rest is the row update and the
+// paint); grab_ms, a grab() of the whole outline after the frame.
 #include "PlatformUI/Event.h"
 #include "PlatformUI/Menu.h"
 
@@ -334,7 +384,6 @@ BENCHMARK(EditCompleteInView)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime
 #include "App/ContentTableView/VLITextField.h"
 
 #include <QKeyEvent>
-#include <QTest>
 
 #include <optional>
 
@@ -352,18 +401,31 @@ bool selectInView(Shown& shown, VLMTask* task)
         return false;
     shown.outline->scrollToPoint(QPoint(0, shown.outline->rectOfRow(row - 3).top()));
     tree->setSelectedNodes(std::vector<BKTreeNode*>{node});
-    platform::RunLoop::performDisplayIfNeededBlocks();
-    (void)shown.outline->grab();
-    return true;
+    return readyForFrames(shown);
 }
 
+// The model's changes processed as the next turn would, then the window's frame.
 qint64 untilPainted(Shown& shown, Database& d, QElapsedTimer& clock)
 {
     d.context->processPendingChanges();
-    platform::RunLoop::performDisplayIfNeededBlocks();
-    QPixmap frame = shown.outline->grab();
-    benchmark::DoNotOptimize(frame);
+    paintWindowFrame(shown.window.get());
     return clock.nsecsElapsed();
+}
+
+// Untimed: what the turns after an iteration leave, painted.
+void settleFrames(Shown& shown, Database& d)
+{
+    d.context->processPendingChanges();
+    QCoreApplication::processEvents();
+    paintWindowFrame(shown.window.get());
+}
+
+void reportKeyCounters(benchmark::State& state, Shown& shown, double command, double grab)
+{
+    using benchmark::Counter;
+    state.counters["command_us"] = Counter(command, Counter::kAvgIterations);
+    state.counters["grab_ms"] = Counter(grab, Counter::kAvgIterations);
+    state.counters["views"] = rowViews(*shown.outline);
 }
 
 void KeyReturnAddsAction(benchmark::State& state)
@@ -381,9 +443,12 @@ void KeyReturnAddsAction(benchmark::State& state)
     }
     const size_t children = parent->children().size();
     const int rows = shown.outline->numberOfRows();
-    bool allShown = true;
-    double command = 0;
+    const int taskRow = shown.outline->rowForItem(shown.controller->projectsTreeController()->nodeForObject(task));
+    BenchPaintProbe probe(shown.outline);
+    bool allShown = true, allPainted = true;
+    double command = 0, grab = 0;
     for (auto _ : state) {
+        probe.reset();
         QElapsedTimer clock;
         clock.start();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -393,8 +458,10 @@ void KeyReturnAddsAction(benchmark::State& state)
         state.SetIterationTime(double(painted) / 1e9);
         command += double(commanded) / 1e3;
         allShown = allShown && shown.outline->numberOfRows() == rows + 1 && parent->children().size() == children + 1;
+        allPainted = allPainted && probe.covered(shown.outline->rowViewAtRow(taskRow + 1, false));
         // Untimed: the new action goes again and the original row is selected.
         state.PauseTiming();
+        grab += probe.grabMs();
         shown.controller->commitEditing();
         std::vector<VLMTask*> made;
         for (VLMTask* child : parent->children())
@@ -402,19 +469,17 @@ void KeyReturnAddsAction(benchmark::State& state)
                 made.push_back(child);
         for (VLMTask* child : made)
             d.context->deleteObject(child);
-        d.context->processPendingChanges();
-        platform::RunLoop::performDisplayIfNeededBlocks();
-        QCoreApplication::processEvents();
+        settleFrames(shown, d);
         shown.controller->projectsTreeController()->setSelectedNodes(
             std::vector<BKTreeNode*>{shown.controller->projectsTreeController()->nodeForObject(task)});
-        platform::RunLoop::performDisplayIfNeededBlocks();
-        (void)shown.outline->grab();
+        settleFrames(shown, d);
         state.ResumeTiming();
     }
     if (!allShown)
         state.SkipWithError("the frame after Return does not show the new row");
-    state.counters["command_us"] = benchmark::Counter(command, benchmark::Counter::kAvgIterations);
-    state.counters["views"] = rowViews(*shown.outline);
+    else if (!allPainted)
+        state.SkipWithError("the window's frame after Return did not paint the new row");
+    reportKeyCounters(state, shown, command, grab);
 }
 
 void KeyIndentAction(benchmark::State& state)
@@ -437,9 +502,11 @@ void KeyIndentAction(benchmark::State& state)
     indent->setTarget(shown.controller.get());
     const QKeyEvent press(QEvent::KeyPress, Qt::Key_BracketRight, Qt::ControlModifier, QStringLiteral("]"));
     VLMProjectsContentTreeController* tree = shown.controller->projectsTreeController();
-    bool allShown = true;
-    double command = 0;
+    BenchPaintProbe probe(shown.outline);
+    bool allShown = true, allPainted = true;
+    double command = 0, grab = 0;
     for (auto _ : state) {
+        probe.reset();
         QElapsedTimer clock;
         clock.start();
         const bool handled = menu.performKeyEquivalent(platform::Event::fromQKeyEvent(press, shown.window.get()));
@@ -449,21 +516,21 @@ void KeyIndentAction(benchmark::State& state)
         BKTreeNode* node = tree->nodeForObject(task);
         allShown = allShown && handled && task->parent() != parent && node && shown.outline->rowForItem(node) >= 0
                    && shown.outline->levelForItem(node) == shown.outline->levelForItem(tree->nodeForObject(task->parent())) + 1;
+        allPainted = allPainted && node && probe.covered(shown.outline->rowViewForItem(VLIOutlineView::itemForNode(node)));
         // Untimed: back out again, selected.
         state.PauseTiming();
+        grab += probe.grabMs();
         platform::Error error;
         tree->setSelectedNodes(std::vector<BKTreeNode*>{node});
         tree->outdentNodes(tree->sortedSelectedNodes(), nullptr, &error);
-        d.context->processPendingChanges();
-        platform::RunLoop::performDisplayIfNeededBlocks();
-        (void)shown.outline->grab();
-        QCoreApplication::processEvents();
+        settleFrames(shown, d);
         state.ResumeTiming();
     }
     if (!allShown)
         state.SkipWithError("the frame after Ctrl+] does not show the row indented");
-    state.counters["command_us"] = benchmark::Counter(command, benchmark::Counter::kAvgIterations);
-    state.counters["views"] = rowViews(*shown.outline);
+    else if (!allPainted)
+        state.SkipWithError("the window's frame after Ctrl+] did not paint the indented row");
+    reportKeyCounters(state, shown, command, grab);
 }
 
 VLITextField* focusedEditingField()
@@ -487,8 +554,9 @@ void KeyTabToNextField(benchmark::State& state)
     }
     VLMProjectsContentTreeController* tree = shown.controller->projectsTreeController();
     const QString name = task->name();
-    bool allShown = true;
-    double command = 0;
+    BenchPaintProbe probe(shown.outline);
+    bool allShown = true, allPainted = true;
+    double command = 0, grab = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::optional<bool> started;
@@ -502,8 +570,8 @@ void KeyTabToNextField(benchmark::State& state)
         }
         field->end(false);
         QTest::keyClick(field, Qt::Key_X);
-        platform::RunLoop::performDisplayIfNeededBlocks();
-        (void)shown.outline->grab();
+        settleFrames(shown, d);
+        probe.reset();
         state.ResumeTiming();
 
         QElapsedTimer clock;
@@ -515,21 +583,21 @@ void KeyTabToNextField(benchmark::State& state)
         command += double(commanded) / 1e3;
         VLITextField* now = focusedEditingField();
         allShown = allShown && task->name() == name + QLatin1Char('x') && now && now != field;
+        allPainted = allPainted && probe.covered(now);
 
         // Untimed: editing ends and the name goes back.
         state.PauseTiming();
+        grab += probe.grabMs();
         shown.controller->commitEditing();
         task->setName(name);
-        d.context->processPendingChanges();
-        platform::RunLoop::performDisplayIfNeededBlocks();
-        (void)shown.outline->grab();
-        QCoreApplication::processEvents();
+        settleFrames(shown, d);
         state.ResumeTiming();
     }
     if (!allShown)
         state.SkipWithError("the frame after Tab does not show the rename and the next field editing");
-    state.counters["command_us"] = benchmark::Counter(command, benchmark::Counter::kAvgIterations);
-    state.counters["views"] = rowViews(*shown.outline);
+    else if (!allPainted)
+        state.SkipWithError("the window's frame after Tab did not paint the field that took the editing");
+    reportKeyCounters(state, shown, command, grab);
 }
 
 } // namespace
