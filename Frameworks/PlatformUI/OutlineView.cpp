@@ -5,6 +5,7 @@
 #include "PlatformUI/Event.h"
 #include "PlatformUI/OutlineViewAccessibility.h"
 #include "PlatformUI/OutlineViewLayout.h"
+#include "PlatformUI/OutlineViewScroller.h"
 #include "PlatformUI/ScrollView.h"
 
 #include <QAccessible>
@@ -1747,6 +1748,7 @@ OutlineView::OutlineView(QWidget* parent) : QAbstractScrollArea(parent), d_(std:
     installOutlineViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new OutlineViewScroller(this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
