@@ -192,12 +192,21 @@ void VLIStatusCircleButton::drawContents(QPainter& painter, const QRectF&)
     const QPointF origin(std::floor(circle.left()), std::floor(circle.top()));
     const QRectF local = circle.translated(-origin);
     const QSize pixels(int(std::ceil((local.right() + 1) * scale)), int(std::ceil((local.bottom() + 1) * scale)));
-    const QString key = QString::asprintf("velloc-status-circle:%d:%u:%d:%d:%d:%g:%g:%g:%g:%x:%x:%x:%x:%x:%x",
-                                          int(state_.kind), state_.dateStatus, int(state_.flagged),
-                                          int(state_.repeating), int(state_.isForProject), local.x(), local.y(),
-                                          local.width(), scale, ringColor().rgba(), completedColor().rgba(),
-                                          flaggedColor().rgba(), overdueColor().rgba(), dueSoonColor().rgba(),
-                                          VLUIColor::contentBackgroundPlatformColor().rgba());
+    // The key holds the look's numbers as they are (formatting them cost a
+    // good part of the paint): two UTF-16 units for each 32 bits.
+    const auto bits = [](double value) { return quint32(std::lround(value * 64)); };
+    const quint32 parts[] = {quint32(state_.kind), state_.dateStatus, quint32(state_.flagged), quint32(state_.repeating),
+                             quint32(state_.isForProject), bits(local.x()), bits(local.y()), bits(local.width()), bits(scale),
+                             ringColor().rgba(), completedColor().rgba(), flaggedColor().rgba(), overdueColor().rgba(),
+                             dueSoonColor().rgba(), VLUIColor::contentBackgroundPlatformColor().rgba()};
+    static const QString prefix = QStringLiteral("velloc-status-circle:");
+    QString key;
+    key.reserve(prefix.size() + 2 * qsizetype(std::size(parts)));
+    key.append(prefix);
+    for (const quint32 part : parts) {
+        key.append(QChar(char16_t(part & 0xffff)));
+        key.append(QChar(char16_t(part >> 16)));
+    }
     QPixmap look;
     if (!QPixmapCache::find(key, &look)) {
         look = QPixmap(pixels);
