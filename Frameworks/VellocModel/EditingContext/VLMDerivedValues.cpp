@@ -10,6 +10,8 @@
 #include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 constexpr qint64 dayMs = 86400LL * 1000;
@@ -78,6 +80,13 @@ struct VLMDerivedValues::Thresholds {
             days.insert(after, {dayStart, dayEnd});
         return dayEnd;
     }
+};
+
+// What one thread of recomputeTaskTreesConcurrently collects for the shared state.
+struct VLMDerivedValues::TreePass {
+    std::vector<std::pair<VLMTime, VLMTask*>> boundaries;
+    std::vector<VLMProjectInfo*> projects; // recomputed
+    size_t tasks = 0;
 };
 
 VLMDerivedValues::VLMDerivedValues(VLMEditingContext& context) : context_(context) {}
@@ -311,9 +320,13 @@ void VLMDerivedValues::recomputeTagTree(VLMContext* tag)
         recomputeTagTree(child);
 }
 
-void VLMDerivedValues::computeTask(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining)
+void VLMDerivedValues::computeTask(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining,
+                                   TreePass* pass)
 {
-    ++lastRecomputedTaskCount_;
+    if (pass)
+        ++pass->tasks;
+    else
+        ++lastRecomputedTaskCount_;
     VLMTask::Summary next = task->summary_;
     VLMTask* parent = task->parent();
     VLMProjectInfo* info = task->projectInfo();
@@ -406,7 +419,13 @@ void VLMDerivedValues::computeTask(VLMTask* task, const Thresholds& t, bool cont
             consider(t.startOfNextLocalDayOf(due - t.intervalMs));
         }
     }
-    setTimeBoundary(task, boundary);
+    if (!pass) {
+        setTimeBoundary(task, boundary);
+    } else if (boundary != VLMNoTime) {
+        // The pass runs only while no action has a boundary yet.
+        task->timeBoundary_ = boundary;
+        pass->boundaries.emplace_back(boundary, task);
+    }
 
     if (!(next == task->summary_)) {
         const uint8_t counted = tagCountedValues(task);
@@ -422,26 +441,85 @@ void VLMDerivedValues::computeTask(VLMTask* task, const Thresholds& t, bool cont
     }
 }
 
-void VLMDerivedValues::recomputeTaskTree(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining)
+void VLMDerivedValues::recomputeTaskTree(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining,
+                                         TreePass* pass)
 {
-    computeTask(task, t, containerSequential, earlierSiblingRemaining);
+    computeTask(task, t, containerSequential, earlierSiblingRemaining, pass);
     const std::vector<TDOObject*>& unordered = task->objectsReferencing(task->entity(), VLMTask::ParentIndex);
-    if (!unordered.empty() || task->summary_.childrenCount != 0)
+    const bool counts = !unordered.empty() || task->summary_.childrenCount != 0;
+    if (counts && !pass)
         dirtyTaskAggregates_.insert(task);
-    if (unordered.empty())
-        return;
-    // Only a sequential group needs its children in order.
-    if (isSequentialContainer(task)) {
-        bool seenRemaining = false;
-        for (VLMTask* child : task->children()) {
-            recomputeTaskTree(child, t, true, seenRemaining);
-            seenRemaining = seenRemaining || child->isRemaining();
+    if (!unordered.empty()) {
+        // Only a sequential group needs its children in order.
+        if (isSequentialContainer(task)) {
+            bool seenRemaining = false;
+            for (VLMTask* child : task->children()) {
+                recomputeTaskTree(child, t, true, seenRemaining, pass);
+                seenRemaining = seenRemaining || child->isRemaining();
+            }
+        } else {
+            const std::vector<TDOObject*> kids = unordered; // the tree may not change underneath, but be safe
+            for (TDOObject* child : kids)
+                recomputeTaskTree(static_cast<VLMTask*>(child), t, false, false, pass);
         }
-    } else {
-        const std::vector<TDOObject*> kids = unordered; // the tree may not change underneath, but be safe
-        for (TDOObject* child : kids)
-            recomputeTaskTree(static_cast<VLMTask*>(child), t, false, false);
     }
+    // Counts read only the children's own values, which are computed by now.
+    if (counts && pass)
+        recomputeTaskAggregate(task);
+}
+
+bool VLMDerivedValues::recomputeTaskTreesConcurrently(const QSet<VLMTask*>& roots, const Thresholds& t)
+{
+    // Only a load's full computation: nothing announced, no boundary to move,
+    // every tree computed from scratch (so no tree reads another's values).
+    if (!fullRecompute_ || !context_.isLoading() || !timeBoundaries_.empty())
+        return false;
+    std::vector<VLMTask*> tops;
+    tops.reserve(size_t(roots.size()));
+    for (VLMTask* task : roots)
+        if (!task->hasBeenDeletedOrInvalidated() && !task->parent())
+            tops.push_back(task); // every other root is inside one of these
+    const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), tops.size() / 256 + 1});
+    if (threads < 2)
+        return false;
+    // Whole trees in small batches, taken as the threads come free: trees differ in size.
+    constexpr size_t batch = 16;
+    std::atomic<size_t> next{0};
+    std::vector<TreePass> passes(threads);
+    auto work = [&](TreePass* pass) {
+        Thresholds own = t; // its own cache of local days
+        for (size_t at = next.fetch_add(batch); at < tops.size(); at = next.fetch_add(batch)) {
+            for (size_t i = at; i < std::min(at + batch, tops.size()); ++i) {
+                VLMTask* task = tops[i];
+                recomputeTaskTree(task, own, false, false, pass);
+                // A project is its root action's tree; one with a next action
+                // to let go of may touch another tree and is left for later.
+                if (VLMProjectInfo* info = task->projectInfo(); info && info->task() == task && !info->summary_.nextTask) {
+                    recomputeProject(info, pass);
+                    pass->projects.push_back(info);
+                }
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t k = 1; k < threads; ++k)
+        pool.emplace_back(work, &passes[k]);
+    work(&passes[0]);
+    for (std::thread& thread : pool)
+        thread.join();
+    std::vector<std::pair<VLMTime, VLMTask*>> boundaries;
+    for (TreePass& pass : passes) {
+        lastRecomputedTaskCount_ += pass.tasks;
+        boundaries.insert(boundaries.end(), pass.boundaries.begin(), pass.boundaries.end());
+        for (VLMProjectInfo* info : pass.projects)
+            dirtyProjects_.remove(info);
+    }
+    // In order, each after the last: no search of the map.
+    std::sort(boundaries.begin(), boundaries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& b : boundaries)
+        timeBoundaries_.emplace_hint(timeBoundaries_.end(), b.first, b.second);
+    return true;
 }
 
 void VLMDerivedValues::recomputeTaskAggregate(VLMTask* task)
@@ -496,7 +574,7 @@ VLMTask* firstAvailableAction(const VLMTask* container)
 }
 } // namespace
 
-void VLMDerivedValues::recomputeProject(VLMProjectInfo* project)
+void VLMDerivedValues::recomputeProject(VLMProjectInfo* project, TreePass* pass)
 {
     VLMProjectInfo::Summary next;
     VLMTask* root = project->task();
@@ -531,7 +609,8 @@ void VLMDerivedValues::recomputeProject(VLMProjectInfo* project)
         }
         setNextTaskFlag(next.nextTask, true);
     }
-    if (VLMFolder* folder = project->folder())
+    // A pass runs in a full computation, which has every folder marked already.
+    if (VLMFolder* folder = project->folder(); folder && !pass)
         dirtyFolders_.insert(folder);
 }
 
@@ -793,8 +872,7 @@ void VLMDerivedValues::update()
     eachTopmost(dirtyFolderTrees_, [this](VLMFolder* f) { recomputeFolderTree(f); });
     eachTopmost(dirtyTagTrees_, [this](VLMContext* c) { recomputeTagTree(c); });
     // Actions: each dirty subtree once, from its topmost dirty action down.
-    {
-        const QSet<VLMTask*> roots = std::exchange(dirtyTaskRoots_, {});
+    if (const QSet<VLMTask*> roots = std::exchange(dirtyTaskRoots_, {}); !recomputeTaskTreesConcurrently(roots, t)) {
         for (VLMTask* task : roots) {
             if (task->hasBeenDeletedOrInvalidated())
                 continue;

@@ -84,13 +84,24 @@ public:
 private:
     friend struct VLMSnapshotSummaries;
     struct Thresholds;
+    struct TreePass;
 
     void recomputeFolderTree(VLMFolder* folder);
     void recomputeTagTree(VLMContext* tag);
-    void recomputeTaskTree(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining);
-    void computeTask(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining);
+    // With a `pass`, on one of several threads: what would go into the shared
+    // sets and the time boundaries is collected there instead, and each
+    // action's counts follow its subtree.
+    void recomputeTaskTree(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining,
+                           TreePass* pass = nullptr);
+    void computeTask(VLMTask* task, const Thresholds& t, bool containerSequential, bool earlierSiblingRemaining,
+                     TreePass* pass = nullptr);
+    // A load's first computation of every tree of actions (with their counts
+    // and their projects) on a few threads, each over whole trees: an action's
+    // values come from its containers and its subtree only. False when it is
+    // not such a computation (the caller then goes the usual way).
+    bool recomputeTaskTreesConcurrently(const QSet<VLMTask*>& roots, const Thresholds& t);
     void recomputeTaskAggregate(VLMTask* task);
-    void recomputeProject(VLMProjectInfo* project);
+    void recomputeProject(VLMProjectInfo* project, TreePass* pass = nullptr);
     void recomputeFolderAggregate(VLMFolder* folder);
     void recomputeTagAggregate(VLMContext* tag);
     // What the tags counted of an action since they last counted: its values

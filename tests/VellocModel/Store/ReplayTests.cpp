@@ -131,6 +131,84 @@ TEST(Replay, ADatabaseReadFromItsTransactionsEqualsTheCachedOne)
     EXPECT_EQ(replayed->tailTransactionIdentifiers(), cached->tailTransactionIdentifiers());
 }
 
+// Hundreds of projects and inbox items, so the open computes the trees of
+// actions on several threads: sequential and parallel projects with groups,
+// projects on hold, dropped and in a dropped folder, tags on hold, defer and
+// due dates around now, completed and flagged actions. Every derived value is
+// what the session's edits kept, each action is computed once, and the next
+// time boundary is the session's.
+TEST(Replay, ManyTreesComputedAtOnceGiveTheValuesTheEditsKept)
+{
+    Package pkg;
+    const QDateTime t0 = pkg.clock.now;
+    QVariantMap liveDerived;
+    QDateTime liveBoundary;
+    size_t taskCount = 0;
+    {
+        auto store = pkg.create();
+        VLMEditingContext* c = store->editingContext();
+        auto* work = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+        work->setName("Work");
+        auto* old = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+        old->setName("Old");
+        old->setDateHidden(t0.addDays(-2));
+        auto* calls = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+        calls->setName("Calls");
+        auto* waiting = static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName));
+        waiting->setName("Waiting");
+        waiting->setStatus(VLMStatusInactive);
+        for (int p = 0; p < 700; ++p) {
+            if (p % 7 == 6) {
+                VLMTask* item = VLMTask::createInboxInEditingContext(c, true);
+                item->setName(QStringLiteral("Inbox %1").arg(p));
+                item->setDateDue(t0.addSecs(3600 * (p % 50 - 25)));
+                continue;
+            }
+            VLMProjectInfo* project = VLMProjectInfo::addProjectAtEndOfFolder(p % 23 == 0 ? old : work, c);
+            project->task()->setName(QStringLiteral("Project %1").arg(p));
+            project->setProjectType(p % 2 ? VLMProjectTypeSequential : VLMProjectTypeParallel);
+            if (p % 17 == 0)
+                project->setStatus(VLMStatusInactive);
+            else if (p % 19 == 0)
+                project->setStatus(VLMStatusDropped);
+            VLMTask* group = VLMTask::createActionInParent(project->task(), c);
+            group->setSequential(p % 3 == 0);
+            if (p % 5 == 0)
+                group->setDateDue(t0.addSecs(3600 * (p % 60 - 10)));
+            for (int a = 0; a < 4; ++a) {
+                VLMTask* t = VLMTask::createActionInParent(a < 2 ? group : project->task(), c);
+                t->setName(QStringLiteral("Action %1.%2").arg(p).arg(a));
+                if ((p + a) % 3 == 0)
+                    t->setDateDue(t0.addSecs(3600 * ((p + a) % 120 - 40)));
+                if ((p + a) % 4 == 0)
+                    t->setDateToStart(t0.addSecs(3600 * ((p * a) % 30 - 10)));
+                if ((p + a) % 5 == 0)
+                    t->addTags({(p + a) % 2 ? waiting : calls});
+                if ((p + a) % 6 == 0)
+                    t->complete();
+                if ((p + a) % 11 == 0)
+                    t->setFlagged(true);
+            }
+        }
+        c->processPendingChanges();
+        ASSERT_TRUE(store->saveTransaction(nullptr));
+        liveDerived = allDerivedValues(c);
+        liveBoundary = c->nextTimeBoundary();
+        taskCount = c->registeredObjectCount(VLMTaskEntityName);
+    }
+    platform::Error error;
+    auto replayed = pkg.openReadOnly(false, &error);
+    ASSERT_TRUE(replayed) << describe(error);
+    VLMEditingContext* c = replayed->editingContext();
+    EXPECT_EQ(c->lastRecomputedTaskCount(), taskCount);
+    EXPECT_TRUE(liveBoundary.isValid());
+    EXPECT_EQ(c->nextTimeBoundary(), liveBoundary);
+    const QVariantMap derived = allDerivedValues(c);
+    ASSERT_EQ(derived.size(), liveDerived.size());
+    for (auto it = liveDerived.begin(); it != liveDerived.end(); ++it)
+        EXPECT_EQ(derived.value(it.key()), *it) << it.key().toStdString();
+}
+
 // Every later file renames the action an earlier one made: however many files
 // are read ahead at once, the last rename wins. A file whose name sorts before
 // its parent's (saved with a clock set back) still replays after it.
