@@ -182,6 +182,27 @@ std::optional<QDateTime> canonicalUTCDate(const char* text)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
+// The UTF-16 code units of UTF-8 text: exact when it is valid (damaged text
+// may take more, and then finds no room where this was the room made).
+qint64 utf16Units(const char* text)
+{
+    qint64 units = 0;
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+    }
+    return units;
+}
+
+// A value element holding a string as plain UTF-8 text: its text, else none.
+const char* plainStringText(pugi::xml_node value)
+{
+    if (std::strcmp(value.attribute("type").value(), "string") != 0 || !value.attribute("encoding").empty())
+        return nullptr;
+    const char* text = nullptr;
+    return textOf(value, &text) ? text : nullptr;
+}
+
 std::optional<QDateTime> readDate(const char* text)
 {
     if (auto d = canonicalUTCDate(text))
@@ -653,15 +674,26 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
         return n;
     };
     t.operations.reserve(elementsIn(root));
-    // The identifiers of the objects inserted live as long as the objects:
-    // they share one block (its size from their UTF-8, which takes at least
-    // one byte per UTF-16 code unit). Those of other changes are let go after
+    // The identifiers of the objects inserted and their strings (names,
+    // notes) live as long as the objects: they share one block (sized for
+    // identifiers from their UTF-8, which takes at least one byte per UTF-16
+    // code unit, for strings exactly). Those of other changes are let go after
     // the replay, so they stay out of it.
-    qint64 insertedIdUnits = 0;
-    for (pugi::xml_node node = root.child("insert"); node; node = node.next_sibling("insert"))
-        insertedIdUnits += qint64(std::strlen(node.attribute("id").value())) + 1;
-    VLMTextBlock insertedIds;
-    const bool haveBlock = insertedIds.open(insertedIdUnits);
+    qint64 insertedUnits = 0;
+    for (pugi::xml_node node = root.child("insert"); node; node = node.next_sibling("insert")) {
+        insertedUnits += qint64(std::strlen(node.attribute("id").value())) + 1;
+        for (pugi::xml_node v = node.child("value"); v; v = v.next_sibling("value"))
+            if (const char* text = plainStringText(v); text && *text)
+                insertedUnits += utf16Units(text) + 1;
+    }
+    VLMTextBlock insertedText;
+    const bool haveBlock = insertedText.open(insertedUnits);
+    auto intoBlock = [&](QString* s) {
+        if (char16_t* at = insertedText.place(s->size())) {
+            std::memcpy(at, s->utf16(), size_t(s->size()) * sizeof(char16_t));
+            *s = insertedText.string(at, s->size());
+        }
+    };
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
         if (node.type() == pugi::node_pcdata && QByteArrayView(node.value()).trimmed().isEmpty())
             continue;
@@ -694,11 +726,9 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
         if (op.entityName.isEmpty() || op.identifier.isEmpty())
             return failure(VLMErrorCorruptTransaction, VLMTr::tr("a change names no object."));
         op.values.reserve(elementsIn(node));
-        if (op.kind == VLMTransactionOperation::Kind::Insert && haveBlock)
-            if (char16_t* at = insertedIds.place(op.identifier.size())) {
-                std::memcpy(at, op.identifier.utf16(), size_t(op.identifier.size()) * sizeof(char16_t));
-                op.identifier = insertedIds.string(at, op.identifier.size());
-            }
+        const bool inBlock = op.kind == VLMTransactionOperation::Kind::Insert && haveBlock;
+        if (inBlock)
+            intoBlock(&op.identifier);
         for (pugi::xml_node v = node.first_child(); v; v = v.next_sibling()) {
             if (v.type() == pugi::node_pcdata && QByteArrayView(v.value()).trimmed().isEmpty())
                 continue;
@@ -715,6 +745,11 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
             if (!r.readValue(v, &value))
                 return platform::setError(outError, r.error);
             r.valueKey = nullptr;
+            if (inBlock && value.metaType().id() == QMetaType::QString && plainStringText(v)) {
+                QString text = std::move(*static_cast<QString*>(value.data()));
+                intoBlock(&text);
+                value = std::move(text);
+            }
             op.values.emplace_back(std::move(key), std::move(value));
         }
         t.operations.push_back(std::move(op));

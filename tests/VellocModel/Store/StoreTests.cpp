@@ -130,6 +130,77 @@ TEST(Store, TransactionIdentifiersReadBackExactly)
     }
 }
 
+// Inserted objects' strings share a block sized from their UTF-8: every kind
+// of text reads back exactly, whether it fits there or not (text written
+// base64, damaged UTF-8), and an edit of one leaves the others as they were.
+TEST(Store, InsertedStringsReadBackExactlyAndApart)
+{
+    const QStringList texts{QStringLiteral("Call Anna"), QString(), QStringLiteral("caf\u00e9 cr\u00e8me"),
+                            QStringLiteral("\u6771\u4eac\u30bf\u30b9\u30af"), QString::fromUcs4(U"\U0001F4C5 dated \U0001F600"),
+                            QStringLiteral("a&b<c>\"d' &amp;"), QStringLiteral("line\r\nbreak\u0001"),
+                            QStringLiteral("A note of a few lines.\nWhat to bring.").repeated(40), QStringLiteral("z")};
+    VLMTransaction t;
+    t.identifier = QStringLiteral("t1");
+    t.client = QStringLiteral("client");
+    t.date = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+    using Kind = VLMTransactionOperation::Kind;
+    for (const Kind kind : {Kind::Insert, Kind::Update, Kind::Insert})
+        for (int i = 0; i < int(texts.size()); ++i) {
+            VLMTransactionOperation op;
+            op.kind = kind;
+            op.entityName = VLMTaskEntityName;
+            op.identifier = QStringLiteral("id%1").arg(t.operations.size());
+            op.values.emplace_back(VLMNamedObjectName, QVariant(texts[i]));
+            op.values.emplace_back(VLMNamedObjectNote, QVariant(texts[(i + 1) % texts.size()]));
+            t.operations.push_back(op);
+        }
+    for (const bool compressed : {false, true}) {
+        VLMTransaction read;
+        platform::Error error;
+        ASSERT_TRUE(VLMTransactionCoding::decode(VLMTransactionCoding::encode(t, compressed), QStringLiteral("t1"), &read, &error))
+            << error.debugDescription().toStdString();
+        ASSERT_EQ(read.operations.size(), t.operations.size());
+        for (size_t i = 0; i < t.operations.size(); ++i)
+            EXPECT_EQ(read.operations[i].values, t.operations[i].values) << i;
+        // An insert's identifier and strings lie one after another; an update's stand alone.
+        auto follows = [](const QString& a, const QString& b) { return b.constData() == a.constData() + a.size() + 1; };
+        for (const size_t at : {size_t(2), size_t(3), size_t(2 * texts.size() + 4)}) {
+            const VLMTransactionOperation& op = read.operations[at];
+            const QString name = op.values[0].second.toString(), note = op.values[1].second.toString();
+            EXPECT_TRUE(follows(op.identifier, name) && follows(name, note)) << at;
+        }
+        const VLMTransactionOperation& update = read.operations[texts.size() + 2];
+        EXPECT_FALSE(follows(update.identifier, update.values[0].second.toString()));
+        QString first = read.operations[0].values[0].second.toString();
+        read.operations[0].values[0].second = QVariant();
+        first.append(QStringLiteral("!!!"));
+        EXPECT_EQ(first, texts[0] + QStringLiteral("!!!"));
+        EXPECT_EQ(read.operations[0].values[1].second.toString(), texts[1]);
+        EXPECT_EQ(read.operations[1].values[0].second.toString(), texts[1]);
+    }
+    // Bytes that are not UTF-8 read as QString reads them (replacement
+    // characters, more of them than the bytes' count of characters), and the
+    // strings after them are intact.
+    const QByteArray damaged = QByteArrayLiteral("\x80\x80\xbf\xc3(\xf0\x9f\x92");
+    const QByteArray xml = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transaction xmlns=\"")
+                         + VLMTransactionNamespace.toUtf8()
+                         + QByteArrayLiteral("\" version=\"1\" id=\"t2\" date=\"2026-12-21T14:01:12.007Z\" client=\"c\">"
+                                             "<insert entity=\"Task\" id=\"a\"><value key=\"name\" type=\"string\">")
+                         + damaged
+                         + QByteArrayLiteral("</value><value key=\"note\" type=\"string\">after</value></insert>"
+                                             "<insert entity=\"Task\" id=\"b\"><value key=\"name\" type=\"string\">next \xc3\xa9</value></insert>"
+                                             "</transaction>\n");
+    VLMTransaction read;
+    platform::Error error;
+    ASSERT_TRUE(VLMTransactionCoding::decode(xml, QStringLiteral("t2"), &read, &error)) << error.debugDescription().toStdString();
+    ASSERT_EQ(read.operations.size(), 2u);
+    ASSERT_EQ(read.operations[0].values.size(), 2u);
+    EXPECT_EQ(read.operations[0].values[0].second.toString(), QString::fromUtf8(damaged));
+    EXPECT_EQ(read.operations[0].values[1].second.toString(), QStringLiteral("after"));
+    EXPECT_EQ(read.operations[1].identifier, QStringLiteral("b"));
+    EXPECT_EQ(read.operations[1].values[0].second.toString(), QStringLiteral("next \u00e9"));
+}
+
 TEST(Store, EachSaveWritesOneTransactionOfJustTheChanges)
 {
     Package pkg;
