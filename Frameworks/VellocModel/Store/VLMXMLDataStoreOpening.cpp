@@ -191,13 +191,13 @@ public:
     }
     // Done with the file at `i`: what is left of its operations goes back to
     // the worker that made them (freed there, where they were allocated,
-    // instead of contending for that thread's heap), and a worker may read one more.
+    // instead of contending for that thread's heap); once it is freed, a
+    // worker may read one more.
     void release(size_t i)
     {
         {
             std::lock_guard lock(mutex_);
             trash_[items_[i].worker].push_back(std::move(items_[i].transaction.operations));
-            released_ = i + 1;
         }
         wake_.notify_all();
     }
@@ -208,22 +208,32 @@ private:
         for (;;) {
             size_t i = 0;
             std::vector<std::vector<VLMTransactionOperation>> trash;
-            bool read = false;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [&] {
-                    return stopping_ || !trash_[k].empty() || (next_ < items_.size() && next_ < released_ + window_);
+                    return stopping_ || !trash_[k].empty() || (next_ < items_.size() && unfreed_ < window_);
                 });
                 trash.swap(trash_[k]);
-                read = !stopping_ && next_ < items_.size() && next_ < released_ + window_;
-                if (read)
+                if (trash.empty()) {
+                    if (stopping_)
+                        return;
                     i = next_++;
-                else if (stopping_ && trash.empty())
-                    return;
+                    ++unfreed_;
+                }
             }
-            trash.clear();
-            if (!read)
+            if (!trash.empty()) {
+                // A file counts against the window until what is left of it is
+                // freed: on a busy machine a worker may wait long for its turn,
+                // and the files it has yet to free must not let others read more.
+                const size_t freed = trash.size();
+                trash.clear();
+                {
+                    std::lock_guard lock(mutex_);
+                    unfreed_ -= freed;
+                }
+                wake_.notify_all();
                 continue;
+            }
             Item& item = items_[i];
             item.worker = k;
             item.ok = readTransactionFile(files_[i].second, files_[i].first, &item.transaction, &item.error, &item.checksum);
@@ -245,7 +255,7 @@ private:
     std::condition_variable wake_;  // workers: room for another file, or stopping
     std::condition_variable ready_; // the replaying thread: a file is done
     size_t next_ = 0;
-    size_t released_ = 0;
+    size_t unfreed_ = 0; // files taken by a worker and not yet freed
     bool stopping_ = false;
     std::vector<std::vector<std::vector<VLMTransactionOperation>>> trash_; // per worker
     std::vector<std::thread> workers_;
