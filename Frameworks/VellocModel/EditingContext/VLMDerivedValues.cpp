@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -72,9 +73,16 @@ struct VLMDerivedValues::Thresholds {
                                       [](VLMTime t, const std::pair<VLMTime, VLMTime>& day) { return t < day.first; });
         if (after != days.begin() && time < std::prev(after)->second)
             return std::prev(after)->second;
-        const QDate day = QDateTime::fromMSecsSinceEpoch(time).toLocalTime().date();
-        const VLMTime dayStart = day.startOfDay().toMSecsSinceEpoch();
-        const VLMTime dayEnd = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+        VLMTime dayStart = 0, dayEnd = 0;
+        {
+            // The threads of a load's first computation look days up too: one
+            // at a time, so the C library's time-zone state is set once.
+            static std::mutex zone;
+            std::lock_guard lock(zone);
+            const QDate day = QDateTime::fromMSecsSinceEpoch(time).toLocalTime().date();
+            dayStart = day.startOfDay().toMSecsSinceEpoch();
+            dayEnd = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+        }
         // A day whose start cannot be told (no local midnight) is not kept.
         if (time >= dayStart && time < dayEnd)
             days.insert(after, {dayStart, dayEnd});
