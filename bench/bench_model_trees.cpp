@@ -1,6 +1,7 @@
 // The model's tree controllers at 1k, 10k and 100k actions: building the
 // Inbox content tree, the Projects content tree of one project, the Projects
-// and Tags sidebars, the Flagged content tree and the Flagged tab (every row
+// and Tags sidebars, the Flagged content tree (also after a move, and the
+// context's flagged actions it starts from) and the Flagged tab (every row
 // loaded, as an expanded outline asks), and one edit (rename, complete, move
 // to another project, tag) through the editing context until the content
 // tree's observer heard it, the same edits (and a due date, a new action)
@@ -12,6 +13,7 @@
 // per 100 actions), built in memory.
 #include "BKDataTypes/BKTreeControllerChildNodesObserver.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Fetching/VLMFlaggedActions.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
@@ -155,6 +157,48 @@ void BuildFlaggedContentTree(benchmark::State& state)
         tree->setActionFilter(VLMActionFilterRemaining);
         return tree;
     });
+}
+
+// The same after an action took another place among its siblings: the
+// context's flagged actions are put in outline order again (the first tree
+// after any move pays this; the set itself stands).
+void BuildFlaggedContentTreeAfterMove(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    VLMTask* moved = d.flaggedInMiddle;
+    const qint64 rank = moved->rank();
+    bool flip = false;
+    size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        moved->setRank(flip ? rank : rank + 1);
+        d.context->processPendingChanges();
+        flip = !flip;
+        state.ResumeTiming();
+        auto tree = std::make_unique<VLMFlaggedItemsContentTreeController>(d.context.get(), nullptr, nullptr);
+        tree->setActionFilter(VLMActionFilterRemaining);
+        rows = loadAll(tree->rootNode());
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The context's flagged actions made afresh: the one pass over every action
+// the first flagged fetch of a context pays.
+void MakeFlaggedActions(benchmark::State& state)
+{
+    Database& d = database(int(state.range(0)));
+    size_t members = 0;
+    for (auto _ : state) {
+        auto made = std::make_unique<VLMFlaggedActions>(d.context.get());
+        members = size_t(made->currentActions()->size());
+        state.PauseTiming();
+        made.reset();
+        state.ResumeTiming();
+    }
+    state.counters["members"] = double(members);
 }
 
 // The Flagged tab counts the flagged actions of every tag once.
@@ -381,6 +425,8 @@ BENCHMARK(BuildProjectsContentTreeForOneProject)->Arg(1000)->Arg(10000)->Arg(100
 BENCHMARK(BuildProjectsSidebar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildTagsSidebar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BuildFlaggedContentTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildFlaggedContentTreeAfterMove)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MakeFlaggedActions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildFlaggedTab)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EditTag)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditFlaggedRename)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include "Platform/NotificationCenter.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Fetching/VLMFetchPredicates.h"
+#include "VellocModel/Fetching/VLMFlaggedActions.h"
 #include "VellocModel/Fetching/VLMKeyPathDependencies.h"
 #include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/TesselDataObjects/TDOEditingContext.h"
@@ -35,7 +36,7 @@ struct VLMLiveFetchRegistry {
 };
 
 VLMLiveFetch::VLMLiveFetch(VLMEditingContext* editingContext, const QString& entityName, TDOPredicatePtr predicate,
-                           const QString& persistentIdentifier)
+                           const QString& persistentIdentifier, const TDOObjectSet* candidates)
     : entityName_(entityName), predicate_(predicate ? std::move(predicate) : TDOTruePredicate()),
       identifier_(persistentIdentifier.isEmpty() ? QStringLiteral("org.velloc.Velloc.livefetch.") + TDOCreateIdentifier()
                                                  : persistentIdentifier)
@@ -71,7 +72,10 @@ VLMLiveFetch::VLMLiveFetch(VLMEditingContext* editingContext, const QString& ent
                                     [this](const platform::Notification&) { contextWillReset(); });
     didReset_ = center.addObserver(TDOEditingContextDidResetNotification, sender,
                                    [this](const platform::Notification&) { refetch(); });
-    evaluateAll(objects_);
+    if (candidates)
+        evaluateCandidates(*candidates, objects_);
+    else
+        evaluateAll(objects_);
 }
 
 VLMLiveFetch::~VLMLiveFetch()
@@ -131,6 +135,15 @@ void VLMLiveFetch::evaluateAll(TDOObjectSet& matching)
         if (evaluate(all[i]))
             matching.insert(all[i]);
     }
+}
+
+void VLMLiveFetch::evaluateCandidates(const TDOObjectSet& candidates, TDOObjectSet& matching)
+{
+    matching.reserve(candidates.size());
+    for (TDOObject* object : candidates)
+        if (object->entity() == entity_ && !object->hasBeenDeletedOrInvalidated() && object->editingContext() == context_
+            && evaluate(object))
+            matching.insert(object);
 }
 
 void VLMLiveFetch::announce(platform::KeyValueSetMutationKind kind, const std::vector<TDOObject*>& changed)
@@ -272,8 +285,11 @@ std::unique_ptr<VLMLiveFetch> VLMMakeUntaggedTasksLiveFetch(VLMEditingContext* e
 
 std::unique_ptr<VLMLiveFetch> VLMMakeFlaggedActionsLiveFetch(VLMEditingContext* editingContext)
 {
+    // Made from the actions kept flagged for the context, when they are current, instead of every action.
+    VLMFlaggedActions* flagged = VLMFlaggedActions::forEditingContext(editingContext);
     auto fetch = std::make_unique<VLMLiveFetch>(editingContext, VLMTaskEntityName, VLMTaskFlaggedRemainingActionPredicate(),
-                                                VLMLiveFetchIdentifierFlaggedActions);
+                                                VLMLiveFetchIdentifierFlaggedActions,
+                                                flagged ? flagged->currentActions() : nullptr);
     fetch->setLocalizedName(VLMTr::tr("Flagged"));
     return fetch;
 }

@@ -57,8 +57,11 @@ class VLMLiveFetch : public platform::KeyValueObservable {
 public:
     // An empty identifier gets a fresh one. A context of another model, or an
     // unknown entity, gives a fetch that is invalidated from the start.
+    // `candidates`, when given, holds every object of the context the
+    // predicate accepts as the context stands (a set kept for it, such as
+    // VLMFlaggedActions'): the first evaluation reads those alone.
     VLMLiveFetch(VLMEditingContext* editingContext, const QString& entityName, TDOPredicatePtr predicate,
-                 const QString& persistentIdentifier = {});
+                 const QString& persistentIdentifier = {}, const TDOObjectSet* candidates = nullptr);
     ~VLMLiveFetch() override;
     VLMLiveFetch(const VLMLiveFetch&) = delete;
     VLMLiveFetch& operator=(const VLMLiveFetch&) = delete;
@@ -96,6 +99,7 @@ private:
     bool evaluate(TDOObject* object);
     // Evaluates every registered object of the entity; those it accepts go into `matching`.
     void evaluateAll(TDOObjectSet& matching);
+    void evaluateCandidates(const TDOObjectSet& candidates, TDOObjectSet& matching);
     void announce(platform::KeyValueSetMutationKind kind, const std::vector<TDOObject*>& objects);
     void stop();
 
@@ -118,7 +122,8 @@ private:
 // The model's standing fetches of actions (Task), with their identifiers:
 // everything in the inbox (VLMTaskInInboxPredicate), actions without tags
 // (VLMTaskUntaggedActionPredicate), and the flagged remaining actions
-// (VLMTaskFlaggedRemainingActionPredicate).
+// (VLMTaskFlaggedRemainingActionPredicate; made from the context's
+// VLMFlaggedActions, it evaluates those actions alone).
 std::unique_ptr<VLMLiveFetch> VLMMakeInboxTasksLiveFetch(VLMEditingContext* editingContext);
 std::unique_ptr<VLMLiveFetch> VLMMakeUntaggedTasksLiveFetch(VLMEditingContext* editingContext);
 std::unique_ptr<VLMLiveFetch> VLMMakeFlaggedActionsLiveFetch(VLMEditingContext* editingContext);

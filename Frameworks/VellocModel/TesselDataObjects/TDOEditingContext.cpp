@@ -501,6 +501,7 @@ bool TDOEditingContext::processPendingChanges()
     info.insert(TDOInsertedObjectsKey, QVariant::fromValue(inserted));
     info.insert(TDOUpdatedObjectsKey, QVariant::fromValue(updated));
     info.insert(TDODeletedObjectsKey, QVariant::fromValue(deleted));
+    ++processedChanges_;
     platform::NotificationCenter::defaultCenter().postNotification(TDOEditingContextObjectsDidChangeNotification, this, info);
     for (TDOObject* o : std::as_const(updated))
         if (!pendingUpdated_.contains(o))

@@ -104,6 +104,9 @@ public:
     // by its observers remain for the next call.
     bool processPendingChanges();
     bool hasPendingChanges() const;
+    // How many objects-did-change notifications the context has posted: what
+    // keeps state from them tells by it whether it heard the latest one yet.
+    quint64 processedChangeCount() const { return processedChanges_; }
     // When on (the default), a change schedules processPendingChanges for the
     // next turn of the event loop.
     void setAutomaticallyProcessesPendingChanges(bool on) { automaticProcessing_ = on; }
@@ -228,4 +231,5 @@ private:
     bool automaticProcessing_ = true;
     bool queuedProcessing_ = false;
     bool processing_ = false;
+    quint64 processedChanges_ = 0;
 };

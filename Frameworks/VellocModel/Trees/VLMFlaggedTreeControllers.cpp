@@ -4,13 +4,13 @@
 #include "VellocModel/Fetching/VLMDataStoreCaches.h"
 #include "VellocModel/Fetching/VLMLiveFetch.h"
 #include "VellocModel/Fetching/VLMFetchPredicates.h"
+#include "VellocModel/Fetching/VLMFlaggedActions.h"
 #include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/Objects/VLMTask.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMTaskToTag.h"
-#include "VellocModel/OutlineOrder/VLMRankPath.h"
 #include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
 #include "VellocModel/RowSupport/VLMMarkers.h"
 #include "VellocModel/TesselDataObjects/TDONotifications.h"
@@ -20,160 +20,6 @@
 
 #include <algorithm>
 #include <unordered_set>
-
-namespace {
-
-// The outline order of actions (VLMCompareRankPaths with containers first,
-// then the identifier, as VLMSortedByRankPath sorts), read from the objects
-// along each action's rank path instead of a path built for it: steps are
-// compared by object, and by rank and identifier only where two paths part.
-struct Step {
-    const VLMNamedObject* object;
-    qint64 rank;
-};
-
-// The steps of the action's rank path, top first (VLMRankPathOfObject's: a
-// library action's folders, its project's root action and the actions
-// between; an inbox action's parents), appended to `out`.
-VLMRankPath::Area appendSteps(const VLMTask* task, std::vector<Step>& out)
-{
-    if (!task || task->hasBeenDeletedOrInvalidated())
-        return VLMRankPath::Unplaced;
-    const size_t start = out.size();
-    const VLMTask* top = task;
-    for (const VLMTask* t = task; t; t = t->parent()) {
-        out.push_back({t, t->rank()});
-        top = t;
-        if (t->projectInfo())
-            break;
-    }
-    VLMRankPath::Area area = VLMRankPath::Inbox;
-    if (VLMProjectInfo* info = top->projectInfo()) {
-        area = VLMRankPath::Library;
-        for (const VLMFolder* folder = info->folder(); folder; folder = folder->parent())
-            out.push_back({folder, folder->rank()});
-    }
-    std::reverse(out.begin() + qsizetype(start), out.end());
-    return area;
-}
-
-struct Steps {
-    VLMRankPath::Area area;
-    const Step* begin;
-    size_t size;
-    const VLMTask* task;
-};
-
-bool stepsBefore(const Steps& a, const Steps& b)
-{
-    if (a.area != b.area)
-        return a.area < b.area;
-    const size_t n = std::min(a.size, b.size);
-    for (size_t i = 0; i < n; ++i) {
-        const Step& x = a.begin[i];
-        const Step& y = b.begin[i];
-        if (x.object == y.object)
-            continue;
-        if (x.rank != y.rank)
-            return x.rank < y.rank;
-        if (x.object->persistentIdentifier() != y.object->persistentIdentifier())
-            return x.object->persistentIdentifier() < y.object->persistentIdentifier();
-    }
-    if (a.size != b.size)
-        return a.size < b.size; // a container before what it holds
-    return a.task->persistentIdentifier() < b.task->persistentIdentifier();
-}
-
-bool outlineOrderPrecedes(const VLMTask* a, const VLMTask* b)
-{
-    std::vector<Step> steps;
-    steps.reserve(16);
-    const VLMRankPath::Area areaA = appendSteps(a, steps);
-    const size_t sizeA = steps.size();
-    const VLMRankPath::Area areaB = appendSteps(b, steps);
-    return stepsBefore({areaA, steps.data(), sizeA, a}, {areaB, steps.data() + sizeA, steps.size() - sizeA, b});
-}
-
-// appendSteps for many actions at once (`entries` point into `all`), each
-// object read once: the actions, then the containers they name, then
-// theirs, level by level, so a project or folder above many actions, or an
-// action group above several, is read for the first of them only.
-void appendStepsOfActions(const std::vector<const VLMTask*>& tasks, std::vector<Step>& all, std::vector<Steps>& entries)
-{
-    struct Place {
-        Step step;
-        int32_t up; // the place of its container, -1 at the top
-        bool projectRoot;
-    };
-    std::vector<Place> places; // the actions first, in order, then each container once
-    places.reserve(tasks.size() * 3);
-    QHash<const void*, int32_t> placeOfContainer;
-    placeOfContainer.reserve(qsizetype(tasks.size() * 2));
-    // The place a container has, or will have among the next level's, which follow this level's.
-    auto placeOf = [&](const auto* container, int32_t nextBase, auto& next) {
-        if (const auto found = placeOfContainer.constFind(container); found != placeOfContainer.constEnd())
-            return found.value();
-        const int32_t place = nextBase + int32_t(next.size());
-        placeOfContainer.insert(container, place);
-        next.push_back(container);
-        return place;
-    };
-
-    std::vector<std::pair<int32_t, const VLMFolder*>> projectFolders; // a project root's place, its folder
-    for (std::vector<const VLMTask*> level = tasks; !level.empty();) {
-        std::vector<const VLMTask*> next;
-        const int32_t nextBase = int32_t(places.size() + level.size());
-        for (const VLMTask* task : level) {
-            Place place{{task, task->rank()}, -1, false};
-            if (VLMProjectInfo* info = task->projectInfo()) {
-                place.projectRoot = true;
-                if (const VLMFolder* folder = info->folder())
-                    projectFolders.push_back({int32_t(places.size()), folder});
-            } else if (const VLMTask* parent = task->parent()) {
-                place.up = placeOf(parent, nextBase, next);
-            }
-            places.push_back(place);
-        }
-        level = std::move(next);
-    }
-    std::vector<const VLMFolder*> folders;
-    for (const auto& [root, folder] : projectFolders)
-        places[size_t(root)].up = placeOf(folder, int32_t(places.size()), folders);
-    while (!folders.empty()) {
-        std::vector<const VLMFolder*> next;
-        const int32_t nextBase = int32_t(places.size() + folders.size());
-        for (const VLMFolder* folder : folders) {
-            Place place{{folder, folder->rank()}, -1, false};
-            if (const VLMFolder* parent = folder->parent())
-                place.up = placeOf(parent, nextBase, next);
-            places.push_back(place);
-        }
-        folders = std::move(next);
-    }
-
-    // Each action's steps, top first.
-    std::vector<std::pair<VLMRankPath::Area, size_t>> spans; // area, start in `all`
-    spans.reserve(tasks.size());
-    all.reserve(all.size() + tasks.size() * 5);
-    for (size_t i = 0; i < tasks.size(); ++i) {
-        const size_t start = all.size();
-        VLMRankPath::Area area = VLMRankPath::Inbox;
-        for (int32_t at = int32_t(i); at >= 0; at = places[size_t(at)].up) {
-            all.push_back(places[size_t(at)].step);
-            if (places[size_t(at)].projectRoot)
-                area = VLMRankPath::Library;
-        }
-        std::reverse(all.begin() + qsizetype(start), all.end());
-        spans.push_back({area, start});
-    }
-    entries.reserve(entries.size() + tasks.size());
-    for (size_t i = 0; i < tasks.size(); ++i) {
-        const size_t end = i + 1 < tasks.size() ? spans[i + 1].second : all.size();
-        entries.push_back({spans[i].first, all.data() + spans[i].second, end - spans[i].second, tasks[i]});
-    }
-}
-
-} // namespace
 
 VLMFlaggedItemsContentTreeController::VLMFlaggedItemsContentTreeController(VLMEditingContext* editingContext,
                                                                            VLMXMLDataStore* localDataStore,
@@ -216,20 +62,28 @@ VLMFlaggedItemsContentTreeController::VLMFlaggedItemsContentTreeController(VLMEd
 const std::vector<VLMTask*>& VLMFlaggedItemsContentTreeController::orderedMembers() const
 {
     if (!orderKnown_) {
-        // Every member's steps, each container read once, then one sort: no path is built per action.
-        std::vector<const VLMTask*> members;
-        members.reserve(size_t(top_->members().size()));
-        for (TDOObject* object : top_->members())
-            if (!object->hasBeenDeletedOrInvalidated())
-                members.push_back(static_cast<const VLMTask*>(object));
-        std::vector<Step> all;
-        std::vector<Steps> entries;
-        appendStepsOfActions(members, all, entries);
-        std::sort(entries.begin(), entries.end(), stepsBefore);
         ordered_.clear();
-        ordered_.reserve(entries.size());
-        for (const Steps& entry : entries)
-            ordered_.push_back(const_cast<VLMTask*>(entry.task));
+        // The context's flagged actions in outline order, when they stand for
+        // the context as it is: the members among them, unless a member is
+        // missing there (the fetch and the set hear a change one after the
+        // other), when the members are ordered here.
+        const TDOObjectSet& members = top_->members();
+        VLMFlaggedActions* flagged = VLMFlaggedActions::forEditingContext(editingContext());
+        if (const std::vector<VLMTask*>* shared = flagged ? flagged->orderedActions() : nullptr) {
+            ordered_.reserve(size_t(members.size()));
+            for (VLMTask* task : *shared)
+                if (members.contains(task))
+                    ordered_.push_back(task);
+            if (ordered_.size() != size_t(members.size()))
+                ordered_.clear();
+        }
+        if (ordered_.empty() && !members.isEmpty()) {
+            std::vector<const VLMTask*> tasks;
+            tasks.reserve(size_t(members.size()));
+            for (TDOObject* object : members)
+                tasks.push_back(static_cast<const VLMTask*>(object));
+            ordered_ = VLMActionsInOutlineOrder(tasks);
+        }
         orderKnown_ = true;
     }
     return ordered_;
@@ -263,7 +117,7 @@ void VLMFlaggedItemsContentTreeController::membersChangedBy(platform::KeyValueCh
         auto* task = static_cast<VLMTask*>(object);
         if (entered) {
             if (!task->hasBeenDeletedOrInvalidated())
-                ordered_.insert(std::lower_bound(ordered_.begin(), ordered_.end(), task, outlineOrderPrecedes), task);
+                ordered_.insert(std::lower_bound(ordered_.begin(), ordered_.end(), task, VLMActionPrecedesInOutline), task);
         } else if (const auto found = std::find(ordered_.begin(), ordered_.end(), task); found != ordered_.end()) {
             ordered_.erase(found);
         }
@@ -356,7 +210,7 @@ bool VLMFlaggedItemsContentTreeController::isModelChildOfNode(platform::KeyValue
 bool VLMFlaggedItemsContentTreeController::modelChildPrecedes(platform::KeyValueObservable* a,
                                                               platform::KeyValueObservable* b, const BKTreeNode*) const
 {
-    return outlineOrderPrecedes(static_cast<VLMTask*>(a), static_cast<VLMTask*>(b));
+    return VLMActionPrecedesInOutline(static_cast<VLMTask*>(a), static_cast<VLMTask*>(b));
 }
 
 std::vector<platform::KeyValueObservable*> VLMFlaggedItemsContentTreeController::parentObjectsOfObject(

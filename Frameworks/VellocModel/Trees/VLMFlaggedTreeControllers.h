@@ -29,7 +29,6 @@
 // an edit costs a few lookups; a tag is arranged again only when its count
 // comes to or leaves zero.
 
-#include "VellocModel/OutlineOrder/VLMRankPath.h"
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
 #include "VellocModel/Trees/VLMSidebarTreeControllers.h"
 
@@ -70,8 +69,9 @@ private:
     // The members in outline order (VLMSortedByRankPath's): kept as the
     // fetch's members come and go (each put in its place), and worked out
     // again only after a change of ranks or containers, so arranging the top
-    // level sorts nothing. Working it out reads each container once, however
-    // many members it holds.
+    // level sorts nothing. Working it out takes the context's flagged actions'
+    // order when it stands for the context (VLMFlaggedActions), else reads
+    // each container once, however many members it holds.
     void membersChangedBy(platform::KeyValueChangeKind kind, const std::vector<TDOObject*>& objects);
     // Whether the change moved rows in the outline (ranks, containers): the
     // order is then forgotten.
