@@ -1,11 +1,13 @@
-// Live fetches at 1k and 100k actions: building the flagged and inbox fetches,
-// and what one edit (a rename, a completion) costs with the standing fetches
-// observed, against the same edit without them. The databases have the shape
+// Live fetches at 1k and 100k actions: building the flagged (from the
+// context's flagged actions) and inbox fetches, and what one edit (a rename,
+// a completion) costs with the standing fetches observed, against the same
+// edit without them. The databases have the shape
 // of bench_model_store's (folders of 1,000 actions, projects of 20, every
 // other one sequential, groups of five, 50 tags, due and defer dates, flags),
 // plus one inbox item per 100 actions; they are built in memory (no store:
 // the fetches never read the package), without notes (no fetch here reads them).
 #include "VellocModel/EditingContext/VLMEditingContext.h"
+#include "VellocModel/Fetching/VLMFlaggedActions.h"
 #include "VellocModel/Fetching/VLMLiveFetch.h"
 #include "VellocModel/Fetching/VLMPerspectiveFilters.h"
 #include "VellocModel/Objects/VLMContext.h"
@@ -25,9 +27,12 @@ namespace {
 
 BenchMemoryDatabase& database(int actions) { return benchMemoryDatabase(actions, /*notes*/ false, /*inboxItems*/ true); }
 
+// Made from the context's flagged actions, which stand once the first
+// flagged fetch made them (bench_model_trees' MakeFlaggedActions measures that).
 void BuildFlaggedFetch(benchmark::State& state)
 {
     BenchMemoryDatabase& d = database(int(state.range(0)));
+    VLMFlaggedActions::forEditingContext(d.context.get());
     qsizetype count = 0;
     for (auto _ : state) {
         auto fetch = VLMMakeFlaggedActionsLiveFetch(d.context.get());

@@ -150,8 +150,11 @@ void BuildTagsSidebar(benchmark::State& state)
     });
 }
 
+// The context's flagged actions stand, as after the first flagged fetch of
+// the database (MakeFlaggedActions measures making them).
 void BuildFlaggedContentTree(benchmark::State& state)
 {
+    VLMFlaggedActions::forEditingContext(database(int(state.range(0))).context.get());
     buildTree(state, [](Database& d) {
         auto tree = std::make_unique<VLMFlaggedItemsContentTreeController>(d.context.get(), nullptr, nullptr);
         tree->setActionFilter(VLMActionFilterRemaining);
@@ -165,6 +168,7 @@ void BuildFlaggedContentTree(benchmark::State& state)
 void BuildFlaggedContentTreeAfterMove(benchmark::State& state)
 {
     Database& d = database(int(state.range(0)));
+    VLMFlaggedActions::forEditingContext(d.context.get());
     VLMTask* moved = d.flaggedInMiddle;
     const qint64 rank = moved->rank();
     bool flip = false;

@@ -276,26 +276,60 @@ void VLMFlaggedActions::forgetOrder()
     ordered_.shrink_to_fit();
 }
 
-bool VLMFlaggedActions::changeMovesRows(const platform::Notification& notification) const
+bool VLMFlaggedActions::membersMovedBy(const platform::Notification& notification, std::vector<TDOObject*>& moved) const
 {
     // A rank path reads the ranks and containers of the action, the actions
-    // above it, its project's folder and the folders above that.
+    // above it, its project's folder and the folders above that: a change of
+    // one moves the members at or below it. Folders and projects coming or
+    // going are rarer and reach further: the caller works the order out again.
     auto movesPlaces = [](const TDOObject* object) {
         return dynamic_cast<const VLMFolder*>(object) || dynamic_cast<const VLMProjectInfo*>(object);
     };
     for (const QString& key : {TDOInsertedObjectsKey, TDODeletedObjectsKey})
         for (TDOObject* object : TDOObjectSetFromUserInfo(notification.userInfo, key))
             if (movesPlaces(object))
-                return true;
+                return false;
+    // Below each moved object, the members (projects' root actions too, which may have stopped being members of the order).
+    std::vector<const VLMTask*> tops;
+    std::vector<const VLMFolder*> folders;
     for (TDOObject* object : TDOObjectSetFromUserInfo(notification.userInfo, TDOUpdatedObjectsKey)) {
-        if (!movesPlaces(object) && !dynamic_cast<const VLMTask*>(object))
+        if (object->hasBeenDeletedOrInvalidated())
             continue;
         const QSet<QString>& keys = object->changedKeys();
-        if (keys.contains(VLMNamedObjectRank) || keys.contains(VLMTreeObjectParent) || keys.contains(VLMTaskProjectInfo)
-            || keys.contains(VLMProjectInfoFolder) || keys.contains(VLMProjectInfoTask))
-            return true;
+        if (!keys.contains(VLMNamedObjectRank) && !keys.contains(VLMTreeObjectParent) && !keys.contains(VLMTaskProjectInfo)
+            && !keys.contains(VLMProjectInfoFolder) && !keys.contains(VLMProjectInfoTask))
+            continue;
+        if (auto* task = dynamic_cast<const VLMTask*>(object))
+            tops.push_back(task);
+        else if (auto* info = dynamic_cast<const VLMProjectInfo*>(object))
+            tops.push_back(info->task());
+        else if (auto* folder = dynamic_cast<const VLMFolder*>(object))
+            folders.push_back(folder);
     }
-    return false;
+    while (!folders.empty()) {
+        const VLMFolder* folder = folders.back();
+        folders.pop_back();
+        for (VLMFolder* child : folder->childFolders())
+            folders.push_back(child);
+        for (VLMProjectInfo* project : folder->childProjects())
+            tops.push_back(project->task());
+    }
+    QSet<const TDOObject*> seen;
+    while (!tops.empty()) {
+        const VLMTask* task = tops.back();
+        tops.pop_back();
+        if (!task || task->hasBeenDeletedOrInvalidated() || seen.contains(task))
+            continue;
+        seen.insert(task);
+        if (actions_.contains(const_cast<VLMTask*>(task))) {
+            if (moved.size() >= placedOneByOne)
+                return false;
+            moved.push_back(const_cast<VLMTask*>(task));
+        }
+        for (VLMTask* child : task->children())
+            tops.push_back(child);
+    }
+    return true;
 }
 
 void VLMFlaggedActions::objectsDidChange(const platform::Notification& notification)
@@ -324,16 +358,23 @@ void VLMFlaggedActions::objectsDidChange(const platform::Notification& notificat
     }
     if (!orderKnown_)
         return;
-    if (left.size() + entered.size() > placedOneByOne || changeMovesRows(notification)) {
+    // The members that moved leave their places and take their new ones, as those that came.
+    std::vector<TDOObject*> moved;
+    if (left.size() + entered.size() > placedOneByOne || !membersMovedBy(notification, moved)
+        || left.size() + entered.size() + moved.size() > placedOneByOne) {
         forgetOrder();
         return;
     }
-    for (TDOObject* object : left)
-        if (const auto found = std::find(ordered_.begin(), ordered_.end(), object); found != ordered_.end())
-            ordered_.erase(found);
-    for (TDOObject* object : entered) {
-        auto* task = static_cast<VLMTask*>(object);
-        if (!task->isProjectRoot())
+    for (const std::vector<TDOObject*>* leaving : {&left, &moved})
+        for (TDOObject* object : *leaving)
+            if (const auto found = std::find(ordered_.begin(), ordered_.end(), object); found != ordered_.end())
+                ordered_.erase(found);
+    for (const std::vector<TDOObject*>* coming : {&entered, &moved}) {
+        for (TDOObject* object : *coming) {
+            auto* task = static_cast<VLMTask*>(object);
+            if (task->isProjectRoot() || (coming == &moved && std::find(entered.begin(), entered.end(), object) != entered.end()))
+                continue; // a root action is not in the order; one that came and moved goes in once
             ordered_.insert(std::lower_bound(ordered_.begin(), ordered_.end(), task, VLMActionPrecedesInOutline), task);
+        }
     }
 }

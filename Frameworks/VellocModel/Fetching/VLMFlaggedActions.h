@@ -12,10 +12,10 @@
 // notification, which names every action whose effective flag or
 // completion changed (flagging a project or group names everything that
 // inherits it): each change costs a lookup per action it names. The order
-// is worked out when first asked for, each member put in its place as it
-// comes or goes, and forgotten when a change moves rows in the outline
-// (ranks, containers, a project's folder, folders or projects coming or
-// going); the next ask works it out again.
+// is worked out when first asked for, and each member put in its place as it
+// comes, goes or moves (its rank or container, or one above it, changed);
+// it is forgotten when a change moves or brings many members at once, or
+// folders or projects come or go, and the next ask works it out again.
 //
 // Both answer only for the context as its last processed change left it:
 // until the set heard the latest objects-did-change notification (an
@@ -58,7 +58,9 @@ public:
 private:
     void countEverything();
     void objectsDidChange(const platform::Notification& notification);
-    bool changeMovesRows(const platform::Notification& notification) const;
+    // The members the change moved in the outline, into `moved`: false when
+    // it moved too many, or folders or projects came or went.
+    bool membersMovedBy(const platform::Notification& notification, std::vector<TDOObject*>& moved) const;
     void forgetOrder();
 
     VLMEditingContext* context_;

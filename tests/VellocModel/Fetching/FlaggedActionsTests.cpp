@@ -1,6 +1,7 @@
 // The context's flagged actions (VLMFlaggedActions), kept up change by
 // change: after every step of a long random edit sequence (flags of actions,
-// groups and projects, moves, completions, drops, deletions, undo and redo)
+// groups and projects, moves of actions, projects and folders, completions,
+// drops, deletions, undo and redo)
 // the set equals a recount over every action, its order a rank-path sort of
 // it, and a flagged live fetch made from it a fetch that evaluates every
 // action; asked by an observer that heard a change first, the set answers
@@ -22,21 +23,22 @@ using randomedits::RandomEdits;
 
 namespace {
 
-QStringList labels(const TDOObjectSet& objects)
+// One line per object, as a failure reads best.
+std::string labels(const TDOObjectSet& objects)
 {
     QStringList out;
     for (const TDOObject* o : objects)
         out << label(o);
     out.sort();
-    return out;
+    return out.join(QLatin1Char('\n')).toStdString();
 }
 
-QStringList labelsInOrder(const std::vector<VLMTask*>& objects)
+std::string labelsInOrder(const std::vector<VLMTask*>& objects)
 {
     QStringList out;
     for (const TDOObject* o : objects)
         out << label(o);
-    return out;
+    return out.join(QLatin1Char('\n')).toStdString();
 }
 
 // Written from key paths and the views' filter: none of the set's own code.
@@ -82,7 +84,7 @@ TEST(FlaggedActions, AgreeWithARecountAndARankPathSortAfterEveryStepOfRandomEdit
     const std::unique_ptr<VLMLiveFetch> standing = VLMMakeFlaggedActionsLiveFetch(&d.context);
     expectRight(*flagged, d.context, *standing, "at first");
 
-    int undone = 0, projectFlags = 0, rankMoves = 0;
+    int undone = 0, projectFlags = 0, rankMoves = 0, folderMoves = 0;
     for (int i = 0; i < 500 && !testing::Test::HasFailure(); ++i) {
         const int what = d.below(100);
         if (what < 10) {
@@ -98,6 +100,13 @@ TEST(FlaggedActions, AgreeWithARecountAndARankPathSortAfterEveryStepOfRandomEdit
                 d.log.push_back("rank of " + label(t).toStdString());
                 d.step([&] { t->setRank(qint64(d.below(40)) * 1000 - 20000); });
                 ++rankMoves;
+            }
+        } else if (what < 24) {
+            // A folder's place: everything in it and in the folders below it moves.
+            if (VLMFolder* f = d.pick(d.folders)) {
+                d.log.push_back("rank of folder " + modeltest::nameOf(f).toStdString());
+                d.step([&] { f->setRank(qint64(d.below(10)) * 1000 - 5000); });
+                ++folderMoves;
             }
         } else if (what < 65) {
             d.edit();
@@ -120,6 +129,7 @@ TEST(FlaggedActions, AgreeWithARecountAndARankPathSortAfterEveryStepOfRandomEdit
     EXPECT_GT(undone, 200);
     EXPECT_GT(projectFlags, 20);
     EXPECT_GT(rankMoves, 20);
+    EXPECT_GT(folderMoves, 15);
     EXPECT_GT(flagged->currentActions()->size(), 5);
 }
 
