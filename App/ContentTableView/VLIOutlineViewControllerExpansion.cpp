@@ -339,7 +339,9 @@ void VLIOutlineViewController::outlineViewItemDidExpand(platform::OutlineView* v
     }
     if (!nodeHavingItsExpansionStateRestored_)
         restoreExpansionStateForChildrenOfNode(node);
-    if (!node->isRootNode()) {
+    // While the record is being applied it does not change (see
+    // addExpandedNodeIdentifiersObject): no identifier is made for it.
+    if (!node->isRootNode() && !flags_.isRestoringExpansionState) {
         const QString identifier = expansionIdentifierForNode(node);
         if (!identifier.isEmpty()) {
             addExpandedNodeIdentifiersObject(identifier);
@@ -431,23 +433,35 @@ void VLIOutlineViewController::applyExpansionState(BKTreeNode* node, bool includ
 {
     // Depth first, parents before their children; below a row that stays
     // collapsed nothing is visited (nor made: its children stay unloaded).
+    // Each parent's children are walked as they were when it was reached;
+    // the copies share one stack, so that a walk over every row of a large
+    // tree does not allocate a list per parent.
+    const bool animate = effectiveAnimationAllowed();
+    const bool debugging = expansionDebugging();
+    std::vector<BKTreeNode*> pending;
     std::function<void(BKTreeNode*)> visit = [&](BKTreeNode* parent) {
-        for (BKTreeNode* child : std::vector<BKTreeNode*>(parent->childNodes())) {
+        const std::vector<BKTreeNode*>& children = parent->childNodes();
+        const size_t begin = pending.size();
+        pending.insert(pending.end(), children.begin(), children.end());
+        const size_t end = pending.size();
+        for (size_t at = begin; at < end; ++at) {
+            BKTreeNode* child = pending[at];
             if (!child->inTree())
                 continue;
             const bool expand = shouldExpandChildNodesForNode(child) && canNodeHaveExpansion(child, true);
             const bool expanded = outlineView_->isItemExpanded(child);
             if (expanded != expand) {
-                if (expansionDebugging())
+                if (debugging)
                     expansionLog(QStringLiteral("  -- setting expansion of %1 to %2").arg(VLIOutlineViewAnimationOperation::describeItem(child)).arg(expand));
-                setExpansionOfItemInOutline(child, expand, effectiveAnimationAllowed());
+                setExpansionOfItemInOutline(child, expand, animate);
             } else {
-                if (expansionDebugging())
+                if (debugging)
                     expansionLog(QStringLiteral("  -- node %1 already has expansion %2").arg(VLIOutlineViewAnimationOperation::describeItem(child)).arg(expand));
             }
             if (expand && child->inTree())
                 visit(child);
         }
+        pending.resize(begin);
     };
     if (!includeNode) {
         visit(node);
@@ -456,7 +470,7 @@ void VLIOutlineViewController::applyExpansionState(BKTreeNode* node, bool includ
     // The node itself first, as one of its parent's children would be.
     const bool expand = shouldExpandChildNodesForNode(node) && canNodeHaveExpansion(node, true);
     if (outlineView_->isItemExpanded(node) != expand)
-        setExpansionOfItemInOutline(node, expand, effectiveAnimationAllowed());
+        setExpansionOfItemInOutline(node, expand, animate);
     if (expand && node->inTree())
         visit(node);
 }

@@ -803,10 +803,14 @@ struct OutlineView::Private {
         std::vector<Node*> old = std::move(node->children);
         node->children.clear();
         const unsigned epoch = ++markEpoch;
+        // A node expanding for the first time has no children to keep: most
+        // of those an outline of every row expanded meets.
         std::unordered_map<OutlineItem, Node*> byItem;
-        byItem.reserve(old.size());
-        for (Node* child : old)
-            byItem.emplace(child->item, child);
+        if (!old.empty()) {
+            byItem.reserve(old.size());
+            for (Node* child : old)
+                byItem.emplace(child->item, child);
+        }
         const int count = q->dataSource_ ? q->dataSource_->outlineViewNumberOfChildrenOfItem(q, node->item) : 0;
         node->children.reserve(size_t(std::max(count, 0)));
         for (int i = 0; i < count; ++i) {

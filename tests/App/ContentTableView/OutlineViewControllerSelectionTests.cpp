@@ -252,6 +252,79 @@ TEST_F(OutlineSelectionTest, RestoringAStateDoesNotRewriteTheRecordAsRowsExpand)
     EXPECT_TRUE(search.restorableWindowState(VLMRestorableStateRequestReasonUndoRedo).contains(VLMPerspectiveStateExpandedNodesKey));
 }
 
+// Every row of a new outline opened at once by a record with collapsed rows
+// nested in expanded ones (and an expanded row below a collapsed one): the
+// rows, their levels and their places are a plain walk's, the record is the
+// one restored, and the person's expansions afterwards are recorded again.
+TEST_F(OutlineSelectionTest, ARecordOpensEveryRowAsAPlainWalkOfTheTreeShowsThem)
+{
+    VLMTask *outer = nullptr, *inner = nullptr, *deep = nullptr, *side = nullptr;
+    step([&] {
+        outer = action(QStringLiteral("Outer"), launch->task());
+        inner = action(QStringLiteral("Inner"), outer);
+        deep = action(QStringLiteral("Deep"), inner);
+        action(QStringLiteral("Deepest"), deep);
+        action(QStringLiteral("Beside"), inner);
+        side = action(QStringLiteral("Side"), home->task());
+        action(QStringLiteral("Under side"), side);
+        for (int i = 0; i < 30; ++i)
+            action(QStringLiteral("Step %1").arg(i), i % 2 ? outer : side);
+    });
+    display();
+    const QSet<QString> collapsed{inner->persistentIdentifier(), side->persistentIdentifier()};
+    const QSet<QString> expanded{deep->persistentIdentifier(), QStringLiteral("gone")};
+    QVariantMap state;
+    state.insert(VLMPerspectiveStateCollapsedNodesKey, QStringList(collapsed.begin(), collapsed.end()));
+    state.insert(VLMPerspectiveStateExpandedNodesKey, QStringList(expanded.begin(), expanded.end()));
+
+    // The rows a walk of the tree gives: every row's children follow it,
+    // unless the record collapses it.
+    auto walk = [&](const QSet<QString>& closed) {
+        QStringList lines;
+        std::function<void(BKTreeNode*, int)> visit = [&](BKTreeNode* parent, int level) {
+            for (BKTreeNode* child : parent->childNodes()) {
+                lines << QString(level * 2, QLatin1Char(' ')) + treetest::rowName(child);
+                if (!closed.contains(VLMPersistentIdentifierForNode(child)))
+                    visit(child, level + 1);
+            }
+        };
+        visit(tree_->rootNode(), 0);
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+    auto expectPlacesFollowHeights = [&] {
+        int y = 0;
+        for (int row = 0; row < outline_->numberOfRows(); ++row) {
+            const QRect rect = outline_->rectOfRow(row);
+            ASSERT_EQ(rect.top(), y) << "row " << row;
+            ASSERT_GT(rect.height(), 0) << "row " << row;
+            y += rect.height();
+        }
+    };
+
+    TearDown();
+    SetUp();
+    controller_->restoreExpansionState(state);
+    display();
+    EXPECT_EQ(rows(), walk(collapsed));
+    EXPECT_EQ(rows(), treeRows());
+    expectPlacesFollowHeights();
+    EXPECT_FALSE(outline_->isItemExpanded(node(inner)));
+    EXPECT_FALSE(outline_->isItemExpanded(node(side)));
+    EXPECT_EQ(outline_->rowForItem(node(deep)), -1) << "below a collapsed row";
+    EXPECT_EQ(controller_->collapsedNodeIdentifiers(), collapsed);
+    EXPECT_EQ(controller_->expandedNodeIdentifiers(), expanded);
+
+    // The person opens the collapsed row: it is recorded, and the expanded
+    // row below it opens with it as the record says.
+    outline_->expandItem(node(inner));
+    display();
+    EXPECT_TRUE(outline_->isItemExpanded(node(deep)));
+    EXPECT_EQ(rows(), walk({side->persistentIdentifier()}));
+    expectPlacesFollowHeights();
+    EXPECT_TRUE(controller_->expandedNodeIdentifiers().contains(inner->persistentIdentifier()));
+    EXPECT_EQ(controller_->collapsedNodeIdentifiers(), QSet<QString>{side->persistentIdentifier()});
+}
+
 TEST_F(OutlineSelectionTest, NotesOpenByIdentifierAndAnnounceTheirAnimation)
 {
     QStringList notices;
