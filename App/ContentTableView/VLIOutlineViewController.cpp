@@ -154,7 +154,10 @@ void VLIOutlineViewController::setOutlineView(VLIOutlineView* outlineView)
         return;
     outlineView->setController(this);
     outlineView->setDelegate(this);
-    outlineView->setDataSource(this);
+    // With a tree and no batch open the rows come from the reload below,
+    // which opens them as the record says.
+    const bool reloadsBelow = treeController_ && !effectivePerformingBatchUpdates();
+    outlineView->setDataSource(this, !reloadsBelow);
     outlineView->setNextResponder(this);
 
     // Editing status of the cells follows the keyboard focus.
@@ -173,7 +176,7 @@ void VLIOutlineViewController::setOutlineView(VLIOutlineView* outlineView)
     if (VLIOutlineDropIndicatorView* indicator = outlineView->dropIndicatorView())
         indicator->setAppearanceVariant(appearanceVariant_);
     // The first rows show expanded as the tree and the record say.
-    if (treeController_ && !effectivePerformingBatchUpdates()) {
+    if (reloadsBelow) {
         flags_.restoreExpansionStateOnNextReload = true;
         reloadData();
     } else if (treeController_) {

@@ -1815,10 +1815,11 @@ OutlineView::~OutlineView()
     d->root.children.clear();
 }
 
-void OutlineView::setDataSource(OutlineViewDataSource* dataSource)
+void OutlineView::setDataSource(OutlineViewDataSource* dataSource, bool reload)
 {
     dataSource_ = dataSource;
-    reloadData();
+    if (reload)
+        reloadData();
 }
 
 void OutlineView::setDelegate(OutlineViewDelegate* delegate)

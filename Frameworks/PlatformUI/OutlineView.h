@@ -297,8 +297,10 @@ public:
     ~OutlineView() override;
 
     OutlineViewDataSource* dataSource() const { return dataSource_; }
-    // Setting a data source reloads.
-    void setDataSource(OutlineViewDataSource* dataSource);
+    // Setting a data source reloads, unless the caller reloads itself at
+    // once (`reload` false): the rows of a reload that is replaced before
+    // anything shows them would be laid out and measured for nothing.
+    void setDataSource(OutlineViewDataSource* dataSource, bool reload = true);
     OutlineViewDelegate* delegate() const { return delegate_; }
     virtual void setDelegate(OutlineViewDelegate* delegate);
 
