@@ -819,15 +819,21 @@ struct OutlineView::Private {
             auto it = byItem.find(item);
             if (it != byItem.end() && it->second->mark != epoch) {
                 child = it->second;
-                child->mark = epoch;
-                child->expandable = q->dataSource_->outlineViewIsItemExpandable(q, item);
                 nodes.set(item, child);
             } else {
-                child = makeNode(item, node);
-                child->mark = epoch;
+                child = allocateNode();
+                child->item = item;
+                child->parent = node;
+                nodes.set(item, child);
             }
+            child->mark = epoch;
             node->children.push_back(child);
         }
+        // Then whether each can expand, in a loop of its own: a data source
+        // reads each item's memory for the first time here, and with nothing
+        // else in the loop those reads overlap instead of queueing up.
+        for (Node* child : node->children)
+            child->expandable = q->dataSource_->outlineViewIsItemExpandable(q, child->item);
         for (Node* child : old)
             if (child->mark != epoch)
                 deleteSubtree(child);
