@@ -6,7 +6,9 @@
 // up (load actions, theme, fonts, the display hook):
 // - ScrollFluidPage: one page of scrolling and its paint, sampled at up to
 //   200 places over the whole height (a real scroll to each place first,
-//   untimed, so the rows there are those a scroll leaves).
+//   untimed, so the rows there are those a scroll leaves). Counters:
+//   scroll_ms (the scroll bar moved: rows placed, cells bound), fill_ms (the
+//   before-display queue: contents filled) and paint_ms (the frame painted).
 // - ResizeRelayout: the window made 120 points narrower or wider (alternately)
 //   and the visible rows laid out again and painted.
 // - TypeInInlineNote: one key typed into the open note of the first action
@@ -174,6 +176,7 @@ void ScrollFluidPage(benchmark::State& state)
     const int samples = std::min(200, pages);
     int sample = 0;
     int maxViews = 0;
+    qint64 scrollNs = 0, fillNs = 0, paintNs = 0;
     for (auto _ : state) {
         const int from = int(qint64(bar->maximum() - bar->pageStep()) * sample / std::max(1, samples - 1));
         bar->setValue(std::max(0, from - bar->pageStep()));
@@ -186,12 +189,22 @@ void ScrollFluidPage(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         bar->setValue(from + bar->pageStep());
+        const qint64 scrolled = clock.nsecsElapsed();
         platform::RunLoop::performDisplayIfNeededBlocks();
+        const qint64 filled = clock.nsecsElapsed();
         QPixmap frame = shown.outline->grab();
         benchmark::DoNotOptimize(frame);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        const qint64 painted = clock.nsecsElapsed();
+        state.SetIterationTime(double(painted) / 1e9);
+        scrollNs += scrolled;
+        fillNs += filled - scrolled;
+        paintNs += painted - filled;
         maxViews = std::max(maxViews, rowViews(*shown.outline));
     }
+    using benchmark::Counter;
+    state.counters["scroll_ms"] = Counter(double(scrollNs) / 1e6, Counter::kAvgIterations);
+    state.counters["fill_ms"] = Counter(double(fillNs) / 1e6, Counter::kAvgIterations);
+    state.counters["paint_ms"] = Counter(double(paintNs) / 1e6, Counter::kAvgIterations);
     state.counters["rows"] = shown.outline->numberOfRows();
     state.counters["pages"] = pages;
     state.counters["views"] = maxViews;
