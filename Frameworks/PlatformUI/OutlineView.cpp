@@ -349,6 +349,33 @@ struct OutlineView::Private {
     QPointer<QWidget> reuseHolder;
     // The row view a cell is being asked for: its own queued cell comes back first.
     TableRowView* attachingRowView = nullptr;
+    // Inside a layout pass, views going to the queues are hidden only at the
+    // pass's end, and only if no row took them back meanwhile: a page scroll
+    // hands most of them straight to the rows coming in, and hiding a row's
+    // subtree and showing it again costs an event (and a posted update) per
+    // widget in it.
+    bool deferringHides = false;
+    std::vector<QPointer<QWidget>> pendingHides;
+    void hideWhenQueued(QWidget* view)
+    {
+        if (deferringHides)
+            pendingHides.push_back(view);
+        else
+            view->hide();
+    }
+    void hideViewsLeftInQueues()
+    {
+        deferringHides = false;
+        std::vector<QPointer<QWidget>> pending;
+        pending.swap(pendingHides);
+        // Row views first: hiding one hides its cell's widgets with it, once.
+        for (const QPointer<QWidget>& view : pending)
+            if (auto* rowView = qobject_cast<TableRowView*>(view.data()); rowView && !rowView->outline_)
+                rowView->hide();
+        for (const QPointer<QWidget>& view : pending)
+            if (view && !qobject_cast<TableRowView*>(view.data()) && OutlineView::isViewFreeForReuse(view))
+                view->hide();
+    }
     QWidget* holder()
     {
         if (!reuseHolder) {
@@ -902,7 +929,7 @@ struct OutlineView::Private {
 
     void queueCell(TableCellView* cell)
     {
-        cell->hide();
+        hideWhenQueued(cell);
         cell->cellDidLeaveRow();
         const QString identifier = cell->identifier();
         if (identifier.isEmpty()) {
@@ -991,7 +1018,7 @@ struct OutlineView::Private {
         if (QWidget* focus = QApplication::focusWidget(); focus && rowView->isAncestorOf(focus))
             q->setFocus(Qt::OtherFocusReason);
         detachCell(rowView);
-        rowView->hide();
+        hideWhenQueued(rowView);
         rowView->outline_ = nullptr;
         rowView->selected_ = false;
         rowView->previousSelected_ = false;
@@ -1241,6 +1268,8 @@ struct OutlineView::Private {
             last = std::min(int(rows.size()) - 1, last + RowMargin);
         }
         QWidget* focus = QApplication::focusWidget();
+        const bool outermost = !deferringHides;
+        deferringHides = true;
         std::vector<Node*> current(live.begin(), live.end());
         for (Node* node : current) {
             const int row = rowOf(node);
@@ -1260,6 +1289,8 @@ struct OutlineView::Private {
             else
                 acquireRowView(node, row);
         }
+        if (outermost)
+            hideViewsLeftInQueues();
         scheduleIdleMeasuring();
     }
 

@@ -129,6 +129,63 @@ TEST(OutlineViewTest, ReusedViewsComeBackByIdentifierFreeOfAnyRow)
     expectViewsMatchRows(f.outline);
 }
 
+TEST(OutlineViewTest, APageScrollHandsLeavingViewsToIncomingRowsWithoutHidingThem)
+{
+    Fixture f(flatNames(200));
+    QScrollBar* bar = f.outline.verticalScrollBar();
+    // Counts the hide and show events of every row view and cell made so far.
+    struct Counter : QObject {
+        int hides = 0;
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            hides += event->type() == QEvent::Hide;
+            shows += event->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    auto watched = [&] {
+        QList<QWidget*> views;
+        for (QWidget* view : f.outline.viewport()->findChildren<QWidget*>())
+            if (qobject_cast<TableRowView*>(view) || qobject_cast<TableCellView*>(view))
+                views << view;
+        return views;
+    };
+    for (QWidget* view : watched())
+        view->installEventFilter(&counter);
+    bar->setValue(bar->pageStep() * 3);
+    // A whole page went out and another came in: the same views show it,
+    // never hidden or shown on the way.
+    expectViewsMatchRows(f.outline);
+    EXPECT_EQ(f.outline.rowViewAtRow(0, false), nullptr);
+    EXPECT_NE(f.outline.rowViewAtRow(60, false), nullptr);
+    EXPECT_EQ(counter.hides, 0);
+    EXPECT_EQ(counter.shows, 0);
+    EXPECT_EQ(f.tree.rowViewsAdded - f.tree.rowViewsRemoved, countRowViews(f.outline));
+    for (QWidget* view : watched()) {
+        const bool inRow = f.outline.rowForView(view) >= 0;
+        EXPECT_EQ(view->isVisible(), inRow) << "only views in a row are shown";
+    }
+
+    // Fewer rows than views: those left in the queues end the pass hidden.
+    f.outline.resize(300, 120);
+    int hidden = 0;
+    for (QWidget* view : watched()) {
+        const bool inRow = f.outline.rowForView(view) >= 0;
+        EXPECT_EQ(view->isVisible(), inRow) << "only views in a row are shown";
+        hidden += !inRow;
+    }
+    EXPECT_GT(hidden, 0);
+    EXPECT_GT(counter.hides, 0);
+    // And they come back shown.
+    f.outline.resize(300, 480);
+    bar->setValue(0);
+    expectViewsMatchRows(f.outline);
+    for (QWidget* view : watched())
+        if (f.outline.rowForView(view) >= 0)
+            EXPECT_TRUE(view->isVisible());
+}
+
 // -- heights ----------------------------------------------------------------------
 
 TEST(OutlineViewTest, HeightsComeFromTheDelegateAndOnlyNotedRowsAreAskedAgain)
