@@ -934,7 +934,10 @@ void ActionProxyFluidTableCellView::layoutRow()
     const int titleLine = VLIContentTableCellView::sizeHint().height();
     const int x = titleX();
     const int metadataWidth = int(metadataWidthInCellWidth(width()));
-    const int metadata = int(std::ceil(metadataHeightForWidth(metadataWidth)));
+    // Each item is measured once: the same widths give the height and the places.
+    const std::vector<double> itemWidths = fluidView_->attachedItemWidths();
+    const int metadata = int(std::ceil(
+        VLIMetadataFluidLayoutView::lineLayout(itemWidths, metadataWidth, fluidView_->metrics()).range.height));
     const int spacing = metadata > 0 ? int(std::lround(verticalSpaceBetweenTitleAndMetadataRow())) : 0;
     const double noteContent = inlineNote() && inlineNote()->noteTextView() ? inlineNote()->heightOfContent() : 0;
     const int note = noteContent > 0 ? int(std::ceil(noteContent)) + int(std::lround(verticalSpaceAboveNote())) : 0;
@@ -948,9 +951,8 @@ void ActionProxyFluidTableCellView::layoutRow()
         flag->setGeometry(buttonsLeft + ButtonGap, buttonY, ButtonSide, ButtonSide);
     if (VLIAccessoryButton* note = noteAccessoryButton())
         note->setGeometry(buttonsLeft + 2 * ButtonGap + ButtonSide, buttonY, ButtonSide, ButtonSide);
-    fluidView_->setGeometry(x + MetadataIndent, top + titleHeight + spacing, metadataWidth, metadata);
-    fluidView_->setVisible(metadata > 0);
-    fluidView_->layoutItems();
+    fluidView_->setFrameAndLayoutItems(QRect(x + MetadataIndent, top + titleHeight + spacing, metadataWidth, metadata),
+                                       itemWidths);
     // The note under the title and the metadata line.
     layoutNoteHost(top + titleHeight + spacing + metadata);
 }

@@ -247,21 +247,19 @@ void VLIMetadataFluidLayoutView::updateVisibility(QWidget* view, bool visible)
 
 void VLIMetadataFluidLayoutView::metadataItemNeedsLayout(QWidget*)
 {
-    const double before = requiredHeight_;
+    // The height the items need is compared with the one before when the
+    // line is next laid out (or the deferral ends), which measures the
+    // items anyway: a row letting go of its values measures nothing.
+    if (!heightCheckPending_ && heightCheckDeferrals_ == 0)
+        heightBeforeDeferral_ = requiredHeight_;
+    heightCheckPending_ = true;
     setNeedsLayout();
-    if (heightCheckDeferrals_ > 0) {
-        heightCheckPending_ = true;
-        return;
-    }
-    if (delegate_ && derivedHeightInWidthRange(width()).height != before)
-        delegate_->fluidLayoutViewRequiredHeightDidChange(this);
 }
 
 void VLIMetadataFluidLayoutView::beginDeferringHeightChecks()
 {
-    if (heightCheckDeferrals_++ > 0)
-        return;
-    heightCheckPending_ = false;
+    if (heightCheckDeferrals_++ > 0 || heightCheckPending_)
+        return; // a change not compared yet keeps the height from before it
     heightBeforeDeferral_ = requiredHeight_;
 }
 
@@ -269,7 +267,11 @@ void VLIMetadataFluidLayoutView::endDeferringHeightChecks()
 {
     if (heightCheckDeferrals_ == 0 || --heightCheckDeferrals_ > 0 || !std::exchange(heightCheckPending_, false))
         return;
-    if (delegate_ && derivedHeightInWidthRange(width()).height != heightBeforeDeferral_)
+    // Items laid out since their last change (the cell lays its row out
+    // before the deferral ends) need no measuring again: every change of
+    // theirs asks for a layout first.
+    const double now = layoutPending_ ? derivedHeightInWidthRange(width()).height : requiredHeight_;
+    if (delegate_ && now != heightBeforeDeferral_)
         delegate_->fluidLayoutViewRequiredHeightDidChange(this);
 }
 
@@ -348,10 +350,26 @@ void VLIMetadataFluidLayoutView::setNeedsLayout()
 
 void VLIMetadataFluidLayoutView::layoutItems()
 {
-    layoutPending_ = false;
     const std::vector<QWidget*> items = attachedSubviews();
+    placeItems(items, itemWidths(items, true));
+}
+
+void VLIMetadataFluidLayoutView::setFrameAndLayoutItems(const QRect& frame, const std::vector<double>& widths)
+{
+    // The resize this causes lays out nothing: the items are placed below, once.
+    settingFrame_ = true;
+    setGeometry(frame);
+    settingFrame_ = false;
+    setVisible(frame.height() > 0);
+    const std::vector<QWidget*> items = attachedSubviews();
+    placeItems(items, items.size() == widths.size() ? widths : itemWidths(items, true));
+}
+
+void VLIMetadataFluidLayoutView::placeItems(const std::vector<QWidget*>& items, const std::vector<double>& widths)
+{
+    layoutPending_ = false;
     const Metrics m = metrics();
-    const VLIFluidLineLayout layout = lineLayout(itemWidths(items, true), width(), m);
+    const VLIFluidLineLayout layout = lineLayout(widths, width(), m);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& p = layout.placements[i];
         const QRect frame(int(std::lround(p.x)), int(std::lround(p.y)), int(std::lround(p.width)), int(std::lround(m.lineHeight)));
@@ -361,6 +379,11 @@ void VLIMetadataFluidLayoutView::layoutItems()
     const double required = layout.range.height;
     const bool changed = required != requiredHeight_;
     requiredHeight_ = required;
+    if (heightCheckPending_ && heightCheckDeferrals_ == 0) {
+        heightCheckPending_ = false;
+        if (delegate_ && required != heightBeforeDeferral_)
+            delegate_->fluidLayoutViewRequiredHeightDidChange(this);
+    }
     // The container sizes this view from heightForWidth, the same measure:
     // one more pass at most, never a loop.
     if (changed && std::abs(double(height()) - required) > 0.5) {

@@ -58,7 +58,8 @@ public:
     virtual QWidget* fieldViewForFieldKeyPath(const QString& key) = 0;
     virtual void fluidLayoutViewDidAttachView(VLIMetadataFluidLayoutView* view, QWidget* item) = 0;
     virtual void fluidLayoutViewDidDetachView(VLIMetadataFluidLayoutView* view, QWidget* item) = 0;
-    // An item's size changed and with it the height the items need.
+    // An item's size changed and with it the height the items need (told
+    // when the line is next laid out, or when a deferral of the checks ends).
     virtual void fluidLayoutViewRequiredHeightDidChange(VLIMetadataFluidLayoutView*) {}
 };
 
@@ -137,6 +138,11 @@ public:
     void reset();
     // Lays the attached items out at the current width now.
     void layoutItems();
+    // The attached items' widths, as the measure and the layout read them.
+    std::vector<double> attachedItemWidths() const { return itemWidths(attachedSubviews(), false); }
+    // Takes the frame the row gives it and lays the items out there from
+    // widths just read (attachedItemWidths), measuring no item again.
+    void setFrameAndLayoutItems(const QRect& frame, const std::vector<double>& widths);
     // The height the attached items need at a width.
     VLIHeightInWidthRange derivedHeightInWidthRange(double width) const;
     // How many times the view asked for another layout pass (tests: a pass settles).
@@ -166,8 +172,10 @@ private:
     void detach(QWidget* item);
     std::vector<double> itemWidths(const std::vector<QWidget*>& items, bool forLayout) const;
     void setNeedsLayout();
+    void placeItems(const std::vector<QWidget*>& items, const std::vector<double>& widths);
 
     VLIMetadataFluidLayoutViewDelegate* delegate_ = nullptr;
+    bool settingFrame_ = false; // the row sets the frame and places the items itself
     Configuration configuration_;
     std::optional<Metrics> metrics_;
     // The items attached now (a subset of the configuration's, by key).

@@ -272,6 +272,23 @@ QString shownValues(ActionFluidTableCellView* cell)
         tags && cell->attachedFieldKeys().contains(VLMTaskOrderedTags))
         for (TagView* tag : tags->visibleTagViews())
             parts << tag->text();
+    // Where the line put each item, and whether it shows: a place left from
+    // the previous action's widths would differ from a fresh row's.
+    for (const QString& key : cell->attachedFieldKeys()) {
+        QWidget* item = cell->existingFieldView(key);
+        const QRect frame = item ? item->geometry() : QRect();
+        parts << QStringLiteral("%1@%2,%3,%4,%5:%6")
+                     .arg(key)
+                     .arg(frame.x())
+                     .arg(frame.y())
+                     .arg(frame.width())
+                     .arg(frame.height())
+                     .arg(item && item->isVisibleTo(cell));
+    }
+    const QWidget* line = cell->metadataFluidLayoutView();
+    // (Its width follows the window's, which a scroll bar narrows.)
+    parts << QStringLiteral("line %1:%2").arg(line->height()).arg(line->isVisibleTo(cell));
+    parts << cell->titleField()->palette().color(QPalette::Text).name(QColor::HexArgb);
     return parts.join(QLatin1Char('|'));
 }
 
