@@ -755,7 +755,15 @@ void TableCellView::updateForThemedAppearance(VLIThemedAppearance*)
 {
     if (QLineEdit* title = titleTextField_) {
         const QColor color = VLUIColor::titleTextPlatformColor();
-        if (color.isValid()) {
+        // Every reuse passes here: a title that already has the colour set
+        // is left alone (setting a palette costs a resolve and an event).
+        auto hasColor = [&color](const QPalette& palette) {
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                if (!palette.isBrushSet(group, QPalette::Text) || palette.color(group, QPalette::Text) != color)
+                    return false;
+            return true;
+        };
+        if (color.isValid() && !hasColor(title->palette())) {
             QPalette palette = title->palette();
             palette.setColor(QPalette::Text, color);
             title->setPalette(palette);
