@@ -8,7 +8,10 @@
 //   200 places over the whole height (a real scroll to each place first,
 //   untimed, so the rows there are those a scroll leaves). Counters:
 //   scroll_ms (the scroll bar moved: rows placed, cells bound), fill_ms (the
-//   before-display queue: contents filled) and paint_ms (the frame painted).
+//   before-display queue: contents filled) and paint_ms (the window's own
+//   frame painted; a frame that did not paint the whole view fails the
+//   benchmark), and grab_ms (a grab() of the whole outline, for comparison
+//   with the earlier figures, which ended with one).
 // - ResizeRelayout: the window made 120 points narrower or wider (alternately)
 //   and the visible rows laid out again and painted.
 // - TypeInInlineNote: one key typed into the open note of the first action
@@ -171,20 +174,28 @@ void ScrollFluidPage(benchmark::State& state)
 {
     Database& d = database(int(state.range(0)));
     Shown shown(d);
+    if (!showWindowForFrames(shown.window.get())) {
+        state.SkipWithError("the window was not exposed");
+        return;
+    }
     QScrollBar* bar = shown.outline->verticalScrollBar();
     const int pages = std::max(1, bar->maximum() / std::max(1, bar->pageStep()));
     const int samples = std::min(200, pages);
     int sample = 0;
     int maxViews = 0;
     qint64 scrollNs = 0, fillNs = 0, paintNs = 0;
+    BenchPaintProbe probe(shown.outline->viewport());
+    bool allPainted = true;
     for (auto _ : state) {
         const int from = int(qint64(bar->maximum() - bar->pageStep()) * sample / std::max(1, samples - 1));
         bar->setValue(std::max(0, from - bar->pageStep()));
-        (void)shown.outline->grab();
+        paintWindowFrame(shown.window.get());
         bar->setValue(from);
-        (void)shown.outline->grab();
+        paintWindowFrame(shown.window.get());
         settle(d);
+        paintWindowFrame(shown.window.get());
         sample = (sample + 1) % samples;
+        probe.reset();
 
         QElapsedTimer clock;
         clock.start();
@@ -192,19 +203,23 @@ void ScrollFluidPage(benchmark::State& state)
         const qint64 scrolled = clock.nsecsElapsed();
         platform::RunLoop::performDisplayIfNeededBlocks();
         const qint64 filled = clock.nsecsElapsed();
-        QPixmap frame = shown.outline->grab();
-        benchmark::DoNotOptimize(frame);
+        paintWindowFrame(shown.window.get());
         const qint64 painted = clock.nsecsElapsed();
         state.SetIterationTime(double(painted) / 1e9);
         scrollNs += scrolled;
         fillNs += filled - scrolled;
         paintNs += painted - filled;
+        // A page further on, every row in view is new: the frame painted them all.
+        allPainted = allPainted && probe.paintedShare() > 0.99;
         maxViews = std::max(maxViews, rowViews(*shown.outline));
     }
+    if (!allPainted)
+        state.SkipWithError("a frame did not paint the rows scrolled into view");
     using benchmark::Counter;
     state.counters["scroll_ms"] = Counter(double(scrollNs) / 1e6, Counter::kAvgIterations);
     state.counters["fill_ms"] = Counter(double(fillNs) / 1e6, Counter::kAvgIterations);
     state.counters["paint_ms"] = Counter(double(paintNs) / 1e6, Counter::kAvgIterations);
+    state.counters["grab_ms"] = BenchPaintProbe(shown.outline).grabMs();
     state.counters["rows"] = shown.outline->numberOfRows();
     state.counters["pages"] = pages;
     state.counters["views"] = maxViews;

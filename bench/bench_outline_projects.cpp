@@ -8,9 +8,11 @@
 //   and every row loaded), outline_ms (the outline made, reloaded and
 //   expanded), paint_ms (shown and painted), first_frame_ms (outline_ms +
 //   paint_ms: the time to the first frame once the tree is built).
-// - ScrollPageStep: one page of scrolling and its paint, sampled at up to 200
-//   places spread over the whole height (a real scroll up to each place first,
-//   untimed, so the views there are those a scroll leaves).
+// - ScrollPageStep: one page of scrolling to the window's own frame (which
+//   must have painted the whole view), sampled at up to 200 places spread
+//   over the whole height (a real scroll up to each place first, untimed, so
+//   the views there are those a scroll leaves); grab_ms is a grab() of the
+//   whole outline, which the earlier figures ended with.
 // - EditRenameInView / EditCompleteInView: one model edit of an action at the
 //   top of the view (a rename; completing it under the remaining filter and
 //   taking that back, alternately), processed as the next turn would, then the
@@ -185,29 +187,40 @@ void ScrollPageStep(benchmark::State& state)
     shown.makeTree(d);
     shown.makeOutline();
     (void)shown.showAndPaint();
+    if (!showWindowForFrames(shown.window.get())) {
+        state.SkipWithError("the window was not exposed");
+        return;
+    }
     QScrollBar* bar = shown.outline->verticalScrollBar();
     const int pages = std::max(1, bar->maximum() / std::max(1, bar->pageStep()));
     const int samples = std::min(200, pages);
     int sample = 0;
     int maxViews = 0;
+    BenchPaintProbe probe(shown.outline->viewport());
+    bool allPainted = true;
     for (auto _ : state) {
         // Untimed: a page scroll to just above this sample's place, painted.
         const int from = int(qint64(bar->maximum() - bar->pageStep()) * sample / std::max(1, samples - 1));
         bar->setValue(std::max(0, from - bar->pageStep()));
-        (void)shown.outline->grab();
+        paintWindowFrame(shown.window.get());
         bar->setValue(from);
-        (void)shown.outline->grab();
+        paintWindowFrame(shown.window.get());
         QCoreApplication::processEvents();
+        paintWindowFrame(shown.window.get());
         sample = (sample + 1) % samples;
+        probe.reset();
 
         QElapsedTimer clock;
         clock.start();
         bar->setValue(from + bar->pageStep());
-        QPixmap frame = shown.outline->grab();
-        benchmark::DoNotOptimize(frame);
+        paintWindowFrame(shown.window.get());
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        allPainted = allPainted && probe.paintedShare() > 0.99;
         maxViews = std::max(maxViews, rowViews(*shown.outline));
     }
+    if (!allPainted)
+        state.SkipWithError("a frame did not paint the rows scrolled into view");
+    state.counters["grab_ms"] = BenchPaintProbe(shown.outline).grabMs();
     state.counters["pages"] = pages;
     state.counters["views"] = maxViews;
 }
