@@ -2,8 +2,10 @@
 // sync, a damaged cache, a new cache layout): every transaction file read,
 // parsed and replayed, the derived values computed. The shape of
 // bench_model_store at 10k and 100k actions, and at 100k with 405-character
-// notes and three tags per action; and the memory such an open takes at its
-// peak and once settled, beyond the text of names and notes, per action.
+// notes and three tags per action; a package the clean-up has compacted into
+// one transaction file (the shape most long-used databases have); and the
+// memory such an open takes at its peak and once settled, beyond the text of
+// names and notes, per action.
 //
 // The generated databases are kept between runs when VELLOC_BENCH_REPLAY_DIR
 // names a directory, so a profiler sees the open alone:
@@ -29,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 // The bytes the allocator hands out: counting, liveBytes, peakBytes.
 #include "BenchCountingAllocator.h"
@@ -53,11 +56,13 @@ qint64 textBytesOf(VLMEditingContext* c)
 
 // A package of `actions` actions (long notes and three tags each when asked)
 // without a cache, made once per process (or found where
-// VELLOC_BENCH_REPLAY_DIR says).
-Generated generate(int actions, bool longNotes)
+// VELLOC_BENCH_REPLAY_DIR says). Compacted, it is cleaned up as the user's
+// command does: one transaction file, written as the application writes it
+// (uncompressed).
+Generated generate(int actions, bool longNotes, bool compacted = false)
 {
-    static std::map<std::pair<int, bool>, Generated> made;
-    if (auto it = made.find({actions, longNotes}); it != made.end())
+    static std::map<std::tuple<int, bool, bool>, Generated> made;
+    if (auto it = made.find({actions, longNotes, compacted}); it != made.end())
         return it->second;
     ensureBenchApplication();
     static QTemporaryDir temporary;
@@ -65,7 +70,9 @@ Generated generate(int actions, bool longNotes)
                                                                                : qEnvironmentVariable("VELLOC_BENCH_REPLAY_DIR");
     QDir().mkpath(dir);
     Generated g;
-    g.path = dir + (longNotes ? QStringLiteral("/long%1.vldb") : QStringLiteral("/db%1.vldb")).arg(actions);
+    g.path = dir + (compacted ? QStringLiteral("/compacted") : QString())
+           + (longNotes ? QStringLiteral("/long%1.vldb") : QStringLiteral("/db%1.vldb")).arg(actions);
+    QDir().mkpath(QFileInfo(g.path).absolutePath());
     if (QFileInfo::exists(g.path)) {
         QFile::remove(benchCachePath(g.path));
         VLMXMLDataStore store;
@@ -73,7 +80,7 @@ Generated generate(int actions, bool longNotes)
         VLMDataStoreAttachStatus status;
         if (store.attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr)) {
             g.textBytes = textBytesOf(store.editingContext());
-            made[{actions, longNotes}] = g;
+            made[{actions, longNotes, compacted}] = g;
             return g;
         }
         QDir(g.path).removeRecursively();
@@ -85,8 +92,15 @@ Generated generate(int actions, bool longNotes)
         shape.tagsPerAction = 3;
     }
     g.textBytes = writeBenchPackage(g.path, actions, shape);
+    if (compacted) {
+        VLMXMLDataStore store;
+        VLMDataStoreAttachStatus status;
+        if (!store.attachToExistingFileAtAbsoluteURL(g.path, true, &status, nullptr)
+            || !store.performCleanupWithOptions(VLMDataStoreCleanupUserRequested))
+            qFatal("the package could not be compacted");
+    }
     QFile::remove(benchCachePath(g.path));
-    made[{actions, longNotes}] = g;
+    made[{actions, longNotes, compacted}] = g;
     return g;
 }
 
@@ -109,6 +123,18 @@ void OpenWithoutCache(benchmark::State& state)
     for (auto _ : state) {
         auto store = openWithoutCache(g, state);
         // Closing is not part of opening.
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
+// range(0): actions, in one transaction file.
+void OpenWithoutCacheCompacted(benchmark::State& state)
+{
+    const Generated g = generate(int(state.range(0)), false, true);
+    for (auto _ : state) {
+        auto store = openWithoutCache(g, state);
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
@@ -156,4 +182,5 @@ void MemoryWhileOpeningWithoutCache(benchmark::State& state)
 } // namespace
 
 BENCHMARK(OpenWithoutCache)->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenWithoutCacheCompacted)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(MemoryWhileOpeningWithoutCache)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
