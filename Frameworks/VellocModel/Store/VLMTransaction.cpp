@@ -11,10 +11,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -530,6 +532,243 @@ struct Reader {
     }
 };
 
+// The children of `parent` (the root element, or a piece of its children)
+// read into `t`: parents and compacted transactions appended, operations
+// added. False with `r.error` set at the first fault, in document order.
+bool readBody(Reader& r, pugi::xml_node parent, VLMTransaction* t)
+{
+    auto elementsIn = [](pugi::xml_node node) {
+        size_t n = 0;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+            n += c.type() == pugi::node_element;
+        return n;
+    };
+    // Sized as the file says: parsed transactions wait in memory for their
+    // replay, and grown by doubling they would hold up to twice their values.
+    t->operations.reserve(t->operations.size() + elementsIn(parent));
+    // The identifiers of the objects inserted and their strings (names,
+    // notes) live as long as the objects: they share one block (sized for
+    // identifiers from their UTF-8, which takes at least one byte per UTF-16
+    // code unit, for strings exactly). Those of other changes are let go after
+    // the replay, so they stay out of it.
+    qint64 insertedUnits = 0;
+    for (pugi::xml_node node = parent.child("insert"); node; node = node.next_sibling("insert")) {
+        insertedUnits += qint64(std::strlen(node.attribute("id").value())) + 1;
+        for (pugi::xml_node v = node.child("value"); v; v = v.next_sibling("value"))
+            if (const char* text = plainStringText(v); text && *text)
+                insertedUnits += utf16Units(text) + 1;
+    }
+    VLMTextBlock insertedText;
+    const bool haveBlock = insertedText.open(insertedUnits);
+    auto intoBlock = [&](QString* s) {
+        if (char16_t* at = insertedText.place(s->size())) {
+            std::memcpy(at, s->utf16(), size_t(s->size()) * sizeof(char16_t));
+            *s = insertedText.string(at, s->size());
+        }
+    };
+    for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_pcdata && QByteArrayView(node.value()).trimmed().isEmpty())
+            continue;
+        if (node.type() == pugi::node_comment)
+            continue;
+        if (node.type() != pugi::node_element)
+            return r.fail(VLMErrorCorruptTransaction, VLMTr::tr("it holds unexpected text."));
+        const char* name = node.name();
+        if (!std::strcmp(name, "parent") || !std::strcmp(name, "compacts")) {
+            QString id;
+            if (!r.readIdentifier(node.attribute("id").value(), &id))
+                return false;
+            if (id.isEmpty())
+                return r.fail(VLMErrorCorruptTransaction, VLMTr::tr("a parent has no identifier."));
+            (!std::strcmp(name, "parent") ? t->parents : t->compacts).append(id);
+            continue;
+        }
+        VLMTransactionOperation op;
+        if (!std::strcmp(name, "insert"))
+            op.kind = VLMTransactionOperation::Kind::Insert;
+        else if (!std::strcmp(name, "update"))
+            op.kind = VLMTransactionOperation::Kind::Update;
+        else if (!std::strcmp(name, "delete"))
+            op.kind = VLMTransactionOperation::Kind::Delete;
+        else
+            return r.fail(VLMErrorUnknownElement, VLMTr::tr("it holds an unknown element “%1”.").arg(excerpt(name)));
+        if (!r.readName(node.attribute("entity").value(), &op.entityName)
+            || !r.readIdentifier(node.attribute("id").value(), &op.identifier))
+            return false;
+        if (op.entityName.isEmpty() || op.identifier.isEmpty())
+            return r.fail(VLMErrorCorruptTransaction, VLMTr::tr("a change names no object."));
+        op.values.reserve(elementsIn(node));
+        const bool inBlock = op.kind == VLMTransactionOperation::Kind::Insert && haveBlock;
+        if (inBlock)
+            intoBlock(&op.identifier);
+        for (pugi::xml_node v = node.first_child(); v; v = v.next_sibling()) {
+            if (v.type() == pugi::node_pcdata && QByteArrayView(v.value()).trimmed().isEmpty())
+                continue;
+            if (v.type() != pugi::node_element || std::strcmp(v.name(), "value") != 0)
+                return r.fail(VLMErrorUnknownElement, VLMTr::tr("it holds an unknown element “%1”.").arg(excerpt(v.name())));
+            QString key;
+            if (!r.readName(v.attribute("key").value(), &key))
+                return false;
+            if (key.isEmpty())
+                return r.fail(VLMErrorCorruptTransaction, VLMTr::tr("a value has no key."));
+            r.valueKey = &key;
+            r.valueOperation = &op;
+            QVariant value;
+            if (!r.readValue(v, &value))
+                return false;
+            r.valueKey = nullptr;
+            if (inBlock && value.metaType().id() == QMetaType::QString && plainStringText(v)) {
+                QString text = std::move(*static_cast<QString*>(value.data()));
+                intoBlock(&text);
+                value = std::move(text);
+            }
+            op.values.emplace_back(std::move(key), std::move(value));
+        }
+        t->operations.push_back(std::move(op));
+    }
+    return true;
+}
+
+// The root element's own: what it is, its identifier, client and date.
+bool readHeader(Reader& r, pugi::xml_node root, VLMTransaction* t)
+{
+    if (std::strcmp(root.name(), "transaction") != 0 || VLMTransactionNamespace != QString::fromUtf8(root.attribute("xmlns").value()))
+        return r.fail(VLMErrorCorruptTransaction, VLMTr::tr("it is not a Velloc transaction."));
+    if (root.attribute("version").as_int(0) != VLMTransactionFormatVersion)
+        return r.fail(VLMErrorUnknownElement, VLMTr::tr("it was written in format version %1, which this version of Velloc does not read.")
+                                                  .arg(excerpt(root.attribute("version").value())));
+    if (!r.readIdentifier(root.attribute("id").value(), &t->identifier) || !r.readIdentifier(root.attribute("client").value(), &t->client))
+        return false;
+    auto date = readDate(root.attribute("date").value());
+    if (t->identifier.isEmpty() || !date)
+        return r.fail(VLMErrorCorruptTransaction, VLMTr::tr("its identifier or date is missing."));
+    t->date = *date;
+    return true;
+}
+
+// No entity expansion beyond the predefined ones, no DOCTYPE processing.
+constexpr unsigned parseFlags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata;
+
+// A file this large (a compaction) is parsed and read in pieces of about
+// `pieceSize` on several threads: whole, one thread would take seconds.
+constexpr qsizetype piecewiseMinimumSize = qsizetype(16) << 20;
+constexpr qsizetype pieceSize = qsizetype(4) << 20;
+
+// Where the first operation element at or after `from` and before `end` starts.
+qsizetype nextOperationStart(const char* bytes, qsizetype from, qsizetype end)
+{
+    while (from < end) {
+        const void* found = std::memchr(bytes + from, '<', size_t(end - from));
+        if (!found)
+            return -1;
+        const qsizetype at = static_cast<const char*>(found) - bytes;
+        const std::string_view tag(bytes + at, size_t(std::min<qsizetype>(end - at, 8)));
+        if (tag == "<insert " || tag == "<update " || tag == "<delete ")
+            return at;
+        from = at + 1;
+    }
+    return -1;
+}
+
+// The file read as pieces between operation elements, each parsed on its own
+// (copied: the bytes stay as they are) and read on one of a few threads, then
+// joined in order. Each piece's tree lives only while it is read, so this
+// holds less than the whole tree would. The answer is the whole-file decode's:
+// wherever the pieces could differ from it (a piece that does not parse, a
+// cut that may not fall between operations) there is none, and the file is
+// decoded whole, which then gives the error. Otherwise the first fault in
+// document order is the one reported, as reading the whole tree would.
+std::optional<bool> decodeInPieces(const QByteArray& data, Reader& r, VLMTransaction* out, platform::Error* outError)
+{
+    const char* const bytes = data.constData();
+    const qsizetype size = data.size();
+    // The root's end tag ends the file, with white space only after it.
+    static constexpr std::string_view rootEnd = "</transaction";
+    const qsizetype close = QByteArrayView(data).lastIndexOf(QByteArrayView(rootEnd.data(), qsizetype(rootEnd.size())));
+    if (close < 0)
+        return std::nullopt;
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    qsizetype p = close + qsizetype(rootEnd.size());
+    while (p < size && isSpace(bytes[p]))
+        ++p;
+    if (p >= size || bytes[p] != '>')
+        return std::nullopt;
+    while (++p < size)
+        if (!isSpace(bytes[p]))
+            return std::nullopt;
+    std::vector<qsizetype> starts;
+    for (qsizetype at = nextOperationStart(bytes, 0, close); at >= 0; at = nextOperationStart(bytes, at + pieceSize, close))
+        starts.push_back(at);
+    if (starts.size() < 2)
+        return std::nullopt;
+    starts.push_back(close);
+
+    // The head (declaration, root start tag, parents) with the root closed.
+    QByteArray head(bytes, starts.front());
+    head += "</transaction>";
+    pugi::xml_document headDoc;
+    if (head.contains('\0') || !headDoc.load_buffer_inplace(head.data(), size_t(head.size()), parseFlags, pugi::encoding_utf8))
+        return std::nullopt;
+
+    struct Piece {
+        VLMTransaction t; // parents, compacted transactions and operations only
+        platform::Error error;
+        bool ok = false;
+    };
+    const size_t n = starts.size() - 1;
+    std::vector<Piece> pieces(n);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> unparsed{false};
+    auto work = [&] {
+        for (size_t i = next++; i < n && !unparsed; i = next++) {
+            const std::string_view text(bytes + starts[i], size_t(starts[i + 1] - starts[i]));
+            // A zero byte ends pugixml's reading early, and a declaration or
+            // processing instruction reads differently at the top of a piece
+            // than inside the root.
+            pugi::xml_document doc;
+            if (text.find('\0') != std::string_view::npos || text.find("<?") != std::string_view::npos
+                || !doc.load_buffer(text.data(), text.size(), parseFlags | pugi::parse_fragment, pugi::encoding_utf8)) {
+                unparsed = true;
+                return;
+            }
+            Reader pieceReader{r.fileName, r.limits, {}, nullptr, nullptr, {}};
+            pieces[i].ok = readBody(pieceReader, doc, &pieces[i].t);
+            if (!pieces[i].ok)
+                pieces[i].error = std::move(pieceReader.error);
+        }
+    };
+    {
+        const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), n});
+        std::vector<std::thread> pool;
+        for (size_t k = 1; k < threads; ++k)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& thread : pool)
+            thread.join();
+    }
+    if (unparsed)
+        return std::nullopt;
+    VLMTransaction t;
+    pugi::xml_node root = headDoc.document_element();
+    if (!readHeader(r, root, &t) || !readBody(r, root, &t))
+        return platform::setError(outError, r.error);
+    size_t operations = t.operations.size();
+    for (const Piece& piece : pieces) {
+        if (!piece.ok)
+            return platform::setError(outError, piece.error);
+        operations += piece.t.operations.size();
+    }
+    t.operations.reserve(operations);
+    for (Piece& piece : pieces) {
+        t.parents += piece.t.parents;
+        t.compacts += piece.t.compacts;
+        std::move(piece.t.operations.begin(), piece.t.operations.end(), std::back_inserter(t.operations));
+        piece.t.operations = {};
+    }
+    *out = std::move(t);
+    return true;
+}
+
 const char* kindName(VLMTransactionOperation::Kind kind)
 {
     switch (kind) {
@@ -642,9 +881,11 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
     }
     if (!r.scan(data))
         return platform::setError(outError, r.error);
+    if (data.size() >= piecewiseMinimumSize)
+        if (const std::optional<bool> decoded = decodeInPieces(data, r, out, outError))
+            return *decoded;
     pugi::xml_document doc;
-    // No entity expansion beyond the predefined ones, no DOCTYPE processing.
-    const unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata;
+    const unsigned flags = parseFlags;
     // Bytes nobody else holds are parsed where they are (a copy less of the whole file).
     const pugi::xml_parse_result parsed = data.isDetached()
         ? doc.load_buffer_inplace(data.data(), size_t(data.size()), flags, pugi::encoding_utf8)
@@ -653,107 +894,11 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
         return failure(VLMErrorCorruptTransaction, VLMTr::tr("it is not well-formed XML (%1 at byte %2).")
                                                        .arg(QString::fromUtf8(parsed.description())).arg(parsed.offset));
     pugi::xml_node root = doc.document_element();
-    if (std::strcmp(root.name(), "transaction") != 0 || VLMTransactionNamespace != QString::fromUtf8(root.attribute("xmlns").value()))
-        return failure(VLMErrorCorruptTransaction, VLMTr::tr("it is not a Velloc transaction."));
-    if (root.attribute("version").as_int(0) != VLMTransactionFormatVersion)
-        return failure(VLMErrorUnknownElement, VLMTr::tr("it was written in format version %1, which this version of Velloc does not read.")
-                                                   .arg(excerpt(root.attribute("version").value())));
     VLMTransaction t;
-    if (!r.readIdentifier(root.attribute("id").value(), &t.identifier) || !r.readIdentifier(root.attribute("client").value(), &t.client))
+    if (!readHeader(r, root, &t))
         return platform::setError(outError, r.error);
-    auto date = readDate(root.attribute("date").value());
-    if (t.identifier.isEmpty() || !date)
-        return failure(VLMErrorCorruptTransaction, VLMTr::tr("its identifier or date is missing."));
-    t.date = *date;
-    // Sized as the file says: parsed transactions wait in memory for their
-    // replay, and grown by doubling they would hold up to twice their values.
-    auto elementsIn = [](pugi::xml_node parent) {
-        size_t n = 0;
-        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-            n += c.type() == pugi::node_element;
-        return n;
-    };
-    t.operations.reserve(elementsIn(root));
-    // The identifiers of the objects inserted and their strings (names,
-    // notes) live as long as the objects: they share one block (sized for
-    // identifiers from their UTF-8, which takes at least one byte per UTF-16
-    // code unit, for strings exactly). Those of other changes are let go after
-    // the replay, so they stay out of it.
-    qint64 insertedUnits = 0;
-    for (pugi::xml_node node = root.child("insert"); node; node = node.next_sibling("insert")) {
-        insertedUnits += qint64(std::strlen(node.attribute("id").value())) + 1;
-        for (pugi::xml_node v = node.child("value"); v; v = v.next_sibling("value"))
-            if (const char* text = plainStringText(v); text && *text)
-                insertedUnits += utf16Units(text) + 1;
-    }
-    VLMTextBlock insertedText;
-    const bool haveBlock = insertedText.open(insertedUnits);
-    auto intoBlock = [&](QString* s) {
-        if (char16_t* at = insertedText.place(s->size())) {
-            std::memcpy(at, s->utf16(), size_t(s->size()) * sizeof(char16_t));
-            *s = insertedText.string(at, s->size());
-        }
-    };
-    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_pcdata && QByteArrayView(node.value()).trimmed().isEmpty())
-            continue;
-        if (node.type() == pugi::node_comment)
-            continue;
-        if (node.type() != pugi::node_element)
-            return failure(VLMErrorCorruptTransaction, VLMTr::tr("it holds unexpected text."));
-        const char* name = node.name();
-        if (!std::strcmp(name, "parent") || !std::strcmp(name, "compacts")) {
-            QString id;
-            if (!r.readIdentifier(node.attribute("id").value(), &id))
-                return platform::setError(outError, r.error);
-            if (id.isEmpty())
-                return failure(VLMErrorCorruptTransaction, VLMTr::tr("a parent has no identifier."));
-            (!std::strcmp(name, "parent") ? t.parents : t.compacts).append(id);
-            continue;
-        }
-        VLMTransactionOperation op;
-        if (!std::strcmp(name, "insert"))
-            op.kind = VLMTransactionOperation::Kind::Insert;
-        else if (!std::strcmp(name, "update"))
-            op.kind = VLMTransactionOperation::Kind::Update;
-        else if (!std::strcmp(name, "delete"))
-            op.kind = VLMTransactionOperation::Kind::Delete;
-        else
-            return failure(VLMErrorUnknownElement, VLMTr::tr("it holds an unknown element “%1”.").arg(excerpt(name)));
-        if (!r.readName(node.attribute("entity").value(), &op.entityName)
-            || !r.readIdentifier(node.attribute("id").value(), &op.identifier))
-            return platform::setError(outError, r.error);
-        if (op.entityName.isEmpty() || op.identifier.isEmpty())
-            return failure(VLMErrorCorruptTransaction, VLMTr::tr("a change names no object."));
-        op.values.reserve(elementsIn(node));
-        const bool inBlock = op.kind == VLMTransactionOperation::Kind::Insert && haveBlock;
-        if (inBlock)
-            intoBlock(&op.identifier);
-        for (pugi::xml_node v = node.first_child(); v; v = v.next_sibling()) {
-            if (v.type() == pugi::node_pcdata && QByteArrayView(v.value()).trimmed().isEmpty())
-                continue;
-            if (v.type() != pugi::node_element || std::strcmp(v.name(), "value") != 0)
-                return failure(VLMErrorUnknownElement, VLMTr::tr("it holds an unknown element “%1”.").arg(excerpt(v.name())));
-            QString key;
-            if (!r.readName(v.attribute("key").value(), &key))
-                return platform::setError(outError, r.error);
-            if (key.isEmpty())
-                return failure(VLMErrorCorruptTransaction, VLMTr::tr("a value has no key."));
-            r.valueKey = &key;
-            r.valueOperation = &op;
-            QVariant value;
-            if (!r.readValue(v, &value))
-                return platform::setError(outError, r.error);
-            r.valueKey = nullptr;
-            if (inBlock && value.metaType().id() == QMetaType::QString && plainStringText(v)) {
-                QString text = std::move(*static_cast<QString*>(value.data()));
-                intoBlock(&text);
-                value = std::move(text);
-            }
-            op.values.emplace_back(std::move(key), std::move(value));
-        }
-        t.operations.push_back(std::move(op));
-    }
+    if (!readBody(r, root, &t))
+        return platform::setError(outError, r.error);
     *out = std::move(t);
     return true;
 }
