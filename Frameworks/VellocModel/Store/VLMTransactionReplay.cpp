@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <queue>
+#include <thread>
 
 bool VLMTransactionReplayer::fail(int code, const QString& fileName, const QString& detail, platform::Error* outError) const
 {
@@ -44,11 +45,12 @@ void VLMTransactionReplayer::remember(TDOObject* object)
     recent_[recentSlot(object->entity(), object->persistentIdentifier())] = object;
 }
 
-void VLMTransactionReplayer::prepare(VLMTransaction* t, const TDOModel* model)
+namespace {
+void prepareOperations(std::vector<VLMTransactionOperation>::iterator begin, std::vector<VLMTransactionOperation>::iterator end,
+                       const TDOModel* model)
 {
-    if (t->prepared)
-        return;
-    for (VLMTransactionOperation& op : t->operations) {
+    for (auto it = begin; it != end; ++it) {
+        VLMTransactionOperation& op = *it;
         op.entity = model->entityNamed(op.entityName);
         op.prepared.assign(op.values.size(), VLMPreparedValue{});
         if (!op.entity)
@@ -86,6 +88,26 @@ void VLMTransactionReplayer::prepare(VLMTransaction* t, const TDOModel* model)
             }
         }
     }
+}
+
+// A transaction this large (a compaction) is prepared on several threads:
+// each operation is prepared on its own.
+constexpr size_t concurrentPreparationMinimum = 20000;
+} // namespace
+
+void VLMTransactionReplayer::prepare(VLMTransaction* t, const TDOModel* model)
+{
+    if (t->prepared)
+        return;
+    std::vector<VLMTransactionOperation>& ops = t->operations;
+    const size_t n = ops.size();
+    const size_t threads = n < concurrentPreparationMinimum ? 1 : std::min<size_t>(6, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (size_t k = 1; k < threads; ++k)
+        pool.emplace_back([&, k] { prepareOperations(ops.begin() + ptrdiff_t(n * k / threads), ops.begin() + ptrdiff_t(n * (k + 1) / threads), model); });
+    prepareOperations(ops.begin(), ops.begin() + ptrdiff_t(n / threads), model);
+    for (std::thread& thread : pool)
+        thread.join();
     t->prepared = true;
 }
 

@@ -322,3 +322,60 @@ TEST(Replay, AnUnreadableFileIsReportedBeforeAReplayFaultOfAnEarlierOne)
     }
     EXPECT_EQ(packageFingerprint(pkg.path), before);
 }
+
+// A compaction of many actions is one file large enough to be decoded and
+// prepared on several threads: read back from it alone, every stored and
+// derived value is what the session had.
+TEST(Replay, ALargeCompactedDatabaseReadsBackFromItsOneFile)
+{
+    Package pkg;
+    const QDateTime t0 = pkg.clock.now;
+    QVariantMap live, liveDerived;
+    {
+        auto store = pkg.create();
+        VLMEditingContext* c = store->editingContext();
+        auto* folder = static_cast<VLMFolder*>(c->insertNewObjectForEntityForName(VLMFolderEntityName));
+        folder->setName("Work");
+        std::vector<VLMContext*> tags;
+        for (int i = 0; i < 5; ++i) {
+            tags.push_back(static_cast<VLMContext*>(c->insertNewObjectForEntityForName(VLMContextEntityName)));
+            tags.back()->setName(QStringLiteral("Tag %1").arg(i));
+        }
+        const QString note = QStringLiteral("What to bring, whom to call, the number of the form and why it matters. ").repeated(12);
+        VLMProjectInfo* project = nullptr;
+        for (int i = 0; i < 14000; ++i) {
+            if (i % 50 == 0) {
+                project = VLMProjectInfo::addProjectAtEndOfFolder(folder, c);
+                project->task()->setName(QStringLiteral("Project %1").arg(i / 50));
+            }
+            VLMTask* t = VLMTask::createActionInParent(project->task(), c);
+            t->setName(QStringLiteral("Action %1").arg(i));
+            t->setNote(note);
+            if (i % 3 == 0)
+                t->setDateDue(t0.addSecs(3600 * (i % 100 - 30)));
+            if (i % 7 == 0)
+                t->setFlagged(true);
+            t->addTags({tags[size_t(i % 5)]});
+            if (i % 500 == 0) {
+                c->processPendingChanges();
+                ASSERT_TRUE(store->saveTransaction(nullptr));
+            }
+        }
+        c->processPendingChanges();
+        platform::Error error;
+        ASSERT_TRUE(store->performCleanupWithOptions(VLMDataStoreCleanupUserRequested, &error)) << error.debugDescription().toStdString();
+        ASSERT_EQ(transactionFiles(pkg.path).size(), 1);
+        ASSERT_GT(QFileInfo(VLMPackage::transactionsDirectory(pkg.path) + QLatin1Char('/') + transactionFiles(pkg.path).front()).size(),
+                  qint64(16) << 20);
+        live = databaseContents(c);
+        liveDerived = allDerivedValues(c);
+    }
+    QFile::remove(VLMPackage::cacheDirectory(pkg.path) + QStringLiteral("/snapshot.vlcache"));
+    VLMDataStoreAttachStatus status;
+    platform::Error error;
+    auto reopened = pkg.open(true, &error, &status);
+    ASSERT_TRUE(reopened) << error.debugDescription().toStdString();
+    EXPECT_EQ(status, VLMDataStoreAttachStatus::RebuiltFromTransactions);
+    EXPECT_TRUE(databaseContents(reopened->editingContext()) == live);
+    EXPECT_TRUE(allDerivedValues(reopened->editingContext()) == liveDerived);
+}
