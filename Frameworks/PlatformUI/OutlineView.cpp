@@ -332,6 +332,9 @@ struct OutlineView::Private {
     }
 
     std::unordered_set<Node*> pendingHeights;
+    // Expansions whose rows went in at once during the current batch.
+    int batchSplices = 0;
+    static constexpr int MaxSplicesPerBatch = 8;
     bool applyingHeights = false;
     bool displayScheduled = false;
     bool needsLayout = false;
@@ -660,7 +663,9 @@ struct OutlineView::Private {
         return int(std::lround(h));
     }
 
-    void insertRows(size_t at, const std::vector<Node*>& block)
+    // `measureNow`: rows few enough are measured at once (a batch's expansions
+    // leave them to be measured when reached, as rows made at its end are).
+    void insertRows(size_t at, const std::vector<Node*>& block, bool measureNow = true)
     {
         if (block.empty())
             return;
@@ -680,6 +685,8 @@ struct OutlineView::Private {
         invalidateOffsets(at, after);
         accessibilityDirty = true;
         needsLayout = true;
+        if (!measureNow)
+            return;
         if (block.size() <= EagerMeasureLimit && !measuring) {
             measuring = true;
             for (size_t i = 0; i < block.size(); ++i)
@@ -731,7 +738,7 @@ struct OutlineView::Private {
         eraseRows(size_t(start), count);
     }
 
-    void showDescendantRows(Node* node)
+    void showDescendantRows(Node* node, bool measureNow = true)
     {
         ensureRows();
         if (!showsChildren(node))
@@ -739,7 +746,7 @@ struct OutlineView::Private {
         std::vector<Node*> block;
         for (Node* child : node->children)
             appendVisibleSubtree(child, block);
-        insertRows(node == &root ? 0 : size_t(rowOf(node)) + 1, block);
+        insertRows(node == &root ? 0 : size_t(rowOf(node)) + 1, block, measureNow);
     }
 
     Node* makeNode(OutlineItem item, Node* parent)
@@ -1414,6 +1421,7 @@ struct OutlineView::Private {
 
     void endOutermostBatch()
     {
+        batchSplices = 0;
         ensureRows();
         applyPendingHeights();
         const bool animate = (batchAnimated || batchHeightsAnimated) && q->animationsEnabled_ && q->isVisible();
@@ -1478,7 +1486,14 @@ struct OutlineView::Private {
         std::vector<Node*> expanded;
         expandStructure(node, recursive, byUser, expanded);
         if (visible) {
-            if (deferRows) {
+            // A few rows opening in a batch (an indent opening the new
+            // parent) go in where they belong; making every row again would
+            // cost a walk of the whole outline. A walk opening many rows
+            // (a restored state) makes them once at the end.
+            if (deferRows && !rowsStale && !wasShowing && batchSplices < MaxSplicesPerBatch) {
+                ++batchSplices;
+                showDescendantRows(node, false);
+            } else if (deferRows) {
                 rowsStale = true;
             } else {
                 showDescendantRows(node);

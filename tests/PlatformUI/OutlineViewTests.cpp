@@ -473,6 +473,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutlineViewBatchTest,
                              return name + (std::get<1>(info.param) ? "_animated" : "_instant");
                          });
 
+TEST(OutlineViewTest, RowsOpenedInABatchAreThoseAPlainWalkShows)
+{
+    // A few opened in a batch go in at once, a walk opening many is made at
+    // its end; either way the rows are the tree's, with inserts between.
+    QStringList projects;
+    for (int p = 0; p < 14; ++p)
+        projects << QStringLiteral("P%1(a%1(x%1) b%1)").arg(p);
+    for (const int opened : {1, 3, 14}) {
+        SCOPED_TRACE(opened);
+        Fixture f(projects.join(QLatin1Char(' ')), false);
+        QStringList expected;
+        f.outline.beginUpdates();
+        for (int p = 0; p < 14; ++p) {
+            const QString name = QStringLiteral("P%1").arg(p);
+            expected << name;
+            if (p >= opened)
+                continue;
+            f.outline.expandItem(f.item(qPrintable(name)), false);
+            expected << QStringLiteral(".a%1").arg(p) << QStringLiteral(".b%1").arg(p);
+            if (p % 2 == 0) {
+                // A new last child, told inside the same batch.
+                Item* project = f.item(qPrintable(name));
+                f.tree.add(project, int(project->children.size()), QStringLiteral("c%1").arg(p));
+                f.outline.insertItems({int(project->children.size()) - 1}, project);
+                expected << QStringLiteral(".c%1").arg(p);
+            }
+        }
+        f.outline.endUpdates();
+        EXPECT_EQ(rowsText(f.outline), expected.join(QLatin1Char(' ')));
+        f.outline.viewport()->repaint();
+        expectViewsMatchRows(f.outline);
+    }
+}
+
 TEST(OutlineViewTest, NestedBatchesLayOutOnceAtTheOutermostEnd)
 {
     Fixture f(QStringLiteral("A B"));
