@@ -283,6 +283,16 @@ void VLIMetadataColumnsView::layoutColumns()
     const double buttonOffset = c ? c->verticalOffsetForButtonFieldsInMetadataColumnsView() : 0;
     const double buttonHeight = c ? c->heightForMetadata() : 16;
 
+    // The buttons sit on the line of the text columns (their images are
+    // smaller than a text field's line).
+    double textLine = 0;
+    for (QWidget* column : columns_)
+        if (auto* item = dynamic_cast<VLIMetadataItemIconTextField*>(column)) {
+            textLine = item->sizeHint().height();
+            break;
+        }
+    const double buttonTop = textLine > buttonHeight ? textOffset + std::floor((textLine - buttonHeight) / 2) : buttonOffset;
+
     placed_.clear();
     double right = W;
     bool elided = false;
@@ -313,7 +323,7 @@ void VLIMetadataColumnsView::layoutColumns()
         }
         column->show();
         double height = buttonHeight;
-        double top = buttonOffset;
+        double top = buttonTop;
         if (auto* item = dynamic_cast<VLIMetadataItemIconTextField*>(column)) {
             height = item->sizeHint().height();
             top = textOffset;

@@ -8,6 +8,7 @@
 #include "../ContentControllers/ContentOutlineTestSupport.h"
 
 #include "App/ContentTableView/ActionProxyColumnarTableCellView.h"
+#include "App/ContentTableView/VLIAccessoryButton.h"
 #include "App/ContentTableView/VLIConditionalVisibility.h"
 #include "App/ContentTableView/VLIDisplayViewOptions.h"
 #include "App/ContentTableView/VLIMetadataItemIconTextField.h"
@@ -204,6 +205,24 @@ TEST_F(ColumnarCellTest, TheStatusCircleSitsBesideTheTitlesLine)
         EXPECT_LE(std::abs(circle.center().y() - title.center().y()), 1)
             << "circle " << circle.top() << "+" << circle.height() << ", title " << title.top() << "+" << title.height();
     }
+    // The flag column's button on the line of the text columns.
+    step([&] { email->setFlagged(true); });
+    settleDisplay();
+    ActionProxyColumnarTableCellView* cell = cellOf(email);
+    ASSERT_TRUE(cell);
+    QWidget* flag = nullptr;
+    QWidget* due = nullptr;
+    for (QWidget* column : cell->metadataColumnsView()->orderedSubviews().mid(1)) {
+        if (column->objectName() == VLMTaskFlagged)
+            flag = column;
+        if (column->objectName() == VLMTaskDateDue)
+            due = column;
+    }
+    ASSERT_TRUE(flag && due && flag->isVisible() && due->isVisible()) << allColumns(cell).join(QLatin1Char(' ')).toStdString();
+    const QMargins insets = qobject_cast<VLIAccessoryButton*>(flag) ? qobject_cast<VLIAccessoryButton*>(flag)->alignmentRectInsets() : QMargins();
+    const QRect aligned = flag->geometry().marginsRemoved(insets);
+    EXPECT_LE(std::abs(aligned.center().y() - due->geometry().center().y()), 1)
+        << "flag " << aligned.top() << "+" << aligned.height() << ", due " << due->geometry().top() << "+" << due->geometry().height();
 }
 
 TEST_F(ColumnarCellTest, EmptyColumnsFollowThePlaceholderPreferenceInEveryRow)
