@@ -1,4 +1,5 @@
 #include "VellocModel/EditingContext/VLMDerivedValues.h"
+#include "Platform/WorkerThreads.h"
 
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMDerivedKeys.h"
@@ -487,7 +488,7 @@ bool VLMDerivedValues::recomputeTaskTreesConcurrently(const QSet<VLMTask*>& root
     for (VLMTask* task : roots)
         if (!task->hasBeenDeletedOrInvalidated() && !task->parent())
             tops.push_back(task); // every other root is inside one of these
-    const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), tops.size() / 256 + 1});
+    const size_t threads = platform::workerThreadCount(6, tops.size() / 256 + 1);
     if (threads < 2)
         return false;
     // Whole trees in small batches, taken as the threads come free: trees differ in size.
@@ -509,12 +510,7 @@ bool VLMDerivedValues::recomputeTaskTreesConcurrently(const QSet<VLMTask*>& root
             }
         }
     };
-    std::vector<std::thread> pool;
-    for (size_t k = 1; k < threads; ++k)
-        pool.emplace_back(work, &passes[k]);
-    work(&passes[0]);
-    for (std::thread& thread : pool)
-        thread.join();
+    platform::runOnWorkerThreads(threads, [&](size_t k) { work(&passes[k]); });
     std::vector<std::pair<VLMTime, VLMTask*>> boundaries;
     for (TreePass& pass : passes) {
         lastRecomputedTaskCount_ += pass.tasks;

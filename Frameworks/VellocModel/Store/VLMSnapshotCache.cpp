@@ -1,4 +1,5 @@
 #include "VellocModel/Store/VLMSnapshotCache.h"
+#include "Platform/WorkerThreads.h"
 
 #include "VellocModel/Store/VLMLoadedSearchText.h"
 #include "VellocModel/Store/VLMPackage.h"
@@ -946,12 +947,7 @@ bool runJobs(size_t jobs, size_t threads, const Job& job)
             if (!job(k, worker))
                 failed = true;
     };
-    std::vector<std::thread> pool;
-    for (size_t k = 1; k < std::min(threads, jobs); ++k)
-        pool.emplace_back(work, k);
-    work(0);
-    for (std::thread& t : pool)
-        t.join();
+    platform::runOnWorkerThreads(std::max<size_t>(1, std::min(threads, jobs)), work);
     return !failed;
 }
 
@@ -959,8 +955,7 @@ bool runJobs(size_t jobs, size_t threads, const Job& job)
 size_t decodingThreads(size_t objects, size_t segments)
 {
     constexpr size_t objectsPerThread = 10000;
-    return std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()),
-                             std::max(objects / objectsPerThread, segments ? segments - 1 : 0) + 1});
+    return platform::workerThreadCount(6, std::max(objects / objectsPerThread, segments ? segments - 1 : 0) + 1);
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "VellocModel/Store/VLMTransaction.h"
+#include "Platform/WorkerThreads.h"
 
 #include "TesselFoundation/VLXMLDate.h"
 #include "VellocModel/Store/VLMTextBlock.h"
@@ -719,7 +720,7 @@ std::optional<bool> decodeInPieces(const QByteArray& data, Reader& r, VLMTransac
     std::vector<Piece> pieces(n);
     std::atomic<size_t> next{0};
     std::atomic<bool> unparsed{false};
-    auto work = [&] {
+    auto work = [&](size_t) {
         for (size_t i = next++; i < n && !unparsed; i = next++) {
             const std::string_view text(bytes + starts[i], size_t(starts[i + 1] - starts[i]));
             // A zero byte ends pugixml's reading early, and a declaration or
@@ -737,15 +738,7 @@ std::optional<bool> decodeInPieces(const QByteArray& data, Reader& r, VLMTransac
                 pieces[i].error = std::move(pieceReader.error);
         }
     };
-    {
-        const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), n});
-        std::vector<std::thread> pool;
-        for (size_t k = 1; k < threads; ++k)
-            pool.emplace_back(work);
-        work();
-        for (std::thread& thread : pool)
-            thread.join();
-    }
+    platform::runOnWorkerThreads(platform::workerThreadCount(6, n), work);
     if (unparsed)
         return std::nullopt;
     VLMTransaction t;

@@ -1,4 +1,5 @@
 #include "VellocModel/Store/VLMTransactionReplay.h"
+#include "Platform/WorkerThreads.h"
 
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/VLMErrors.h"
@@ -101,13 +102,10 @@ void VLMTransactionReplayer::prepare(VLMTransaction* t, const TDOModel* model)
         return;
     std::vector<VLMTransactionOperation>& ops = t->operations;
     const size_t n = ops.size();
-    const size_t threads = n < concurrentPreparationMinimum ? 1 : std::min<size_t>(6, std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (size_t k = 1; k < threads; ++k)
-        pool.emplace_back([&, k] { prepareOperations(ops.begin() + ptrdiff_t(n * k / threads), ops.begin() + ptrdiff_t(n * (k + 1) / threads), model); });
-    prepareOperations(ops.begin(), ops.begin() + ptrdiff_t(n / threads), model);
-    for (std::thread& thread : pool)
-        thread.join();
+    const size_t threads = n < concurrentPreparationMinimum ? 1 : platform::workerThreadCount(6, n);
+    platform::runOnWorkerThreads(threads, [&](size_t k) {
+        prepareOperations(ops.begin() + ptrdiff_t(n * k / threads), ops.begin() + ptrdiff_t(n * (k + 1) / threads), model);
+    });
     t->prepared = true;
 }
 

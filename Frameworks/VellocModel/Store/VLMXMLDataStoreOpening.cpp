@@ -1,5 +1,6 @@
 // Opening a database: attaching to a package, reading and replaying its transactions (or its cache), its capabilities.
 #include "VellocModel/Store/VLMXMLDataStorePrivate.h"
+#include "Platform/WorkerThreads.h"
 
 #include "Platform/UndoManager.h"
 #include "TesselFoundation/VLXMLIdentifier.h"
@@ -52,18 +53,11 @@ bool readTransactionFiles(const std::vector<std::pair<QString, QString>>& files,
     std::vector<platform::Error> errors(n);
     std::vector<VLMFileChecksum> sums(checksums ? n : 0);
     std::vector<char> ok(n, 0);
-    const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), n / 4 + 1});
     std::atomic<size_t> next{0};
-    auto work = [&] {
+    platform::runOnWorkerThreads(platform::workerThreadCount(6, n / 4 + 1), [&](size_t) {
         for (size_t i = next++; i < n; i = next++)
             ok[i] = readTransactionFile(files[i].second, files[i].first, &results[i], &errors[i], checksums ? &sums[i] : nullptr);
-    };
-    std::vector<std::thread> pool;
-    for (size_t k = 1; k < threads; ++k)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    });
     for (size_t i = 0; i < n; ++i)
         if (!ok[i])
             return platform::setError(outError, errors[i]);
@@ -162,7 +156,7 @@ public:
         : files_(files), model_(model), items_(files.size())
     {
         const size_t n = files.size();
-        const size_t threads = std::min<size_t>({6, std::max(1u, std::thread::hardware_concurrency()), n});
+        const size_t threads = platform::workerThreadCount(6, n);
         // The replay is the slower side: one file ready per worker keeps it fed.
         window_ = threads;
         trash_.resize(threads);
