@@ -215,12 +215,18 @@ void VLIOutlineViewController::performReloadData()
     const bool restoreExpansion = flags_.restoreExpansionStateOnNextReload;
     const bool restoreScrollOffset = flags_.restoreScrollOffsetStateOnNextReload;
     takeVisibleSelectionSnapshotIfNeeded();
+    // The reload and the rows its restored expansion opens are one batch:
+    // the outline lays out and measures once, the rows it ends with, instead
+    // of first making views for and measuring its collapsed top level.
+    if (restoreExpansion)
+        outlineView_->beginUpdates();
     outlineView_->reloadData();
     if (restoreExpansion) {
         flags_.restoreExpansionStateOnNextReload = false;
         flags_.restoreScrollOffsetStateOnNextReload = false;
         if (BKTreeNode* root = rootNode())
             restoreExpansionStateForChildrenOfNode(root);
+        outlineView_->endUpdates();
     }
     if (restoreScrollOffset)
         internalRestoreScrollOffsetFromState(scrollOffsetState_);

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcOutlineView, "velloc.platformui.outlineview")
 
@@ -334,6 +335,8 @@ struct OutlineView::Private {
     std::unordered_set<Node*> pendingHeights;
     // Expansions whose rows went in at once during the current batch.
     int batchSplices = 0;
+    // A reload inside the batch left its rows unmeasured.
+    bool measureFewAfterBatch = false;
     static constexpr int MaxSplicesPerBatch = 8;
     bool applyingHeights = false;
     bool displayScheduled = false;
@@ -1423,6 +1426,9 @@ struct OutlineView::Private {
     {
         batchSplices = 0;
         ensureRows();
+        // A reload's rows, when few, are all measured, as outside a batch.
+        if (std::exchange(measureFewAfterBatch, false))
+            measureIfFew();
         applyPendingHeights();
         const bool animate = (batchAnimated || batchHeightsAnimated) && q->animationsEnabled_ && q->isVisible();
         if (needsLayout) {
@@ -1901,7 +1907,10 @@ void OutlineView::reloadData()
     d->invalidateOffsetsFrom(0);
     d->pendingHeights.clear();
     d->reconcileChildren(&d->root);
-    d->showDescendantRows(&d->root);
+    // Inside a batch the rows are measured when its end lays them out: the
+    // batch may open or close rows first.
+    d->showDescendantRows(&d->root, updateNesting_ == 0);
+    d->measureFewAfterBatch = updateNesting_ > 0;
     d->needsLayout = true;
     d->accessibilityDirty = true;
     d->layoutRows();
