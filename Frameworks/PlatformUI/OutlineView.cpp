@@ -23,9 +23,13 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -172,6 +176,24 @@ constexpr int IdleMeasureSliceMs = 2;
 template <class Value>
 class ItemMap {
 public:
+    size_t size() const { return size_; }
+    // Room for `count` keys without growing: a reload names every node
+    // before it looks any up, and each growth moves every key again.
+    void reserve(size_t count)
+    {
+        size_t capacity = std::max<size_t>(16, slots_.size());
+        while ((count + 1) * 2 > capacity)
+            capacity *= 2;
+        if (capacity != slots_.size())
+            rehash(capacity);
+    }
+    // Starts reading the slot a key goes to: a large map misses the cache
+    // on every key, and misses started together overlap.
+    void prefetch(const void* key) const
+    {
+        if (key && !slots_.empty())
+            __builtin_prefetch(&slots_[hash(key) & mask_], 1);
+    }
     Value* find(const void* key) const
     {
         if (!key || slots_.empty())
@@ -239,10 +261,11 @@ private:
         x ^= x >> 33;
         return size_t(x);
     }
-    void grow()
+    void grow() { rehash(std::max<size_t>(16, slots_.size() * 2)); }
+    void rehash(size_t capacity)
     {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<size_t>(16, old.size() * 2), Slot{});
+        slots_.assign(capacity, Slot{});
         mask_ = slots_.size() - 1;
         size_ = 0;
         for (const Slot& slot : old)
@@ -258,13 +281,96 @@ private:
 
 namespace {
 constexpr char ReuseHolderProperty[] = "platform.reuseHolder";
-}
+
+// The children lists of an outline's nodes come from blocks the outline
+// owns, by size class (powers of two), freed lists waiting for the next of
+// their class: a reload of 100k rows makes a list for every parent, and the
+// heap, fragmented by the outline it replaces, took longer over those than
+// over the rest of the reload. Lists longer than the largest class go to
+// the heap.
+class ChildListArena {
+public:
+    void* allocate(size_t count)
+    {
+        const unsigned sizeClass = classOf(count);
+        if (sizeClass >= Classes)
+            return ::operator new(count * sizeof(void*));
+        if (FreeChunk* chunk = free_[sizeClass]) {
+            free_[sizeClass] = chunk->next;
+            return chunk;
+        }
+        const size_t bytes = sizeof(void*) << sizeClass;
+        if (blockUsed_ + bytes > BlockBytes) {
+            blocks_.push_back(std::make_unique<std::byte[]>(BlockBytes));
+            blockUsed_ = 0;
+        }
+        void* chunk = blocks_.back().get() + blockUsed_;
+        blockUsed_ += bytes;
+        return chunk;
+    }
+    void deallocate(void* chunk, size_t count)
+    {
+        const unsigned sizeClass = classOf(count);
+        if (sizeClass >= Classes) {
+            ::operator delete(chunk);
+            return;
+        }
+        auto* freed = static_cast<FreeChunk*>(chunk);
+        freed->next = free_[sizeClass];
+        free_[sizeClass] = freed;
+    }
+
+private:
+    struct FreeChunk {
+        FreeChunk* next;
+    };
+    // The smallest class holding `count` pointers: 1, 2, 4, … 1024.
+    static unsigned classOf(size_t count) { return count <= 1 ? 0 : unsigned(std::bit_width(count - 1)); }
+    static constexpr unsigned Classes = 11;
+    static constexpr size_t BlockBytes = 64 * 1024;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    size_t blockUsed_ = BlockBytes;
+    FreeChunk* free_[Classes] = {};
+};
+
+// A children list's allocator: the outline's arena, or the heap for a list
+// made without one (a node being reset).
+template <class T>
+struct ChildListAllocator {
+    static_assert(sizeof(T) == sizeof(void*));
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    ChildListArena* arena = nullptr;
+    ChildListAllocator() = default;
+    explicit ChildListAllocator(ChildListArena* owner) : arena(owner) {}
+    template <class U>
+    ChildListAllocator(const ChildListAllocator<U>& other) : arena(other.arena)
+    {
+    }
+    T* allocate(size_t count)
+    {
+        return arena ? static_cast<T*>(arena->allocate(count)) : std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* chunk, size_t count)
+    {
+        if (arena)
+            arena->deallocate(chunk, count);
+        else
+            std::allocator<T>().deallocate(chunk, count);
+    }
+    friend bool operator==(const ChildListAllocator& a, const ChildListAllocator& b) { return a.arena == b.arena; }
+};
+} // namespace
 
 struct OutlineView::Private {
+    struct Node;
+    using ChildList = std::vector<Node*, ChildListAllocator<Node*>>;
     struct Node {
         OutlineItem item = nullptr;
         Node* parent = nullptr;
-        std::vector<Node*> children;
+        ChildList children;
         TableRowView* rowView = nullptr;
         int row = -1; // cached; valid when rows[row] == this
         bool childrenLoaded = false;
@@ -288,6 +394,8 @@ struct OutlineView::Private {
     }
 
     OutlineView* q;
+    // Before the nodes: their children lists go back to it as they go.
+    ChildListArena childLists;
     Node root;
     ItemMap<Node> nodes;
 
@@ -500,7 +608,9 @@ struct OutlineView::Private {
         previousHeights.swap(heights);
         std::vector<char> previousMeasured;
         previousMeasured.swap(measured);
-        rows.reserve(previous.size());
+        // Every node the outline knows is an upper bound, and growing a
+        // vector of 100k rows step by step copies it a dozen times.
+        rows.reserve(std::max(previous.size(), nodes.size()));
         for (Node* child : root.children)
             appendVisibleSubtree(child, rows);
         heights.assign(rows.size(), estimatedHeight());
@@ -779,17 +889,20 @@ struct OutlineView::Private {
 
     Node* allocateNode()
     {
-        if (Node* node = freeNodes) {
+        Node* node = freeNodes;
+        if (node) {
             freeNodes = node->parent;
             node->parent = nullptr;
-            return node;
+        } else {
+            if (nodeBlockUsed == nodeBlockSize) {
+                nodeBlockSize = std::min<size_t>(std::max<size_t>(256, nodeBlockSize * 2), 16384);
+                nodeBlocks.push_back(std::make_unique<Node[]>(nodeBlockSize));
+                nodeBlockUsed = 0;
+            }
+            node = &nodeBlocks.back()[nodeBlockUsed++];
         }
-        if (nodeBlockUsed == nodeBlockSize) {
-            nodeBlockSize = std::min<size_t>(std::max<size_t>(256, nodeBlockSize * 2), 16384);
-            nodeBlocks.push_back(std::make_unique<Node[]>(nodeBlockSize));
-            nodeBlockUsed = 0;
-        }
-        return &nodeBlocks.back()[nodeBlockUsed++];
+        node->children = ChildList(ChildListAllocator<Node*>(&childLists));
+        return node;
     }
 
     void freeNode(Node* node)
@@ -837,8 +950,8 @@ struct OutlineView::Private {
     // the node's descendant rows out before and puts them back after.
     void reconcileChildren(Node* node)
     {
-        std::vector<Node*> old = std::move(node->children);
-        node->children.clear();
+        ChildList old = std::move(node->children);
+        node->children = ChildList(ChildListAllocator<Node*>(&childLists));
         const unsigned epoch = ++markEpoch;
         // A node expanding for the first time has no children to keep: most
         // of those an outline of every row expanded meets.
@@ -849,23 +962,35 @@ struct OutlineView::Private {
                 byItem.emplace(child->item, child);
         }
         const int count = q->dataSource_ ? q->dataSource_->outlineViewNumberOfChildrenOfItem(q, node->item) : 0;
-        node->children.reserve(size_t(std::max(count, 0)));
+        if (count > 0) {
+            node->children.reserve(size_t(count));
+            nodes.reserve(nodes.size() + size_t(count));
+        }
         for (int i = 0; i < count; ++i) {
             OutlineItem item = q->dataSource_->outlineViewChildOfItem(q, i, node->item);
             Node* child = nullptr;
             auto it = byItem.find(item);
             if (it != byItem.end() && it->second->mark != epoch) {
                 child = it->second;
-                nodes.set(item, child);
             } else {
                 child = allocateNode();
                 child->item = item;
                 child->parent = node;
-                nodes.set(item, child);
             }
             child->mark = epoch;
             node->children.push_back(child);
+            nodes.prefetch(item);
+            // The data source reads each item below for the first time
+            // (whether it can expand); reading ahead lets those misses
+            // overlap. A prefetch never faults, so an item is still never
+            // dereferenced here.
+            __builtin_prefetch(item);
+            __builtin_prefetch(static_cast<const char*>(item) + 64);
+            __builtin_prefetch(static_cast<const char*>(item) + 128);
         }
+        // Named in the map after the loop that started reading their slots.
+        for (Node* child : node->children)
+            nodes.set(child->item, child);
         // Then whether each can expand, in a loop of its own: a data source
         // reads each item's memory for the first time here, and with nothing
         // else in the loop those reads overlap instead of queueing up.

@@ -392,3 +392,125 @@ TEST(OutlineViewLargeTest, RowsMovedOrReplacedInABatchKeepEveryRowRectExact)
     s.outline.endUpdates();
     expectExactRects("replace");
 }
+
+namespace {
+
+// The rows an outline should show, walked from the tree: a parent's children
+// follow it when `expanded` says so; "name/level" each.
+QStringList walkedRows(Item* parent, int level, const std::function<bool(Item*)>& expanded)
+{
+    QStringList rows;
+    for (auto& child : parent->children) {
+        rows << QStringLiteral("%1/%2").arg(child->name).arg(level);
+        if (child->canExpand() && expanded(child.get()))
+            rows << walkedRows(child.get(), level + 1, expanded);
+    }
+    return rows;
+}
+
+QStringList shownRows(const OutlineView& outline)
+{
+    QStringList rows;
+    for (int r = 0; r < outline.numberOfRows(); ++r)
+        rows << QStringLiteral("%1/%2").arg(static_cast<Item*>(outline.itemAtRow(r))->name).arg(outline.levelForRow(r));
+    return rows;
+}
+
+// Expands every parent the predicate names, parents before their children,
+// as a controller restoring a saved expansion does.
+void expandWhere(OutlineView& outline, Item* parent, const std::function<bool(Item*)>& expanded)
+{
+    for (auto& child : parent->children) {
+        if (!child->canExpand() || !expanded(child.get()))
+            continue;
+        outline.expandItem(child.get());
+        expandWhere(outline, child.get(), expanded);
+    }
+}
+
+} // namespace
+
+TEST(OutlineViewLargeTest, AReloadInABatchWithItsExpansionsGivesTheRowsOfTheTreeAfterItChanged)
+{
+    // Every parent expanded except every fifth second-level one (whose own
+    // children stay hidden), then the tree changes under the outline: a
+    // parent goes, new ones with children come, children move between
+    // parents and a collapsed parent gains a child.
+    const QString text = nestedTree(40, 10);
+    auto collapsed = [](Item* item) { return item->name.endsWith(QLatin1Char('5')) && item->parent->parent; };
+    auto expanded = [&](Item* item) { return !collapsed(item); };
+    auto change = [](Tree& tree) {
+        Item* root = tree.root.get();
+        auto gone = tree.take(root, 3);
+        tree.add(root, 0, QStringLiteral("n0(n0a n0b(n0b1 n0b2) n0c)"));
+        tree.add(root, 20, QStringLiteral("n1(n1a)"));
+        Item* from = tree.find(QStringLiteral("p7"));
+        Item* to = tree.find(QStringLiteral("p8"));
+        auto moved = tree.take(from, 2);
+        moved->parent = to;
+        to->children.insert(to->children.begin(), std::move(moved));
+        tree.add(tree.find(QStringLiteral("c9_5")), 0, QStringLiteral("c9_5new"));
+        return gone;
+    };
+
+    Shown batched(text);
+    batched.outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&batched.outline));
+    expandWhere(batched.outline, batched.tree.root.get(), expanded);
+    ASSERT_EQ(shownRows(batched.outline), walkedRows(batched.tree.root.get(), 0, expanded));
+    const auto gone = change(batched.tree);
+    batched.tree.heightRequests.clear();
+
+    batched.outline.beginUpdates();
+    batched.outline.reloadData();
+    expandWhere(batched.outline, batched.tree.root.get(), expanded);
+    // Nothing is measured before the batch's end lays the rows out.
+    EXPECT_TRUE(batched.tree.heightRequests.empty());
+    batched.outline.endUpdates();
+
+    // The same items kept their expansion (the collapsed ones stayed so),
+    // and the new ones opened: the rows are the tree's, walked.
+    EXPECT_EQ(shownRows(batched.outline), walkedRows(batched.tree.root.get(), 0, expanded));
+    EXPECT_FALSE(batched.outline.isItemExpanded(batched.tree.find(QStringLiteral("c9_5"))));
+    EXPECT_EQ(batched.outline.rowForItem(batched.tree.find(QStringLiteral("c9_5new"))), -1);
+    EXPECT_EQ(batched.outline.rowForItem(gone.get()), -1);
+    EXPECT_EQ(batched.outline.parentForItem(batched.tree.find(QStringLiteral("c7_2"))), batched.tree.find(QStringLiteral("p8")));
+    // The end measured the rows in view only, once each; the rest wait for
+    // idle time or a geometry question.
+    EXPECT_LT(int(batched.tree.heightRequests.size()), 40);
+    for (const auto& [name, count] : batched.tree.heightRequests)
+        EXPECT_EQ(count, 1) << name.toStdString();
+    expectViewsMatchRows(batched.outline);
+    // The same rows reloaded and expanded outside a batch give the same geometry.
+    Shown plain(text);
+    expandWhere(plain.outline, plain.tree.root.get(), expanded);
+    change(plain.tree);
+    plain.outline.reloadData();
+    expandWhere(plain.outline, plain.tree.root.get(), expanded);
+    ASSERT_EQ(shownRows(plain.outline), shownRows(batched.outline));
+    for (int r : {0, 1, 7, 150, batched.outline.numberOfRows() - 1}) {
+        EXPECT_EQ(batched.outline.rectOfRow(r).top(), plain.outline.rectOfRow(r).top()) << r;
+        EXPECT_EQ(batched.outline.rectOfRow(r).height(), plain.outline.rectOfRow(r).height()) << r;
+    }
+}
+
+TEST(OutlineViewLargeTest, AFewRowsReloadedInABatchAreAllMeasuredAtItsEnd)
+{
+    // Rows below the view, one of them taller: the scroll range is exact at
+    // once, as after a reload outside a batch.
+    Shown s(QStringLiteral("a(a1 a2) b c d e f g h i j k l m n o p q r s t u v w x y z"));
+    s.outline.resize(300, 120);
+    s.tree.find(QStringLiteral("z"))->height = 61;
+    s.outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.outline));
+    s.tree.heightRequests.clear();
+    s.outline.beginUpdates();
+    s.outline.reloadData();
+    s.outline.expandItem(s.tree.find(QStringLiteral("a")));
+    s.outline.endUpdates();
+    EXPECT_EQ(int(s.tree.heightRequests.size()), s.outline.numberOfRows());
+    EXPECT_EQ(s.outline.numberOfRows(), 28);
+    const int rowHeight = int(s.outline.rowHeight());
+    EXPECT_EQ(s.outline.rectOfRow(27), QRect(0, 27 * rowHeight, s.outline.viewport()->width(), 61));
+    EXPECT_EQ(s.outline.verticalScrollBar()->maximum(), 27 * rowHeight + 61 - s.outline.viewport()->height());
+}
