@@ -160,7 +160,10 @@ void OutlineDisclosureButton::paintEvent(QPaintEvent*)
 
 namespace {
 
-constexpr int RowMargin = 2; // rows with views beyond each edge of the view
+// Rows with views beyond each edge of the view, once the first frame is
+// painted: they serve scrolling, which cannot come before it, and every new
+// cell costs its making, its measuring and its first contents.
+constexpr int RowMargin = 2;
 // Up to this many rows without a height are measured as soon as they come;
 // beyond it they count the default row height until a geometry question
 // reaches them or the idle measuring does. A first frame needs the heights of
@@ -453,6 +456,26 @@ struct OutlineView::Private {
     bool layoutAgain = false;
     bool accessibilityDirty = false;
     bool destroying = false;
+    // Until the viewport first paints, only the rows in view get views (see
+    // RowMargin); a layout that left out rows beyond the view lays out again
+    // when idle after that paint.
+    bool firstFramePainted = false;
+    bool marginDeferred = false;
+    void noteViewportPainted()
+    {
+        if (firstFramePainted)
+            return;
+        firstFramePainted = true;
+        if (!std::exchange(marginDeferred, false))
+            return;
+        QPointer<OutlineView> guard(q);
+        RunLoop::performWhenIdle([guard] {
+            if (!guard || guard->d_->destroying)
+                return;
+            guard->d_->needsLayout = true;
+            guard->d_->layoutRows();
+        }, q);
+    }
 
     // Views.
     std::unordered_set<Node*> live; // nodes that have row views
@@ -1399,8 +1422,11 @@ struct OutlineView::Private {
             last = offsets.rowAtOffset(std::int64_t(y0) + std::max(viewportHeight, 1) - 1);
             if (last < 0)
                 last = int(rows.size()) - 1;
-            first = std::max(0, first - RowMargin);
-            last = std::min(int(rows.size()) - 1, last + RowMargin);
+            const int margin = firstFramePainted ? RowMargin : 0;
+            if (margin == 0 && (first > 0 || last + 1 < int(rows.size())))
+                marginDeferred = true;
+            first = std::max(0, first - margin);
+            last = std::min(int(rows.size()) - 1, last + margin);
         }
         QWidget* focus = QApplication::focusWidget();
         const bool outermost = !deferringHides;
@@ -2704,6 +2730,7 @@ void OutlineView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().brush(QPalette::Base));
+    d_->noteViewportPainted();
 }
 
 void OutlineView::resizeEvent(QResizeEvent* event)

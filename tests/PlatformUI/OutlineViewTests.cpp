@@ -98,9 +98,41 @@ TEST(OutlineViewTest, OnlyTheRowsInViewHaveWidgetsAndScrollingReusesThem)
     EXPECT_LE(f.tree.cellsMade, cellsAtStart + 4);
 }
 
+TEST(OutlineViewTest, RowsBeyondTheViewGetViewsOnceTheFirstFrameIsPainted)
+{
+    // 24-pixel rows in 480: rows 0-19 in view. Before any frame only they
+    // have views; the painted frame brings the margin below when idle.
+    Tree tree(flatNames(100));
+    OutlineView outline;
+    outline.setAnimationsEnabled(false);
+    outline.resize(300, 480 + 2 * outline.frameWidth());
+    outline.setDelegate(&tree);
+    outline.setDataSource(&tree);
+    ASSERT_EQ(outline.rowsInRect(outline.visibleRect()), std::make_pair(0, 20));
+    EXPECT_EQ(countRowViews(outline), 20);
+    EXPECT_EQ(tree.cellsMade, 20);
+    EXPECT_EQ(int(tree.heightRequests.size()), 100) << "a hundred rows are few: all measured";
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+    outline.repaint();
+    ASSERT_TRUE(RunLoop::runUntil([&] { return countRowViews(outline) == 22; }, 2000)) << countRowViews(outline);
+    EXPECT_EQ(outline.rowForView(outline.rowViewAtRow(21, false)), 21);
+    expectViewsMatchRows(outline);
+    // From then on every layout keeps the margin: a scroll to the middle
+    // has two rows beyond each edge.
+    outline.scrollToPoint(QPoint(0, 40 * 24));
+    EXPECT_EQ(countRowViews(outline), 24);
+    EXPECT_NE(outline.rowViewAtRow(38, false), nullptr);
+    EXPECT_NE(outline.rowViewAtRow(61, false), nullptr);
+    expectViewsMatchRows(outline);
+}
+
 TEST(OutlineViewTest, ReusedViewsComeBackByIdentifierFreeOfAnyRow)
 {
     Fixture f(flatNames(100));
+    // Once painted, the rows beyond the view have their views too.
+    f.outline.repaint();
+    ASSERT_TRUE(RunLoop::runUntil([&] { return countRowViews(f.outline) == 22; }, 2000));
     const int shownBefore = countRowViews(f.outline);
     // A smaller window needs fewer rows: the views it lets go wait for reuse.
     f.outline.resize(300, 120);

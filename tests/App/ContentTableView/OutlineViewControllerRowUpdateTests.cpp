@@ -35,7 +35,8 @@ TEST_F(OutlineControllerTest, ShowsTheTreeExpandedWithViewsForTheRowsInViewOnly)
     ASSERT_GT(outline_->numberOfRows(), 300);
     int views = 0;
     outline_->enumerateAvailableRowViews([&](platform::TableRowView*, int) { ++views; });
-    const int inView = outline_->viewport()->height() / 20 + 1;
+    const int inView = outline_->rowsInRect(outline_->visibleRect()).second;
+    EXPECT_GE(inView, outline_->viewport()->height() / 20);
     EXPECT_GE(views, inView);
     EXPECT_LT(views, inView + 20);
 }
