@@ -4,6 +4,7 @@
 #include "App/ContentTableView/ReactiveValues/ReactiveBooleanNegation.h"
 #include "App/ContentTableView/ReactiveValues/ReactiveBooleanVariable.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <vector>
@@ -86,6 +87,22 @@ ReactiveExpressionParser ReactiveExpressionParser::parserForString(const QString
 }
 
 void ReactiveExpressionParser::tokenize()
+{
+    // The texts are constants of the program, and every new cell parses
+    // each of its own again, a dozen or more: their tokens are kept by text
+    // the first time. Only the tokens: the names are looked up in each
+    // parser's own environment, and a text that does not tokenize keeps
+    // nothing and throws again.
+    thread_local QHash<QString, QList<ReactiveExpressionToken>> known;
+    if (const auto it = known.constFind(string_); it != known.cend()) {
+        tokens_ = *it;
+        return;
+    }
+    tokenizeText();
+    known.insert(string_, tokens_);
+}
+
+void ReactiveExpressionParser::tokenizeText()
 {
     tokens_.clear();
     QString word;

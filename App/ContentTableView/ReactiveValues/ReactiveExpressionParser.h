@@ -90,6 +90,7 @@ private:
     ReactiveExpressionParser(const QString& string, const ReactiveEnvironment& environment);
 
     void tokenize();
+    void tokenizeText();
     void checkNames() const;
     ReactiveBooleanValueSourcePtr parseExpression();
     ReactiveBooleanValueSourcePtr parseTerm();

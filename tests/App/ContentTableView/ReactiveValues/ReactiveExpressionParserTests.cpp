@@ -86,6 +86,32 @@ TEST_F(ReactiveExpressionParsing, EachParseBuildsANewTreeThatFollowsItsInputs)
     EXPECT_FALSE(second->value());
 }
 
+TEST_F(ReactiveExpressionParsing, ATextParsedAgainResolvesItsNamesInItsOwnEnvironment)
+{
+    // The same texts as another parser saw before: each tree's leaves are
+    // its own environment's sources, a name missing there is still an
+    // error, and a text that does not tokenize still throws.
+    const QString text = QStringLiteral("a && !(b || row.is_selected2)");
+    auto first = parse(text);
+    ReactiveEnvironment other;
+    auto otherA = std::make_shared<ReactiveBooleanVariable>(QStringLiteral("a"));
+    other.insert(QStringLiteral("a"), otherA);
+    other.insert(QStringLiteral("b"), std::make_shared<ReactiveBooleanVariable>(QStringLiteral("b")));
+    other.insert(QStringLiteral("row.is_selected2"), std::make_shared<ReactiveBooleanVariable>(QStringLiteral("row")));
+    auto parser = ReactiveExpressionParser::parserForString(text, other);
+    auto second = parser.sourceExpression();
+    EXPECT_EQ(parser.tokens().size(), 8);
+    otherA->set();
+    EXPECT_TRUE(second->value());
+    EXPECT_FALSE(first->value());
+    variables[QStringLiteral("a")]->set();
+    EXPECT_TRUE(first->value());
+    other.remove(QStringLiteral("b"));
+    EXPECT_THROW(ReactiveExpressionParser::parserForString(text, other).sourceExpression(), ReactiveExpressionParserException);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(parse(QStringLiteral("a && 2b")), ReactiveExpressionParserException) << i;
+}
+
 TEST_F(ReactiveExpressionParsing, Tokens)
 {
     using T = ReactiveExpressionTokenType;
