@@ -1,6 +1,7 @@
 #include "VellocModel/Store/VLMSnapshotCache.h"
 #include "Platform/WorkerThreads.h"
 
+#include "VellocModel/Store/VLMJobs.h"
 #include "VellocModel/Store/VLMLoadedSearchText.h"
 #include "VellocModel/Store/VLMPackage.h"
 #include "VellocModel/Store/VLMTextBlock.h"
@@ -934,23 +935,6 @@ bool readSegments(Reader& r, const char* header, quint32 objectCount, qint64 val
 } // namespace
 
 namespace {
-// Runs `job(0, worker)`, `job(1, worker)`, … `job(jobs - 1, worker)` on up to
-// `threads` threads (the caller's among them; `worker` tells which, from 0),
-// each job once; false as soon as one fails (the jobs not yet begun are then left).
-template <typename Job>
-bool runJobs(size_t jobs, size_t threads, const Job& job)
-{
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    auto work = [&](size_t worker) {
-        for (size_t k = next++; k < jobs && !failed; k = next++)
-            if (!job(k, worker))
-                failed = true;
-    };
-    platform::runOnWorkerThreads(std::max<size_t>(1, std::min(threads, jobs)), work);
-    return !failed;
-}
-
 // Threads pay for many objects or many segments of values (long notes); a small database decodes on the caller's alone.
 size_t decodingThreads(size_t objects, size_t segments)
 {
@@ -1046,7 +1030,7 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
         if (perEntity[e])
             context->reserveObjects(entities[e].get(), perEntity[e]);
     std::vector<TDOObject*> objects(count, nullptr);
-    const bool made = runJobs(chunks.size(), threads, [&](size_t k, size_t) {
+    const bool made = VLMRunJobs(chunks.size(), threads, [&](size_t k, size_t) {
         Reader table(chunks[k], tableEnd);
         for (size_t i = k * objectsPerChunk, end = std::min<size_t>(count, i + objectsPerChunk); i < end; ++i) {
             const quint8 e = table.u8();
@@ -1287,7 +1271,7 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
         std::vector<std::vector<char>> buffers(threads);
         std::atomic<bool> adopted{false};
         const size_t first = 1 + registrations.size();
-        const bool decoded = runJobs(first + segments.size(), threads, [&](size_t k, size_t worker) {
+        const bool decoded = VLMRunJobs(first + segments.size(), threads, [&](size_t k, size_t worker) {
             if (k == 0) {
                 context->adoptLoadedObjects(objects);
                 adopted = true;
@@ -1312,7 +1296,7 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
     // sources in order); and the inverse lists, each job filling those of a
     // range of destinations, taking the references to them in the order of
     // their sources (the order a single pass gives).
-    const bool linked = runJobs(segments.size() + destinationRanges, threads, [&](size_t k, size_t) {
+    const bool linked = VLMRunJobs(segments.size() + destinationRanges, threads, [&](size_t k, size_t) {
         if (k < segments.size()) {
             for (const Segment::Reference& ref : segments[k].references)
                 if (!context->validateLoadedValue(objects[ref.source], ref.index, TDOObject::referenceVariant(objects[ref.destination])))
@@ -1390,7 +1374,7 @@ bool VLMSnapshotReader::decode(VLMEditingContext* context)
     starts.push_back(at);
     std::vector<VLMSnapshotSummaries::Found> found(starts.size() - 1);
     std::vector<std::vector<char>> buffers(threads);
-    const bool read = runJobs(found.size(), threads, [&](size_t k, size_t worker) {
+    const bool read = VLMRunJobs(found.size(), threads, [&](size_t k, size_t worker) {
         const char* chunk = bytes_.read(summariesBegin + starts[k], starts[k + 1] - starts[k], &buffers[worker]);
         if (!chunk)
             return false;

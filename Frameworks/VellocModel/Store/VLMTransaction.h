@@ -60,6 +60,9 @@ struct VLMTransaction {
     std::vector<VLMTransactionOperation> operations;
     // Whether VLMTransactionReplayer::prepare has been through the operations.
     bool prepared = false;
+    // Found by prepare: every operation is an insert whose known attributes
+    // come in ascending order, each once (as a compaction writes them).
+    bool onlyOrderedInserts = false;
 };
 
 inline const QString VLMTransactionNamespace = QStringLiteral("urn:velloc:database:1");

@@ -1,5 +1,6 @@
 #include "VellocModel/Store/VLMTransactionReplay.h"
 #include "Platform/WorkerThreads.h"
+#include "VellocModel/Store/VLMJobs.h"
 
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/VLMErrors.h"
@@ -7,6 +8,8 @@
 #include "VellocModel/VLMTr.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <queue>
 #include <thread>
 
@@ -16,6 +19,26 @@ bool VLMTransactionReplayer::fail(int code, const QString& fileName, const QStri
                                                         {{platform::LocalizedDescriptionKey,
                                                           VLMTr::tr("The transaction “%1” cannot be read: %2").arg(fileName, detail)},
                                                          {VLMErrorFilePathKey, fileName}}));
+}
+
+bool VLMTransactionReplayer::failUnknownEntity(const QString& entityName, const QString& fileName, platform::Error* outError) const
+{
+    return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(entityName), outError);
+}
+
+bool VLMTransactionReplayer::failExisting(const QString& entityName, const QString& identifier, const QString& fileName,
+                                          platform::Error* outError) const
+{
+    return fail(VLMErrorInconsistentTransaction, fileName,
+                VLMTr::tr("it inserts %1 “%2”, which already exists.").arg(entityName, identifier), outError);
+}
+
+bool VLMTransactionReplayer::failAncestor(const TDOObject* object, const QString& key, const QString& fileName,
+                                          platform::Error* outError) const
+{
+    return fail(VLMErrorCorruptTransaction, fileName,
+                VLMTr::tr("“%1” of %2 “%3” makes it its own ancestor.").arg(key, object->entity()->name(), object->persistentIdentifier()),
+                outError);
 }
 
 namespace {
@@ -47,21 +70,27 @@ void VLMTransactionReplayer::remember(TDOObject* object)
 }
 
 namespace {
-void prepareOperations(std::vector<VLMTransactionOperation>::iterator begin, std::vector<VLMTransactionOperation>::iterator end,
+// Whether every operation is an insert whose known attributes ascend (see VLMTransaction::onlyOrderedInserts).
+bool prepareOperations(std::vector<VLMTransactionOperation>::iterator begin, std::vector<VLMTransactionOperation>::iterator end,
                        const TDOModel* model)
 {
+    bool orderedInserts = true;
     for (auto it = begin; it != end; ++it) {
         VLMTransactionOperation& op = *it;
         op.entity = model->entityNamed(op.entityName);
         op.prepared.assign(op.values.size(), VLMPreparedValue{});
+        orderedInserts = orderedInserts && op.kind == VLMTransactionOperation::Kind::Insert;
         if (!op.entity)
             continue; // the replay refuses the operation before it looks at a value
+        int previous = -1;
         for (size_t i = 0; i < op.values.size(); ++i) {
             auto& [key, value] = op.values[i];
             VLMPreparedValue& p = op.prepared[i];
             const int index = op.entity->indexOfAttribute(key);
             if (index < 0)
                 continue;
+            orderedInserts = orderedInserts && index > previous;
+            previous = index;
             p.index = int16_t(index);
             const TDOAttribute& a = op.entity->attribute(index);
             if (!value.isValid()) {
@@ -89,11 +118,25 @@ void prepareOperations(std::vector<VLMTransactionOperation>::iterator begin, std
             }
         }
     }
+    return orderedInserts;
 }
 
 // A transaction this large (a compaction) is prepared on several threads:
 // each operation is prepared on its own.
 constexpr size_t concurrentPreparationMinimum = 20000;
+
+// One this large that only inserts, in attribute order (a compaction), is also
+// applied on several threads (see applyInsertsConcurrently), in jobs of this
+// many operations.
+constexpr size_t concurrentApplyMinimum = 20000;
+constexpr size_t operationsPerJob = 2048;
+
+// Where a value stands in a replay in order: its operation, then its place there.
+struct ValuePosition {
+    size_t operation = SIZE_MAX; // none
+    size_t value = 0;
+    auto operator<=>(const ValuePosition&) const = default;
+};
 } // namespace
 
 void VLMTransactionReplayer::prepare(VLMTransaction* t, const TDOModel* model)
@@ -103,9 +146,11 @@ void VLMTransactionReplayer::prepare(VLMTransaction* t, const TDOModel* model)
     std::vector<VLMTransactionOperation>& ops = t->operations;
     const size_t n = ops.size();
     const size_t threads = n < concurrentPreparationMinimum ? 1 : platform::workerThreadCount(6, n);
+    std::vector<char> orderedInserts(threads, 0);
     platform::runOnWorkerThreads(threads, [&](size_t k) {
-        prepareOperations(ops.begin() + ptrdiff_t(n * k / threads), ops.begin() + ptrdiff_t(n * (k + 1) / threads), model);
+        orderedInserts[k] = prepareOperations(ops.begin() + ptrdiff_t(n * k / threads), ops.begin() + ptrdiff_t(n * (k + 1) / threads), model);
     });
+    t->onlyOrderedInserts = std::all_of(orderedInserts.begin(), orderedInserts.end(), [](char ordered) { return ordered; });
     t->prepared = true;
 }
 
@@ -152,9 +197,7 @@ bool VLMTransactionReplayer::convert(const TDOObject* object, const QString& key
         *outValue = TDOObject::referenceVariant(dest);
         // A parent chain that loops would hang every walk up the tree.
         if (!context_->validateLoadedValue(object, index, *outValue))
-            return fail(VLMErrorCorruptTransaction, fileName,
-                        VLMTr::tr("“%1” of %2 “%3” makes it its own ancestor.").arg(key, entity->name(), object->persistentIdentifier()),
-                        outError);
+            return failAncestor(object, key, fileName, outError);
         return true;
     }
     // Converted to the attribute's type by prepare.
@@ -192,6 +235,8 @@ bool VLMTransactionReplayer::applyConsuming(VLMTransaction& t, const QString& fi
 {
     using Kind = VLMTransactionOperation::Kind;
     prepare(&t, context_->model());
+    if (t.onlyOrderedInserts && t.operations.size() >= concurrentApplyMinimum)
+        return applyInsertsConcurrently(t, fileName, outError);
     auto keyOf = [](const VLMTransactionOperation& op) { return op.entityName + QLatin1Char('/') + op.identifier; };
 
     // One save may delete an object and make another with its identifier, or
@@ -239,9 +284,7 @@ bool VLMTransactionReplayer::applyConsuming(VLMTransaction& t, const QString& fi
                             VLMTr::tr("it deletes %1 “%2”, which no transaction made.").arg(first->entityName, first->identifier),
                             outError);
             if (existed && first->kind == Kind::Insert)
-                return fail(VLMErrorInconsistentTransaction, fileName,
-                            VLMTr::tr("it inserts %1 “%2”, which already exists.").arg(first->entityName, first->identifier),
-                            outError);
+                return failExisting(first->entityName, first->identifier, fileName, outError);
             for (const VLMTransactionOperation* op : ops)
                 if (op != last)
                     skipped.insert(op);
@@ -259,7 +302,7 @@ bool VLMTransactionReplayer::applyConsuming(VLMTransaction& t, const QString& fi
     }
     for (const VLMTransactionOperation* op : early) {
         if (!op->entity)
-            return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op->entityName), outError);
+            return failUnknownEntity(op->entityName, fileName, outError);
         removeObject(context_->objectWithPersistentIdentifier(op->entity, op->identifier), keyOf(*op));
         skipped.insert(op);
     }
@@ -271,11 +314,10 @@ bool VLMTransactionReplayer::applyConsuming(VLMTransaction& t, const QString& fi
             continue;
         const TDOEntity* entity = op.entity;
         if (!entity)
-            return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
+            return failUnknownEntity(op.entityName, fileName, outError);
         TDOObject* object = context_->loadNewObject(entity, op.identifier);
         if (!object)
-            return fail(VLMErrorInconsistentTransaction, fileName,
-                        VLMTr::tr("it inserts %1 “%2”, which already exists.").arg(op.entityName, op.identifier), outError);
+            return failExisting(op.entityName, op.identifier, fileName, outError);
         if (!deleted_.isEmpty())
             deleted_.remove(keyOf(op));
         remember(object);
@@ -286,7 +328,7 @@ bool VLMTransactionReplayer::applyConsuming(VLMTransaction& t, const QString& fi
         if (op.kind != Kind::Update || (!skipped.isEmpty() && skipped.contains(&op)))
             continue;
         if (!op.entity)
-            return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
+            return failUnknownEntity(op.entityName, fileName, outError);
         TDOObject* object = context_->objectWithPersistentIdentifier(op.entity, op.identifier);
         if (!object) {
             if (deleted_.contains(keyOf(op)))
@@ -314,7 +356,7 @@ bool VLMTransactionReplayer::applyConsuming(VLMTransaction& t, const QString& fi
         if (op.kind != Kind::Delete || (!skipped.isEmpty() && skipped.contains(&op)))
             continue;
         if (!op.entity)
-            return fail(VLMErrorUnknownElement, fileName, VLMTr::tr("it holds objects of an unknown kind “%1”.").arg(op.entityName), outError);
+            return failUnknownEntity(op.entityName, fileName, outError);
         const QString key = keyOf(op);
         TDOObject* object = context_->objectWithPersistentIdentifier(op.entity, op.identifier);
         if (!object) {
@@ -324,6 +366,240 @@ bool VLMTransactionReplayer::applyConsuming(VLMTransaction& t, const QString& fi
                         VLMTr::tr("it deletes %1 “%2”, which no transaction made.").arg(op.entityName, op.identifier), outError);
         }
         removeObject(object, key);
+    }
+    return true;
+}
+
+// The objects of a transaction of inserts alone are made, registered and
+// filled on several threads, as the snapshot's decoder fills its objects; the
+// result is the plain replay's (objects owned and listed in the order of their
+// inserts, inverse lists in the order of their sources). On a fault the
+// context is partial (and to be discarded, as after the plain replay's), and
+// the error is the one the plain replay meets first: it inserts every object
+// before setting any value, then sets the values in order, each checked
+// against what is set before it. Only the checks that walk other objects (no
+// parent loops) depend on that order: they are made once every value is set,
+// and a loop is then reported at the reference that the order sets last, where
+// the plain replay would have found it.
+bool VLMTransactionReplayer::applyInsertsConcurrently(VLMTransaction& t, const QString& fileName, platform::Error* outError)
+{
+    std::vector<VLMTransactionOperation>& ops = t.operations;
+    const size_t n = ops.size();
+    const size_t jobs = (n + operationsPerJob - 1) / operationsPerJob;
+    const size_t threads = platform::workerThreadCount(6, n / 10000 + 1);
+    auto jobRange = [&](size_t k) { return std::pair{k * operationsPerJob, std::min(n, (k + 1) * operationsPerJob)}; };
+
+    // The objects, made (not yet the context's) while nothing stands in the way of an insert.
+    std::vector<TDOObject*> objects(n, nullptr);
+    const bool made = VLMRunJobs(jobs, threads, [&](size_t k, size_t) {
+        const auto [from, to] = jobRange(k);
+        for (size_t i = from; i < to; ++i) {
+            VLMTransactionOperation& op = ops[i];
+            if (!op.entity || context_->objectWithPersistentIdentifier(op.entity, op.identifier))
+                return false;
+            objects[i] = context_->makeLoadedObject(op.entity, std::move(op.identifier));
+            TDOEditingContext::reserveValues(objects[i], op.values.size());
+        }
+        return true;
+    });
+    auto identifierOf = [&](size_t i) -> const QString& { return objects[i] ? objects[i]->persistentIdentifier() : ops[i].identifier; };
+    // Fails with the first insert the plain replay refuses: of an unknown
+    // kind, of an object there already, or of one this transaction inserted before.
+    auto refuseInsert = [&] {
+        QHash<const TDOEntity*, QSet<QString>> inserted;
+        for (size_t i = 0; i < n; ++i) {
+            if (!ops[i].entity)
+                return failUnknownEntity(ops[i].entityName, fileName, outError);
+            QSet<QString>& ids = inserted[ops[i].entity];
+            if (ids.contains(identifierOf(i)) || (!objects[i] && context_->objectWithPersistentIdentifier(ops[i].entity, identifierOf(i))))
+                return failExisting(ops[i].entityName, identifierOf(i), fileName, outError);
+            ids.insert(identifierOf(i));
+        }
+        return false;
+    };
+    if (!made) {
+        // What was made goes with the context, which is to be discarded.
+        std::vector<TDOObject*> owned;
+        std::copy_if(objects.begin(), objects.end(), std::back_inserter(owned), [](TDOObject* o) { return o; });
+        context_->adoptLoadedObjects(owned);
+        return refuseInsert();
+    }
+
+    // Owned in the order of their inserts; each entity's table filled on a thread of its own (the largest first).
+    std::vector<std::pair<const TDOEntity*, std::vector<TDOObject*>>> byEntity;
+    {
+        QHash<const TDOEntity*, size_t> slot;
+        for (size_t i = 0; i < n; ++i) {
+            auto it = slot.constFind(ops[i].entity);
+            if (it == slot.constEnd()) {
+                it = slot.insert(ops[i].entity, byEntity.size());
+                byEntity.emplace_back(ops[i].entity, std::vector<TDOObject*>());
+            }
+            byEntity[*it].second.push_back(objects[i]);
+        }
+    }
+    std::sort(byEntity.begin(), byEntity.end(), [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+    for (const auto& [entity, list] : byEntity)
+        context_->reserveObjects(entity, list.size());
+    context_->adoptLoadedObjects(objects);
+    const bool registered = VLMRunJobs(byEntity.size(), threads, [&](size_t k, size_t) {
+        return context_->registerLoadedObjects(byEntity[k].first, byEntity[k].second);
+    });
+    std::vector<std::pair<const TDOEntity*, std::vector<TDOObject*>>>().swap(byEntity);
+    if (!registered)
+        return refuseInsert();
+    if (!deleted_.isEmpty())
+        for (size_t i = 0; i < n; ++i)
+            deleted_.remove(ops[i].entityName + QLatin1Char('/') + objects[i]->persistentIdentifier());
+
+    // The values, each object's by the thread of its operation; references are
+    // collected for their inverse lists (which other objects own) and the
+    // checks that walk other objects, both made once every value is set. The
+    // inverse lists are filled per range of destinations, each taking its
+    // references in the order of their sources (the order the plain replay
+    // gives); more ranges than threads, so that a much referenced object (a
+    // tag of thousands of actions) does not hold the others up.
+    struct Reference {
+        TDOObject* source;
+        TDOObject* destination;
+        ValuePosition at;
+        int16_t index; // the source's attribute
+        int16_t slot;  // the destination's inverse list
+    };
+    const size_t ranges = threads * 4;
+    auto rangeOf = [&](const TDOObject* o) { return size_t((quint64(quintptr(o) >> 4) * 0x9E3779B97F4A7C15ull) >> 40) % ranges; };
+    struct Job {
+        std::vector<Reference> references; // by range of destinations (range r from rangeStart[r]), each in source order
+        std::vector<uint32_t> rangeStart;
+        ValuePosition fault;           // the first value the plain replay would refuse here
+        std::vector<Reference> loops;  // references whose source would be its own ancestor (or above a loop)
+    };
+    std::vector<Job> work(jobs);
+    VLMRunJobs(jobs, threads, [&](size_t k, size_t) {
+        Job& job = work[k];
+        std::vector<Reference> found;
+        const auto [from, to] = jobRange(k);
+        auto sortIntoRanges = [&] {
+            job.rangeStart.assign(ranges + 1, 0);
+            for (const Reference& ref : found)
+                ++job.rangeStart[rangeOf(ref.destination) + 1];
+            for (size_t r = 0; r < ranges; ++r)
+                job.rangeStart[r + 1] += job.rangeStart[r];
+            std::vector<uint32_t> next(job.rangeStart.begin(), job.rangeStart.end() - 1);
+            job.references.resize(found.size());
+            for (const Reference& ref : found)
+                job.references[next[rangeOf(ref.destination)]++] = ref;
+        };
+        for (size_t i = from; i < to; ++i) {
+            VLMTransactionOperation& op = ops[i];
+            TDOObject* object = objects[i];
+            for (size_t v = 0; v < op.values.size(); ++v) {
+                const VLMPreparedValue p = op.prepared[v];
+                QVariant& value = op.values[v].second;
+                if (p.status != VLMPreparedValue::Ready) {
+                    job.fault = {i, v};
+                    sortIntoRanges();
+                    return false;
+                }
+                if (!value.isValid()) {
+                    context_->appendLoadedValue(object, p.index, QVariant(), /*addInverse=*/false);
+                    continue;
+                }
+                if (op.entity->attribute(p.index).type == TDOAttributeType::Reference) {
+                    const auto& r = *static_cast<const VLMTransactionReference*>(value.constData());
+                    TDOObject* destination = p.destination ? context_->objectWithPersistentIdentifier(p.destination, r.identifier) : nullptr;
+                    if (!destination) {
+                        if (!deleted_.isEmpty() && deleted_.contains(r.entityName + QLatin1Char('/') + r.identifier)) {
+                            context_->appendLoadedValue(object, p.index, QVariant(), /*addInverse=*/false);
+                            continue;
+                        }
+                        job.fault = {i, v};
+                        sortIntoRanges();
+                        return false;
+                    }
+                    found.push_back({object, destination, {i, v}, p.index,
+                                     int16_t(destination->entity()->inverseSlot(op.entity, p.index))});
+                    context_->appendLoadedValue(object, p.index, TDOObject::referenceVariant(destination), /*addInverse=*/false);
+                    continue;
+                }
+                if (!context_->validateLoadedValue(object, p.index, value)) {
+                    job.fault = {i, v};
+                    sortIntoRanges();
+                    return false;
+                }
+                context_->appendLoadedValue(object, p.index, std::move(value), /*addInverse=*/false);
+            }
+        }
+        sortIntoRanges();
+        return true;
+    });
+    // Jobs after a fault may be left undone: their values come after it.
+    ValuePosition fault;
+    for (const Job& job : work)
+        fault = std::min(fault, job.fault);
+
+    // Then, on the same threads: the checks that walk other objects, which
+    // only read now, job by job; and the inverse lists, range by range (not
+    // needed after a fault).
+    VLMRunJobs(jobs + (fault.operation == SIZE_MAX ? ranges : 0), threads, [&](size_t k, size_t) {
+        if (k < jobs) {
+            for (const Reference& ref : work[k].references)
+                if (!context_->validateLoadedValue(ref.source, ref.index, TDOObject::referenceVariant(ref.destination)))
+                    work[k].loops.push_back(ref);
+            return true;
+        }
+        const size_t range = k - jobs;
+        for (const Job& job : work)
+            for (uint32_t r = job.rangeStart[range]; r < job.rangeStart[range + 1]; ++r)
+                TDOEditingContext::addLoadedInverse(job.references[r].destination, job.references[r].slot, job.references[r].source);
+        return true;
+    });
+
+    // A reference refused by those checks is part of a loop or leads into
+    // one. Set in order, a loop is refused at its reference set last (before
+    // that the references set make no loop); the first refusal is the loop
+    // whose last reference comes first.
+    std::optional<Reference> loop;
+    {
+        // The refused references before the fault, by source and attribute:
+        // each source has one, so they make chains, some ending in a loop.
+        using Node = std::pair<TDOObject*, int16_t>;
+        std::map<Node, const Reference*> up;
+        for (const Job& job : work)
+            for (const Reference& ref : job.loops)
+                if (ref.at < fault)
+                    up.emplace(Node{ref.source, ref.index}, &ref);
+        std::map<Node, int> state; // 1: on the walk under way, 2: walked before
+        for (const auto& [start, first] : up) {
+            std::vector<Node> walk;
+            Node node = start;
+            for (auto it = up.find(node); it != up.end() && !state[node]; it = up.find(node)) {
+                state[node] = 1;
+                walk.push_back(node);
+                node = Node{it->second->destination, node.second};
+            }
+            if (up.count(node) && state[node] == 1) {
+                // A loop, from `node` to the end of the walk.
+                const Reference* last = nullptr;
+                for (auto w = std::find(walk.begin(), walk.end(), node); w != walk.end(); ++w)
+                    if (!last || last->at < up.at(*w)->at)
+                        last = up.at(*w);
+                if (!loop || last->at < loop->at)
+                    loop = *last;
+            }
+            for (const Node& walked : walk)
+                state[walked] = 2;
+        }
+    }
+    if (loop && loop->at < fault)
+        return failAncestor(loop->source, ops[loop->at.operation].values[loop->at.value].first, fileName, outError);
+    if (fault.operation != SIZE_MAX) {
+        // The plain replay's own conversion of that value says why.
+        VLMTransactionOperation& op = ops[fault.operation];
+        QVariant unused;
+        convert(objects[fault.operation], op.values[fault.value].first, op.prepared[fault.value],
+                std::move(op.values[fault.value].second), fileName, &unused, outError);
+        return false;
     }
     return true;
 }

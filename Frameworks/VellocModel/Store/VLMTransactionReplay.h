@@ -30,6 +30,10 @@ public:
     static void prepare(VLMTransaction* transaction, const TDOModel* model);
 
 private:
+    bool applyInsertsConcurrently(VLMTransaction& transaction, const QString& fileName, platform::Error* outError);
+    bool failUnknownEntity(const QString& entityName, const QString& fileName, platform::Error* outError) const;
+    bool failExisting(const QString& entityName, const QString& identifier, const QString& fileName, platform::Error* outError) const;
+    bool failAncestor(const TDOObject* object, const QString& key, const QString& fileName, platform::Error* outError) const;
     void removeObject(TDOObject* object, const QString& key);
     bool fail(int code, const QString& fileName, const QString& detail, platform::Error* outError) const;
     bool convert(const TDOObject* object, const QString& key, VLMPreparedValue prepared, QVariant&& value,
