@@ -3,6 +3,7 @@
 
 #include "TesselFoundation/VLXMLDate.h"
 #include "VellocModel/Store/VLMTextBlock.h"
+#include "VellocModel/Store/VLMTransactionReplay.h"
 #include "VellocModel/VLMErrors.h"
 #include "VellocModel/VLMTr.h"
 
@@ -679,7 +680,8 @@ qsizetype nextOperationStart(const char* bytes, qsizetype from, qsizetype end)
 // cut that may not fall between operations) there is none, and the file is
 // decoded whole, which then gives the error. Otherwise the first fault in
 // document order is the one reported, as reading the whole tree would.
-std::optional<bool> decodeInPieces(const QByteArray& data, Reader& r, VLMTransaction* out, platform::Error* outError)
+std::optional<bool> decodeInPieces(const QByteArray& data, Reader& r, VLMTransaction* out, platform::Error* outError,
+                                   const TDOModel* model)
 {
     const char* const bytes = data.constData();
     const qsizetype size = data.size();
@@ -736,6 +738,8 @@ std::optional<bool> decodeInPieces(const QByteArray& data, Reader& r, VLMTransac
             pieces[i].ok = readBody(pieceReader, doc, &pieces[i].t);
             if (!pieces[i].ok)
                 pieces[i].error = std::move(pieceReader.error);
+            else if (model)
+                VLMTransactionReplayer::prepare(&pieces[i].t, model); // while its operations are at hand
         }
     };
     platform::runOnWorkerThreads(platform::workerThreadCount(6, n), work);
@@ -752,7 +756,12 @@ std::optional<bool> decodeInPieces(const QByteArray& data, Reader& r, VLMTransac
         operations += piece.t.operations.size();
     }
     t.operations.reserve(operations);
+    // Prepared as a whole when every piece was (the head holds no operation).
+    t.prepared = model && t.operations.empty();
+    t.onlyOrderedInserts = t.prepared;
     for (Piece& piece : pieces) {
+        t.prepared = t.prepared && piece.t.prepared;
+        t.onlyOrderedInserts = t.onlyOrderedInserts && piece.t.onlyOrderedInserts;
         t.parents += piece.t.parents;
         t.compacts += piece.t.compacts;
         std::move(piece.t.operations.begin(), piece.t.operations.end(), std::back_inserter(t.operations));
@@ -854,6 +863,18 @@ bool VLMTransactionCoding::decode(const QByteArray& data, const QString& fileNam
 bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, VLMTransaction* out,
                                   platform::Error* outError, const VLMTransactionLimits& limits)
 {
+    return decode(std::move(input), fileName, out, outError, limits, nullptr);
+}
+
+bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, VLMTransaction* out,
+                                  platform::Error* outError, const TDOModel* model)
+{
+    return decode(std::move(input), fileName, out, outError, {}, model);
+}
+
+bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, VLMTransaction* out,
+                                  platform::Error* outError, const VLMTransactionLimits& limits, const TDOModel* model)
+{
     Reader r{fileName, limits, {}, nullptr, nullptr, {}};
     auto failure = [&](int code, const QString& detail) {
         r.fail(code, detail);
@@ -875,7 +896,7 @@ bool VLMTransactionCoding::decode(QByteArray&& input, const QString& fileName, V
     if (!r.scan(data))
         return platform::setError(outError, r.error);
     if (data.size() >= piecewiseMinimumSize)
-        if (const std::optional<bool> decoded = decodeInPieces(data, r, out, outError))
+        if (const std::optional<bool> decoded = decodeInPieces(data, r, out, outError, model))
             return *decoded;
     pugi::xml_document doc;
     const unsigned flags = parseFlags;

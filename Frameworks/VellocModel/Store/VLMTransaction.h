@@ -25,6 +25,7 @@ struct VLMTransactionReference {
 Q_DECLARE_METATYPE(VLMTransactionReference)
 
 class TDOEntity;
+class TDOModel;
 
 // What VLMTransactionReplayer::prepare found out about one value.
 struct VLMPreparedValue {
@@ -106,6 +107,11 @@ public:
                        const VLMTransactionLimits& limits = {});
     static bool decode(QByteArray&& data, const QString& fileName, VLMTransaction* out, platform::Error* outError,
                        const VLMTransactionLimits& limits = {});
+    // The same, and a file decoded in pieces is prepared for replay into
+    // `model` (VLMTransactionReplayer::prepare) piece by piece, each on the
+    // thread that read it; any other is left unprepared.
+    static bool decode(QByteArray&& data, const QString& fileName, VLMTransaction* out, platform::Error* outError,
+                       const TDOModel* model);
 
     // Whether a value would be read back within `limits` (strings and data no
     // longer, property lists no deeper). A value beyond them must not be saved:
@@ -124,4 +130,8 @@ public:
     // refused before anything is inflated, and inflating stops at the limit.
     static bool gunzip(const QByteArray& data, qint64 limit, QByteArray* out, bool* outTooLarge = nullptr);
     static bool isGzip(const QByteArray& data);
+
+private:
+    static bool decode(QByteArray&& data, const QString& fileName, VLMTransaction* out, platform::Error* outError,
+                       const VLMTransactionLimits& limits, const TDOModel* model);
 };

@@ -26,17 +26,36 @@ using namespace vlm_store_detail;
 
 namespace vlm_store_detail {
 
+namespace {
+// A file this large (a compaction) has its checksum summed on a thread of its
+// own while it is decoded (in pieces, on others).
+constexpr qsizetype concurrentChecksumMinimum = qsizetype(16) << 20;
+} // namespace
+
 bool readTransactionFile(const QString& filePath, const QString& id, VLMTransaction* t, platform::Error* outError,
-                         VLMFileChecksum* checksum)
+                         VLMFileChecksum* checksum, const TDOModel* model)
 {
     QByteArray data;
     // No larger than a transaction may be (a compressed one is smaller still).
     if (!VLMPackage::readFile(filePath, VLMTransactionLimits{}.maximumSize, &data, outError))
         return false;
-    if (checksum)
-        *checksum = VLMChecksumOfFileBytes(data);
-    // Handed over, the bytes are parsed where they are.
-    if (!VLMTransactionCoding::decode(std::move(data), filePath, t, outError))
+    bool decoded = false;
+    if (checksum && data.size() >= concurrentChecksumMinimum) {
+        // A compaction's checksum is summed while it is decoded (which then parses from a copy).
+        const QByteArray bytes = data;
+        platform::runOnWorkerThreads(2, [&](size_t k) {
+            if (k == 0)
+                decoded = VLMTransactionCoding::decode(QByteArray(bytes), filePath, t, outError, model);
+            else
+                *checksum = VLMChecksumOfFileBytes(bytes);
+        });
+    } else {
+        if (checksum)
+            *checksum = VLMChecksumOfFileBytes(data);
+        // Handed over, the bytes are parsed where they are.
+        decoded = VLMTransactionCoding::decode(std::move(data), filePath, t, outError, model);
+    }
+    if (!decoded)
         return false;
     if (t->identifier != id)
         return platform::setError(outError, storeError(VLMErrorCorruptTransaction,
@@ -230,7 +249,7 @@ private:
             }
             Item& item = items_[i];
             item.worker = k;
-            item.ok = readTransactionFile(files_[i].second, files_[i].first, &item.transaction, &item.error, &item.checksum);
+            item.ok = readTransactionFile(files_[i].second, files_[i].first, &item.transaction, &item.error, &item.checksum, model_);
             if (item.ok)
                 VLMTransactionReplayer::prepare(&item.transaction, model_);
             {

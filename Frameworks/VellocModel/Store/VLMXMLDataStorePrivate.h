@@ -46,9 +46,10 @@ inline bool removeTree(const QString& path)
 }
 
 // Reads one transaction file, which must name itself `id`. `checksum`: of the
-// bytes read, for a cache that covers the file.
+// bytes read, for a cache that covers the file. With a model, a file decoded
+// in pieces comes prepared for replay into it.
 bool readTransactionFile(const QString& filePath, const QString& id, VLMTransaction* t, platform::Error* outError,
-                         VLMFileChecksum* checksum = nullptr);
+                         VLMFileChecksum* checksum = nullptr, const TDOModel* model = nullptr);
 
 // Reads and decodes the files (identifier, path) on a few threads (parsing is
 // most of a cold open); the first failure in file order is the one reported.

@@ -102,7 +102,8 @@ struct Applied {
 // `t` after `earlier`, on several threads, or in order: an update without
 // values changes nothing, but a transaction that does more than insert is
 // replayed in order.
-Applied replay(const std::vector<VLMTransaction>& earlier, VLMTransaction t, bool inOrder)
+Applied replay(const std::vector<VLMTransaction>& earlier, VLMTransaction t, bool inOrder,
+              const QString& fileName = QStringLiteral("compact.vltx"))
 {
     Applied a;
     a.context->beginLoading();
@@ -111,7 +112,7 @@ Applied replay(const std::vector<VLMTransaction>& earlier, VLMTransaction t, boo
         EXPECT_TRUE(replayer.apply(e, e.identifier + QStringLiteral(".vltx"), nullptr));
     if (inOrder)
         t.operations.push_back({Kind::Update, VLMContextEntityName, QStringLiteral("c0"), {}});
-    a.ok = replayer.apply(t, QStringLiteral("compact.vltx"), &a.error);
+    a.ok = replayer.apply(t, fileName, &a.error);
     if (a.ok)
         a.context->endLoading();
     return a;
@@ -266,5 +267,43 @@ TEST(LargeTransactionReplay, FailsWhereAndAsTheReplayInOrderFails)
         if (!c.named.isEmpty())
             EXPECT_TRUE(inOrder.error.localizedDescription().contains(QStringLiteral("“%1”").arg(c.named)))
                 << qPrintable(inOrder.error.localizedDescription());
+    }
+}
+
+// Opened from a package, a compaction large enough to be decoded in pieces
+// (each prepared for the replay as it is read) fails as its replay in order.
+TEST(LargeTransactionReplay, APackageOfOneLargeFileFailsAsTheReplayInOrder)
+{
+    const QString note = QStringLiteral("What to bring, whom to call, the number of the form and why it matters. ").repeated(20);
+    struct Case {
+        const char* name;
+        std::function<void(VLMTransaction&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"a parent loop", [](VLMTransaction& t) { makeLoop(t, 1009, 6009, 11009); }},
+        {"a reference to no object",
+         [](VLMTransaction& t) { setValue(actionOperation(t, 6000), VLMTreeObjectParent, reference(VLMTaskEntityName, QStringLiteral("nowhere"))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Package pkg;
+        pkg.create().reset();
+        const QString transactions = VLMPackage::transactionsDirectory(pkg.path);
+        for (const QString& f : transactionFiles(pkg.path))
+            ASSERT_TRUE(QFile::remove(transactions + QLatin1Char('/') + f));
+        VLMTransaction t = compaction();
+        for (int i = 0; i < actionCount; ++i)
+            setValue(actionOperation(t, i), VLMNamedObjectNote, note);
+        c.damage(t);
+        const QString fileName = VLMPackage::transactionFileName(t.identifier, t.date, false);
+        const QByteArray bytes = VLMTransactionCoding::encode(t, false);
+        ASSERT_GT(bytes.size(), qsizetype(16) << 20);
+        ASSERT_TRUE(VLMPackage::writeFileAtomically(transactions, fileName, bytes, nullptr));
+        platform::Error error;
+        ASSERT_FALSE(pkg.open(false, &error));
+        const Applied inOrder = replay({}, t, true, transactions + QLatin1Char('/') + fileName);
+        ASSERT_FALSE(inOrder.ok);
+        EXPECT_EQ(error.code(), inOrder.error.code());
+        EXPECT_EQ(error.localizedDescription().toStdString(), inOrder.error.localizedDescription().toStdString());
     }
 }
