@@ -8,6 +8,7 @@
 #include "VellocModel/VLMTr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <queue>
@@ -425,7 +426,9 @@ bool VLMTransactionReplayer::applyInsertsConcurrently(VLMTransaction& t, const Q
         return refuseInsert();
     }
 
-    // Owned in the order of their inserts; each entity's table filled on a thread of its own (the largest first).
+    // Owned in the order of their inserts, while each entity's table is
+    // filled on a thread of its own (the largest first): owning reads no
+    // identifier, and registering touches nothing owning does.
     std::vector<std::pair<const TDOEntity*, std::vector<TDOObject*>>> byEntity;
     {
         QHash<const TDOEntity*, size_t> slot;
@@ -441,10 +444,17 @@ bool VLMTransactionReplayer::applyInsertsConcurrently(VLMTransaction& t, const Q
     std::sort(byEntity.begin(), byEntity.end(), [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
     for (const auto& [entity, list] : byEntity)
         context_->reserveObjects(entity, list.size());
-    context_->adoptLoadedObjects(objects);
-    const bool registered = VLMRunJobs(byEntity.size(), threads, [&](size_t k, size_t) {
-        return context_->registerLoadedObjects(byEntity[k].first, byEntity[k].second);
+    std::atomic<bool> adopted{false};
+    const bool registered = VLMRunJobs(1 + byEntity.size(), threads, [&](size_t k, size_t) {
+        if (k == 0) {
+            context_->adoptLoadedObjects(objects);
+            adopted = true;
+            return true;
+        }
+        return context_->registerLoadedObjects(byEntity[k - 1].first, byEntity[k - 1].second);
     });
+    if (!adopted)
+        context_->adoptLoadedObjects(objects); // left by a failure: still the context's to free
     std::vector<std::pair<const TDOEntity*, std::vector<TDOObject*>>>().swap(byEntity);
     if (!registered)
         return refuseInsert();
