@@ -499,32 +499,53 @@ struct Reader {
     // Before anything is parsed, in one pass: no document type (it could
     // declare entities; ours never have one), and no more markup than a
     // transaction may hold. Blocks of a fixed size become vector code (ten
-    // times faster than a plain loop, and than searching for "<!").
+    // times faster than a plain loop, and than searching for "<!"); a file
+    // of 16 MB or more (a compaction) is scanned in parts on a few threads.
     bool scan(QByteArrayView data)
     {
         const char* const begin = data.data();
         const char* const end = begin + data.size();
-        qint64 markup = 0;
         auto declaresType = [&](const char* block, const char* blockEnd) {
             for (const char* p = block; p < blockEnd; ++p)
                 if (*p == '<' && (QByteArrayView(p, end - p).startsWith("<!DOCTYPE") || QByteArrayView(p, end - p).startsWith("<!ENTITY")))
                     return true;
             return false;
         };
-        const char* p = begin;
-        for (; end - p > 64; p += 64) { // a block looks at the byte after it
-            unsigned char inBlock = 0, bang = 0;
-            for (int i = 0; i < 64; ++i) {
-                inBlock += (p[i] == '<') | (p[i] == '=');
-                bang |= (p[i] == '<') & (p[i + 1] == '!');
+        // The blocks followed by at least one byte (a block looks at the byte after it).
+        const qsizetype blocks = data.size() > 64 ? (data.size() - 1) / 64 : 0;
+        struct Part {
+            qint64 markup = 0;
+            bool declaresType = false;
+        };
+        const size_t threads = data.size() >= (qsizetype(16) << 20) ? platform::workerThreadCount(6, size_t(blocks >> 16) + 1) : 1;
+        std::vector<Part> parts(threads);
+        platform::runOnWorkerThreads(threads, [&](size_t k) {
+            Part& part = parts[k];
+            const char* const partEnd = begin + 64 * (blocks * qsizetype(k + 1) / qsizetype(threads));
+            for (const char* p = begin + 64 * (blocks * qsizetype(k) / qsizetype(threads)); p < partEnd; p += 64) {
+                unsigned char inBlock = 0, bang = 0;
+                for (int i = 0; i < 64; ++i) {
+                    inBlock += (p[i] == '<') | (p[i] == '=');
+                    bang |= (p[i] == '<') & (p[i + 1] == '!');
+                }
+                part.markup += inBlock;
+                if (bang && declaresType(p, p + 64)) {
+                    part.declaresType = true;
+                    return;
+                }
             }
-            markup += inBlock;
-            if (bang && declaresType(p, p + 64))
-                return fail(VLMErrorCorruptTransaction, VLMTr::tr("it is not a Velloc transaction (it declares a document type)."));
+        });
+        qint64 markup = 0;
+        bool declared = false;
+        for (const Part& part : parts) {
+            markup += part.markup;
+            declared = declared || part.declaresType;
         }
-        for (const char* q = p; q < end; ++q)
+        const char* const tail = begin + 64 * blocks;
+        for (const char* q = tail; q < end; ++q)
             markup += (*q == '<') | (*q == '=');
-        if (declaresType(p, end))
+        // A document type anywhere is reported before the markup is counted.
+        if (declared || declaresType(tail, end))
             return fail(VLMErrorCorruptTransaction, VLMTr::tr("it is not a Velloc transaction (it declares a document type)."));
         if (markup > limits.maximumMarkupCount)
             return fail(VLMErrorCorruptTransaction,

@@ -166,6 +166,7 @@ TEST(LargeTransactionDecoding, FaultsAreReportedAsTheWholeFileReportsThem)
     const QByteArray mismatched = QByteArrayLiteral("<insert entity=\"Task\" id=\"tx\"><value key=\"name\" type=\"string\">a</valu></insert>");
     const QByteArray unclosed = QByteArrayLiteral("<insert entity=\"Task\" id=\"ty\"><value key=\"name\" type=\"string\">a</value>");
     const QByteArray openQuote = QByteArrayLiteral("<insert entity=\"Task id=\"tq\"></insert>");
+    const QByteArray documentType = QByteArrayLiteral("<!DOCTYPE t [<!ENTITY a \"aaaaaaaa\">]>");
     struct Case {
         const char* name;
         std::vector<QByteArray> damage; // in order, spread over the file
@@ -181,6 +182,8 @@ TEST(LargeTransactionDecoding, FaultsAreReportedAsTheWholeFileReportsThem)
         {"an operation inside another", {nested}},
         {"text between operations", {strayText}},
         {"the first of two faults", {unknownType, badBoolean}},
+        {"a document type declared far into the file", {documentType}},
+        {"a document type after another fault", {badBoolean, documentType}},
         {"an end tag that does not match", {mismatched}, "1", true, 0},
         {"an element never closed", {unclosed}, "1", true, 0, true},
         {"an attribute never closed", {openQuote}, "1", true, 0},
