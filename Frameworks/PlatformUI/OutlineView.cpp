@@ -1401,6 +1401,53 @@ struct OutlineView::Private {
             resetAccessibleRows();
     }
 
+    // Measures the rows not measured yet down to the bottom of the view. Rows
+    // wholly above the view are measured as they are; each row that comes
+    // into view gets its view first and is measured after, so the delegate
+    // can measure it with the cell that shows it rather than bind a second
+    // cell to the same item only to read a height. The views of rows that left
+    // the view go back to the queues first, for the incoming rows to reuse.
+    void measureRowsIntoView(int y0, int viewportHeight, QWidget* focus)
+    {
+        if (measuring || measuredEnd >= rows.size())
+            return;
+        ensureOffsets();
+        measuring = true;
+        while (measuredEnd < rows.size() && !offsetsDirty() && measuredEnd < size_t(offsets.size())
+               && offsets.offsetOfRow(int(measuredEnd)) + offsets.heightOfRow(int(measuredEnd)) <= y0) {
+            if (!measured[measuredEnd])
+                measureRow(measuredEnd);
+            ++measuredEnd;
+        }
+        const std::int64_t end = std::int64_t(y0) + std::max(viewportHeight, 1);
+        if (!offsetsDirty() && measuredEnd < size_t(offsets.size()) && offsets.offsetOfRow(int(measuredEnd)) < end) {
+            // The rows down to the view's top are measured: the row there is
+            // exact; the last row in view is as far as the estimates say.
+            const int first = std::max(0, offsets.rowAtOffset(y0) - RowMargin);
+            const int lastEstimated = offsets.rowAtOffset(end - 1);
+            const int last = lastEstimated < 0 ? int(rows.size()) - 1 : lastEstimated + RowMargin;
+            std::vector<Node*> leaving;
+            for (Node* node : live)
+                if (const int row = rowOf(node); (row < first || row > last) && !(row >= 0 && focus && node->rowView->isAncestorOf(focus)))
+                    leaving.push_back(node);
+            for (Node* node : leaving)
+                releaseRowView(node, rowOf(node));
+        }
+        while (measuredEnd < rows.size() && !offsetsDirty() && measuredEnd < size_t(offsets.size())
+               && offsets.offsetOfRow(int(measuredEnd)) < end) {
+            if (!measured[measuredEnd]) {
+                Node* node = rows[measuredEnd];
+                if (!node->rowView)
+                    acquireRowView(node, int(measuredEnd));
+                if (measuredEnd < rows.size() && rows[measuredEnd] == node)
+                    measureRow(measuredEnd);
+            }
+            ++measuredEnd;
+        }
+        measuring = false;
+        advanceMeasuredEnd();
+    }
+
     void layoutPass()
     {
         ensureRows();
@@ -1408,8 +1455,11 @@ struct OutlineView::Private {
         updateScrollRange();
         int y0 = q->verticalScrollBar()->value();
         const int viewportHeight = q->viewport()->height();
+        QWidget* focus = QApplication::focusWidget();
+        const bool outermost = !deferringHides;
+        deferringHides = true;
         if (measuredEnd < rows.size()) {
-            measureToOffset(std::int64_t(y0) + std::max(viewportHeight, 1));
+            measureRowsIntoView(y0, viewportHeight, focus);
             updateScrollRange();
             y0 = q->verticalScrollBar()->value();
         }
@@ -1428,9 +1478,6 @@ struct OutlineView::Private {
             first = std::max(0, first - margin);
             last = std::min(int(rows.size()) - 1, last + margin);
         }
-        QWidget* focus = QApplication::focusWidget();
-        const bool outermost = !deferringHides;
-        deferringHides = true;
         std::vector<Node*> current(live.begin(), live.end());
         for (Node* node : current) {
             const int row = rowOf(node);

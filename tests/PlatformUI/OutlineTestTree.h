@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
     int cellsMade = 0;
     int viewRequests = 0;
     std::map<QString, int> heightRequests;
+    // The items whose row had its view when the outline asked for its height.
+    std::set<QString> measuredWithView;
     int rowViewsAdded = 0;
     int rowViewsRemoved = 0;
     int selectionDidChange = 0;
@@ -145,6 +148,8 @@ public:
     {
         Item* i = node(item);
         ++heightRequests[i->name];
+        if (view->rowViewForItem(item))
+            measuredWithView.insert(i->name);
         return i->height > 0 ? i->height : view->rowHeight();
     }
     void outlineViewDidAddRowView(OutlineView*, TableRowView*, int) override { ++rowViewsAdded; }

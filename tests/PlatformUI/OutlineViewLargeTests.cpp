@@ -169,6 +169,63 @@ TEST(OutlineViewLargeTest, ManyRowsAreMeasuredWhenReachedWithExactGeometry)
     EXPECT_NE(s.outline.rowViewAtRow(rows - 1, false), nullptr);
 }
 
+// A page scrolled into rows not measured yet: each row coming into view has
+// its view before it is measured (a delegate can measure it with the cell
+// that shows it), the rows above the view are measured without one, and the
+// views of the page that left are the ones the new page gets.
+TEST(OutlineViewLargeTest, RowsComingIntoViewUnmeasuredHaveTheirViewsWhenMeasured)
+{
+    Shown s(nestedTree(300, 20));
+    std::function<void(Item*)> tall = [&](Item* item) {
+        if (item->name.endsWith(QLatin1Char('7')))
+            item->height = 40;
+        for (auto& child : item->children)
+            tall(child.get());
+    };
+    tall(s.tree.root.get());
+    s.outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.outline));
+    s.outline.expandItem(nullptr, true);
+    const int rows = s.outline.numberOfRows();
+    QScrollBar* bar = s.outline.verticalScrollBar();
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(::testing::Message() << "page " << page);
+        const int cellsBefore = s.tree.cellsMade;
+        s.tree.heightRequests.clear();
+        s.tree.measuredWithView.clear();
+        // Ten pages on, past what was measured: no idle slice ran.
+        bar->setValue(bar->value() + 10 * bar->pageStep());
+        const auto [first, count] = s.outline.rowsInRect(s.outline.visibleRect());
+        ASSERT_GT(count, 5);
+        for (int r = first; r < first + count; ++r) {
+            const QString name = static_cast<Item*>(s.outline.itemAtRow(r))->name;
+            EXPECT_EQ(s.tree.heightRequests[name], 1) << name.toStdString();
+            EXPECT_TRUE(s.tree.measuredWithView.count(name)) << name.toStdString();
+        }
+        // The page skipped over was measured, without views.
+        const int skipped = s.outline.rowAtPoint(QPoint(5, bar->value() - bar->pageStep()));
+        ASSERT_GE(skipped, 0);
+        const QString skippedName = static_cast<Item*>(s.outline.itemAtRow(skipped))->name;
+        EXPECT_EQ(s.tree.heightRequests[skippedName], 1);
+        EXPECT_FALSE(s.tree.measuredWithView.count(skippedName));
+        // (A page of shorter rows may need a view or two more.)
+        EXPECT_LE(s.tree.cellsMade, cellsBefore + 2);
+        expectViewsMatchRows(s.outline);
+    }
+    // Every row then measured once, the range exact.
+    std::int64_t total = 0;
+    for (int r = 0; r < rows; ++r) {
+        const int h = static_cast<Item*>(s.outline.itemAtRow(r))->height;
+        total += h > 0 ? h : 24;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (bar->maximum() != total - s.outline.viewport()->height() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(bar->maximum(), total - s.outline.viewport()->height());
+    expectViewsMatchRows(s.outline);
+}
+
 TEST(OutlineViewLargeTest, IdleMeasuringLetsAKeyAndItsFrameGoFirstAndStillMeasuresEveryRow)
 {
     installDisplayHook();
