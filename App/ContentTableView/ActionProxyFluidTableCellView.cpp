@@ -661,6 +661,7 @@ void ActionProxyFluidTableCellView::invalidateHeightIfMetadataLineMoved()
             cacheKeyForObject(representedObject()), heightCacheEnvironmentKey(), metadataWidth);
         if (measured && measured->height == metadataHeightForWidth(metadataWidth))
             return;
+        
     }
     VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForDelegate(this);
     if (delegate())
@@ -880,6 +881,19 @@ double ActionProxyFluidTableCellView::heightOfMetadataForObject(platform::KeyVal
     // The width layoutRow gives the fluid view in a cell of this width.
     const double width = metadataWidthInCellWidth(context.availableWidth);
     auto configure = [this, object]() -> bool {
+        if (!isPrototypic()) {
+            // The cell showing the row: a fill still due is done now, not before the paint.
+            if (!node() || node()->representedObject() != object)
+                return false;
+            if (!needsUpdateCellContents())
+                return true;
+            ReactiveObjectCoalescer::performCoalescedReactions();
+            updateCellContents();
+            setNeedsUpdateCellContents(false);
+            pushReactiveUpdatesNow();
+            ReactiveObjectCoalescer::performCoalescedReactions();
+            return true;
+        }
         BKTreeNode* found = nullptr;
         if (node() && node()->representedObject() == object)
             found = node();

@@ -110,6 +110,7 @@ public:
     bool validateStringInField(const QString& string, const QWidget* field) const override;
     double titleInsetForCellWidth(double cellWidth, double relativeIndent) const override;
     double heightOfMetadataForObject(platform::KeyValueObservable* object, const VLIOutlineLayoutContext& context) override;
+    bool canMeasureItsOwnRow() const override { return true; }
     // The line of fields wraps with the width, whether the title does or not.
     bool heightCanVaryWithWidth() const override { return true; }
     QSize sizeHint() const override;

@@ -334,6 +334,10 @@ public:
     // the base answers the outline class's default row height.
     virtual double heightOfCellInOutlineView(platform::OutlineView* outlineView, platform::KeyValueObservable* object,
                                              const VLIOutlineLayoutContext& context);
+    // Whether heightOfCellInOutlineView may be asked of this cell, not a
+    // prototype, for the row it shows (the measure does a fill that is due
+    // first, so it is not done twice).
+    virtual bool canMeasureItsOwnRow() const { return false; }
     // The undo manager whose undoing marks a contents update (the window's).
     virtual platform::UndoManager* undoManager() const;
 

@@ -371,6 +371,9 @@ public:
     bool isRestoringExpansionState() const { return flags_.isRestoringExpansionState; }
 
     // ---- row heights and prototypes ----
+    // The cell showing the item's row, when it can measure that row itself
+    // (its class allows it, and no field of it is being edited).
+    TableCellView* cellMeasuringItsOwnRow(BKTreeNode* item) const;
     TableCellView* prototypeLayoutCellForItem(BKTreeNode* item);
     TableCellView* prototypeLayoutCellWithIdentifier(const QString& identifier);
     // The prototype cells made so far, by cell identifier.

@@ -1,6 +1,7 @@
 // Row heights of the outline view controller, measured with one prototype
-// cell per cell identifier (never with a visible cell), and the answers the
-// controller gives its cells about editing and selection.
+// cell per cell identifier (or, for a row in view whose cell class allows
+// it, with the cell that shows it), and the answers the controller gives its
+// cells about editing and selection.
 
 #include "App/ContentTableView/VLIOutlineViewController.h"
 
@@ -33,6 +34,18 @@ double VLIOutlineViewController::outlineViewHeightOfRowByItem(platform::OutlineV
 
 double VLIOutlineViewController::heightOfRowForItem(BKTreeNode* item)
 {
+    // A row in view is measured by the cell that shows it (filled now if its
+    // fill is due, which then is not done again before the paint) rather
+    // than by a prototype bound to the same object only to read a height.
+    if (TableCellView* shown = cellMeasuringItsOwnRow(item)) {
+        const VLIOutlineLayoutContext context = layoutContextForCell(shown, item);
+        // The row's selection as the cell has it, and no open note (measuring
+        // one loads the note view the row shows).
+        if (context.isRowSelected == shown->isRowSelected()->value()
+            && context.isRowSinglySelected == shown->isRowSinglySelected()->value() && !context.isNoteExpanded
+            && !context.isNoteAutoExpanded)
+            return shown->heightOfCellInOutlineView(outlineView_, item->modelObject(), context);
+    }
     TableCellView* prototype = prototypeLayoutCellForItem(item);
     if (!prototype) {
         TB_NOTREACHED(QStringLiteral("No prototype cell for identifier \"%1\"").arg(cellIdentifierForItem(item)));
@@ -42,6 +55,19 @@ double VLIOutlineViewController::heightOfRowForItem(BKTreeNode* item)
     if (TableCellView::isDeletedOrInvalidatedObject(item->transitivelyRepresentedObject()))
         return outlineView_->defaultRowHeight();
     return prototype->heightOfCellInOutlineView(outlineView_, object, layoutContextForCell(prototype, item));
+}
+
+TableCellView* VLIOutlineViewController::cellMeasuringItsOwnRow(BKTreeNode* item) const
+{
+    if (!item || !outlineView_)
+        return nullptr;
+    platform::TableRowView* rowView = outlineView_->rowViewForItem(item);
+    auto* cell = rowView ? qobject_cast<TableCellView*>(rowView->cellView()) : nullptr;
+    // A field being edited shows what is typed, not the stored value the row is measured by.
+    if (!cell || cell->node() != item || cell->isPrototypic() || !cell->canMeasureItsOwnRow() || cell->isEditingInCell()
+        || TableCellView::isDeletedOrInvalidatedObject(item->transitivelyRepresentedObject()))
+        return nullptr;
+    return cell;
 }
 
 TableCellView* VLIOutlineViewController::prototypeLayoutCellForItem(BKTreeNode* item)

@@ -12,6 +12,7 @@
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "VellocModel/Objects/VLMKeys.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 #include <map>
@@ -246,6 +247,70 @@ TEST_F(FluidCellTest, RowsScrolledIntoViewKeepTheHeightsTheyWereMeasuredWith)
         EXPECT_EQ(outline_->rectOfRow(r).height(), heights[size_t(r)]) << r;
     ASSERT_TRUE(cellOf(review));
     EXPECT_EQ(cellOf(review)->attachedFieldKeys(), QStringList{VLMTaskDateDue});
+}
+
+// A row in view is measured by the cell that shows it: rows whose heights
+// are no longer known (every cached height dropped too) get, as a scroll
+// brings them into view in reused cells, the heights the prototype gives them.
+TEST_F(FluidCellTest, RowsMeasuredByTheirOwnCellsGetThePrototypesHeights)
+{
+    // Over a hundred rows: they are measured as they are reached, not at once.
+    step([&] {
+        for (int i = 0; i < 120; ++i) {
+            VLMTask* extra = action(QStringLiteral("Extra %1").arg(i), home->task());
+            if (i % 2)
+                extra->setDateDue(clock.now.addDays(i % 9));
+            if (i % 3 == 0)
+                extra->addTags({errands});
+            if (i % 5 == 0)
+                extra->setEstimatedMinutes(15);
+        }
+        ship->setDateDue(clock.now.addDays(4)); // inherited by Build and Announce
+        draft->addTags({errands});
+        review->setEstimatedMinutes(30);
+    });
+    collateByFolder(false);
+    expandAll();
+    select({});
+    window_->resize(500, 90); // a few rows in view: cells pass from action to action
+    settleRows();
+    const int rowCount = outline_->numberOfRows();
+    ASSERT_GT(rowCount, 120);
+    // Every row measured by the prototype: each while its row has no view
+    // (the top rows once the view is at the end).
+    std::vector<int> measured(static_cast<size_t>(rowCount), -1);
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        outline_->verticalScrollBar()->setValue(sweep == 0 ? 0 : outline_->verticalScrollBar()->maximum());
+        settleRows();
+        for (int r = 0; r < rowCount; ++r) {
+            if (measured[size_t(r)] >= 0 || outline_->viewAtRow(r, false))
+                continue;
+            VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForOutlineController(controller_.get());
+            measured[size_t(r)] = int(std::lround(controller_->outlineViewHeightOfRowByItem(outline_, outline_->itemAtRow(r))));
+        }
+    }
+    outline_->verticalScrollBar()->setValue(0);
+    settleRows();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = pass; r < rowCount; r += 7) {
+            SCOPED_TRACE(::testing::Message() << "pass " << pass << ", row " << r);
+            VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForOutlineController(controller_.get());
+            std::vector<int> all(static_cast<size_t>(rowCount));
+            for (int i = 0; i < rowCount; ++i)
+                all[size_t(i)] = i;
+            outline_->noteHeightOfRowsNeedMeasuring(all);
+            // Scrolled as a person scrolls (a row asked for by index would be
+            // measured with every row above it before it comes into view).
+            int y = 0;
+            for (int i = 0; i < r; ++i)
+                y += measured[size_t(i)];
+            outline_->verticalScrollBar()->setValue(y);
+            settleRows();
+            for (int i = 0; i < rowCount; ++i)
+                if (outline_->viewAtRow(i, false))
+                    EXPECT_EQ(outline_->rectOfRow(i).height(), measured[size_t(i)]) << "row " << i;
+        }
+    }
 }
 
 // What a row shows of its action, read from its widgets.
