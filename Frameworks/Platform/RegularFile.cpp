@@ -1,6 +1,7 @@
 #include "Platform/RegularFile.h"
 
 #include "Platform/Tr.h"
+#include "Platform/WorkerThreads.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -50,7 +53,8 @@ RegularFile::Failure RegularFile::check(const QString& path)
     return failureForMode(st.st_mode);
 }
 
-bool RegularFile::read(const QString& path, qint64 limit, QByteArray* out, Error* outError, Failure* outFailure)
+bool RegularFile::read(const QString& path, qint64 limit, QByteArray* out, Error* outError, Failure* outFailure,
+                       std::size_t threads)
 {
     if (outFailure)
         *outFailure = Failure::None;
@@ -88,6 +92,49 @@ bool RegularFile::read(const QString& path, qint64 limit, QByteArray* out, Error
     // Read straight into a buffer of the file's size (plus one, to notice growth).
     data.resize(qsizetype(std::min<qint64>(qint64(st.st_size) + 1, limit + 1)));
     qsizetype used = 0;
+    const qint64 size = qint64(st.st_size);
+    if (threads > 1 && size >= PartedReadMinimum) {
+        // The first touch of the buffer was most of the time a read took
+        // (one fault per 4 KB page, parts or not): huge pages make it a tenth.
+        {
+            const quintptr page = quintptr(2) << 20;
+            const quintptr from = (quintptr(data.data()) + page - 1) & ~(page - 1);
+            const quintptr to = (quintptr(data.data()) + quintptr(data.size())) & ~(page - 1);
+            if (to > from)
+                ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_HUGEPAGE);
+        }
+        // Parts of at least 8 MB, each read where it goes with pread; the file's
+        // offset stays at 0 meanwhile.
+        const std::size_t parts = workerThreadCount(threads, std::size_t(size >> 23));
+        std::vector<int> errors(parts, 0);
+        std::vector<char> whole(parts, 0);
+        runOnWorkerThreads(parts, [&](std::size_t k) {
+            qint64 at = size * qint64(k) / qint64(parts);
+            const qint64 end = size * qint64(k + 1) / qint64(parts);
+            while (at < end) {
+                const ssize_t n = ::pread(fd, data.data() + at, size_t(end - at), off_t(at));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    errors[k] = errno;
+                    return;
+                }
+                if (n == 0)
+                    return; // it shrank
+                at += n;
+            }
+            whole[k] = 1;
+        });
+        for (int err : errors)
+            if (err) {
+                ::close(fd);
+                return fail(outError, outFailure, Failure::Unreadable, path, posixText(err), err);
+            }
+        // Whole, the rest is read as below (to notice growth); a file that shrank
+        // meanwhile is read again from its start, as any other.
+        if (std::find(whole.begin(), whole.end(), 0) == whole.end() && ::lseek(fd, off_t(size), SEEK_SET) == off_t(size))
+            used = qsizetype(size);
+    }
     for (;;) {
         if (used == data.size()) {
             if (used > limit)

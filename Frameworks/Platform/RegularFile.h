@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 namespace platform {
 
 class RegularFile {
@@ -26,9 +28,13 @@ public:
     // (CocoaErrorDomain: FileReadNoSuchFileError for a missing file,
     // FileReadCorruptFileError for a file that is not regular or too large,
     // FileReadUnknownError otherwise; the path under FilePathErrorKey and the
-    // POSIX error underneath where there is one) and `outFailure`.
+    // POSIX error underneath where there is one) and `outFailure`. A file of
+    // `PartedReadMinimum` bytes or more is read in parts on up to `threads`
+    // threads at once (the caller's among them), into a buffer of huge pages
+    // where the system gives them.
     static bool read(const QString& path, qint64 limit, QByteArray* out, Error* outError = nullptr,
-                     Failure* outFailure = nullptr);
+                     Failure* outFailure = nullptr, std::size_t threads = 1);
+    static constexpr qint64 PartedReadMinimum = qint64(16) << 20;
 
     // What is at `path` without following a final symbolic link.
     static Failure check(const QString& path);

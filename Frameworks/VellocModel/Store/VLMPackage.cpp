@@ -167,13 +167,14 @@ void VLMPackage::removeStaleTemporaryFiles(const QString& directory)
         ::unlink(path.constData());
 }
 
-bool VLMPackage::readFile(const QString& path, qint64 limit, QByteArray* out, platform::Error* outError)
+bool VLMPackage::readFile(const QString& path, qint64 limit, QByteArray* out, platform::Error* outError,
+                          std::size_t threads)
 {
     // Only regular files inside the package are read: a package may come from
     // elsewhere, and a FIFO or a link to a device must not block or flood us.
     platform::Error underlying;
     platform::RegularFile::Failure failure = platform::RegularFile::Failure::None;
-    if (platform::RegularFile::read(path, limit, out, &underlying, &failure))
+    if (platform::RegularFile::read(path, limit, out, &underlying, &failure, threads))
         return true;
     QString description;
     int code = VLMErrorUnreadable;

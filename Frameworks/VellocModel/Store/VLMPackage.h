@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <cstddef>
 #include <vector>
 
 class VLMPackage {
@@ -34,7 +35,9 @@ public:
     // Removes temporary files a crashed save left behind.
     static void removeStaleTemporaryFiles(const QString& directory);
 
-    static bool readFile(const QString& path, qint64 limit, QByteArray* out, platform::Error* outError);
+    // A large file is read in parts on up to `threads` threads (platform::RegularFile).
+    static bool readFile(const QString& path, qint64 limit, QByteArray* out, platform::Error* outError,
+                         std::size_t threads = 1);
     // Writes `data` as `directory/fileName` (mode 0644) through platform::AtomicFile,
     // the temporary file named with `temporaryPrefix`. Errors are VLMErrorWriteFailed
     // naming the file and the step that failed.

@@ -36,8 +36,9 @@ bool readTransactionFile(const QString& filePath, const QString& id, VLMTransact
                          VLMFileChecksum* checksum, const TDOModel* model)
 {
     QByteArray data;
-    // No larger than a transaction may be (a compressed one is smaller still).
-    if (!VLMPackage::readFile(filePath, VLMTransactionLimits{}.maximumSize, &data, outError))
+    // No larger than a transaction may be (a compressed one is smaller still);
+    // a compaction is read in parts on as many threads as decode it.
+    if (!VLMPackage::readFile(filePath, VLMTransactionLimits{}.maximumSize, &data, outError, 6))
         return false;
     bool decoded = false;
     if (checksum && data.size() >= concurrentChecksumMinimum) {
