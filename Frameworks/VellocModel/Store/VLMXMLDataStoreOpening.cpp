@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <dirent.h>
 #include <optional>
@@ -261,7 +262,7 @@ private:
         }
     }
 
-    const std::vector<std::pair<QString, QString>>& files_;
+    const std::vector<std::pair<QString, QString>> files_; // a copy: the pipeline may outlive the caller's list
     const TDOModel* model_;
     std::vector<Item> items_;
     size_t window_ = 1;
@@ -286,6 +287,9 @@ struct StreamedReplay {
     bool replayFailed = false;
     QString failedIdentifier;    // the transaction after the last applied, when its replay failed
     platform::Error replayError; // and why
+    // Still freeing what is left of the last files: kept until the open is
+    // done, so that the derived values are computed meanwhile.
+    std::unique_ptr<TransactionPipeline> pipeline;
 };
 
 // Replays the files in the order given into `context` for as long as that
@@ -297,13 +301,13 @@ StreamedReplay streamReplay(const std::vector<std::pair<QString, QString>>& file
                             const QHash<QString, QString>& fileNames)
 {
     StreamedReplay r;
-    TransactionPipeline pipeline(files, context->model());
+    auto pipeline = std::make_unique<TransactionPipeline>(files, context->model());
     VLMTransactionReplayer replayer(context);
     QSet<QString> applied;
     bool applying = true;
     r.headers.reserve(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
-        TransactionPipeline::Item& item = pipeline.take(i);
+        TransactionPipeline::Item& item = pipeline->take(i);
         if (!item.ok) {
             r.readFailed = true;
             r.readError = item.error;
@@ -331,8 +335,9 @@ StreamedReplay streamReplay(const std::vector<std::pair<QString, QString>>& file
         header.client = t.client;
         header.compacts = t.compacts;
         r.headers.push_back(std::move(header));
-        pipeline.release(i);
+        pipeline->release(i);
     }
+    r.pipeline = std::move(pipeline);
     return r;
 }
 
@@ -588,6 +593,7 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
         // unreadable file first, then the graph's faults, then the replay's.
         std::vector<QString> order;
         std::vector<VLMTransaction> all;
+        std::unique_ptr<TransactionPipeline> freeing; // the last replay's, freeing what it left
         for (int attempt = 0; attempt < 2 && !context; ++attempt) {
             std::vector<std::pair<QString, QString>> inOrder;
             if (attempt == 0) {
@@ -598,6 +604,7 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
             }
             auto candidate = newContext();
             StreamedReplay replay = streamReplay(inOrder, candidate.get(), fileNames);
+            freeing = std::move(replay.pipeline);
             if (replay.readFailed) {
                 if (attempt == 0)
                     return platform::setError(outError, replay.readError);
@@ -677,6 +684,7 @@ bool VLMXMLDataStore::load(const QString& path, bool usingCache, VLMDataStoreAtt
         }
         last = order.back();
         context->endLoading();
+        freeing.reset();
         *status = VLMDataStoreAttachStatus::RebuiltFromTransactions;
     }
 
