@@ -62,6 +62,7 @@ void BKTreeController::attach(BKTreeNode* node)
     node->inTree_ = true;
     node->controller_ = this;
     node->self_ = node->shared_from_this();
+    node->objectTag_ = tagForNodeJoiningTree(node);
     if (node->kind_ != BKTreeNodeKind::Root && node->object_) {
         BKTreeNode*& first = nodesByObject_[node->object_];
         node->nextOfObject_ = first;
@@ -1168,6 +1169,11 @@ platform::ObservationToken BKTreeController::newChildrenBindingForNode(BKTreeNod
         if (auto bound = weak.lock(); bound && bound->inTree_ && bound->controller_ == this)
             noteChildrenOfNodeChanged(bound.get());
     });
+}
+
+quint8 BKTreeController::tagForNodeJoiningTree(const BKTreeNode*) const
+{
+    return 0;
 }
 
 bool BKTreeController::canNodeHaveChildren(const BKTreeNode*) const

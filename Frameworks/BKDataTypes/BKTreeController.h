@@ -323,6 +323,11 @@ protected:
     virtual platform::ObservationToken newChildrenBindingForNode(BKTreeNode* node, const QString& destinationKey);
     // By default every root and model node can.
     virtual bool canNodeHaveChildren(const BKTreeNode* node) const;
+    // Asked once of each node as it joins the tree (its object complete and,
+    // having just been arranged, at hand); the answer is the node's
+    // objectTag(). A subclass that asks of many rows what kind of object they
+    // show answers it here once. None (0) by default.
+    virtual quint8 tagForNodeJoiningTree(const BKTreeNode* node) const;
     // The filter; by default every child is shown.
     virtual bool shouldShowChildObject(platform::KeyValueObservable* child, const BKTreeNode* parent) const;
     // The sort: when sortsChildrenOfNode, the shown children are stably sorted

@@ -3,6 +3,7 @@
 #include "BKDataTypes/BKTreeController.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 
@@ -18,12 +19,8 @@ KeyValueObservable* BKTreeNode::findTransitivelyRepresentedObject() const
 {
     KeyValueObservable* object = object_;
     // A tree over another tree's nodes represents what those nodes represent.
-    for (int guard = 0; guard < 64; ++guard) {
-        auto* node = dynamic_cast<BKTreeNode*>(object);
-        if (!node)
-            break;
-        object = node->object_;
-    }
+    for (int guard = 0; guard < 64 && object && typeid(*object) == typeid(BKTreeNode); ++guard)
+        object = static_cast<BKTreeNode*>(object)->object_;
     transitiveObject_ = object;
     transitiveObjectKnown_ = true;
     return object;

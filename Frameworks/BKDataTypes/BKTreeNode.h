@@ -48,7 +48,9 @@ enum class BKTreeNodeKind {
 
 enum class BKTreeNodeApplyResult { Continue, SkipDescendants, Stop };
 
-class BKTreeNode : public platform::KeyValueObservable, public std::enable_shared_from_this<BKTreeNode> {
+// Final: whether an object is a node is then a comparison of types, not a
+// search of the object's class hierarchy (asked of every row's object).
+class BKTreeNode final : public platform::KeyValueObservable, public std::enable_shared_from_this<BKTreeNode> {
 public:
     ~BKTreeNode() override;
 
@@ -127,6 +129,10 @@ public:
     // The model object of the row: the transitively represented object, none
     // for the root and for group nodes.
     platform::KeyValueObservable* modelObject() const;
+    // What the controller noted of the node's model object as the node
+    // joined the tree (BKTreeController::tagForNodeJoiningTree; its meaning
+    // is the controller's): 0 for a node made outside the tree, and until then.
+    quint8 objectTag() const { return objectTag_; }
 
     // The node under this one (through its children, entering group nodes that
     // are not named in the path) whose represented objects from here down are
@@ -190,6 +196,7 @@ private:
     mutable platform::KeyValueObservable* transitiveObject_ = nullptr;
     mutable bool transitiveObjectKnown_ = false;
     BKTreeNodeKind kind_;
+    quint8 objectTag_ = 0;
     int depth_;
     // Good below the parent's staleChildIndexesFrom_, or when set since its
     // last mark (indexStamp_ is then its childIndexGeneration_): a change at

@@ -84,6 +84,8 @@ public:
     // Hints for a reader about to walk many objects (memory it will read soon
     // is asked for ahead): the stored values, and a stored string's text.
     void prefetchStoredValues() const { __builtin_prefetch(slots_.data()); }
+    // And whether it was deleted or invalidated (hasBeenDeletedOrInvalidated).
+    void prefetchLiveness() const { __builtin_prefetch(&flags_); }
     void prefetchStoredString(int index) const;
     TDOObject* referenceValue(int index) const;
     bool hasStoredValue(int index) const;

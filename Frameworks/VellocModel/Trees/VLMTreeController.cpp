@@ -13,6 +13,7 @@
 #include "VellocModel/TesselDataObjects/TDONotifications.h"
 #include "VellocModel/VLMTr.h"
 
+#include <typeinfo>
 #include <unordered_set>
 
 namespace {
@@ -89,7 +90,42 @@ void VLMTreeController::objectsDidChange(const std::vector<TDOObject*>& inserted
 
 TDOObject* VLMTreeController::modelObjectOfNode(const BKTreeNode* node)
 {
-    return node ? dynamic_cast<TDOObject*>(node->modelObject()) : nullptr;
+    if (!node)
+        return nullptr;
+    // A tag is a VLMTreeController's only (the base controller notes none).
+    switch (node->objectTag()) {
+    case UnknownObjectTag: return dynamic_cast<TDOObject*>(node->modelObject());
+    case NoModelObjectTag: return nullptr;
+    default: return static_cast<TDOObject*>(node->modelObject());
+    }
+}
+
+bool VLMTreeController::canNodeHaveExpansion(BKTreeNode* node, BKTreeNodeExpansion expansion)
+{
+    const bool can = BKTreeController::canNodeHaveExpansion(node, expansion);
+    if (can && expansion == BKTreeNodeExpansion::Children && node->objectTag() > NoModelObjectTag)
+        static_cast<const TDOObject*>(node->modelObject())->prefetchLiveness();
+    return can;
+}
+
+quint8 VLMTreeController::tagForNodeJoiningTree(const BKTreeNode* node) const
+{
+    if (node->kind() == BKTreeNodeKind::Root || node->kind() == BKTreeNodeKind::Group)
+        return NoModelObjectTag;
+    platform::KeyValueObservable* object = node->modelObject();
+    if (!object)
+        return NoModelObjectTag;
+    // Most rows are actions: their exact type answers without a cast.
+    if (typeid(*object) == typeid(VLMTask))
+        return OtherModelObjectTag;
+    auto* model = dynamic_cast<TDOObject*>(object);
+    if (!model)
+        return NoModelObjectTag;
+    if (isFolder(model))
+        return FolderObjectTag;
+    if (isContext(model))
+        return ContextObjectTag;
+    return OtherModelObjectTag;
 }
 
 platform::ObservationToken VLMTreeController::newChildrenBindingForNode(BKTreeNode*, const QString&)

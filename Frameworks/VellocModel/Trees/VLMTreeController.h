@@ -83,6 +83,11 @@ public:
     // The model's object for a row's represented object (none for markers and groups).
     static TDOObject* modelObjectOfNode(const BKTreeNode* node);
 
+    // As the base; a row that can open also asks for its object's liveness
+    // ahead (an outline asks this of a level's rows before it asks, row by
+    // row, which of them open: expandsNodeByDefault).
+    bool canNodeHaveExpansion(BKTreeNode* node, BKTreeNodeExpansion expansion) override;
+
     // ---- restorable state and expansion (VLMTreeControllerState.cpp) ----
     // The tree's part of a view's state, the same for every reason: the
     // selected rows (VLMPerspectiveStateSelectedPathsKey) and, while the tree
@@ -201,6 +206,18 @@ protected:
         VLMTask* task = nullptr; // none: the inbox
     };
     virtual std::optional<Container> containerForNode(const BKTreeNode* node) const;
+
+    // What a row's model object is, noted as its node joins the tree (the
+    // node's objectTag()): modelObjectOfNode and expandsNodeByDefault, asked
+    // of every row when an outline opens, then need no cast.
+    enum ObjectTag : quint8 {
+        UnknownObjectTag = 0, // not noted (a node made outside the tree): cast
+        NoModelObjectTag,     // markers, groups and other objects of no model
+        FolderObjectTag,
+        ContextObjectTag,
+        OtherModelObjectTag, // any other model object (actions, projects' tasks…)
+    };
+    quint8 tagForNodeJoiningTree(const BKTreeNode* node) const override;
 
     platform::ObservationToken newChildrenBindingForNode(BKTreeNode* node, const QString& destinationKey) override;
     std::vector<platform::KeyValueObservable*> parentObjectsOfObject(platform::KeyValueObservable* object) const override;

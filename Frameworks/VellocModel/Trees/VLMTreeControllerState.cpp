@@ -207,12 +207,14 @@ bool VLMTreeController::expandsNodeByDefault(BKTreeNode* node)
         return true; // markers and groups
     if (object->hasBeenDeletedOrInvalidated())
         return false;
-    // By entity, not by cast: the window's state asks this of every parent row.
-    if (isFolder(object))
+    // By the node's tag (else by entity), not by cast: an outline opening
+    // and the window's state ask this of every parent row.
+    const quint8 tag = node->objectTag();
+    if (tag == FolderObjectTag || (tag == UnknownObjectTag && isFolder(object)))
         return static_cast<VLMFolder*>(object)->isEffectiveActive();
-    if (isContext(object)) {
-        auto* tag = static_cast<VLMContext*>(object);
-        return tag->isEffectiveActive() || tag->isEffectiveOnHold();
+    if (tag == ContextObjectTag || (tag == UnknownObjectTag && isContext(object))) {
+        auto* tagObject = static_cast<VLMContext*>(object);
+        return tagObject->isEffectiveActive() || tagObject->isEffectiveOnHold();
     }
     return true;
 }

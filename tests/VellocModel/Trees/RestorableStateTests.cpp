@@ -495,6 +495,73 @@ TEST(TreeExpansionIdentifiers, TheRecordDecidesThenTheDefault)
     }
 }
 
+// The trees note what each row's object is as its node joins the tree and
+// answer from that note: every row of every kind, and a row whose object
+// changes or goes after its node was made, answers as its object does now.
+TEST(TreeExpansionIdentifiers, EveryKindOfRowOpensByDefaultAsItsObjectSays)
+{
+    Database db;
+    VLMProjectsTabTreeController sidebar(&db.context, nullptr, nullptr);
+    sidebar.setSidebarFilter(VLMProjectsSidebarFilterAll);
+    VLMTagsTabTreeController tags(&db.context, nullptr, nullptr);
+    tags.setSidebarFilter(VLMPerspectiveAllTagsSidebarFilter);
+    auto content = projectsContent(db);
+    for (BKTreeController* tree : std::initializer_list<BKTreeController*>{&sidebar, &tags, content.get()})
+        render(*tree); // every level made, every node tagged
+
+    // Every row, against what a cast of its object says.
+    for (VLMTreeController* tree : std::initializer_list<VLMTreeController*>{&sidebar, &tags, content.get()}) {
+        tree->rootNode()->apply([&](BKTreeNode* node) {
+            SCOPED_TRACE(VLMExpansionIdentifierForNode(node).toStdString());
+            auto* object = dynamic_cast<TDOObject*>(node->modelObject());
+            EXPECT_EQ(VLMTreeController::modelObjectOfNode(node), object);
+            if (!node->isRootNode() && tree->canNodeHaveExpansion(node, BKTreeNodeExpansion::Children)) {
+                bool expected = true;
+                if (auto* folder = dynamic_cast<VLMFolder*>(object))
+                    expected = folder->isEffectiveActive();
+                else if (auto* tag = dynamic_cast<VLMContext*>(object))
+                    expected = tag->isEffectiveActive() || tag->isEffectiveOnHold();
+                EXPECT_EQ(tree->treeExpansionIdentifiersShouldExpandChildNodesForNode(nullptr, node), expected);
+            }
+            return BKTreeNodeApplyResult::Continue;
+        });
+    }
+
+    // Nodes made outside the tree (the children the filter hides) are not
+    // tagged and still name their objects.
+    BKTreeNode* emailNode = content->nodeForObject(db.email);
+    ASSERT_NE(emailNode, nullptr);
+    const std::shared_ptr<BKTreeNode> emailParent = emailNode->parentNode()->shared_from_this();
+    db.step([&] { db.email->complete(); });
+    static_cast<VLMProjectsContentTreeController*>(content.get())->setActionFilter(VLMActionFilterRemaining);
+    ASSERT_TRUE(emailParent->inTree());
+    bool sawHidden = false;
+    for (BKTreeNode* child : emailParent->childNodesIncludingHidden()) {
+        sawHidden = sawHidden || !child->inTree();
+        EXPECT_EQ(VLMTreeController::modelObjectOfNode(child), dynamic_cast<TDOObject*>(child->modelObject()));
+    }
+    EXPECT_TRUE(sawHidden);
+
+    // After their nodes were made: a tag put on hold still opens, a dropped
+    // one no longer does, and a deleted group's row (before the tree hears
+    // of it) stays closed.
+    BKTreeNode* errands = tags.nodeForObject(db.errands);
+    ASSERT_NE(errands, nullptr);
+    db.step([&] { db.errands->setStatus(VLMStatusInactive); });
+    EXPECT_TRUE(tags.treeExpansionIdentifiersShouldExpandChildNodesForNode(nullptr, errands));
+    db.step([&] { db.errands->setStatus(VLMStatusDropped); });
+    EXPECT_FALSE(tags.treeExpansionIdentifiersShouldExpandChildNodesForNode(nullptr, errands));
+    BKTreeNode* shipNode = content->nodeForObject(db.ship);
+    ASSERT_NE(shipNode, nullptr);
+    const std::shared_ptr<BKTreeNode> ship = shipNode->shared_from_this();
+    ASSERT_TRUE(content->treeExpansionIdentifiersShouldExpandChildNodesForNode(nullptr, ship.get()));
+    db.undo.beginUndoGrouping();
+    ASSERT_TRUE(db.context.deleteObject(db.ship));
+    ASSERT_TRUE(ship->inTree());
+    EXPECT_FALSE(content->treeExpansionIdentifiersShouldExpandChildNodesForNode(nullptr, ship.get()));
+    db.undo.endUndoGrouping();
+}
+
 TEST(TreeExpansionIdentifiers, TheRecordHoldsEachRowOnceAndSavesTheSameWayEveryTime)
 {
     VLMTreeExpansionIdentifierSets record;
