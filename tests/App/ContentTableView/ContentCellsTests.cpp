@@ -7,6 +7,7 @@
 #include "../../VellocModel/ModelTestSupport.h"
 
 #include "App/ContentTableView/ActionProxyFluidTableCellView.h"
+#include "App/ContentTableView/VLIMetadataItemIconTextField.h"
 #include "App/ContentTableView/VLIContentTableCellView.h"
 #include "App/ContentTableView/VLIHeaderTableCellViews.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
@@ -17,6 +18,7 @@
 #include "TesselFoundation/VLPreference.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMFolder.h"
+#include "VellocModel/Objects/VLMKeys.h"
 #include "VellocModel/Objects/VLMProjectInfo.h"
 #include "VellocModel/Objects/VLMReferenceDate.h"
 #include "VellocModel/Objects/VLMTask.h"
@@ -227,6 +229,34 @@ TEST_F(ContentCellsTest, RowsFollowCompletionRenamesAndDueDatesWithoutAReload)
     display();
     EXPECT_EQ(metadata(draft), "");
     EXPECT_EQ(outline->rectOfRow(row(draft)).height(), plainHeight);
+}
+
+TEST_F(ContentCellsTest, ARowFilledAfterMidnightNamesTheDayAfresh)
+{
+    auto dueText = [&](TDOObject* object) {
+        auto* cell = qobject_cast<ActionProxyFluidTableCellView*>(cellOf(object));
+        auto* item = cell ? qobject_cast<VLIMetadataItemIconTextField*>(cell->existingFieldView(VLMTaskDateDue)) : nullptr;
+        return item ? str(item->valueField()->text()) : std::string("<no due item>");
+    };
+    const QDateTime tomorrow(clock.now.date().addDays(1), QTime(17, 0));
+    step([&] {
+        draft->setDateDue(tomorrow);
+        ship->setDateDue(tomorrow);
+    });
+    display();
+    EXPECT_NE(dueText(draft).find("Tomorrow"), std::string::npos) << dueText(draft);
+    EXPECT_NE(dueText(ship).find("Tomorrow"), std::string::npos) << dueText(ship);
+
+    // Past midnight the same date is today: rows filled again say so, the
+    // one filled first as much as the one after it.
+    VLMReferenceDate::sharedReferenceDate()->setDate(QDateTime(tomorrow.date(), QTime(0, 5)));
+    step([&] {
+        draft->setName(QStringLiteral("Draft again"));
+        ship->setName(QStringLiteral("Ship again"));
+    });
+    display();
+    EXPECT_NE(dueText(draft).find("Today"), std::string::npos) << dueText(draft);
+    EXPECT_NE(dueText(ship).find("Today"), std::string::npos) << dueText(ship);
 }
 
 TEST_F(ContentCellsTest, ADeferralEndsWhenItsDatePasses)
