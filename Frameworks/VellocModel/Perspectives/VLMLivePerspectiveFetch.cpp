@@ -43,8 +43,14 @@ VLMLivePerspectiveFetch::VLMLivePerspectiveFetch(VLMPerspectiveProtocol* perspec
     // Another action's date may now be the next boundary.
     changes_ = platform::NotificationCenter::defaultCenter().addObserver(
         TDOEditingContextObjectsDidChangeNotification, static_cast<TDOEditingContext*>(context_), [this](const platform::Notification&) {
-            if (!suspended_ && boundary_.isValid())
-                scheduleTimeBoundary();
+            if (suspended_ || !boundary_.isValid())
+                return;
+            // A boundary that passed before its timer came is evaluated now:
+            // rescheduling from the present would skip it.
+            if (context_->now() >= boundary_)
+                noteTimeChanged();
+            else
+                scheduleTimeBoundary(context_->now());
         });
     rebuild();
 }
@@ -108,6 +114,9 @@ void VLMLivePerspectiveFetch::rebuild()
         return;
     ++rebuilds_;
     innerObservation_.reset();
+    // The next boundary is the one after the time the rows are evaluated at:
+    // one passing while they are evaluated is then still met (at once).
+    const QDateTime evaluatedAt = context_->now();
     settings_ = perspective_->perspectiveSettings();
     inner_ = std::make_unique<VLMLiveFetch>(context_, settings_->contentEntityName(), settings_->contentPredicate(),
                                             QStringLiteral("org.velloc.Velloc.perspective.") + perspective_->identifier());
@@ -126,7 +135,7 @@ void VLMLivePerspectiveFetch::rebuild()
     if (!*alive || !context_)
         return;
     follow();
-    scheduleTimeBoundary();
+    scheduleTimeBoundary(evaluatedAt);
 }
 
 void VLMLivePerspectiveFetch::follow()
@@ -151,10 +160,10 @@ void VLMLivePerspectiveFetch::forward(const platform::KeyValueChange& change)
     didChangeValueForKey(VLMLiveFetchObjectsKey, kind, change.changedObjects);
 }
 
-void VLMLivePerspectiveFetch::scheduleTimeBoundary()
+void VLMLivePerspectiveFetch::scheduleTimeBoundary(const QDateTime& from)
 {
     timer_.cancel();
-    boundary_ = context_ && settings_ ? settings_->nextTimeBoundary(context_->now(), context_) : QDateTime();
+    boundary_ = context_ && settings_ ? settings_->nextTimeBoundary(from, context_) : QDateTime();
     if (!boundary_.isValid())
         return;
     const double wait = std::clamp(double(context_->now().msecsTo(boundary_)) / 1000.0, 0.001, longestWait);
@@ -170,7 +179,7 @@ void VLMLivePerspectiveFetch::noteTimeChanged()
     if (!context_ || !boundary_.isValid())
         return;
     if (context_->now() < boundary_) {
-        scheduleTimeBoundary();
+        scheduleTimeBoundary(context_->now());
         return;
     }
     if (!suspended_)

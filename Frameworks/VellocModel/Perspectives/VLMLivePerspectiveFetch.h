@@ -66,7 +66,8 @@ private:
     void follow();
     void forward(const platform::KeyValueChange& change);
     void announce(platform::KeyValueSetMutationKind kind, const std::vector<TDOObject*>& objects);
-    void scheduleTimeBoundary();
+    // The timer for the first boundary after `from`; one already past fires at once.
+    void scheduleTimeBoundary(const QDateTime& from);
     void stop();
 
     VLMPerspectiveProtocol* perspective_;

@@ -188,6 +188,31 @@ TEST(LivePerspectiveFetch, ItsTimerEvaluatesAgainAtTheBoundary)
     EXPECT_GT(fetch.nextTimeBoundary(), emailDay);
 }
 
+// A boundary that passed before its timer came (a busy or sleeping machine)
+// is still met by the next edit, which would otherwise schedule the timer for
+// the boundary after it and leave the rows a day behind.
+TEST(LivePerspectiveFetch, AnEditAfterAMissedBoundaryEvaluatesIt)
+{
+    Fixture f(R("date", QVariantMap{{QStringLiteral("field"), QStringLiteral("due")}, {QStringLiteral("relation"), QStringLiteral("today")}}));
+    const QDateTime emailDay = f.email->dateDue().toLocalTime().date().startOfDay();
+    f.clock.now = emailDay.addSecs(-60);
+    VLMLivePerspectiveFetch fetch(f.custom);
+    ASSERT_FALSE(fetch.containsObject(f.email));
+    ASSERT_EQ(fetch.nextTimeBoundary(), emailDay);
+    const quint64 rebuilds = fetch.rebuildCount();
+
+    f.clock.now = emailDay.addSecs(30); // the timer (a minute away in real time) has not fired
+    f.step([&] { f.taxes->setName(QStringLiteral("Taxes, filed")); });
+    EXPECT_TRUE(fetch.containsObject(f.email));
+    EXPECT_EQ(fetch.rebuildCount(), rebuilds + 1);
+    EXPECT_EQ(fetch.nextTimeBoundary(), emailDay.addDays(1));
+
+    // Before a boundary an edit only reschedules.
+    f.step([&] { f.taxes->setName(QStringLiteral("Taxes")); });
+    EXPECT_EQ(fetch.rebuildCount(), rebuilds + 1);
+    EXPECT_EQ(fetch.nextTimeBoundary(), emailDay.addDays(1));
+}
+
 TEST(LivePerspectiveFetch, EndsWithItsDatabase)
 {
     auto db = std::make_unique<Database>();
