@@ -36,6 +36,15 @@ QString nestedTree(int parents, int children)
     return top.join(QLatin1Char(' '));
 }
 
+// Every item whose name ends in 7 40 pixels high (the others keep theirs).
+void makeEverySeventhRowTall(Item* item)
+{
+    if (item->name.endsWith(QLatin1Char('7')))
+        item->height = 40;
+    for (auto& child : item->children)
+        makeEverySeventhRowTall(child.get());
+}
+
 struct Shown {
     explicit Shown(const QString& text) : tree(text)
     {
@@ -116,13 +125,7 @@ TEST(OutlineViewLargeTest, ManyRowsAreMeasuredWhenReachedWithExactGeometry)
     // 6,300 rows, every seventh 40 pixels high (the others the row height, 24).
     const QString text = nestedTree(300, 20);
     Shown s(text);
-    std::function<void(Item*)> tall = [&](Item* item) {
-        if (item->name.endsWith(QLatin1Char('7')))
-            item->height = 40;
-        for (auto& child : item->children)
-            tall(child.get());
-    };
-    tall(s.tree.root.get());
+    makeEverySeventhRowTall(s.tree.root.get());
     s.outline.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.outline));
     s.tree.heightRequests.clear();
@@ -176,13 +179,7 @@ TEST(OutlineViewLargeTest, ManyRowsAreMeasuredWhenReachedWithExactGeometry)
 TEST(OutlineViewLargeTest, RowsComingIntoViewUnmeasuredHaveTheirViewsWhenMeasured)
 {
     Shown s(nestedTree(300, 20));
-    std::function<void(Item*)> tall = [&](Item* item) {
-        if (item->name.endsWith(QLatin1Char('7')))
-            item->height = 40;
-        for (auto& child : item->children)
-            tall(child.get());
-    };
-    tall(s.tree.root.get());
+    makeEverySeventhRowTall(s.tree.root.get());
     s.outline.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.outline));
     s.outline.expandItem(nullptr, true);
