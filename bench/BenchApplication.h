@@ -54,3 +54,37 @@ inline bool ensureBenchGuiApplication(const char* programName)
     velloc::VLIFontRegistry::sharedFontRegistry();
     return true;
 }
+
+// A profile of only the timed part of a GUI benchmark: under
+//   perf record --delay=-1 --control fd:CTL,ACK ...
+// with VELLOC_BENCH_PERF_CONTROL="CTL,ACK" (the two descriptors perf was
+// given, inherited), BenchProfiled turns the events on for its lifetime and
+// off again, waiting for perf's answer each time so nothing outside leaks in.
+// Without the variable it does nothing.
+#include <cstring>
+#include <unistd.h>
+
+class BenchProfiled {
+public:
+    BenchProfiled() { send("enable\n"); }
+    ~BenchProfiled() { send("disable\n"); }
+    BenchProfiled(const BenchProfiled&) = delete;
+    BenchProfiled& operator=(const BenchProfiled&) = delete;
+
+private:
+    static void send(const char* command)
+    {
+        static const std::pair<int, int> fds = [] {
+            const QByteArrayList parts = qgetenv("VELLOC_BENCH_PERF_CONTROL").split(',');
+            if (parts.size() != 2)
+                return std::pair<int, int>(-1, -1);
+            return std::pair<int, int>(parts[0].toInt(), parts[1].toInt());
+        }();
+        if (fds.first < 0)
+            return;
+        if (::write(fds.first, command, strlen(command)) < 0)
+            return;
+        char ack[8];
+        (void)::read(fds.second, ack, sizeof ack);
+    }
+};

@@ -197,14 +197,18 @@ void ScrollFluidPage(benchmark::State& state)
         sample = (sample + 1) % samples;
         probe.reset();
 
-        QElapsedTimer clock;
-        clock.start();
-        bar->setValue(from + bar->pageStep());
-        const qint64 scrolled = clock.nsecsElapsed();
-        platform::RunLoop::performDisplayIfNeededBlocks();
-        const qint64 filled = clock.nsecsElapsed();
-        paintWindowFrame(shown.window.get());
-        const qint64 painted = clock.nsecsElapsed();
+        qint64 scrolled, filled, painted;
+        {
+            BenchProfiled profiled;
+            QElapsedTimer clock;
+            clock.start();
+            bar->setValue(from + bar->pageStep());
+            scrolled = clock.nsecsElapsed();
+            platform::RunLoop::performDisplayIfNeededBlocks();
+            filled = clock.nsecsElapsed();
+            paintWindowFrame(shown.window.get());
+            painted = clock.nsecsElapsed();
+        }
         state.SetIterationTime(double(painted) / 1e9);
         scrollNs += scrolled;
         fillNs += filled - scrolled;

@@ -210,11 +210,14 @@ void ScrollPageStep(benchmark::State& state)
         sample = (sample + 1) % samples;
         probe.reset();
 
-        QElapsedTimer clock;
-        clock.start();
-        bar->setValue(from + bar->pageStep());
-        paintWindowFrame(shown.window.get());
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        {
+            BenchProfiled profiled;
+            QElapsedTimer clock;
+            clock.start();
+            bar->setValue(from + bar->pageStep());
+            paintWindowFrame(shown.window.get());
+            state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        }
         allPainted = allPainted && probe.paintedShare() > 0.99;
         maxViews = std::max(maxViews, rowViews(*shown.outline));
     }
