@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QPainter>
 
@@ -94,6 +95,22 @@ std::shared_ptr<ReactiveObjectCoalescer> coalesced(ReactiveObjectValueSourcePtr 
 }
 
 QVariant displayStyleValue(unsigned value) { return QVariant(value); }
+
+// A date field's accessible name: the day in the locale's long format. Rows
+// name the same few days over and over; the names are kept per locale.
+QString accessibleNameOfDay(const QDate& day)
+{
+    static QLocale namedIn;
+    static QHash<QDate, QString> names;
+    const QLocale locale;
+    if (!(locale == namedIn) || names.size() >= 1024) {
+        names.clear();
+        namedIn = locale;
+    }
+    if (const auto found = names.constFind(day); found != names.constEnd())
+        return *found;
+    return *names.insert(day, locale.toString(day, QLocale::LongFormat));
+}
 
 } // namespace
 
@@ -477,7 +494,7 @@ bool VLIActionProxyCellView::updateDateField(VLITextField* field, const QString&
     field->setStringValue(text);
     const QDateTime date = value.toDateTime();
     // Each new name is an accessibility event: only a changed one is set.
-    const QString name = date.isValid() ? QLocale().toString(date.date(), QLocale::LongFormat) : QString();
+    const QString name = date.isValid() ? accessibleNameOfDay(date.date()) : QString();
     if (field->accessibleName() != name)
         field->setAccessibleName(name);
     return date.isValid();

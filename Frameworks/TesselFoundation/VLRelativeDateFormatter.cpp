@@ -2,6 +2,8 @@
 
 #include "TesselFoundation/VLFoundationTr.h"
 
+#include <QHash>
+
 #include <vector>
 
 namespace {
@@ -131,13 +133,72 @@ QString VLRelativeDateFormatter::humanReadableTimeString(const QDateTime& date, 
     return date.isValid() ? shortTime(locale, date.toLocalTime().time()) : QString();
 }
 
+namespace {
+
+// The texts one configuration wrote today. Rows show the same few dates over
+// and over as they scroll, and each text costs a conversion to the zone and
+// the locale's formatting; the texts hold until the day, the offset of now
+// (a new zone, a change of summer time) or anything else they depend on changes.
+struct DayTexts {
+    QLocale locale;
+    QByteArray zone; // empty: the local time zone
+    int style = 0;
+    QTime defaultTime;
+    QDate today;
+    int nowOffset = 0;
+    QHash<qint64, QString> texts; // by the date's instant
+};
+
+constexpr qsizetype MaximumTextsPerDay = 1024;
+constexpr size_t MaximumConfigurations = 16;
+
+std::vector<DayTexts>& dayTexts()
+{
+    static std::vector<DayTexts> kept;
+    return kept;
+}
+
+} // namespace
+
 QString VLRelativeDateFormatter::stringForDate(const QDateTime& date) const
 {
     if (!date.isValid())
         return {};
     const QLocale locale = this->locale();
+    const QDateTime nowInZone = inZone(now(), zone_);
+    const QDate today = nowInZone.date();
+    const int nowOffset = nowInZone.offsetFromUtc();
+    const QByteArray zone = zone_ ? zone_->id() : QByteArray();
+    const int style = int(dateStyle_) | int(timeStyle_) << 2 | int(usesRelativeDayNames_) << 4 | int(omitsCurrentYear_) << 5;
+    std::vector<DayTexts>& kept = dayTexts();
+    DayTexts* texts = nullptr;
+    for (DayTexts& candidate : kept)
+        if (candidate.style == style && candidate.defaultTime == defaultTime_ && candidate.zone == zone && candidate.locale == locale) {
+            texts = &candidate;
+            break;
+        }
+    if (!texts) {
+        if (kept.size() >= MaximumConfigurations)
+            kept.clear();
+        kept.push_back(DayTexts{locale, zone, style, defaultTime_, today, nowOffset, {}});
+        texts = &kept.back();
+    }
+    if (texts->today != today || texts->nowOffset != nowOffset || texts->texts.size() >= MaximumTextsPerDay) {
+        texts->texts.clear();
+        texts->today = today;
+        texts->nowOffset = nowOffset;
+    }
+    const qint64 instant = date.toMSecsSinceEpoch();
+    if (const auto found = texts->texts.constFind(instant); found != texts->texts.constEnd())
+        return *found;
+    const QString text = stringForDate(date, today, locale);
+    texts->texts.insert(instant, text);
+    return text;
+}
+
+QString VLRelativeDateFormatter::stringForDate(const QDateTime& date, const QDate& today, const QLocale& locale) const
+{
     const QDateTime local = inZone(date, zone_);
-    const QDate today = inZone(now(), zone_).date();
     const qint64 days = today.daysTo(local.date());
 
     QString day;

@@ -55,7 +55,8 @@ public:
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
     QDateTime now() const;
 
-    // A null string for an invalid date.
+    // A null string for an invalid date. The texts of a day are kept (per
+    // locale, zone and styles) until the day or the offset of now changes.
     QString stringForDate(const QDateTime& date) const;
     // The date typed text names, relative to now (VLRelativeDateParser).
     std::optional<QDateTime> dateFromString(const QString& text, platform::Error* outError = nullptr) const;
@@ -81,6 +82,8 @@ public:
 
 private:
     VLRelativeDateParser parser() const;
+    // The text written afresh, relative to today in the formatter's zone.
+    QString stringForDate(const QDateTime& date, const QDate& today, const QLocale& locale) const;
 
     std::optional<QLocale> locale_;
     std::optional<QTimeZone> zone_;

@@ -261,6 +261,50 @@ TEST(VLRelativeDateFormatter, WritesDatesAsAPersonReadsThemRelativeToNow)
               QStringLiteral("Tomorrow, 1:30 AM"));
 }
 
+TEST(VLRelativeDateFormatter, KeptTextsFollowTheDayTheLocaleTheZoneAndTheStyles)
+{
+    // Texts are kept for the day: each question below is asked twice in a
+    // row and alternated with others, so a text kept for the wrong day,
+    // locale, zone or style shows.
+    QDateTime now = mondayNoon;
+    VLRelativeDateFormatter f = formatter("en_US");
+    f.setClock([&now] { return now; });
+    const QDateTime tuesday = at(2026, 6, 16);
+    const QDateTime tuesdayMorning = at(2026, 6, 16, 9);
+    auto expectTwice = [&](const QDateTime& date, const char* expected, const char* when) {
+        for (int ask = 0; ask < 2; ++ask)
+            EXPECT_EQ(f.stringForDate(date), QString::fromUtf8(expected)) << when << " (ask " << ask << ")";
+    };
+    expectTwice(tuesday, "Tomorrow", "Monday noon");
+    now = at(2026, 6, 16, 0, 5);
+    expectTwice(tuesday, "Today", "past midnight");
+    now = at(2026, 6, 15, 23, 55);
+    expectTwice(tuesday, "Tomorrow", "the clock set back");
+
+    f.setLocale(QLocale(QStringLiteral("de_DE")));
+    expectTwice(tuesdayMorning, "Tomorrow, 09:00", "in German");
+    f.setLocale(QLocale(QStringLiteral("en_US")));
+    expectTwice(tuesdayMorning, "Tomorrow, 9:00 AM", "in English again");
+
+    // 23:30 UTC on Monday is Tuesday in Berlin, Monday in UTC.
+    const QDateTime lateMonday(QDate(2026, 6, 15), QTime(23, 30), Qt::UTC);
+    now = mondayNoon;
+    expectTwice(lateMonday, "Tomorrow, 1:30 AM", "in Berlin");
+    f.setTimeZone(QTimeZone::utc());
+    expectTwice(lateMonday, "Today, 11:30 PM", "in UTC");
+    f.setTimeZone(berlin);
+    expectTwice(lateMonday, "Tomorrow, 1:30 AM", "in Berlin again");
+
+    f.setDefaultTime(QTime(9, 0));
+    expectTwice(tuesdayMorning, "Tomorrow", "at the default time");
+    f.setTimeStyle(VLRelativeDateFormatter::TimeStyle::Always);
+    expectTwice(tuesdayMorning, "Tomorrow, 9:00 AM", "always with the time");
+    f.setUsesRelativeDayNames(false);
+    expectTwice(tuesdayMorning, "Tue, Jun 16, 9:00 AM", "without relative names");
+    f.setDateStyle(VLRelativeDateFormatter::DateStyle::Short);
+    expectTwice(tuesdayMorning, "6/16/26, 9:00 AM", "short");
+}
+
 TEST(VLRelativeDateFormatter, EveryTextReadsBackAsTheDateItShows)
 {
     using DateStyle = VLRelativeDateFormatter::DateStyle;
