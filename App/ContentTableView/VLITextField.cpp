@@ -610,28 +610,47 @@ bool VLITextField::paintElidedText()
     // editing begins.
     constexpr int HorizontalMargin = 2;
     constexpr int VerticalMargin = 1;
-    const QFontMetrics metrics(font());
     const int lineWidth = contents.width() - 2 * HorizontalMargin;
-    if (lineWidth <= 0 || metrics.horizontalAdvance(string) <= lineWidth)
+    // The width as QFontMetrics rounds it, from the widths the fields
+    // measure their texts by anyway.
+    const QFont shownFont = font();
+    if (lineWidth <= 0 || qRound(VLITextWidth(shownFont, string)) <= lineWidth)
         return false;
-    const int lineHeight = std::max(metrics.boundingRect(string).height(), metrics.height());
+    // The elided line is shaped once for its text, font, width and direction,
+    // each compared with the field's own at every paint.
+    ElidedLine* elided = elidedLine_.get();
+    if (!elided || elided->text != string || elided->lineWidth != lineWidth || elided->direction != layoutDirection()
+        || !(elided->font == shownFont)) {
+        const QFontMetrics metrics(shownFont);
+        auto made = std::make_unique<ElidedLine>();
+        made->text = string;
+        made->font = shownFont;
+        made->lineWidth = lineWidth;
+        made->direction = layoutDirection();
+        made->lineHeight = std::max(metrics.boundingRect(string).height(), metrics.height());
+        made->fontAscent = metrics.ascent();
+        made->layout.setText(metrics.elidedText(string, Qt::ElideRight, lineWidth));
+        made->layout.setFont(shownFont);
+        QTextOption option;
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        made->layout.setTextOption(option);
+        made->layout.beginLayout();
+        QTextLine line = made->layout.createLine();
+        made->layout.endLayout();
+        if (!line.isValid())
+            return false;
+        elidedLine_ = std::move(made);
+        elided = elidedLine_.get();
+    }
+    const QTextLine line = elided->layout.lineAt(0);
+    const int lineHeight = elided->lineHeight;
     int top = contents.y() + (contents.height() - lineHeight + 1) / 2;
     const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
     if (vertical == Qt::AlignTop)
         top = contents.y() + VerticalMargin;
     else if (vertical == Qt::AlignBottom)
         top = contents.y() + contents.height() - lineHeight - VerticalMargin;
-    const QString elided = metrics.elidedText(string, Qt::ElideRight, lineWidth);
-    QTextLayout layout(elided, font());
-    QTextOption option;
-    option.setTextDirection(layoutDirection());
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid())
-        return false;
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const double x = rightToLeft ? contents.x() + HorizontalMargin + lineWidth - line.naturalTextWidth()
                                  : contents.x() + HorizontalMargin;
@@ -639,7 +658,7 @@ bool VLITextField::paintElidedText()
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
     painter.setPen(palette().color(QPalette::Text));
     painter.setClipRect(contents);
-    layout.draw(&painter, QPointF(x, top - (qRound(line.ascent()) - metrics.ascent())));
+    elided->layout.draw(&painter, QPointF(x, top - (qRound(line.ascent()) - elided->fontAscent)));
     return true;
 }
 

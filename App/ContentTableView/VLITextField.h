@@ -27,6 +27,7 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTextLayout>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -198,6 +199,18 @@ private:
     void applyTextStrikethrough();
     void stealPlaceholder(bool clear);
     void restorePlaceholder();
+
+    // The line paintElidedText drew last, with what it was shaped for.
+    struct ElidedLine {
+        QString text;
+        QFont font;
+        int lineWidth = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        int lineHeight = 0;
+        int fontAscent = 0;
+        QTextLayout layout;
+    };
+    std::unique_ptr<ElidedLine> elidedLine_;
 
     VLITextFieldDelegate* delegate_ = nullptr;
     VLITextFieldLayoutDelegate* layoutDelegate_ = nullptr;

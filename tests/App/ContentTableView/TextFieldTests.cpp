@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace velloc::test {
@@ -220,6 +221,50 @@ TEST_F(TextFieldTest, ATextTooWideForTheFieldReadsFromItsStartWithAnEllipsis)
     field_->setFocus();
     QApplication::processEvents();
     EXPECT_NE(field_->grab().toImage(), fitting->grab().toImage());
+}
+
+TEST_F(TextFieldTest, AnElidedTextFollowsEveryChangeOfTextFontWidthAndDirection)
+{
+    // The elided line is kept between paints: after each change the field
+    // must look as a new field given the same text, font, size and direction.
+    field_->setFrame(false);
+    const QString sales = QStringLiteral("Collect the sales figures from the regional offices");
+    const QString review = QStringLiteral("Review the quarterly budget with the finance department");
+    QFont bold = field_->font();
+    bold.setBold(true);
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"a long title", [&] { field_->setStringValue(sales); }},
+        {"painted again unchanged", [] {}},
+        {"another long title", [&] { field_->setStringValue(review); }},
+        {"narrower", [&] { field_->setFixedSize(120, 22); }},
+        {"wider", [&] { field_->setFixedSize(180, 22); }},
+        {"bold", [&] { field_->setDisplayFont(bold); }},
+        {"struck through", [&] { field_->setTextStrikethrough(true); }},
+        {"right to left", [&] { field_->setLayoutDirection(Qt::RightToLeft); }},
+        {"left to right and the first title", [&] {
+             field_->setLayoutDirection(Qt::LeftToRight);
+             field_->setStringValue(sales);
+         }},
+    };
+    field_->setFixedSize(140, 22);
+    for (const Step& step : steps) {
+        step.change();
+        QApplication::processEvents();
+        (void)field_->grab(); // the first paint after the change, which keeps the line
+        ASSERT_GT(QFontMetrics(field_->font()).horizontalAdvance(field_->text()), field_->width() - 4) << step.what << ": elided";
+        auto reference = std::make_unique<VLITextField>();
+        window_->layout()->addWidget(reference.get());
+        reference->setFrame(false);
+        reference->setFixedSize(field_->size());
+        reference->setFont(field_->font());
+        reference->setLayoutDirection(field_->layoutDirection());
+        reference->setStringValue(field_->text());
+        QApplication::processEvents();
+        EXPECT_EQ(field_->grab().toImage(), reference->grab().toImage()) << step.what;
+    }
 }
 
 TEST(InteriorDrawingTextFieldTest, NestedSetUpsBalanceTheCount)
