@@ -60,6 +60,15 @@ int buttonsWidth() { return 2 * ButtonSide + 2 * ButtonGap + rightPadding(); }
 
 bool isAbsent(const QVariant& value) { return isReactiveEmptyValue(value); }
 
+// A frame set again unchanged would still mark the row's opaque areas for
+// recounting at the next paint. (A view never sized yet is sized anyway: shown
+// unsized, it would take its size hint.)
+void setFrameIfChanged(QWidget* view, const QRect& frame)
+{
+    if (view->geometry() != frame || !view->testAttribute(Qt::WA_Resized))
+        view->setGeometry(frame);
+}
+
 std::shared_ptr<ReactiveObjectCoalescer> coalesced(ReactiveObjectValueSourcePtr source)
 {
     return ReactiveObjectCoalescer::coalescerForObjectValueSource(std::move(source));
@@ -957,14 +966,14 @@ void ActionProxyFluidTableCellView::layoutRow()
     const int note = noteContent > 0 ? int(std::ceil(noteContent)) + int(std::lround(verticalSpaceAboveNote())) : 0;
     const int below = int(bottomPadding()) + int(std::lround(groupSpacingBelowContent()));
     const int titleHeight = std::max(titleLine, height() - top - metadata - spacing - note - below);
-    statusCircle()->setGeometry(CircleLeft, top + (titleLine - CircleSide) / 2, CircleSide, CircleSide);
+    setFrameIfChanged(statusCircle(), QRect(CircleLeft, top + (titleLine - CircleSide) / 2, CircleSide, CircleSide));
     const int buttonsLeft = width() - buttonsWidth();
     layoutTitle(QRect(x, top, std::max(0, buttonsLeft - x), titleHeight));
     const int buttonY = top + (titleLine - ButtonSide) / 2;
     if (VLIAccessoryButton* flag = flagAccessoryButton())
-        flag->setGeometry(buttonsLeft + ButtonGap, buttonY, ButtonSide, ButtonSide);
+        setFrameIfChanged(flag, QRect(buttonsLeft + ButtonGap, buttonY, ButtonSide, ButtonSide));
     if (VLIAccessoryButton* note = noteAccessoryButton())
-        note->setGeometry(buttonsLeft + 2 * ButtonGap + ButtonSide, buttonY, ButtonSide, ButtonSide);
+        setFrameIfChanged(note, QRect(buttonsLeft + 2 * ButtonGap + ButtonSide, buttonY, ButtonSide, ButtonSide));
     fluidView_->setFrameAndLayoutItems(QRect(x + MetadataIndent, top + titleHeight + spacing, metadataWidth, metadata),
                                        itemWidths);
     // The note under the title and the metadata line.

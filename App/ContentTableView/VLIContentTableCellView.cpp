@@ -246,7 +246,9 @@ void VLIContentTableCellView::resizeEvent(QResizeEvent* event)
 
 void VLIContentTableCellView::layoutTitle(const QRect& area)
 {
-    title_->setGeometry(area.adjusted(TitleLeft, 0, -TitleRight, 0));
+    // Unchanged, the frame is not set again (that would mark the row's opaque areas for recounting).
+    if (const QRect frame = area.adjusted(TitleLeft, 0, -TitleRight, 0); title_->geometry() != frame || !title_->testAttribute(Qt::WA_Resized))
+        title_->setGeometry(frame);
 }
 
 double VLIContentTableCellView::extraPaddingBelowGroup() const

@@ -358,7 +358,8 @@ void VLIMetadataFluidLayoutView::setFrameAndLayoutItems(const QRect& frame, cons
 {
     // The resize this causes lays out nothing: the items are placed below, once.
     settingFrame_ = true;
-    setGeometry(frame);
+    if (geometry() != frame || !testAttribute(Qt::WA_Resized))
+        setGeometry(frame);
     settingFrame_ = false;
     setVisible(frame.height() > 0);
     const std::vector<QWidget*> items = attachedSubviews();

@@ -319,12 +319,15 @@ void VLIMetadataItemIconTextField::layoutSubviews()
     const QSize icon = imageView_->sizeHint();
     const QSize text = valueField_->sizeHint();
     const double h = height();
-    imageView_->setGeometry(QRect(int(p), away(h / 2 - icon.height() / 2.0), icon.width(), icon.height()));
+    // Frames set again unchanged would still mark the row's opaque areas for recounting.
+    if (const QRect frame(int(p), away(h / 2 - icon.height() / 2.0), icon.width(), icon.height()); imageView_->geometry() != frame || !imageView_->testAttribute(Qt::WA_Resized))
+        imageView_->setGeometry(frame);
     const double x = icon.width() + p;
     // Never past the right edge (nor past the highlight's padding there).
     const double right = width() - p;
     const int fieldWidth = std::max(0, away(std::min(right - x, double(text.width()))));
-    valueField_->setGeometry(QRect(int(x), away(h / 2 - text.height() / 2.0), fieldWidth, text.height()));
+    if (const QRect frame(int(x), away(h / 2 - text.height() / 2.0), fieldWidth, text.height()); valueField_->geometry() != frame || !valueField_->testAttribute(Qt::WA_Resized))
+        valueField_->setGeometry(frame);
 }
 
 void VLIMetadataItemIconTextField::resizeEvent(QResizeEvent* event)
