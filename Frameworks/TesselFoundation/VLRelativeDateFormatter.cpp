@@ -3,6 +3,10 @@
 #include "TesselFoundation/VLFoundationTr.h"
 
 #include <QHash>
+#include <QPair>
+
+#include <cstdlib>
+#include <limits>
 
 #include <vector>
 
@@ -136,9 +140,12 @@ QString VLRelativeDateFormatter::humanReadableTimeString(const QDateTime& date, 
 namespace {
 
 // The texts one configuration wrote today. Rows show the same few dates over
-// and over as they scroll, and each text costs a conversion to the zone and
+// and over as they scroll, and each text costs conversions to the zone and
 // the locale's formatting; the texts hold until the day, the offset of now
-// (a new zone, a change of summer time) or anything else they depend on changes.
+// (a new zone, a change of summer time) or anything else they depend on
+// changes. Converting now to the zone costs as much as a text, so the day is
+// known by its bounds in the clock's own time and now's offset is looked at
+// again at most a second later.
 struct DayTexts {
     QLocale locale;
     QByteArray zone; // empty: the local time zone
@@ -146,16 +153,30 @@ struct DayTexts {
     QTime defaultTime;
     QDate today;
     int nowOffset = 0;
-    QHash<qint64, QString> texts; // by the date's instant
+    qint64 dayStart = 0;   // today's bounds as instants, [start, end)
+    qint64 dayEnd = 0;
+    qint64 verifiedAt = 0; // the instant of now when today and its offset were last worked out
+    // By the date as given: the wall-clock time for a date in local time
+    // (reading its instant asks the zone again), the instant otherwise.
+    QHash<QPair<qint64, int>, QString> texts;
 };
 
 constexpr qsizetype MaximumTextsPerDay = 1024;
 constexpr size_t MaximumConfigurations = 16;
+constexpr qint64 OffsetRecheckMSecs = 1000;
+constexpr qint64 MSecsPerDay = 86400000;
 
 std::vector<DayTexts>& dayTexts()
 {
     static std::vector<DayTexts> kept;
     return kept;
+}
+
+QPair<qint64, int> textKey(const QDateTime& date)
+{
+    if (date.timeSpec() == Qt::LocalTime)
+        return {date.date().toJulianDay() * MSecsPerDay + date.time().msecsSinceStartOfDay(), 1};
+    return {date.toMSecsSinceEpoch(), 0};
 }
 
 } // namespace
@@ -165,9 +186,6 @@ QString VLRelativeDateFormatter::stringForDate(const QDateTime& date) const
     if (!date.isValid())
         return {};
     const QLocale locale = this->locale();
-    const QDateTime nowInZone = inZone(now(), zone_);
-    const QDate today = nowInZone.date();
-    const int nowOffset = nowInZone.offsetFromUtc();
     const QByteArray zone = zone_ ? zone_->id() : QByteArray();
     const int style = int(dateStyle_) | int(timeStyle_) << 2 | int(usesRelativeDayNames_) << 4 | int(omitsCurrentYear_) << 5;
     std::vector<DayTexts>& kept = dayTexts();
@@ -180,19 +198,34 @@ QString VLRelativeDateFormatter::stringForDate(const QDateTime& date) const
     if (!texts) {
         if (kept.size() >= MaximumConfigurations)
             kept.clear();
-        kept.push_back(DayTexts{locale, zone, style, defaultTime_, today, nowOffset, {}});
+        kept.push_back(DayTexts{locale, zone, style, defaultTime_, {}, 0, 0, 0, 0, {}});
         texts = &kept.back();
     }
-    if (texts->today != today || texts->nowOffset != nowOffset || texts->texts.size() >= MaximumTextsPerDay) {
-        texts->texts.clear();
+    const QDateTime current = now();
+    // A clock in UTC (the model's) tells its instant without the zone.
+    const qint64 instant = current.timeSpec() == Qt::UTC ? current.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    const bool sameDay = instant != std::numeric_limits<qint64>::min() && texts->today.isValid() && instant >= texts->dayStart
+                         && instant < texts->dayEnd && std::abs(instant - texts->verifiedAt) < OffsetRecheckMSecs;
+    if (!sameDay) {
+        const QDateTime nowInZone = inZone(current, zone_);
+        const QDate today = nowInZone.date();
+        const int nowOffset = nowInZone.offsetFromUtc();
+        if (texts->today != today || texts->nowOffset != nowOffset)
+            texts->texts.clear();
         texts->today = today;
         texts->nowOffset = nowOffset;
+        const qint64 at = nowInZone.toMSecsSinceEpoch();
+        texts->dayStart = at - nowInZone.time().msecsSinceStartOfDay();
+        texts->dayEnd = texts->dayStart + MSecsPerDay;
+        texts->verifiedAt = at;
     }
-    const qint64 instant = date.toMSecsSinceEpoch();
-    if (const auto found = texts->texts.constFind(instant); found != texts->texts.constEnd())
+    if (texts->texts.size() >= MaximumTextsPerDay)
+        texts->texts.clear();
+    const QPair<qint64, int> key = textKey(date);
+    if (const auto found = texts->texts.constFind(key); found != texts->texts.constEnd())
         return *found;
-    const QString text = stringForDate(date, today, locale);
-    texts->texts.insert(instant, text);
+    const QString text = stringForDate(date, texts->today, locale);
+    texts->texts.insert(key, text);
     return text;
 }
 

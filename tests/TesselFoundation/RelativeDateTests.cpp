@@ -266,9 +266,10 @@ TEST(VLRelativeDateFormatter, KeptTextsFollowTheDayTheLocaleTheZoneAndTheStyles)
     // Texts are kept for the day: each question below is asked twice in a
     // row and alternated with others, so a text kept for the wrong day,
     // locale, zone or style shows.
+    // The model's clock is in UTC, which the formatter reads without the zone.
     QDateTime now = mondayNoon;
     VLRelativeDateFormatter f = formatter("en_US");
-    f.setClock([&now] { return now; });
+    f.setClock([&now] { return now.toUTC(); });
     const QDateTime tuesday = at(2026, 6, 16);
     const QDateTime tuesdayMorning = at(2026, 6, 16, 9);
     auto expectTwice = [&](const QDateTime& date, const char* expected, const char* when) {
@@ -276,6 +277,10 @@ TEST(VLRelativeDateFormatter, KeptTextsFollowTheDayTheLocaleTheZoneAndTheStyles)
             EXPECT_EQ(f.stringForDate(date), QString::fromUtf8(expected)) << when << " (ask " << ask << ")";
     };
     expectTwice(tuesday, "Tomorrow", "Monday noon");
+    now = at(2026, 6, 15, 23, 59).addMSecs(59700);
+    expectTwice(tuesday, "Tomorrow", "just before midnight");
+    now = now.addMSecs(400);
+    expectTwice(tuesday, "Today", "just past midnight");
     now = at(2026, 6, 16, 0, 5);
     expectTwice(tuesday, "Today", "past midnight");
     now = at(2026, 6, 15, 23, 55);
