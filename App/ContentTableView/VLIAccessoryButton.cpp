@@ -508,6 +508,9 @@ void VLIAccessoryButton::drawContents(QPainter& painter, const QRectF& rect)
 
 void VLIAccessoryButton::paintEvent(QPaintEvent*)
 {
+    // A hidden style shows nothing: no painter for it (most rows' flag and note buttons).
+    if (alphaValue() <= 0 && !hasFocus())
+        return;
     QPainter painter(this);
     painter.setOpacity(painter.opacity() * alphaValue());
     painter.setRenderHint(QPainter::Antialiasing);
