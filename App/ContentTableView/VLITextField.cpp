@@ -11,6 +11,7 @@
 #include "PlatformUI/Event.h"
 #include "PlatformUI/KeyBindings.h"
 #include "PlatformUI/OutlineView.h"
+#include "Platform/RunLoop.h"
 #include "TesselBase/TBAssertions.h"
 
 #include <QApplication>
@@ -242,6 +243,8 @@ void VLITextField::focusInEvent(QFocusEvent* event)
 
 void VLITextField::beginEditing()
 {
+    // The line edit paints the edit with the palette's colours.
+    applyPendingTextColor();
     editing_ = true;
     setAcceptDrops(true);
     pendingMovement_ = VLITextMovement::Other;
@@ -343,30 +346,69 @@ void VLITextField::setPlaceholderTextColor(const QColor& color)
     if (color == placeholderTextColor_)
         return;
     placeholderTextColor_ = color;
+    applyPendingTextColor();
     QPalette p = palette();
     p.setColor(QPalette::PlaceholderText, color.isValid() ? color : textColor());
     setPalette(p);
 }
 
-QColor VLITextField::textColor() const { return palette().color(QPalette::Text); }
+QColor VLITextField::textColor() const
+{
+    return pendingTextColor_.isValid() ? pendingTextColor_ : palette().color(QPalette::Text);
+}
 
 void VLITextField::setTextColor(const QColor& color)
 {
     if (!color.isValid() || color == textColor())
         return;
+    if (!editing_) {
+        // A row filling its fields sets a colour several times before it
+        // paints (and some of its fields are never shown): the palette,
+        // which costs a resolve and events, takes the last one before the
+        // next display.
+        pendingTextColor_ = color;
+        if (!textColorApplicationQueued_) {
+            textColorApplicationQueued_ = true;
+            platform::RunLoop::beforeAnyDisplayIfNeededPerformBlock([field = QPointer<VLITextField>(this)] {
+                if (field)
+                    field->applyPendingTextColor();
+            });
+        }
+        update();
+        return;
+    }
     // The selection stays where it is while the colour changes under an edit.
     const int start = selectionStart(), length = selectedText().size(), cursor = cursorPosition();
+    pendingTextColor_ = color;
+    applyPendingTextColor();
+    if (start >= 0 && length > 0)
+        setSelection(start, length);
+    else
+        setCursorPosition(cursor);
+}
+
+void VLITextField::applyPendingTextColor()
+{
+    textColorApplicationQueued_ = false;
+    const QColor color = std::exchange(pendingTextColor_, QColor());
+    if (!color.isValid() || color == palette().color(QPalette::Text))
+        return;
     QPalette p = palette();
     p.setColor(QPalette::Text, color);
     if (!placeholderTextColor_.isValid())
         p.setColor(QPalette::PlaceholderText, color);
+    applyingTextColor_ = true;
     setPalette(p);
-    if (editing_) {
-        if (start >= 0 && length > 0)
-            setSelection(start, length);
-        else
-            setCursorPosition(cursor);
-    }
+    applyingTextColor_ = false;
+}
+
+void VLITextField::changeEvent(QEvent* event)
+{
+    // A palette set from outside after a colour was asked for wins, as it
+    // would have had the colour been applied at once.
+    if (event->type() == QEvent::PaletteChange && !applyingTextColor_)
+        pendingTextColor_ = QColor();
+    QLineEdit::changeEvent(event);
 }
 
 // ---- look ----
@@ -556,6 +598,10 @@ void VLITextField::applyStandardMetadataFormattingToTextField(VLITextField* fiel
 
 void VLITextField::paintEvent(QPaintEvent* event)
 {
+    // Painted before the display's queue ran (a paint outside the display
+    // hook): the colour asked for is taken now.
+    if (pendingTextColor_.isValid())
+        applyPendingTextColor();
     if (drawsHighlight_ && highlightColor_.isValid()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -149,6 +149,8 @@ public:
     // Invalid: the text colour.
     QColor placeholderTextColor() const { return placeholderTextColor_; }
     void setPlaceholderTextColor(const QColor& color);
+    // The colour asked for last; outside editing the palette takes it before
+    // the next display.
     QColor textColor() const;
     void setTextColor(const QColor& color);
     // Conditional display: the style and the date status choose the text
@@ -191,8 +193,10 @@ protected:
     bool paintElidedText();
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyPendingTextColor();
     void beginEditing();
     void finishEditing(VLITextMovement movement);
     void applyConditionalProperties();
@@ -222,6 +226,10 @@ private:
     QString placeholderDuringEditing_;
     QColor highlightColor_;
     QColor placeholderTextColor_;
+    // A text colour set outside editing, for the palette before the next display.
+    QColor pendingTextColor_;
+    bool textColorApplicationQueued_ = false;
+    bool applyingTextColor_ = false;
     std::optional<QFont> editingFont_;
     std::optional<QFont> lastKnownFontPriorToEditing_;
     const VLITextFieldConditionalPropertiesColorProvider* colorProvider_ = nullptr;

@@ -267,6 +267,51 @@ TEST_F(TextFieldTest, AnElidedTextFollowsEveryChangeOfTextFontWidthAndDirection)
     }
 }
 
+TEST_F(TextFieldTest, ATextColourOutsideEditingShowsAtTheNextPaintAndYieldsToALaterPalette)
+{
+    // Outside editing the palette takes the colour before the next display:
+    // what the field paints must be what a field given that palette paints.
+    field_->setFrame(false);
+    field_->setFixedSize(140, 22);
+    field_->setStringValue(QStringLiteral("Tomorrow"));
+    auto* reference = new VLITextField;
+    window_->layout()->addWidget(reference);
+    reference->setFrame(false);
+    reference->setFixedSize(field_->size());
+    reference->setStringValue(field_->text());
+    auto looksWithText = [&](const QColor& color) {
+        QPalette palette = reference->palette();
+        palette.setColor(QPalette::Text, color);
+        palette.setColor(QPalette::PlaceholderText, color);
+        reference->setPalette(palette);
+        QApplication::processEvents();
+        return field_->grab().toImage() == reference->grab().toImage();
+    };
+    const QColor red(200, 30, 30), blue(30, 30, 200), green(30, 160, 30);
+
+    field_->setTextColor(blue);
+    field_->setTextColor(red); // the last one before the paint counts
+    EXPECT_EQ(field_->textColor(), red) << "asked for, not yet in the palette";
+    EXPECT_TRUE(looksWithText(red));
+
+    // A palette set after the colour was asked for wins.
+    field_->setTextColor(blue);
+    QPalette palette = field_->palette();
+    palette.setColor(QPalette::Text, green);
+    field_->setPalette(palette);
+    EXPECT_EQ(field_->textColor(), green);
+    EXPECT_TRUE(looksWithText(green));
+
+    // Editing paints with the palette: it has the colour when editing begins.
+    field_->setTextColor(red);
+    field_->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(field_->isEditing());
+    EXPECT_EQ(field_->palette().color(QPalette::Text), red);
+    field_->setTextColor(blue);
+    EXPECT_EQ(field_->palette().color(QPalette::Text), blue) << "while editing, at once";
+}
+
 TEST(InteriorDrawingTextFieldTest, NestedSetUpsBalanceTheCount)
 {
     VLIInteriorDrawingTextField field;
