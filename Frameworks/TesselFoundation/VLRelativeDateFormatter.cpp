@@ -166,9 +166,10 @@ constexpr size_t MaximumConfigurations = 16;
 constexpr qint64 OffsetRecheckMSecs = 1000;
 constexpr qint64 MSecsPerDay = 86400000;
 
+// Per thread: formatters are plain values, usable on any thread.
 std::vector<DayTexts>& dayTexts()
 {
-    static std::vector<DayTexts> kept;
+    thread_local std::vector<DayTexts> kept;
     return kept;
 }
 
