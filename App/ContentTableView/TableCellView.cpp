@@ -228,7 +228,7 @@ TableCellView::~TableCellView()
     VLIThemedAppearance::removeThemedAppearanceClient(this);
     if (node_ || nodeRaw_) {
         ignoreCellUpdatesDuringSetNode_ = true;
-        observations_.clear();
+        classObservation_ = {};
         node_.reset();
         nodeRaw_ = nullptr;
     }
@@ -317,19 +317,24 @@ const QSet<QString>& TableCellView::rowInvalidatingKeyPaths() const
 
 void TableCellView::startObservingRepresentedObject(platform::KeyValueObservable* object)
 {
-    observations_.clear();
     const QStringList& keyPaths = observedKeyPaths();
     if (!ignoreCellUpdatesDuringSetNode_)
         for (const QString& keyPath : keyPaths)
             representedObjectChangedValueForKeyPath(keyPath);
-    // One observation of every key the class follows (a prototype holds a
-    // row only while it measures it: nothing changes meanwhile).
-    if (!prototypic_ && !keyPaths.isEmpty())
-        observations_.push_back(object->addObserver(keyPaths, 0, [this, keyPaths](qsizetype path, const platform::KeyValueChange&) {
-            if (representsDeletedObject())
-                return;
-            representedObjectChangedValueForKeyPath(keyPaths[path]);
-        }));
+    // One observation of every key the class follows, made once and moved to
+    // each object the cell shows (a prototype holds a row only while it
+    // measures it: nothing changes meanwhile).
+    if (!prototypic_ && !keyPaths.isEmpty()) {
+        if (!classObservation_.isValid())
+            classObservation_ = platform::KeyValueObservation(keyPaths, 0, [this, keyPaths](qsizetype path, const platform::KeyValueChange&) {
+                if (representsDeletedObject())
+                    return;
+                representedObjectChangedValueForKeyPath(keyPaths[path]);
+            });
+        classObservation_.setObject(object);
+    } else {
+        classObservation_.setObject(nullptr);
+    }
     setNeedsUpdateCellContents(!ignoreCellUpdatesDuringSetNode_);
     setNeedsUpdateNote(!ignoreCellUpdatesDuringSetNode_);
     configureFormatters();
@@ -343,7 +348,7 @@ void TableCellView::stopObservingRepresentedObject(platform::KeyValueObservable*
         for (const QString& keyPath : observedKeyPaths())
             representedObjectChangedValueForKeyPath(keyPath);
     }
-    observations_.clear();
+    classObservation_.setObject(nullptr);
 }
 
 void TableCellView::representedObjectChangedValueForKeyPath(const QString& keyPath)

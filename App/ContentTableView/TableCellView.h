@@ -32,6 +32,7 @@
 #include "App/ContentTableView/VLITextField.h"
 #include "App/Extensions/VLIViewExtensions.h"
 #include "App/Theme/VLIThemedAppearance.h"
+#include "Platform/KeyValueObserving.h"
 #include "Platform/ObservationToken.h"
 #include "PlatformUI/OutlineView.h"
 
@@ -435,7 +436,8 @@ private:
     QPointer<QLineEdit> titleTextField_;
     VLIKeyFieldBijection mapping_;
     std::unique_ptr<QHash<QString, std::shared_ptr<VLIFieldFormatter>>> fieldFormatters_;
-    std::vector<platform::ObservationToken> observations_;
+    // The keys the class follows, moved from object to object as the cell is reused.
+    platform::KeyValueObservation classObservation_;
     // editing in place
     void moveEditingHorizontally(QWidget* from, int step, bool toEnd, bool continueInAdjacentRow);
     void writeEdit(const QString& key, QWidget* field);

@@ -26,7 +26,7 @@
 namespace platform {
 
 namespace {
-struct Node;
+using Node = KeyValueObservationNode;
 
 struct Entry {
     QString key;
@@ -64,6 +64,15 @@ struct Source {
     std::weak_ptr<ObjectState> state;
     std::shared_ptr<Entry> entry;
 };
+
+// The states a change of sources touched, each once in a row: a node's
+// entries mostly sit on one object.
+using TouchedStates = QVarLengthArray<std::shared_ptr<ObjectState>, 4>;
+void noteTouched(TouchedStates& touched, std::shared_ptr<ObjectState> state)
+{
+    if (state && (touched.isEmpty() || touched.back() != state))
+        touched.append(std::move(state));
+}
 
 // Guards against dependency cycles and absurdly deep paths.
 constexpr int MaximumWalkDepth = 64;
@@ -104,11 +113,11 @@ struct KeyValueObserverRegistry {
     static void objectDestroyed(KeyValueObservable* object);
 };
 
-namespace {
-
 // One observation: one or more key paths of a root object, one callback and
 // one token for all of them. Each path keeps its own entries and brackets.
-struct Node : std::enable_shared_from_this<Node> {
+// A retargetable one (KeyValueObservation) outlives its root: it is detached
+// from it and attached to the next.
+struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservationNode> {
     struct Path {
         QString keyPath;
         std::vector<Source> sources;
@@ -124,6 +133,10 @@ struct Node : std::enable_shared_from_this<Node> {
     unsigned options = 0;
     std::shared_ptr<KeyValueObservable::GroupCallback> callback;
     bool alive = true;
+    bool retargetable = false;
+    // Entries no object lists any more, kept for the next object's sources
+    // (a retargetable node binds to one object after another).
+    std::vector<std::shared_ptr<Entry>> spareEntries;
 
     KeyValueObservable* rootObject() const
     {
@@ -144,8 +157,11 @@ struct Node : std::enable_shared_from_this<Node> {
         bool terminal;
     };
 
+    using WantedList = QVarLengthArray<Wanted, 8>;
+    using VisitedList = QVarLengthArray<std::pair<const void*, QString>, 8>;
+
     void walk(Path& p, KeyValueObservable* object, const QString& path, bool terminal, int level,
-              std::vector<Wanted>& wanted, std::vector<std::pair<const void*, QString>>& visited)
+              WantedList& wanted, VisitedList& visited)
     {
         if (level > MaximumWalkDepth) {
             qWarning("Key-value observation of \"%s\": key paths nest too deeply; stopped following them",
@@ -158,7 +174,7 @@ struct Node : std::enable_shared_from_this<Node> {
         auto existing = std::find_if(wanted.begin(), wanted.end(),
                                      [&](const Wanted& w) { return w.object == object && w.key == key; });
         if (existing == wanted.end())
-            wanted.push_back({object, key, terminal && rest.isEmpty()});
+            wanted.append({object, key, terminal && rest.isEmpty()});
         else if (terminal && rest.isEmpty())
             existing->terminal = true;
         for (const QString& dependent : object->keyPathsForValuesAffectingValueForKey(key)) {
@@ -170,7 +186,7 @@ struct Node : std::enable_shared_from_this<Node> {
             });
             if (seen != visited.end())
                 continue;
-            visited.emplace_back(object, dependent);
+            visited.append({object, dependent});
             if (dependent.contains(QLatin1Char('.')))
                 p.dynamic = true;
             walk(p, object, dependent, false, level + 1, wanted, visited);
@@ -182,27 +198,39 @@ struct Node : std::enable_shared_from_this<Node> {
         }
     }
 
+    std::shared_ptr<Entry> makeEntry()
+    {
+        if (spareEntries.empty())
+            return std::make_shared<Entry>();
+        std::shared_ptr<Entry> entry = std::move(spareEntries.back());
+        spareEntries.pop_back();
+        *entry = Entry();
+        return entry;
+    }
+
     // Brings a path's entries in line with the objects it reaches now.
     void rebuildSources(std::size_t index)
     {
         Path& p = paths[index];
         KeyValueObservable* object = rootObject();
-        std::vector<Wanted> wanted;
+        WantedList wanted;
         if (object) {
             p.dynamic = false;
-            std::vector<std::pair<const void*, QString>> visited;
-            visited.emplace_back(object, p.keyPath);
+            VisitedList visited;
+            visited.append({object, p.keyPath});
             walk(p, object, p.keyPath, true, 0, wanted, visited);
         }
 
-        std::vector<Source> kept;
-        std::vector<bool> satisfied(wanted.size(), false);
-        std::vector<std::shared_ptr<ObjectState>> touched;
-        for (Source& source : p.sources) {
+        QVarLengthArray<bool, 8> satisfied(wanted.size(), false);
+        TouchedStates touched;
+        // Kept sources are compacted in place, in their order.
+        std::size_t keptCount = 0;
+        for (std::size_t s = 0; s < p.sources.size(); ++s) {
+            Source& source = p.sources[s];
             auto state = source.state.lock();
             bool keep = false;
             if (state && state->object && !source.entry->removed) {
-                for (size_t i = 0; i < wanted.size(); ++i) {
+                for (qsizetype i = 0; i < wanted.size(); ++i) {
                     if (!satisfied[i] && wanted[i].object == state->object && wanted[i].key == source.entry->key) {
                         satisfied[i] = true;
                         source.entry->terminal = wanted[i].terminal;
@@ -212,28 +240,94 @@ struct Node : std::enable_shared_from_this<Node> {
                 }
             }
             if (keep) {
-                kept.push_back(std::move(source));
+                if (keptCount != s)
+                    p.sources[keptCount] = std::move(source);
+                ++keptCount;
             } else {
                 markRemoved(state.get(), *source.entry);
-                if (state)
-                    touched.push_back(std::move(state));
+                noteTouched(touched, std::move(state));
             }
         }
-        p.sources = std::move(kept);
-        for (size_t i = 0; i < wanted.size(); ++i) {
+        p.sources.resize(keptCount);
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
             if (satisfied[i])
                 continue;
             auto state = KeyValueObserverRegistry::ensureState(wanted[i].object);
-            auto entry = std::make_shared<Entry>();
+            auto entry = makeEntry();
             entry->key = wanted[i].key;
             entry->node = weak_from_this();
             entry->path = index;
             entry->terminal = wanted[i].terminal;
             state->entries.push_back(entry);
-            p.sources.push_back({state, std::move(entry)});
+            p.sources.push_back({std::move(state), std::move(entry)});
         }
         for (auto& state : touched)
             KeyValueObserverRegistry::releaseIfUnused(state);
+    }
+
+    // Roots the node at an object and builds its paths' sources there.
+    void attach(KeyValueObservable* object)
+    {
+        auto state = KeyValueObserverRegistry::ensureState(object);
+        root = state;
+        if (state->entries.empty())
+            state->entries.reserve(paths.size() + paths.size() / 2);
+        state->ownedNodes.push_back(shared_from_this());
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            rebuildSources(i);
+    }
+
+    void callInitial(KeyValueObservable* object)
+    {
+        if (!(options & KeyValueObservingOptionInitial))
+            return;
+        auto self = shared_from_this();
+        for (std::size_t i = 0; i < paths.size() && alive && rootObject() == object; ++i) {
+            KeyValueChange change;
+            if (options & KeyValueObservingOptionNew)
+                change.newValue = object->valueForKeyPath(paths[i].keyPath);
+            invoke(i, change);
+        }
+    }
+
+    // Drops every source (and the brackets they had open).
+    void dropSources(TouchedStates& touched)
+    {
+        for (Path& p : paths) {
+            for (Source& source : p.sources) {
+                auto state = source.state.lock();
+                markRemoved(state.get(), *source.entry);
+                source.entry->open = 0;
+                noteTouched(touched, std::move(state));
+            }
+            p.depth = 0;
+            p.pendingOld = QVariant();
+            p.pendingObjects.clear();
+        }
+    }
+
+    // A retargetable node lets go of its root, keeping paths and callback.
+    // Entries the objects have erased meanwhile are kept for the next root.
+    void detach()
+    {
+        auto self = shared_from_this();
+        TouchedStates touched;
+        dropSources(touched);
+        if (auto state = root.lock()) {
+            const auto found = std::find(state->ownedNodes.begin(), state->ownedNodes.end(), self);
+            if (found != state->ownedNodes.end())
+                state->ownedNodes.erase(found);
+            noteTouched(touched, std::move(state));
+        }
+        root.reset();
+        for (auto& state : touched)
+            KeyValueObserverRegistry::releaseIfUnused(state);
+        for (Path& p : paths) {
+            for (Source& source : p.sources)
+                if (source.entry.use_count() == 1)
+                    spareEntries.push_back(std::move(source.entry));
+            p.sources.clear();
+        }
     }
 
     void sourceWill(Entry& entry, KeyValueChangeKind kind, const QVariantList* changedObjects)
@@ -306,28 +400,20 @@ struct Node : std::enable_shared_from_this<Node> {
         auto self = shared_from_this();
         alive = false;
         callback.reset();
-        std::vector<std::shared_ptr<ObjectState>> touched;
-        for (Path& p : paths) {
-            for (Source& source : p.sources) {
-                auto state = source.state.lock();
-                markRemoved(state.get(), *source.entry);
-                source.entry->open = 0;
-                if (state)
-                    touched.push_back(std::move(state));
-            }
+        spareEntries.clear();
+        TouchedStates touched;
+        dropSources(touched);
+        for (Path& p : paths)
             p.sources.clear();
-        }
         // Erased from its root's list with the other ended ones (compact).
         if (auto state = root.lock()) {
             ++state->endedNodes;
-            touched.push_back(std::move(state));
+            noteTouched(touched, std::move(state));
         }
         for (auto& state : touched)
             KeyValueObserverRegistry::releaseIfUnused(state);
     }
 };
-
-} // namespace
 
 void KeyValueObserverRegistry::compact(ObjectState& state)
 {
@@ -397,10 +483,15 @@ void KeyValueObserverRegistry::objectDestroyed(KeyValueObservable* object)
             entry->open = 0;
         }
     }
-    // Observations rooted here end; their tokens then do nothing.
+    // Observations rooted here end; their tokens then do nothing. A
+    // retargetable one only waits for its next object.
     auto owned = std::move(state->ownedNodes);
-    for (const auto& node : owned)
-        node->cancel();
+    for (const auto& node : owned) {
+        if (node->retargetable)
+            node->detach();
+        else
+            node->cancel();
+    }
     compact(*state);
 }
 
@@ -479,32 +570,71 @@ ObservationToken KeyValueObservable::addObserver(const QStringList& keyPaths, un
             return {};
     if (keyPaths.isEmpty())
         return {};
-    auto state = KeyValueObserverRegistry::ensureState(this);
     auto node = std::make_shared<Node>();
-    node->root = state;
     node->paths.resize(size_t(keyPaths.size()));
     for (qsizetype i = 0; i < keyPaths.size(); ++i)
         node->paths[size_t(i)].keyPath = keyPaths[i];
     node->options = options;
     node->callback = std::make_shared<GroupCallback>(std::move(callback));
-    state->ownedNodes.push_back(node);
-    for (std::size_t i = 0; i < node->paths.size(); ++i)
-        node->rebuildSources(i);
+    node->attach(this);
 
     std::weak_ptr<Node> weak = node;
     ObservationToken token([weak] {
         if (auto n = weak.lock())
             n->cancel();
     });
-    if (options & KeyValueObservingOptionInitial) {
-        for (std::size_t i = 0; i < node->paths.size() && node->alive; ++i) {
-            KeyValueChange change;
-            if (options & KeyValueObservingOptionNew)
-                change.newValue = valueForKeyPath(node->paths[i].keyPath);
-            node->invoke(i, change);
-        }
-    }
+    node->callInitial(this);
     return token;
+}
+
+KeyValueObservation::KeyValueObservation(const QStringList& keyPaths, unsigned options,
+                                         KeyValueObservable::GroupCallback callback)
+{
+    if (keyPaths.isEmpty() || !std::all_of(keyPaths.begin(), keyPaths.end(), isValidKeyPath))
+        return;
+    node_ = std::make_shared<Node>();
+    node_->retargetable = true;
+    node_->paths.resize(size_t(keyPaths.size()));
+    for (qsizetype i = 0; i < keyPaths.size(); ++i)
+        node_->paths[size_t(i)].keyPath = keyPaths[i];
+    node_->options = options;
+    node_->callback = std::make_shared<KeyValueObservable::GroupCallback>(std::move(callback));
+}
+
+KeyValueObservation::KeyValueObservation(KeyValueObservation&& other) noexcept : node_(std::move(other.node_)) {}
+
+KeyValueObservation& KeyValueObservation::operator=(KeyValueObservation&& other) noexcept
+{
+    if (this != &other) {
+        if (auto node = std::exchange(node_, {}))
+            node->cancel();
+        node_ = std::move(other.node_);
+    }
+    return *this;
+}
+
+KeyValueObservation::~KeyValueObservation()
+{
+    if (auto node = std::exchange(node_, {}))
+        node->cancel();
+}
+
+void KeyValueObservation::setObject(KeyValueObservable* object)
+{
+    if (!node_ || !node_->alive || node_->rootObject() == object)
+        return;
+    // Kept alive through a callback that ends this observation.
+    auto node = node_;
+    node->detach();
+    if (!object)
+        return;
+    node->attach(object);
+    node->callInitial(object);
+}
+
+KeyValueObservable* KeyValueObservation::object() const
+{
+    return node_ ? node_->rootObject() : nullptr;
 }
 
 void KeyValueObservable::notifyObservers(KeyValueChangeKind kind, const QString& key, bool will)

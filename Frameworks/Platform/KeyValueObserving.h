@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -120,6 +121,35 @@ private:
     void notifyObservers(KeyValueChangeKind kind, const QString& key, bool will);
     void notifySetMutation(KeyValueSetMutationKind mutation, const QString& key, const QVariantList& objects, bool will);
     Observers* observers_ = nullptr;
+};
+
+struct KeyValueObservationNode;
+
+// An observation of fixed key paths that moves from one object to another,
+// keeping its paths, options and callback: a row cell shown for one object
+// after another retargets it instead of registering anew. It observes as
+// addObserver's group form does while it has an object; setObject(nullptr)
+// (and the object's destruction) stops it until the next setObject. The
+// Initial option calls at every setObject to an object. Destroying it ends
+// the observation.
+class KeyValueObservation {
+public:
+    KeyValueObservation() = default;
+    // Invalid key paths (or none) give an observation that never calls.
+    KeyValueObservation(const QStringList& keyPaths, unsigned options, KeyValueObservable::GroupCallback callback);
+    KeyValueObservation(KeyValueObservation&& other) noexcept;
+    KeyValueObservation& operator=(KeyValueObservation&& other) noexcept;
+    KeyValueObservation(const KeyValueObservation&) = delete;
+    KeyValueObservation& operator=(const KeyValueObservation&) = delete;
+    ~KeyValueObservation();
+
+    void setObject(KeyValueObservable* object);
+    // The object observed now (none once it was destroyed).
+    KeyValueObservable* object() const;
+    bool isValid() const { return node_ != nullptr; }
+
+private:
+    std::shared_ptr<KeyValueObservationNode> node_;
 };
 
 } // namespace platform

@@ -498,3 +498,96 @@ TEST(KeyValueObserving, OneObservationOfSeveralKeyPathsHearsEachAsItsOwn)
                      .isActive());
     EXPECT_FALSE(item.hasObservers());
 }
+
+// A retargeted observation hears its current object only: the previous one's
+// changes (of the object itself and of objects its paths went through) no
+// longer reach it, and a destroyed object leaves it waiting for the next.
+TEST(KeyValueObserving, ARetargetedObservationHearsOnlyItsCurrentObject)
+{
+    Item first(QStringLiteral("a")), second(QStringLiteral("b")), firstChild(QStringLiteral("fc")),
+        secondChild(QStringLiteral("sc"));
+    first.child = &firstChild;
+    second.child = &secondChild;
+    QStringList calls;
+    KeyValueObservation observation(
+        QStringList{QStringLiteral("title"), QStringLiteral("child.name")},
+        KeyValueObservingOptionNew | KeyValueObservingOptionInitial,
+        [&](qsizetype path, const KeyValueChange& c) { calls << QStringLiteral("%1 %2").arg(path).arg(c.newValue.toString()); });
+    EXPECT_FALSE(first.hasObservers()); // nothing observed before an object is set
+
+    observation.setObject(&first);
+    EXPECT_EQ(observation.object(), &first);
+    first.set(QStringLiteral("name"), QStringLiteral("a2"));
+    firstChild.set(QStringLiteral("name"), QStringLiteral("fc2"));
+
+    observation.setObject(&second);
+    EXPECT_FALSE(first.hasObservers());
+    EXPECT_FALSE(firstChild.hasObservers());
+    first.set(QStringLiteral("name"), QStringLiteral("ignored"));
+    firstChild.set(QStringLiteral("name"), QStringLiteral("ignored"));
+    second.set(QStringLiteral("name"), QStringLiteral("b2"));
+    // A path through a changing intermediate re-targets on the new object too.
+    Item replacement(QStringLiteral("r"));
+    second.setChild(&replacement);
+    secondChild.set(QStringLiteral("name"), QStringLiteral("ignored"));
+    replacement.set(QStringLiteral("name"), QStringLiteral("r2"));
+
+    observation.setObject(nullptr);
+    EXPECT_FALSE(second.hasObservers());
+    EXPECT_FALSE(replacement.hasObservers());
+    second.set(QStringLiteral("name"), QStringLiteral("ignored"));
+    EXPECT_EQ(calls, (QStringList{"0 A", "1 fc", "0 A2", "1 fc2", "0 B", "1 sc", "0 B2", "1 r", "1 r2"}));
+
+    // The object destroyed under it: it waits, then follows the next one.
+    calls.clear();
+    {
+        Item doomed(QStringLiteral("d"));
+        observation.setObject(&doomed);
+        doomed.set(QStringLiteral("name"), QStringLiteral("d2"));
+    }
+    EXPECT_EQ(observation.object(), nullptr);
+    observation.setObject(&first);
+    first.set(QStringLiteral("name"), QStringLiteral("a3"));
+    EXPECT_EQ(calls, (QStringList{"0 D", "1 ", "0 D2", "0 IGNORED", "1 ignored", "0 A3"}));
+}
+
+// Retargeting from inside its own callback, and ending inside it, are safe:
+// the rest of the change goes to nobody who was let go.
+TEST(KeyValueObserving, ARetargetedObservationMayMoveOrEndInsideItsCallback)
+{
+    Item first(QStringLiteral("a")), second(QStringLiteral("b"));
+    QStringList calls;
+    std::unique_ptr<KeyValueObservation> observation;
+    observation = std::make_unique<KeyValueObservation>(
+        QStringList{QStringLiteral("name"), QStringLiteral("title")}, 0, [&](qsizetype path, const KeyValueChange&) {
+            calls << QStringLiteral("moved %1").arg(path);
+            observation->setObject(&second);
+        });
+    ObservationToken other = first.addObserver(QStringLiteral("name"), 0, [&](const KeyValueChange&) { calls << "other"; });
+    observation->setObject(&first);
+    first.set(QStringLiteral("name"), QStringLiteral("a2"));
+    EXPECT_EQ(observation->object(), &second);
+    first.set(QStringLiteral("name"), QStringLiteral("a3"));
+    // The move let go of the title entry the same change was about to reach.
+    EXPECT_EQ(calls, (QStringList{"other", "moved 0", "other"}));
+
+    calls.clear();
+    std::unique_ptr<KeyValueObservation> ending;
+    ending = std::make_unique<KeyValueObservation>(QStringList{QStringLiteral("name")}, 0,
+                                                        [&](qsizetype, const KeyValueChange&) {
+                                                            calls << "ended";
+                                                            ending.reset();
+                                                        });
+    ending->setObject(&second);
+    second.set(QStringLiteral("name"), QStringLiteral("b2"));
+    EXPECT_FALSE(ending);
+    EXPECT_EQ(calls, (QStringList{"moved 0", "moved 1", "ended"}));
+    observation.reset();
+    EXPECT_FALSE(second.hasObservers());
+
+    // Invalid key paths give one that never observes.
+    KeyValueObservation invalid(QStringList{QStringLiteral("a..b")}, 0, [&](qsizetype, const KeyValueChange&) { calls << "x"; });
+    invalid.setObject(&first);
+    EXPECT_FALSE(invalid.isValid());
+    EXPECT_EQ(invalid.object(), nullptr);
+}

@@ -62,29 +62,36 @@ void ReactiveBooleanValuedObserverGroup::setObject(const std::vector<std::shared
                                                    platform::KeyValueObservable* object, bool observes)
 {
     const bool observing = object && observes;
-    if (observation_.isActive() && (!observing || object != object_ || observers != observers_))
-        observation_.reset();
+    // Let go of the old object before the observers push: a sink's reaction
+    // must not reach them with its values.
+    if (observers != observers_)
+        observation_ = {};
+    else if (!observing || object != observation_.object())
+        observation_.setObject(nullptr);
     for (const auto& observer : observers)
         observer->setObject(object, false);
     observers_ = observers;
     object_ = object;
-    if (!observing || observation_.isActive())
+    if (!observing)
         return;
-    QStringList keyPaths;
-    keyPaths.reserve(qsizetype(observers.size()));
-    for (const auto& observer : observers)
-        keyPaths.append(observer->keyPath());
-    observation_ = object->addObserver(keyPaths, platform::KeyValueObservingOptionNew,
-                                       [this](qsizetype path, const platform::KeyValueChange& change) {
-                                           // A copy: an observer's sinks may rebind the group.
-                                           if (const auto observer = observers_.at(size_t(path)))
-                                               observer->observedValueChanged(change.newValue);
-                                       });
+    if (!observation_.isValid()) {
+        QStringList keyPaths;
+        keyPaths.reserve(qsizetype(observers.size()));
+        for (const auto& observer : observers)
+            keyPaths.append(observer->keyPath());
+        observation_ = platform::KeyValueObservation(keyPaths, platform::KeyValueObservingOptionNew,
+                                                     [this](qsizetype path, const platform::KeyValueChange& change) {
+                                                         // A copy: an observer's sinks may rebind the group.
+                                                         if (const auto observer = observers_.at(size_t(path)))
+                                                             observer->observedValueChanged(change.newValue);
+                                                     });
+    }
+    observation_.setObject(object);
 }
 
 void ReactiveBooleanValuedObserverGroup::unbindKeepingValues()
 {
-    observation_.reset();
+    observation_.setObject(nullptr);
     object_ = nullptr;
     for (const auto& observer : observers_)
         observer->unbindKeepingValue();

@@ -74,8 +74,10 @@ public:
 private:
     std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>> observers_;
     platform::KeyValueObservable* object_ = nullptr;
-    // Last member: destroyed first, so no callback reaches the observers' list half gone.
-    platform::ObservationToken observation_;
+    // One observation of the observers' key paths, moved from object to
+    // object while the observers stay the same. Last member: destroyed
+    // first, so no callback reaches the observers' list half gone.
+    platform::KeyValueObservation observation_;
 };
 
 } // namespace velloc

@@ -449,6 +449,67 @@ TEST_F(FluidCellTest, ReusedRowsShowTheirOwnActionOnlyAndEditIt)
     EXPECT_EQ(cellOf(draft)->flagAccessoryButton()->accessibilityValue(), QStringLiteral("Flagged"));
 }
 
+// A cell that showed one action and shows another now follows the new one
+// only: edits of the action it showed before (its title, flag, due date)
+// neither mark it for a refresh nor change what it shows, and deleting that
+// action leaves it whole, still following the action it shows.
+TEST_F(FluidCellTest, AReusedRowNoLongerFollowsTheActionItShowedBefore)
+{
+    collateByFolder(false);
+    expandAll();
+    select({});
+    window_->resize(500, 90); // a few rows at a time
+    settleRows();
+    const int rowCount = outline_->numberOfRows();
+    ASSERT_GE(rowCount, 8) << rows();
+    auto objectAt = [&](int r) { return static_cast<BKTreeNode*>(outline_->itemAtRow(r))->modelObject(); };
+    // The first action row's cell, scrolled down until it shows another action.
+    VLMTask* before = nullptr;
+    QPointer<ActionFluidTableCellView> cell;
+    int first = 0;
+    for (; first < rowCount && !cell; ++first) {
+        before = dynamic_cast<VLMTask*>(objectAt(first));
+        cell = before ? qobject_cast<ActionFluidTableCellView*>(outline_->viewAtRow(first, false)) : nullptr;
+    }
+    ASSERT_TRUE(cell) << rows();
+    VLMTask* now = nullptr;
+    for (int r = first; r < rowCount && !now; ++r) {
+        outline_->scrollRowToVisible(r);
+        settleRows();
+        for (int v = 0; v < rowCount && !now; ++v)
+            if (outline_->viewAtRow(v, false) == cell.data() && objectAt(v) != before)
+                now = dynamic_cast<VLMTask*>(objectAt(v));
+    }
+    ASSERT_TRUE(now) << "the first row's cell was never reused";
+    ASSERT_EQ(outline_->viewAtRow(row(before), false), nullptr);
+    const QString shown = shownValues(cell);
+
+    step([&] {
+        before->setName(QStringLiteral("Renamed out of view"));
+        before->setFlagged(!before->isFlagged());
+        before->setDateDue(clock.now.addDays(2));
+    });
+    EXPECT_FALSE(cell->needsUpdateCellContents());
+    settleRows();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(shownValues(cell).toStdString(), shown.toStdString());
+
+    step([&] { now->setName(QStringLiteral("Renamed in view")); });
+    settleRows();
+    ASSERT_TRUE(cellOf(now));
+    EXPECT_EQ(cellOf(now)->titleField()->text(), QStringLiteral("Renamed in view"));
+
+    step([&] { context.deleteObject(before); });
+    settleRows();
+    ASSERT_TRUE(cellOf(now));
+    EXPECT_EQ(cellOf(now)->titleField()->text(), QStringLiteral("Renamed in view"));
+    step([&] { now->setFlagged(!now->isFlagged()); });
+    settleRows();
+    ASSERT_TRUE(cellOf(now));
+    EXPECT_EQ(cellOf(now)->flagAccessoryButton()->accessibilityValue(),
+              now->isFlagged() ? QStringLiteral("Flagged") : QStringLiteral("Unflagged"));
+}
+
 // One prototype measures every row in turn: what it showed of the row
 // before must not make the next one taller or shorter, whichever comes first.
 TEST_F(FluidCellTest, RowsMeasuredInAnyOrderGetTheHeightsOfTheirOwnItems)
