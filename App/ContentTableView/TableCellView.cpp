@@ -302,6 +302,10 @@ void TableCellView::setNode(BKTreeNode* node)
     } else {
         setNeedsUpdateCellContents(false);
         setNeedsUpdateNote(false);
+        // Bound to nothing (a row whose object was deleted), not on the way
+        // to the reuse pool: nothing of an earlier row shows.
+        if (!ignoreCellUpdatesDuringSetNode_)
+            isInitialUpdateCellContentsComplete_->clear();
     }
 }
 
@@ -608,6 +612,14 @@ void TableCellView::performOneTimeSetupForDisplayInOutlineView(platform::Outline
 
 void TableCellView::reset()
 {
+    // On its way to the reuse pool the cell keeps its filled look: the next
+    // object is filled before the row next paints, and items hidden here
+    // would only be shown again, a round of conditional display per row.
+    resettingForReuse_ = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{resettingForReuse_};
     representedObjectWillBeDeleted();
     setObjectValue(nullptr);
     delegate_ = nullptr;
@@ -628,7 +640,8 @@ void TableCellView::representedObjectWillBeDeleted()
     unbindNodeKeepingValues();
     isMouseOverRow_->clear();
     isRowEditing_->clear();
-    isInitialUpdateCellContentsComplete_->clear();
+    if (!resettingForReuse_)
+        isInitialUpdateCellContentsComplete_->clear();
     setNeedsUpdateCellContents(false);
     setNeedsUpdateNote(false);
 }
@@ -642,7 +655,6 @@ void TableCellView::prepareForReuse()
     isRowSelected_->clear();
     isRowSinglySelected_->clear();
     isRowEditing_->clear();
-    isInitialUpdateCellContentsComplete_->clear();
     setNeedsUpdateCellContents(false);
     setNeedsUpdateNote(false);
     updateForThemedAppearance(VLIThemedAppearance::appearance());

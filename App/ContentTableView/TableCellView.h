@@ -463,6 +463,7 @@ private:
     unsigned needsUpdateCellContentsReason_ = 0; // 8 bits
     bool needsUpdateNote_ = false;
     bool ignoreCellUpdatesDuringSetNode_ = false;
+    bool resettingForReuse_ = false;
     bool sendingChangesForSetNode_ = false;
     bool needsReactiveUpdateAfterSetNode_ = false;
     bool hasBeenConfigured_ = false;

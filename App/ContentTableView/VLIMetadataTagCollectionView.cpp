@@ -204,6 +204,11 @@ void VLIMetadataTagCollectionView::observeEditingContextOf(VLMTask* task)
 
 void VLIMetadataTagCollectionView::setRepresentedObjects(const QList<VLMTask*>& tasks)
 {
+    // A row letting go of its action says so several times on its way to
+    // the reuse pool; none again changes nothing (the same actions again
+    // may have new tags, so those are shown afresh).
+    if (tasks.isEmpty() && representedObjects_.isEmpty() && !observedContext_)
+        return;
     observeEditingContextOf(tasks.isEmpty() ? nullptr : tasks.first());
     representedObjects_ = tasks;
     setNeedsLayout();

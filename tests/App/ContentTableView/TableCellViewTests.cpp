@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace outlinetest;
 
@@ -264,6 +265,40 @@ TEST_F(TableCellViewTest, PrepareForReuseResetsOnlyABoundCellAndClearsTheRowStat
     EXPECT_TRUE(cell.isWindowKey()->value()) << "the window's state stays";
     EXPECT_FALSE(cell.needsUpdateNote());
     EXPECT_FALSE(TableCellView::isNoteUpdateScheduledForTableCellView(&cell));
+}
+
+// A cell on its way to the reuse pool keeps its filled look (its next row is
+// filled before it paints); a cell bound to nothing, or whose object goes,
+// shows nothing of an earlier row until it is filled again.
+TEST_F(TableCellViewTest, OnlyACellGoingToTheReusePoolKeepsItsFilledLook)
+{
+    CountingCell& cell = *cells[0];
+    cell.setNode(nodeA());
+    display();
+    ASSERT_TRUE(cell.isInitialUpdateCellContentsComplete()->value());
+    struct Case {
+        const char* name;
+        std::function<void()> letGo;
+        bool keepsFilledLook;
+    };
+    const Case cases[] = {
+        {"reset for reuse", [&] { cell.reset(); }, true},
+        {"prepared for reuse", [&] { cell.prepareForReuse(); }, true},
+        {"bound to nothing", [&] { cell.setNode(nullptr); }, false},
+        {"its object deleted", [&] { cell.representedObjectWillBeDeleted(); }, false},
+    };
+    for (const Case& c : cases) {
+        cell.setNode(nodeA());
+        display();
+        ASSERT_TRUE(cell.isInitialUpdateCellContentsComplete()->value()) << c.name;
+        c.letGo();
+        EXPECT_EQ(cell.node(), nullptr) << c.name;
+        EXPECT_EQ(cell.isInitialUpdateCellContentsComplete()->value(), c.keepsFilledLook) << c.name;
+        cell.setNode(nodeB());
+        display();
+        EXPECT_EQ(cell.title->text(), QStringLiteral("B")) << c.name;
+        EXPECT_TRUE(cell.isInitialUpdateCellContentsComplete()->value()) << c.name;
+    }
 }
 
 TEST(TableCellViewInOutline, RowStateFollowsTheRowAndExpansionRemeasuresTheRow)
