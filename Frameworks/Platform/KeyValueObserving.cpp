@@ -295,10 +295,19 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
     {
         for (Path& p : paths) {
             for (Source& source : p.sources) {
-                auto state = source.state.lock();
-                markRemoved(state.get(), *source.entry);
+                // Most sources sit on the object the one before did: that
+                // state is held already, no need to lock it again.
+                ObjectState* state = nullptr;
+                if (!touched.isEmpty() && !source.state.owner_before(touched.back())
+                    && !touched.back().owner_before(source.state)) {
+                    state = touched.back().get();
+                } else {
+                    auto locked = source.state.lock();
+                    state = locked.get();
+                    noteTouched(touched, std::move(locked));
+                }
+                markRemoved(state, *source.entry);
                 source.entry->open = 0;
-                noteTouched(touched, std::move(state));
             }
             p.depth = 0;
             p.pendingOld = QVariant();
