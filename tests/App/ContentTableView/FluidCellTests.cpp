@@ -578,5 +578,36 @@ TEST_F(FluidCellTest, ANarrowerWindowWrapsTheSelectedRowsFieldsAndTheRowGrows)
     EXPECT_EQ(outline_->rectOfRow(row(review)).height(), wide) << "and shrinks back when it is wide again";
 }
 
+// Rows measured by the cells a scroll recycles get the heights a fresh
+// measure of each row gives: nothing of the row a cell showed before makes
+// the next one taller or shorter.
+TEST_F(FluidCellTest, RowsMeasuredByRecycledCellsGetTheHeightsOfAFreshMeasure)
+{
+    collateByFolder(false);
+    step([&] {
+        ship->setDateDue(clock.now.addDays(4));
+        draft->addTags({errands});
+        review->setEstimatedMinutes(30);
+    });
+    expandAll();
+    select({});
+    window_->resize(500, 90); // a few rows at a time
+    settleRows();
+    const int rowCount = outline_->numberOfRows();
+    ASSERT_GE(rowCount, 8) << rows();
+    std::vector<int> scrolled(size_t(rowCount), 0);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < rowCount; ++i) {
+            const int r = pass == 0 ? i : rowCount - 1 - i;
+            outline_->scrollRowToVisible(r);
+            settleRows();
+            scrolled[size_t(r)] = outline_->rectOfRow(r).height();
+        }
+    VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForOutlineController(controller_.get());
+    for (int r = 0; r < rowCount; ++r)
+        EXPECT_EQ(scrolled[size_t(r)], int(std::lround(controller_->outlineViewHeightOfRowByItem(outline_, outline_->itemAtRow(r)))))
+            << "row " << r << " of " << rows();
+}
+
 } // namespace
 } // namespace velloc::test
