@@ -153,11 +153,17 @@ void ShowProjectsOutline(benchmark::State& state)
         auto shown = std::make_unique<Shown>();
         shown->makeTree(d);
         const qint64 treeBuilt = clock.nsecsElapsed();
-        shown->makeOutline();
-        const qint64 outlineMade = clock.nsecsElapsed();
-        QPixmap frame = shown->showAndPaint();
-        benchmark::DoNotOptimize(frame);
-        const qint64 painted = clock.nsecsElapsed();
+        qint64 outlineMade = 0, painted = 0;
+        {
+            // The first frame only: the tree and the database are profiled
+            // by the tree benchmarks.
+            BenchProfiled profiled;
+            shown->makeOutline();
+            outlineMade = clock.nsecsElapsed();
+            QPixmap frame = shown->showAndPaint();
+            benchmark::DoNotOptimize(frame);
+            painted = clock.nsecsElapsed();
+        }
         tree += ms(treeBuilt);
         outline += ms(outlineMade - treeBuilt);
         paint += ms(painted - outlineMade);
