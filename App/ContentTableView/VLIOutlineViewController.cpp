@@ -407,6 +407,13 @@ bool VLIOutlineViewController::outlineViewIsItemExpandable(OutlineView*, Outline
     return node && canNodeHaveExpansion(node, true);
 }
 
+size_t VLIOutlineViewController::outlineViewNumberOfItemsHint(OutlineView*)
+{
+    // The rows a reload can reach are nodes that exist (a collapsed row's
+    // children are made only as it opens, and then the map grows).
+    return treeController_ ? size_t(treeController_->countOfObjectsWithNodes()) : 0;
+}
+
 // ---- cells and row views ----
 
 QString VLIOutlineViewController::cellIdentifierForItem(BKTreeNode* item) const

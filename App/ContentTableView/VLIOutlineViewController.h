@@ -388,6 +388,7 @@ public:
     int outlineViewNumberOfChildrenOfItem(platform::OutlineView* view, platform::OutlineItem item) override;
     platform::OutlineItem outlineViewChildOfItem(platform::OutlineView* view, int index, platform::OutlineItem item) override;
     bool outlineViewIsItemExpandable(platform::OutlineView* view, platform::OutlineItem item) override;
+    size_t outlineViewNumberOfItemsHint(platform::OutlineView* view) override;
 
     // ---- the outline's delegate ----
     platform::TableCellView* outlineViewViewForItem(platform::OutlineView* view, platform::OutlineItem item) override;

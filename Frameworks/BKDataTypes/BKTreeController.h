@@ -136,6 +136,9 @@ public:
     void prepareToUseNodesUnderNode(BKTreeNode* node, bool includeNode);
 
     // ---- lookup ----
+    // How many objects have nodes in the tree (the nodes that exist, but for
+    // the few objects shown under several parents).
+    qsizetype countOfObjectsWithNodes() const { return nodesByObject_.size(); }
     BKTreeNode* nodeForObject(platform::KeyValueObservable* object, unsigned options = BKTreeNodeLookupExistingNodes);
     // Every node of the object, in tree order (an object under several
     // parents has several); the first is the one to measure a row with.

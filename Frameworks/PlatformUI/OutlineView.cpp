@@ -2104,6 +2104,8 @@ void OutlineView::reloadData()
     ++d->rowsGeneration;
     d->invalidateOffsetsFrom(0);
     d->pendingHeights.clear();
+    if (dataSource_)
+        d->nodes.reserve(dataSource_->outlineViewNumberOfItemsHint(this));
     d->reconcileChildren(&d->root);
     // Inside a batch the rows are measured when its end lays them out: the
     // batch may open or close rows first.

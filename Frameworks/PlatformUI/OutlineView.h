@@ -91,6 +91,10 @@ public:
     virtual int outlineViewNumberOfChildrenOfItem(OutlineView* view, OutlineItem item) = 0;
     virtual OutlineItem outlineViewChildOfItem(OutlineView* view, int index, OutlineItem item) = 0;
     virtual bool outlineViewIsItemExpandable(OutlineView* view, OutlineItem item) = 0;
+    // Roughly how many items the outline may come to show (0: unknown). A
+    // reload sizes its item map for them at once instead of growing it, and
+    // moving every item again, as the rows it restores open.
+    virtual size_t outlineViewNumberOfItemsHint(OutlineView*) { return 0; }
 
     // ---- dragging (see "Dragging" at OutlineView) ----
     // What a dragged row puts on the drag's pasteboard; none (the default):
