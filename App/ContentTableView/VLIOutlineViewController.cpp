@@ -407,6 +407,23 @@ bool VLIOutlineViewController::outlineViewIsItemExpandable(OutlineView*, Outline
     return node && canNodeHaveExpansion(node, true);
 }
 
+void VLIOutlineViewController::outlineViewChildrenOfItem(OutlineView* view, OutlineItem item,
+                                                         std::vector<platform::OutlineChildItem>& children)
+{
+    if (outlineViewNumberOfChildrenOfItem(view, item) <= 0)
+        return;
+    const std::vector<BKTreeNode*>& nodes = nodeForItem(item)->childNodes();
+    children.reserve(nodes.size());
+    for (BKTreeNode* child : nodes) {
+        children.push_back({VLIOutlineView::itemForNode(child), false});
+        child->prefetchExpansionFields();
+    }
+    // Asked once every child is listed (and read ahead), as the outline
+    // would ask one by one: an answer may load the child's own children.
+    for (platform::OutlineChildItem& child : children)
+        child.expandable = canNodeHaveExpansion(VLIOutlineView::nodeForItem(child.item), true);
+}
+
 size_t VLIOutlineViewController::outlineViewNumberOfItemsHint(OutlineView*)
 {
     // The rows a reload can reach are nodes that exist (a collapsed row's

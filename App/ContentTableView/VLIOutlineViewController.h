@@ -389,6 +389,8 @@ public:
     platform::OutlineItem outlineViewChildOfItem(platform::OutlineView* view, int index, platform::OutlineItem item) override;
     bool outlineViewIsItemExpandable(platform::OutlineView* view, platform::OutlineItem item) override;
     size_t outlineViewNumberOfItemsHint(platform::OutlineView* view) override;
+    void outlineViewChildrenOfItem(platform::OutlineView* view, platform::OutlineItem item,
+                                   std::vector<platform::OutlineChildItem>& children) override;
 
     // ---- the outline's delegate ----
     platform::TableCellView* outlineViewViewForItem(platform::OutlineView* view, platform::OutlineItem item) override;

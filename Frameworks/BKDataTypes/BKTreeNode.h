@@ -80,6 +80,16 @@ public:
     BKTreeNode* childNodeAtIndex(qsizetype index);
     bool hasChildren() { return !childNodes().empty(); }
     bool childNodesAreLoaded() const { return loaded_; }
+    // Starts reading what asking whether the node can expand reads of it
+    // (kind, tag, place in the tree, children, model object): an outline
+    // loading a level asks it of every child in turn, and reads started
+    // together overlap. Never faults, never loads.
+    void prefetchExpansionFields() const
+    {
+        __builtin_prefetch(&transitiveObject_); // with kind_ and objectTag_
+        __builtin_prefetch(&inTree_);           // with loaded_
+        __builtin_prefetch(&children_);
+    }
     // The children as they would be without the filter, in the sort order: the
     // shown child nodes and, for the children the filter drops, nodes made for
     // this answer. Those are outside the tree (inTree() false, no lookup finds

@@ -41,6 +41,17 @@ namespace platform {
 // ---------------------------------------------------------------------------
 // Delegate defaults
 
+void OutlineViewDataSource::outlineViewChildrenOfItem(OutlineView* view, OutlineItem item,
+                                                      std::vector<OutlineChildItem>& children)
+{
+    const int count = outlineViewNumberOfChildrenOfItem(view, item);
+    children.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        children.push_back({outlineViewChildOfItem(view, i, item), false});
+    for (OutlineChildItem& child : children)
+        child.expandable = outlineViewIsItemExpandable(view, child.item);
+}
+
 TableCellView* OutlineViewDelegate::outlineViewViewForItem(OutlineView*, OutlineItem) { return nullptr; }
 TableRowView* OutlineViewDelegate::outlineViewRowViewForItem(OutlineView*, OutlineItem) { return nullptr; }
 double OutlineViewDelegate::outlineViewHeightOfRowByItem(OutlineView* view, OutlineItem) { return view->rowHeight(); }
@@ -401,6 +412,8 @@ struct OutlineView::Private {
     ChildListArena childLists;
     Node root;
     ItemMap<Node> nodes;
+    // The data source's answers for the level being loaded, kept for the next.
+    std::vector<OutlineChildItem> childAnswers;
 
     // The visible rows, in order, and their heights. A row not measured yet
     // has the default height (rowHeight) and measured[row] false; every row
@@ -984,13 +997,17 @@ struct OutlineView::Private {
             for (Node* child : old)
                 byItem.emplace(child->item, child);
         }
-        const int count = q->dataSource_ ? q->dataSource_->outlineViewNumberOfChildrenOfItem(q, node->item) : 0;
-        if (count > 0) {
-            node->children.reserve(size_t(count));
-            nodes.reserve(nodes.size() + size_t(count));
+        // The scratch list is taken, not shared: a data source may call back.
+        std::vector<OutlineChildItem> answers = std::move(childAnswers);
+        answers.clear();
+        if (q->dataSource_)
+            q->dataSource_->outlineViewChildrenOfItem(q, node->item, answers);
+        if (!answers.empty()) {
+            node->children.reserve(answers.size());
+            nodes.reserve(nodes.size() + answers.size());
         }
-        for (int i = 0; i < count; ++i) {
-            OutlineItem item = q->dataSource_->outlineViewChildOfItem(q, i, node->item);
+        for (const OutlineChildItem& answer : answers) {
+            OutlineItem item = answer.item;
             Node* child = nullptr;
             auto it = byItem.find(item);
             if (it != byItem.end() && it->second->mark != epoch) {
@@ -1001,24 +1018,14 @@ struct OutlineView::Private {
                 child->parent = node;
             }
             child->mark = epoch;
+            child->expandable = answer.expandable;
             node->children.push_back(child);
             nodes.prefetch(item);
-            // The data source reads each item below for the first time
-            // (whether it can expand); reading ahead lets those misses
-            // overlap. A prefetch never faults, so an item is still never
-            // dereferenced here.
-            __builtin_prefetch(item);
-            __builtin_prefetch(static_cast<const char*>(item) + 64);
-            __builtin_prefetch(static_cast<const char*>(item) + 128);
         }
+        childAnswers = std::move(answers);
         // Named in the map after the loop that started reading their slots.
         for (Node* child : node->children)
             nodes.set(child->item, child);
-        // Then whether each can expand, in a loop of its own: a data source
-        // reads each item's memory for the first time here, and with nothing
-        // else in the loop those reads overlap instead of queueing up.
-        for (Node* child : node->children)
-            child->expandable = q->dataSource_->outlineViewIsItemExpandable(q, child->item);
         for (Node* child : old)
             if (child->mark != epoch)
                 deleteSubtree(child);

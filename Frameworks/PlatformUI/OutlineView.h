@@ -85,12 +85,24 @@ constexpr TableViewAnimation operator|(TableViewAnimation a, TableViewAnimation 
     return TableViewAnimation(unsigned(a) | unsigned(b));
 }
 
+// One child as outlineViewChildrenOfItem answers it.
+struct OutlineChildItem {
+    OutlineItem item = nullptr;
+    bool expandable = false;
+};
+
 class OutlineViewDataSource {
 public:
     virtual ~OutlineViewDataSource() = default;
     virtual int outlineViewNumberOfChildrenOfItem(OutlineView* view, OutlineItem item) = 0;
     virtual OutlineItem outlineViewChildOfItem(OutlineView* view, int index, OutlineItem item) = 0;
     virtual bool outlineViewIsItemExpandable(OutlineView* view, OutlineItem item) = 0;
+    // An item's children in order, each with whether it can expand, appended
+    // to `children` (empty when called): what the outline asks of every level
+    // it loads, in one call, so a data source holding the list reads it once
+    // and can read its children ahead. Must answer as the three questions
+    // above would, which the default asks.
+    virtual void outlineViewChildrenOfItem(OutlineView* view, OutlineItem item, std::vector<OutlineChildItem>& children);
     // Roughly how many items the outline may come to show (0: unknown). A
     // reload sizes its item map for them at once instead of growing it, and
     // moving every item again, as the rows it restores open.

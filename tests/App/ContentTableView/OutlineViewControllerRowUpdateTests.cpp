@@ -41,6 +41,51 @@ TEST_F(OutlineControllerTest, ShowsTheTreeExpandedWithViewsForTheRowsInViewOnly)
     EXPECT_LT(views, inView + 20);
 }
 
+// The outline takes each level and each row's expandability from the
+// controller a list at a time: what it ends with must be what the tree
+// answers row by row, for parents shown, parents collapsed and leaves.
+TEST_F(OutlineControllerTest, AReloadShowsEachLevelAndEachRowsExpandabilityAsTheTreeHasThem)
+{
+    step([&] {
+        VLMTask* errands = action(QStringLiteral("Errands"), home->task());
+        action(QStringLiteral("Bank"), errands);
+        action(QStringLiteral("Fence"), home->task());
+    });
+    display();
+    controller_->collapseItemsAtIndexes({row(ship)}, false);
+    controller_->scheduleReloadRestoringExpansionState(true);
+    controller_->reloadData();
+    ASSERT_EQ(rows(), treeRows());
+    ASSERT_FALSE(outline_->isItemExpanded(node(ship))) << "the collapsed row stays collapsed";
+
+    auto names = [](const std::vector<BKTreeNode*>& nodes) {
+        std::vector<std::string> list;
+        for (BKTreeNode* child : nodes)
+            list.push_back(treetest::rowName(child).toStdString());
+        return list;
+    };
+    auto shownNames = [&](platform::OutlineItem item) {
+        std::vector<BKTreeNode*> nodes;
+        for (platform::OutlineItem child : outline_->visibleChildItemsOfItem(item))
+            nodes.push_back(VLIOutlineView::nodeForItem(child));
+        return names(nodes);
+    };
+    EXPECT_EQ(shownNames(nullptr), names(tree_->rootNode()->childNodes()));
+    int expandable = 0, leaves = 0;
+    for (int r = 0; r < outline_->numberOfRows(); ++r) {
+        BKTreeNode* shown = VLIOutlineView::nodeForItem(outline_->itemAtRow(r));
+        SCOPED_TRACE(treetest::rowName(shown).toStdString());
+        const bool can = tree_->canNodeHaveExpansion(shown, BKTreeNodeExpansion::Children);
+        EXPECT_EQ(outline_->isExpandable(shown), can);
+        ++(can ? expandable : leaves);
+        if (outline_->isItemExpanded(shown))
+            EXPECT_EQ(shownNames(shown), names(shown->childNodes()));
+    }
+    // Launch, Ship (collapsed), Home, Errands; the rest are leaves.
+    EXPECT_EQ(expandable, 4);
+    EXPECT_GT(leaves, 5);
+}
+
 struct EditCase {
     const char* name;
     std::function<void(OutlineControllerTest&, treetest::Database&)> edit;
