@@ -33,6 +33,16 @@ protected:
         TableCellView::performPendingUpdates();
         display();
     }
+    // Every row expanded, none selected, in a window that shows a few rows
+    // at a time (so scrolling recycles cells); the number of rows.
+    int showAFewRowsAtATime()
+    {
+        expandAll();
+        select({});
+        window_->resize(500, 90);
+        settleRows();
+        return outline_->numberOfRows();
+    }
     // The editing list's items a fluid row can show (the flag, note and tags have other controls).
     QStringList editingKeys()
     {
@@ -456,11 +466,7 @@ TEST_F(FluidCellTest, ReusedRowsShowTheirOwnActionOnlyAndEditIt)
 TEST_F(FluidCellTest, AReusedRowNoLongerFollowsTheActionItShowedBefore)
 {
     collateByFolder(false);
-    expandAll();
-    select({});
-    window_->resize(500, 90); // a few rows at a time
-    settleRows();
-    const int rowCount = outline_->numberOfRows();
+    const int rowCount = showAFewRowsAtATime();
     ASSERT_GE(rowCount, 8) << rows();
     auto objectAt = [&](int r) { return static_cast<BKTreeNode*>(outline_->itemAtRow(r))->modelObject(); };
     // The first action row's cell, scrolled down until it shows another action.
@@ -589,11 +595,7 @@ TEST_F(FluidCellTest, RowsMeasuredByRecycledCellsGetTheHeightsOfAFreshMeasure)
         draft->addTags({errands});
         review->setEstimatedMinutes(30);
     });
-    expandAll();
-    select({});
-    window_->resize(500, 90); // a few rows at a time
-    settleRows();
-    const int rowCount = outline_->numberOfRows();
+    const int rowCount = showAFewRowsAtATime();
     ASSERT_GE(rowCount, 8) << rows();
     std::vector<int> scrolled(size_t(rowCount), 0);
     for (int pass = 0; pass < 2; ++pass)
