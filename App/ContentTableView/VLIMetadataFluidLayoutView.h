@@ -42,6 +42,7 @@ class KeyValueObservable;
 
 namespace velloc {
 
+class TableCellViewDelegate;
 class VLIMetadataFluidLayoutView;
 class VLIMetadataItemsLayoutManager;
 
@@ -195,6 +196,17 @@ public:
     // Forgets the controller's key and drops its cache (it is invalidated or
     // its layout changed).
     static void invalidateCacheForOutlineController(const void* controller);
+    // A cell knows its controller as its delegate: an outline controller is
+    // keyed by that address, whichever of its classes names it (the others
+    // start elsewhere in the object).
+    static quint64 environmentKeyForController(const TableCellViewDelegate* controller)
+    {
+        return environmentKeyForController(static_cast<const void*>(controller));
+    }
+    static void invalidateCacheForOutlineController(const TableCellViewDelegate* controller)
+    {
+        invalidateCacheForOutlineController(static_cast<const void*>(controller));
+    }
     // Drops the entry of a cell's represented object.
     static void invalidateCacheForDelegate(const VLIMetadataFluidLayoutViewDelegate* delegate);
     // Every cache (the fonts changed).

@@ -554,6 +554,26 @@ TEST_F(FluidCellTest, RowsMeasuredInAnyOrderGetTheHeightsOfTheirOwnItems)
         EXPECT_EQ(outline_->rectOfRow(r).height(), int(std::lround(forward[size_t(r)]))) << r;
 }
 
+// The cells key their cached heights by their delegate, the controller: its
+// invalidation (and the tests' own) must reach that key, not another part
+// of the same object, or a later controller at the address finds the heights.
+TEST_F(FluidCellTest, InvalidatingTheControllerDropsTheHeightsItsCellsCached)
+{
+    collateByFolder(false);
+    step([&] { draft->addTags({errands}); });
+    expandAll();
+    select({});
+    settleRows();
+    ActionFluidTableCellView* cell = cellOf(draft);
+    ASSERT_TRUE(cell);
+    const std::optional<quint64> key = cell->heightCacheEnvironmentKey();
+    ASSERT_TRUE(key);
+    EXPECT_GT(VLIMetadataFluidLayoutViewHeightCache::entryCount(*key), 0) << "the rows' heights were cached";
+    VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForOutlineController(controller_.get());
+    EXPECT_EQ(VLIMetadataFluidLayoutViewHeightCache::entryCount(*key), -1);
+    EXPECT_NE(cell->heightCacheEnvironmentKey(), key) << "the controller is known by a new key";
+}
+
 TEST_F(FluidCellTest, ANarrowerWindowWrapsTheSelectedRowsFieldsAndTheRowGrows)
 {
     collateByFolder(false);
