@@ -176,7 +176,8 @@ QWidget* ActionProxyFluidTableCellView::fieldViewForFieldKeyPath(const QString& 
     return view;
 }
 
-void ActionProxyFluidTableCellView::addConditionalVisibility(QWidget* view, const QString& key)
+std::pair<ReactiveBooleanValueSourcePtr, ReactiveBooleanValueSourcePtr>
+ActionProxyFluidTableCellView::visibilityConditions(const QString& key)
 {
     ReactiveBooleanValueSourcePtr first;
     ReactiveBooleanValueSourcePtr second = isRowSinglySelected();
@@ -197,9 +198,57 @@ void ActionProxyFluidTableCellView::addConditionalVisibility(QWidget* view, cons
     else if (key == VLMTaskRepeats)
         first = repeats();
     else if (key == VLMTaskAssignedProjectTask) {
-        first = ReactiveBooleanConjunction::conjunctionWithSources({isProjectOrHasProjectSet_, shouldShowProject_});
-        second = ReactiveBooleanConjunction::conjunctionWithSources({isRowSinglySelected(), shouldShowProject_});
+        // Made once: the same conditions serve the view and, before it is made, the cell.
+        if (!projectShownIfSet_) {
+            projectShownIfSet_ = ReactiveBooleanConjunction::conjunctionWithSources({isProjectOrHasProjectSet_, shouldShowProject_});
+            projectShownIfSinglySelected_ = ReactiveBooleanConjunction::conjunctionWithSources({isRowSinglySelected(), shouldShowProject_});
+        }
+        first = projectShownIfSet_;
+        second = projectShownIfSinglySelected_;
     }
+    if (!first)
+        second = nullptr;
+    return {first, second};
+}
+
+QWidget* ActionProxyFluidTableCellView::fieldViewForShownFieldKeyPath(const QString& key)
+{
+    if (QWidget* view = fieldViews_.value(key))
+        return view;
+    const auto [first, second] = visibilityConditions(key);
+    if (!first || first->value() || second->value())
+        return fieldViewForFieldKeyPath(key);
+    // Hidden now: made when a condition turns (heard here), or when the
+    // contents update that a change of the row's values brings finds it shown.
+    for (const ReactiveBooleanValueSourcePtr& condition : {first, second}) {
+        if (std::find(heardConditions_.begin(), heardConditions_.end(), condition.get()) != heardConditions_.end())
+            continue;
+        heardConditions_.push_back(condition.get());
+        condition->addBooleanValueSink(this);
+    }
+    return nullptr;
+}
+
+void ActionProxyFluidTableCellView::booleanValueSourceChangedTo(ReactiveBooleanValueSource*, bool value)
+{
+    if (value && node() && !isPrototypic())
+        setNeedsUpdateCellContents(true);
+}
+
+QWidget* ActionProxyFluidTableCellView::configuredFieldView(const QString& key)
+{
+    if (QWidget* view = fieldViews_.value(key))
+        return view;
+    const std::optional<OutlineMetadataItem> item = OutlineMetadataItemFromModelKey(key);
+    const auto& items = fluidView_->configuration().orderedVisibleMetadataItems;
+    if (!item || std::find(items.begin(), items.end(), *item) == items.end())
+        return nullptr;
+    return fieldViewForFieldKeyPath(key);
+}
+
+void ActionProxyFluidTableCellView::addConditionalVisibility(QWidget* view, const QString& key)
+{
+    const auto [first, second] = visibilityConditions(key);
     if (!first)
         return;
     auto expression = std::make_shared<ReactiveObjectValuedExpression>(
@@ -606,7 +655,8 @@ bool ActionProxyFluidTableCellView::updateFieldViews()
     VLIMetadataItemsLayoutManager* manager = metadataItemsLayoutManager();
     if (!manager)
         return false;
-    const bool changed = fluidView_->relayoutWithLayoutManager(manager);
+    // Items the row hid when the line was configured come as the row shows them.
+    const bool changed = fluidView_->relayoutWithLayoutManager(manager) || fluidView_->attachItemsShownSinceRelayout();
     if (changed) {
         // Views made now catch up with the configurators that already ran.
         pushReactiveUpdatesNow();
@@ -817,7 +867,7 @@ namespace {
 
 void startEditingItem(ActionProxyFluidTableCellView* cell, const QString& key)
 {
-    auto* item = qobject_cast<VLIMetadataItemIconTextField*>(cell->existingFieldView(key));
+    auto* item = qobject_cast<VLIMetadataItemIconTextField*>(cell->configuredFieldView(key));
     if (item && item->imageView())
         cell->handleInlineEditingFieldIconPressed(item->imageView());
 }
@@ -841,14 +891,14 @@ void ActionProxyFluidTableCellView::togglePlannedFieldEditing() { startEditingIt
 void ActionProxyFluidTableCellView::toggleDueFieldEditing() { startEditingItem(this, VLMTaskDateDue); }
 void ActionProxyFluidTableCellView::toggleRepeatFieldEditing()
 {
-    auto* item = qobject_cast<VLIMetadataItemIconTextField*>(existingFieldView(VLMTaskRepeats));
+    auto* item = qobject_cast<VLIMetadataItemIconTextField*>(configuredFieldView(VLMTaskRepeats));
     if (TableCellViewDelegate* actions = delegate())
         actions->cellViewClickedRepeatButton(this, item ? item->imageView() : nullptr);
 }
 void ActionProxyFluidTableCellView::toggleTimeEstimateFieldEditing() { startEditingItem(this, VLMTaskEstimatedTimeSpan); }
 void ActionProxyFluidTableCellView::toggleNotificationsFieldEditing()
 {
-    auto* item = qobject_cast<VLIMetadataItemIconTextField*>(existingFieldView(VLMTaskAlarms));
+    auto* item = qobject_cast<VLIMetadataItemIconTextField*>(configuredFieldView(VLMTaskAlarms));
     if (TableCellViewDelegate* actions = delegate())
         actions->cellViewClickedAlarmsButton(this, item ? item->imageView() : nullptr);
 }

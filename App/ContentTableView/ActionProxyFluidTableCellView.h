@@ -2,7 +2,8 @@
 // The rows of the fluid layout: the title of an action or a project, the flag
 // and note buttons beside it, and beneath it the metadata items (project,
 // tags, dates, estimate, repetition, notifications) flowing in a
-// VLIMetadataFluidLayoutView, one view per model key, made on first use.
+// VLIMetadataFluidLayoutView, one view per model key, made when the row
+// first shows its item (most rows hide most of their items).
 //
 // Which items a row holds is the layout manager's list (its editing list
 // while the row is the only selected row); each item then shows when its
@@ -32,7 +33,8 @@ class VLICompletionTextField;
 
 class ActionProxyFluidTableCellView : public VLIActionProxyCellView,
                                       public VLIMetadataFluidLayoutViewDelegate,
-                                      public TagCollectionViewSelectionDelegate {
+                                      public TagCollectionViewSelectionDelegate,
+                                      private ReactiveBooleanValueSink {
     Q_OBJECT
 public:
     explicit ActionProxyFluidTableCellView(QWidget* parent = nullptr);
@@ -43,6 +45,9 @@ public:
     QStringList fieldKeyPaths() const;
     // The view of a key if it was made (none otherwise; nothing is made).
     QWidget* existingFieldView(const QString& key) const { return fieldViews_.value(key); }
+    // The view of a key of the line (made now if the row hid it so far);
+    // none for a key the line does not hold.
+    QWidget* configuredFieldView(const QString& key);
     // Relays the field views out; true when anything changed.
     bool updateFieldViews();
     // Title, the attached items in order, the note, back to the cell.
@@ -81,6 +86,8 @@ public:
     std::optional<quint64> heightCacheEnvironmentKey() const override;
     platform::KeyValueObservable* fluidLayoutRepresentedObject() const override { return representedObject(); }
     QWidget* fieldViewForFieldKeyPath(const QString& key) override;
+    QWidget* existingFieldViewForFieldKeyPath(const QString& key) override { return existingFieldView(key); }
+    QWidget* fieldViewForShownFieldKeyPath(const QString& key) override;
     void fluidLayoutViewDidAttachView(VLIMetadataFluidLayoutView* view, QWidget* item) override;
     void fluidLayoutViewDidDetachView(VLIMetadataFluidLayoutView* view, QWidget* item) override;
 
@@ -126,7 +133,12 @@ protected:
 
 private:
     QWidget* makeFieldView(const QString& key);
+    // The two conditions either of which shows a key's item (none for a key
+    // without conditional visibility).
+    std::pair<ReactiveBooleanValueSourcePtr, ReactiveBooleanValueSourcePtr> visibilityConditions(const QString& key);
     void addConditionalVisibility(QWidget* view, const QString& key);
+    // A condition of an item not made yet changed: the next contents update makes it.
+    void booleanValueSourceChangedTo(ReactiveBooleanValueSource* source, bool value) override;
     void configureDateItem(VLIMetadataItemIconTextField* item, const QString& key, const QString& inheritedKey, bool isDue);
     void configureProjectItem(VLIMetadataItemIconTextField* item);
     void configureTagsView(VLIMetadataTagCollectionView* tagsView);
@@ -155,10 +167,14 @@ private:
     std::shared_ptr<ReactiveBooleanValuedObserver> hasAlarms_;
     std::shared_ptr<ReactiveBooleanValuedObserver> hasEstimate_;
     std::shared_ptr<ReactiveBooleanVariable> shouldShowProject_;
+    ReactiveBooleanValueSourcePtr projectShownIfSet_;
+    ReactiveBooleanValueSourcePtr projectShownIfSinglySelected_;
     // Value-set variables of the items whose text decides it.
     QHash<QString, std::shared_ptr<ReactiveBooleanVariable>> valueSetVariables_;
     // Sources kept alive by the cell (visibility, styles, date status).
     std::vector<ReactiveObjectValueSourcePtr> keptSources_;
+    // The conditions this cell listens to for items it has not made yet.
+    std::vector<ReactiveBooleanValueSource*> heardConditions_;
 };
 
 // An action's row.

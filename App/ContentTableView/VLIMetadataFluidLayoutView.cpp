@@ -159,7 +159,7 @@ bool VLIMetadataFluidLayoutView::relayoutWithItems(const std::vector<OutlineMeta
     if (next == configuration_)
         return false;
     for (OutlineMetadataItem item : configuration_.orderedVisibleMetadataItems) {
-        QWidget* view = delegate_->fieldViewForFieldKeyPath(OutlineMetadataItemModelKey(item));
+        QWidget* view = delegate_->existingFieldViewForFieldKeyPath(OutlineMetadataItemModelKey(item));
         if (!view)
             continue;
         if (view->parentWidget() == this)
@@ -169,20 +169,45 @@ bool VLIMetadataFluidLayoutView::relayoutWithItems(const std::vector<OutlineMeta
             metadataItem->setMetadataItemHostView(nullptr);
     }
     configuration_ = next;
-    for (OutlineMetadataItem item : configuration_.orderedVisibleMetadataItems) {
-        QWidget* view = delegate_->fieldViewForFieldKeyPath(OutlineMetadataItemModelKey(item));
-        if (!view)
-            continue;
-        attach(view);
-        // An item hidden regardless of space takes itself out again at once.
-        if (auto* metadataItem = asItem(view)) {
-            metadataItem->setMetadataItemHostView(this);
-            if (metadataItem->isHiddenRegardlessOfSpaceAvailable())
-                detach(view);
-        }
-    }
+    for (OutlineMetadataItem item : configuration_.orderedVisibleMetadataItems)
+        if (QWidget* view = delegate_->fieldViewForShownFieldKeyPath(OutlineMetadataItemModelKey(item)))
+            attachConfiguredItem(view);
     setNeedsLayout();
     return true;
+}
+
+void VLIMetadataFluidLayoutView::attachConfiguredItem(QWidget* view)
+{
+    attach(view);
+    // An item hidden regardless of space takes itself out again at once.
+    if (auto* metadataItem = asItem(view)) {
+        metadataItem->setMetadataItemHostView(this);
+        if (metadataItem->isHiddenRegardlessOfSpaceAvailable())
+            detach(view);
+    }
+}
+
+bool VLIMetadataFluidLayoutView::attachItemsShownSinceRelayout()
+{
+    if (!delegate_)
+        return false;
+    bool came = false;
+    for (OutlineMetadataItem item : configuration_.orderedVisibleMetadataItems) {
+        const QString key = OutlineMetadataItemModelKey(item);
+        if (delegate_->existingFieldViewForFieldKeyPath(key))
+            continue;
+        QWidget* view = delegate_->fieldViewForShownFieldKeyPath(key);
+        if (!view)
+            continue;
+        attachConfiguredItem(view);
+        if (attachedKeys_.contains(keyOfView(view))) {
+            came = true;
+            delegate_->fluidLayoutViewDidAttachView(this, view);
+        }
+    }
+    if (came)
+        setNeedsLayout();
+    return came;
 }
 
 void VLIMetadataFluidLayoutView::attach(QWidget* view)
@@ -208,7 +233,7 @@ std::vector<QWidget*> VLIMetadataFluidLayoutView::attachedSubviews() const
         const QString key = OutlineMetadataItemModelKey(item);
         if (!attachedKeys_.contains(key))
             continue;
-        if (QWidget* view = delegate_->fieldViewForFieldKeyPath(key); view && view->parentWidget() == this)
+        if (QWidget* view = delegate_->existingFieldViewForFieldKeyPath(key); view && view->parentWidget() == this)
             views.push_back(view);
     }
     return views;
@@ -222,7 +247,7 @@ void VLIMetadataFluidLayoutView::updateVisibilityForKey(const QString& key, bool
     const auto& ordered = configuration_.orderedVisibleMetadataItems;
     if (std::find(ordered.begin(), ordered.end(), *item) == ordered.end())
         return; // not an item of this row now
-    if (QWidget* view = delegate_->fieldViewForFieldKeyPath(key))
+    if (QWidget* view = delegate_->existingFieldViewForFieldKeyPath(key))
         updateVisibility(view, shouldBeVisible);
 }
 

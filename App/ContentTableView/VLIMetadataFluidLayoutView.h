@@ -57,6 +57,13 @@ public:
     virtual platform::KeyValueObservable* fluidLayoutRepresentedObject() const = 0;
     // The view of a model key, made on first request (none for a key the row does not show).
     virtual QWidget* fieldViewForFieldKeyPath(const QString& key) = 0;
+    // The view of a key if it was made; nothing is made.
+    virtual QWidget* existingFieldViewForFieldKeyPath(const QString& key) { return fieldViewForFieldKeyPath(key); }
+    // The view of an item of the line, made only when the row shows the item
+    // now: most rows hide most items, and a view costs its widgets and its
+    // configuration. A delegate answering none for an item it hides makes
+    // the view when the item is to show, then attachItemsShownSinceRelayout.
+    virtual QWidget* fieldViewForShownFieldKeyPath(const QString& key) { return fieldViewForFieldKeyPath(key); }
     virtual void fluidLayoutViewDidAttachView(VLIMetadataFluidLayoutView* view, QWidget* item) = 0;
     virtual void fluidLayoutViewDidDetachView(VLIMetadataFluidLayoutView* view, QWidget* item) = 0;
     // An item's size changed and with it the height the items need (told
@@ -128,6 +135,10 @@ public:
     bool relayoutWithLayoutManager(VLIMetadataItemsLayoutManager* manager);
     // The same with the item list given.
     bool relayoutWithItems(const std::vector<OutlineMetadataItem>& items, bool isRowSinglySelected);
+    // Items of the configuration left without a view (the row hid them)
+    // whose view the delegate makes now: attached as a relayout would, each
+    // told to the delegate as an item that came. True when any came.
+    bool attachItemsShownSinceRelayout();
     // The attached items, in the configuration's order.
     std::vector<QWidget*> attachedSubviews() const;
     // The metadata height a prototype cell reports (cached for rows that are
@@ -170,6 +181,7 @@ protected:
 private:
     void updateVisibility(QWidget* item, bool visible);
     void attach(QWidget* item);
+    void attachConfiguredItem(QWidget* item);
     void detach(QWidget* item);
     std::vector<double> itemWidths(const std::vector<QWidget*>& items, bool forLayout) const;
     void setNeedsLayout();

@@ -15,7 +15,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace velloc::test {
 namespace {
@@ -552,6 +554,61 @@ TEST_F(FluidCellTest, RowsMeasuredInAnyOrderGetTheHeightsOfTheirOwnItems)
     settleRows();
     for (int r = 0; r < rowCount; ++r)
         EXPECT_EQ(outline_->rectOfRow(r).height(), int(std::lround(forward[size_t(r)]))) << r;
+}
+
+// A prototype makes only the items of the row it measures: measuring rows
+// of differing items one after another, in either order, it must bring in
+// the items it had not made yet and let go of the ones the next row lacks,
+// just as a prototype that never measured another row would.
+TEST_F(FluidCellTest, OnePrototypeMeasuresRowsOfDifferingItemsAsAFreshOneDoes)
+{
+    step([&] {
+        for (int i = 0; i < 12; ++i) {
+            VLMTask* extra = action(QStringLiteral("Extra %1").arg(i), home->task());
+            switch (i % 4) {
+            case 1: extra->setDateDue(clock.now.addDays(2)); break;
+            case 2: extra->addTags({errands}); break;
+            case 3:
+                extra->setDateDue(clock.now.addDays(3));
+                extra->setDateToStart(clock.now.addDays(1));
+                extra->setEstimatedMinutes(15);
+                extra->addTags({errands});
+                break;
+            default: break; // nothing on its line
+            }
+        }
+    });
+    collateByFolder(false);
+    const int rowCount = showAFewRowsAtATime();
+    // Rows without views are measured by the prototype.
+    std::vector<int> offView;
+    for (int r = 0; r < rowCount; ++r)
+        if (!outline_->viewAtRow(r, false))
+            offView.push_back(r);
+    ASSERT_GE(offView.size(), 12u) << rows();
+    auto measure = [&](int r) {
+        VLIMetadataFluidLayoutViewHeightCache::invalidateCacheForOutlineController(controller_.get());
+        return controller_->outlineViewHeightOfRowByItem(outline_, outline_->itemAtRow(r));
+    };
+    std::map<int, double> fresh;
+    std::set<double> distinct;
+    for (int r : offView) {
+        controller_->dropPrototypeLayoutCells();
+        fresh[r] = measure(r);
+        distinct.insert(fresh[r]);
+    }
+    ASSERT_GE(distinct.size(), 3u) << "the rows differ in their items";
+    // The shortest rows first (a prototype that made no items yet), then
+    // the tallest first (one that made them all).
+    std::stable_sort(offView.begin(), offView.end(), [&](int a, int b) { return fresh[a] < fresh[b]; });
+    for (bool tallestFirst : {false, true}) {
+        controller_->dropPrototypeLayoutCells();
+        for (size_t i = 0; i < offView.size(); ++i) {
+            const int r = tallestFirst ? offView[offView.size() - 1 - i] : offView[i];
+            EXPECT_EQ(measure(r), fresh[r]) << (tallestFirst ? "tallest first, " : "shortest first, ") << "row " << r
+                                            << " of " << rows();
+        }
+    }
 }
 
 // The cells key their cached heights by their delegate, the controller: its
