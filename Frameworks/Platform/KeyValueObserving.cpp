@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,6 +79,110 @@ void noteTouched(TouchedStates& touched, std::shared_ptr<ObjectState> state)
 
 // Guards against dependency cycles and absurdly deep paths.
 constexpr int MaximumWalkDepth = 64;
+
+// How a key path is walked from an object of one class: the keys observed on
+// the object itself (the path's first step and the keys it depends on) and the
+// steps that go on from another object. Dependent keys are the same for every
+// object of a class, so a plan is worked out once per class and path, and
+// walking the path from a new object only reads the objects along it.
+struct WalkPlan {
+    struct Local {
+        QString key;
+        bool terminal = false;
+    };
+    struct Hop {
+        QString key; // its value is the next object
+        QString rest; // walked from there
+        bool terminal = false;
+        // The plan for the class the hop reached last: the next object is
+        // mostly of the same class as the one before.
+        mutable const std::type_info* lastType = nullptr;
+        mutable const WalkPlan* lastPlan = nullptr;
+    };
+    std::vector<Local> locals;
+    std::vector<Hop> hops;
+    bool dynamic = false; // some step goes through another object
+    bool tooDeep = false;
+};
+
+struct PlanKey {
+    std::type_index type;
+    QString path;
+    bool terminal;
+    bool operator==(const PlanKey& other) const
+    {
+        return type == other.type && terminal == other.terminal && path == other.path;
+    }
+};
+
+struct PlanKeyHash {
+    std::size_t operator()(const PlanKey& key) const
+    {
+        return key.type.hash_code() ^ (std::size_t(qHash(key.path)) * 31u) ^ std::size_t(key.terminal);
+    }
+};
+
+void buildPlan(WalkPlan& plan, const KeyValueObservable* object, const QString& path, bool terminal, int level,
+               QVarLengthArray<QString, 8>& visited)
+{
+    if (level > MaximumWalkDepth) {
+        plan.tooDeep = true;
+        return;
+    }
+    const qsizetype dot = path.indexOf(QLatin1Char('.'));
+    const QString key = dot < 0 ? path : path.left(dot);
+    const QString rest = dot < 0 ? QString() : path.mid(dot + 1);
+    const bool endsHere = terminal && rest.isEmpty();
+    auto local = std::find_if(plan.locals.begin(), plan.locals.end(), [&](const auto& l) { return l.key == key; });
+    if (local == plan.locals.end())
+        plan.locals.push_back({key, endsHere});
+    else if (endsHere)
+        local->terminal = true;
+    for (const QString& dependent : object->keyPathsForValuesAffectingValueForKey(key)) {
+        if (dependent.isEmpty() || visited.contains(dependent))
+            continue;
+        visited.append(dependent);
+        if (dependent.contains(QLatin1Char('.')))
+            plan.dynamic = true;
+        buildPlan(plan, object, dependent, false, level + 1, visited);
+    }
+    if (!rest.isEmpty()) {
+        plan.dynamic = true;
+        const bool known = std::any_of(plan.hops.begin(), plan.hops.end(), [&](const auto& h) {
+            return h.terminal == terminal && h.key == key && h.rest == rest;
+        });
+        if (!known)
+            plan.hops.push_back({key, rest, terminal});
+    }
+}
+
+// Plans are kept per thread: observation itself is not shared between threads.
+// They outlive the thread's other objects (a change announced while statics
+// are destroyed may still walk a path), so the table is never destroyed.
+const WalkPlan& planFor(const KeyValueObservable* object, const QString& path, bool terminal)
+{
+    thread_local auto& plans = *new std::unordered_map<PlanKey, std::unique_ptr<WalkPlan>, PlanKeyHash>;
+    PlanKey key{std::type_index(typeid(*object)), path, terminal};
+    auto found = plans.find(key);
+    if (found == plans.end()) {
+        auto plan = std::make_unique<WalkPlan>();
+        QVarLengthArray<QString, 8> visited;
+        visited.append(path);
+        buildPlan(*plan, object, path, terminal, 0, visited);
+        found = plans.emplace(std::move(key), std::move(plan)).first;
+    }
+    return *found->second;
+}
+
+const WalkPlan& planThrough(const WalkPlan::Hop& hop, const KeyValueObservable* next)
+{
+    const std::type_info& type = typeid(*next);
+    if (!hop.lastPlan || *hop.lastType != type) {
+        hop.lastPlan = &planFor(next, hop.rest, hop.terminal);
+        hop.lastType = &type;
+    }
+    return *hop.lastPlan;
+}
 } // namespace
 
 struct KeyValueObservable::Observers {
@@ -123,6 +230,9 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         std::vector<Source> sources;
         bool dynamic = false; // some step goes through another object: re-target after changes
         int depth = 0;
+        // The plan for the class of the root the path was walked from last.
+        const std::type_info* rootType = nullptr;
+        const WalkPlan* rootPlan = nullptr;
         KeyValueChangeKind pendingKind = KeyValueChangeKind::Setting;
         QVariant pendingOld;
         QVariantList pendingObjects;
@@ -158,43 +268,39 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
     };
 
     using WantedList = QVarLengthArray<Wanted, 8>;
-    using VisitedList = QVarLengthArray<std::pair<const void*, QString>, 8>;
+    using VisitedList = QVarLengthArray<std::pair<const void*, const WalkPlan::Hop*>, 8>;
 
-    void walk(Path& p, KeyValueObservable* object, const QString& path, bool terminal, int level,
-              WantedList& wanted, VisitedList& visited)
+    void walk(Path& p, KeyValueObservable* object, const WalkPlan& plan, int level, WantedList& wanted,
+              VisitedList& visited)
     {
-        if (level > MaximumWalkDepth) {
+        if (level > MaximumWalkDepth || plan.tooDeep) {
             qWarning("Key-value observation of \"%s\": key paths nest too deeply; stopped following them",
                      qPrintable(p.keyPath));
-            return;
+            if (level > MaximumWalkDepth)
+                return;
         }
-        const qsizetype dot = path.indexOf(QLatin1Char('.'));
-        const QString key = dot < 0 ? path : path.left(dot);
-        const QString rest = dot < 0 ? QString() : path.mid(dot + 1);
-        auto existing = std::find_if(wanted.begin(), wanted.end(),
-                                     [&](const Wanted& w) { return w.object == object && w.key == key; });
-        if (existing == wanted.end())
-            wanted.append({object, key, terminal && rest.isEmpty()});
-        else if (terminal && rest.isEmpty())
-            existing->terminal = true;
-        for (const QString& dependent : object->keyPathsForValuesAffectingValueForKey(key)) {
-            if (dependent.isEmpty())
+        if (plan.dynamic)
+            p.dynamic = true;
+        for (const WalkPlan::Local& local : plan.locals) {
+            auto existing = std::find_if(wanted.begin(), wanted.end(),
+                                         [&](const Wanted& w) { return w.object == object && w.key == local.key; });
+            if (existing == wanted.end())
+                wanted.append({object, local.key, local.terminal});
+            else if (local.terminal)
+                existing->terminal = true;
+        }
+        for (const WalkPlan::Hop& hop : plan.hops) {
+            KeyValueObservable* next = keyValueObjectFromVariant(object->valueForKey(hop.key));
+            if (!next)
                 continue;
-            // Few dependencies per path: a list beats a hash set made for every observation.
+            // A dependency that leads back to an object already walked the same way.
             const auto seen = std::find_if(visited.begin(), visited.end(), [&](const auto& v) {
-                return v.first == object && v.second == dependent;
+                return v.first == next && v.second == &hop;
             });
             if (seen != visited.end())
                 continue;
-            visited.append({object, dependent});
-            if (dependent.contains(QLatin1Char('.')))
-                p.dynamic = true;
-            walk(p, object, dependent, false, level + 1, wanted, visited);
-        }
-        if (!rest.isEmpty()) {
-            p.dynamic = true;
-            if (KeyValueObservable* next = keyValueObjectFromVariant(object->valueForKey(key)))
-                walk(p, next, rest, terminal, level + 1, wanted, visited);
+            visited.append({next, &hop});
+            walk(p, next, planThrough(hop, next), level + 1, wanted, visited);
         }
     }
 
@@ -216,9 +322,13 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         WantedList wanted;
         if (object) {
             p.dynamic = false;
+            const std::type_info& type = typeid(*object);
+            if (!p.rootPlan || *p.rootType != type) {
+                p.rootPlan = &planFor(object, p.keyPath, true);
+                p.rootType = &type;
+            }
             VisitedList visited;
-            visited.append({object, p.keyPath});
-            walk(p, object, p.keyPath, true, 0, wanted, visited);
+            walk(p, object, *p.rootPlan, 0, wanted, visited);
         }
 
         QVarLengthArray<bool, 8> satisfied(wanted.size(), false);

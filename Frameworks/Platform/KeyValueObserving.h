@@ -109,6 +109,7 @@ public:
 
     // Keys whose value derives from others: observers of `key` also hear changes
     // of the keys (or key paths) returned here. Dependencies are followed transitively.
+    // Every object of a class must answer the same: they are read once per class.
     virtual QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const;
 
 protected:

@@ -282,6 +282,54 @@ TEST(KeyValueObserving, DependentKeysAreFollowedTransitivelyAndThroughPaths)
     EXPECT_EQ(cyclic.calls.size(), 2);
 }
 
+// An item whose "title" follows "nick" instead of "name": dependent keys are
+// answered per class, so objects of both kinds along one path must each be
+// observed for their own.
+class NickItem : public Item {
+public:
+    explicit NickItem(const QString& name) : Item(name) {}
+    QVariant valueForKey(const QString& key) const override
+    {
+        return key == u"title" ? values.value(QStringLiteral("nick")) : Item::valueForKey(key);
+    }
+    QStringList keyPathsForValuesAffectingValueForKey(const QString& key) const override
+    {
+        return key == u"title" ? QStringList{QStringLiteral("nick")} : Item::keyPathsForValuesAffectingValueForKey(key);
+    }
+};
+
+TEST(KeyValueObserving, EachObjectAlongAPathIsObservedForItsOwnClassesDependencies)
+{
+    Item root(QStringLiteral("r")), plain(QStringLiteral("p"));
+    NickItem nick(QStringLiteral("n"));
+    root.child = &plain;
+    QStringList calls;
+    KeyValueObservation observation(QStringList{QStringLiteral("title"), QStringLiteral("child.title")},
+                                    KeyValueObservingOptionNew, [&](qsizetype path, const KeyValueChange& c) {
+                                        calls << QStringLiteral("%1 %2").arg(path).arg(c.newValue.toString());
+                                    });
+    observation.setObject(&root);
+    plain.set(QStringLiteral("name"), QStringLiteral("p2")); // child.title <- name for an Item
+    root.setChild(&nick);
+    nick.set(QStringLiteral("name"), QStringLiteral("ignored")); // a NickItem's title does not follow it
+    nick.set(QStringLiteral("nick"), QStringLiteral("k"));
+    root.setChild(&plain); // and back: the Item's dependencies again
+    nick.set(QStringLiteral("nick"), QStringLiteral("ignored"));
+    plain.set(QStringLiteral("name"), QStringLiteral("p3"));
+    EXPECT_EQ(calls, (QStringList{"1 P2", "1 ", "1 k", "1 P2", "1 P3"}));
+
+    // The observation moved between roots of the two classes.
+    calls.clear();
+    observation.setObject(&nick);
+    nick.set(QStringLiteral("name"), QStringLiteral("ignored"));
+    nick.set(QStringLiteral("nick"), QStringLiteral("k2"));
+    observation.setObject(&root);
+    root.set(QStringLiteral("nick"), QStringLiteral("ignored"));
+    root.set(QStringLiteral("name"), QStringLiteral("r2"));
+    EXPECT_EQ(calls, (QStringList{"0 k2", "0 R2"}));
+    EXPECT_FALSE(nick.hasObservers());
+}
+
 TEST(KeyValueObserving, KeyPathsRetargetWhenAnIntermediateChanges)
 {
     Item root, a(QStringLiteral("a")), b(QStringLiteral("b")), leaf1(QStringLiteral("one")),
