@@ -510,6 +510,12 @@ platform::TableRowView* VLIOutlineViewController::makeFallbackRowView()
     return rowView;
 }
 
+QString VLIOutlineViewController::outlineViewCellIdentifierForItem(OutlineView* view, OutlineItem item)
+{
+    BKTreeNode* node = VLIOutlineView::nodeForItem(item);
+    return view == outlineView_ && node ? cellIdentifierForItem(node) : QString();
+}
+
 platform::TableRowView* VLIOutlineViewController::outlineViewRowViewForItem(OutlineView* view, OutlineItem item)
 {
     BKTreeNode* node = VLIOutlineView::nodeForItem(item);

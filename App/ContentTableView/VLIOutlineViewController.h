@@ -395,6 +395,7 @@ public:
     // ---- the outline's delegate ----
     platform::TableCellView* outlineViewViewForItem(platform::OutlineView* view, platform::OutlineItem item) override;
     platform::TableRowView* outlineViewRowViewForItem(platform::OutlineView* view, platform::OutlineItem item) override;
+    QString outlineViewCellIdentifierForItem(platform::OutlineView* view, platform::OutlineItem item) override;
     void outlineViewDidAddRowView(platform::OutlineView* view, platform::TableRowView* rowView, int row) override;
     void outlineViewDidRemoveRowView(platform::OutlineView* view, platform::TableRowView* rowView, int row) override;
     double outlineViewHeightOfRowByItem(platform::OutlineView* view, platform::OutlineItem item) override;

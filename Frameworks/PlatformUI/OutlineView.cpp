@@ -499,6 +499,9 @@ struct OutlineView::Private {
     QPointer<QWidget> reuseHolder;
     // The row view a cell is being asked for: its own queued cell comes back first.
     TableRowView* attachingRowView = nullptr;
+    // While a row view is being asked for: the identifier of the cell it will
+    // show, so one still holding such a cell comes back first.
+    QString acquiringCellIdentifier;
     // Inside a layout pass, views going to the queues are hidden only at the
     // pass's end, and only if no row took them back meanwhile: a page scroll
     // hands most of them straight to the rows coming in, and hiding a row's
@@ -1058,6 +1061,15 @@ struct OutlineView::Private {
         if (it == rowQueue.end())
             return nullptr;
         auto& list = it.value();
+        if (!acquiringCellIdentifier.isEmpty()) {
+            for (auto at = list.rbegin(); at != list.rend(); ++at) {
+                TableRowView* view = *at;
+                if (view && !view->outline_ && holdsFreeCell(view, acquiringCellIdentifier)) {
+                    list.erase(std::next(at).base());
+                    return view;
+                }
+            }
+        }
         while (!list.empty()) {
             QPointer<TableRowView> view = list.back();
             list.pop_back();
@@ -1065,6 +1077,15 @@ struct OutlineView::Private {
                 return view;
         }
         return nullptr;
+    }
+
+    static bool holdsFreeCell(const TableRowView* rowView, const QString& identifier)
+    {
+        for (const QObject* child : rowView->children())
+            if (const auto* cell = qobject_cast<const TableCellView*>(child);
+                cell && cell->identifier() == identifier && OutlineView::isViewFreeForReuse(cell))
+                return true;
+        return false;
     }
 
     QWidget* takeQueuedView(const QString& identifier)
@@ -1145,7 +1166,11 @@ struct OutlineView::Private {
 
     TableRowView* acquireRowView(Node* node, int row)
     {
-        TableRowView* rowView = q->delegate_ ? q->delegate_->outlineViewRowViewForItem(q, node->item) : nullptr;
+        TableRowView* rowView = nullptr;
+        if (q->delegate_) {
+            acquiringCellIdentifier = q->delegate_->outlineViewCellIdentifierForItem(q, node->item);
+            rowView = q->delegate_->outlineViewRowViewForItem(q, node->item);
+        }
         if (!rowView) {
             rowView = takeQueuedRowView(TableViewRowViewKey);
             if (rowView) {
@@ -1155,6 +1180,7 @@ struct OutlineView::Private {
                 rowView->setIdentifier(TableViewRowViewKey);
             }
         }
+        acquiringCellIdentifier.clear();
         rowView->outline_ = q;
         if (rowView->parentWidget() != q->viewport())
             rowView->setParent(q->viewport());

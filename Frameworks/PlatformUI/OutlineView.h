@@ -142,6 +142,12 @@ public:
     // The row widget; the default (nullptr) makes the outline use a plain
     // TableRowView with identifier TableViewRowViewKey from its own queue.
     virtual TableRowView* outlineViewRowViewForItem(OutlineView* view, OutlineItem item);
+    // The identifier of the cell outlineViewViewForItem will give the item,
+    // when the delegate knows it without making the cell: a queued row view
+    // still holding such a cell is handed out first, so a row view and its
+    // cell come back together and nothing is reparented. The default (empty)
+    // takes the row view queued last.
+    virtual QString outlineViewCellIdentifierForItem(OutlineView*, OutlineItem) { return {}; }
     // After a row view was placed in the outline, and before it leaves (row is
     // -1 for the row view of a removed row).
     virtual void outlineViewDidAddRowView(OutlineView*, TableRowView*, int /*row*/) {}

@@ -218,6 +218,92 @@ TEST(OutlineViewTest, APageScrollHandsLeavingViewsToIncomingRowsWithoutHidingThe
             EXPECT_TRUE(view->isVisible());
 }
 
+// Two kinds of cell: items named "p…" show a "Project" cell, the others a
+// "Name" cell; the delegate says which before the row view is chosen, or not.
+struct TwoCellTree : Tree {
+    using Tree::Tree;
+    bool tellsCellIdentifier = true;
+    static QString identifierFor(OutlineItem item)
+    {
+        return static_cast<Item*>(item)->name.startsWith(u'p') ? QStringLiteral("Project") : QStringLiteral("Name");
+    }
+    TableCellView* outlineViewViewForItem(OutlineView* view, OutlineItem item) override
+    {
+        const QString identifier = identifierFor(item);
+        auto* cell = static_cast<NameCell*>(view->makeViewWithIdentifier(identifier, nullptr));
+        if (cell) {
+            cell->prepareForReuse();
+        } else {
+            cell = new NameCell;
+            cell->setIdentifier(identifier);
+            ++cellsMade;
+        }
+        return cell;
+    }
+    QString outlineViewCellIdentifierForItem(OutlineView*, OutlineItem item) override
+    {
+        return tellsCellIdentifier ? identifierFor(item) : QString();
+    }
+};
+
+TEST(OutlineViewTest, ARowViewComesBackWithTheCellItHeldWhenTheDelegateNamesIt)
+{
+    // Every fifth row a project: a page of 20 rows lets go of as many
+    // project cells as the page coming in needs.
+    QStringList names;
+    for (int i = 0; i < 400; ++i)
+        names << (i % 5 == 0 ? QStringLiteral("p%1") : QStringLiteral("a%1")).arg(i);
+    for (const bool tells : {true, false}) {
+        SCOPED_TRACE(tells ? "the delegate names the cell" : "the delegate does not name the cell");
+        TwoCellTree tree(names.join(u' '));
+        tree.tellsCellIdentifier = tells;
+        OutlineView outline;
+        outline.setAnimationsEnabled(false);
+        outline.resize(300, 480 + 2 * outline.frameWidth());
+        outline.setDelegate(&tree);
+        outline.setDataSource(&tree);
+        outline.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+        QScrollBar* bar = outline.verticalScrollBar();
+        ASSERT_EQ(bar->pageStep(), 480);
+        // Counts the cells moved from one parent to another.
+        struct Counter : QObject {
+            int reparented = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                reparented += event->type() == QEvent::ParentChange;
+                return false;
+            }
+        } counter;
+        int pages = 0;
+        auto pageDown = [&] {
+            bar->setValue(bar->value() + bar->pageStep());
+            ++pages;
+            expectViewsMatchRows(outline);
+            outline.enumerateAvailableRowViews([&](TableRowView* rowView, int row) {
+                auto* cell = rowView->cellView();
+                ASSERT_NE(cell, nullptr);
+                EXPECT_EQ(cell->identifier(), TwoCellTree::identifierFor(outline.itemAtRow(row))) << "row " << row;
+                EXPECT_EQ(cell->accessibleName(), static_cast<Item*>(outline.itemAtRow(row))->name);
+                EXPECT_EQ(cell->parentWidget(), rowView);
+            });
+        };
+        // The first pages make the views a page needs (the margins too).
+        pageDown();
+        pageDown();
+        for (QWidget* cell : outline.viewport()->findChildren<TableCellView*>())
+            cell->installEventFilter(&counter);
+        const int made = tree.cellsMade;
+        while (pages < 12)
+            pageDown();
+        EXPECT_EQ(tree.cellsMade, made);
+        // Without the cell's name a row view takes whichever cell comes, and
+        // still shows its own row's.
+        if (tells)
+            EXPECT_EQ(counter.reparented, 0) << "each row view got back the cell it held";
+    }
+}
+
 // -- heights ----------------------------------------------------------------------
 
 TEST(OutlineViewTest, HeightsComeFromTheDelegateAndOnlyNotedRowsAreAskedAgain)
