@@ -17,6 +17,7 @@ void ReactivePatternMatch::addPattern(const QString& condition, const QVariant& 
     ReactiveBooleanValueSourcePtr source = ReactiveExpressionParser::parserForString(condition, environment_).sourceExpression();
     source->addBooleanValueSink(this);
     cases_.push_back({std::move(source), result});
+    stale_ = true;
 }
 
 void ReactivePatternMatch::setDefaultResult(const QVariant& result)
@@ -27,7 +28,8 @@ void ReactivePatternMatch::setDefaultResult(const QVariant& result)
 
 QVariant ReactivePatternMatch::value()
 {
-    recompute();
+    if (stale_)
+        recompute();
     return value_;
 }
 
@@ -38,6 +40,7 @@ void ReactivePatternMatch::booleanValueSourceChangedTo(ReactiveBooleanValueSourc
 
 void ReactivePatternMatch::recompute()
 {
+    stale_ = false;
     const QVariant* result = &defaultResult_;
     for (const ConditionResultPair& pair : cases_) {
         if (pair.sourceExpression->value()) {

@@ -5,7 +5,9 @@
 // sources. The value is replaced, and pushed, only when the new result is
 // neither identical nor equal to the current one.
 //
-// Adding a case does not recompute: add all cases, then set the default.
+// Adding a case does not recompute: add all cases, then set the default. The
+// result is kept until a condition pushes a change, so reading it costs
+// nothing.
 
 #include "App/ContentTableView/ReactiveValues/ReactiveExpressionParser.h"
 #include "App/ContentTableView/ReactiveValues/ReactiveValueSource.h"
@@ -31,7 +33,9 @@ public:
     void setDefaultResult(const QVariant& result);
     const QVariant& defaultResult() const { return defaultResult_; }
 
-    // Recomputes (pushing if the result changed), then answers the stored value.
+    // The result as of the last change of a condition (every condition
+    // pushes its changes): conditions are read again only after a case was
+    // added and nothing recomputed since.
     QVariant value() override;
     const ReactiveEnvironment& environment() const { return environment_; }
     const std::vector<ConditionResultPair>& cases() const { return cases_; }
@@ -44,6 +48,7 @@ private:
     void recompute();
 
     QVariant value_;
+    bool stale_ = true;
     std::vector<ConditionResultPair> cases_;
     QVariant defaultResult_;
     ReactiveEnvironment environment_;

@@ -97,6 +97,58 @@ TEST_F(ReactivePatternMatchTable, AddingACaseDoesNotRecomputeButSettingTheDefaul
     EXPECT_EQ(sink.values(), std::vector<QVariant>{style(VLIConditionalDisplayStyleVisible)});
 }
 
+// A boolean fact that counts how often it is read.
+class CountedFact : public ReactiveBooleanSourceImplementation {
+public:
+    bool value() override
+    {
+        ++reads;
+        return value_;
+    }
+    void setValue(bool value)
+    {
+        if (value == value_)
+            return;
+        value_ = value;
+        pushNewValue(value);
+    }
+    int reads = 0;
+
+private:
+    bool value_ = false;
+};
+
+TEST_F(ReactivePatternMatchTable, TheResultIsKeptUntilAConditionChangesAndFollowsEveryChange)
+{
+    // Conditions through negations and junctions, nested, over facts that
+    // count their reads: reading the result reads none of them, and every
+    // change still reaches it.
+    auto a = std::make_shared<CountedFact>();
+    auto b = std::make_shared<CountedFact>();
+    auto c = std::make_shared<CountedFact>();
+    ReactiveEnvironment facts{{QStringLiteral("a"), a}, {QStringLiteral("b"), b}, {QStringLiteral("c"), c}};
+    auto pattern = ReactivePatternMatch::patternForEnvironment(facts);
+    pattern->addPattern(QStringLiteral("a && (b || !c)"), QStringLiteral("first"));
+    pattern->addPattern(QStringLiteral("!a && c"), QStringLiteral("second"));
+    pattern->setDefaultResult(QStringLiteral("none"));
+    auto expected = [](bool av, bool bv, bool cv) {
+        return QString::fromLatin1(av && (bv || !cv) ? "first" : !av && cv ? "second" : "none");
+    };
+    const bool steps[][3] = {{true, false, false}, {true, false, true}, {true, true, true},   {false, true, true},
+                             {false, false, true}, {false, false, false}, {true, false, false}, {true, true, false},
+                             {true, false, true}, {false, false, true}};
+    for (const auto& step : steps) {
+        a->setValue(step[0]);
+        b->setValue(step[1]);
+        c->setValue(step[2]);
+        SCOPED_TRACE(::testing::Message() << step[0] << step[1] << step[2]);
+        const int reads = a->reads + b->reads + c->reads;
+        EXPECT_EQ(pattern->value().toString(), expected(step[0], step[1], step[2]));
+        EXPECT_EQ(pattern->value().toString(), expected(step[0], step[1], step[2]));
+        EXPECT_EQ(a->reads + b->reads + c->reads, reads) << "the result is read from what the changes left";
+    }
+}
+
 TEST_F(ReactivePatternMatchTable, ABadConditionThrowsWhileTheTableIsBuilt)
 {
     auto pattern = ReactivePatternMatch::patternForEnvironment(environment);
