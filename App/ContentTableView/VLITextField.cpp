@@ -14,6 +14,7 @@
 #include "Platform/RunLoop.h"
 #include "TesselBase/TBAssertions.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -38,8 +39,12 @@ platform::OutlineView* enclosingOutline(const QWidget* view)
     return nullptr;
 }
 
-// QLineEdit's own margin around its text, each side.
+// QLineEdit's own margins around its line of text.
 constexpr int lineEditHorizontalMargin = 2;
+constexpr int lineEditVerticalMargin = 1;
+
+// Gives every field its accessible interface (below); once.
+void installTextFieldAccessibility();
 
 } // namespace
 
@@ -52,6 +57,8 @@ VLITextField::VLITextField(QWidget* parent)
     // fields is a drag over the row (the outline places or refuses it), and
     // must never type into a title nobody is editing.
     setAcceptDrops(false);
+    setLineEditShowsText(false);
+    installTextFieldAccessibility();
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (!editing_)
             return;
@@ -246,6 +253,7 @@ void VLITextField::beginEditing()
     // The line edit paints the edit with the palette's colours.
     applyPendingTextColor();
     editing_ = true;
+    setLineEditShowsText(true);
     setAcceptDrops(true);
     pendingMovement_ = VLITextMovement::Other;
     stealPlaceholder(hidesPlaceholderDuringEditing_);
@@ -278,6 +286,7 @@ void VLITextField::finishEditing(VLITextMovement movement)
     if (!editing_)
         return;
     editing_ = false;
+    setLineEditShowsText(false);
     setAcceptDrops(false);
     lastMovement_ = movement;
     isFieldEditing_->clear();
@@ -529,6 +538,13 @@ void VLITextField::applyConditionalProperties()
     setHighlightColor(properties->highlightColor());
 }
 
+void VLITextField::setLineEditShowsText(bool shows)
+{
+    // Without echo the line edit keeps the text, its caret and its undo, and
+    // lays out an empty line; with it, it lays the text out once.
+    QLineEdit::setEchoMode(shows ? QLineEdit::Normal : QLineEdit::NoEcho);
+}
+
 void VLITextField::setStringValue(const QString& string)
 {
     if (string == text() && string.isNull() == text().isNull())
@@ -610,7 +626,7 @@ void VLITextField::paintEvent(QPaintEvent* event)
         path.addRoundedRect(highlightRectForBoundsRect(QRectF(rect())), radius, radius);
         painter.fillPath(path, highlightColor_);
     }
-    if (paintElidedText())
+    if (paintShownLine())
         return;
     QLineEdit::paintEvent(event);
     const QList<QPair<int, int>> misspelled = misspelledRanges();
@@ -639,72 +655,149 @@ void VLITextField::paintEvent(QPaintEvent* event)
     }
 }
 
-bool VLITextField::paintElidedText()
+namespace {
+
+// The text as the line edit shows it: control characters and separators as spaces.
+QString displayedLineText(const QString& string)
 {
-    // A line edit scrolls a text wider than itself to its caret, which after
-    // setText is at the end, so a long title would show only its last words.
-    // Outside editing the text reads from its start and ends in an ellipsis.
-    const QString string = text();
-    if (hasFocus() || string.isEmpty() || echoMode() != QLineEdit::Normal)
-        return false;
+    QString shown = string;
+    for (QChar& c : shown)
+        if ((c.unicode() < 0x20 && c.unicode() != 0x09) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || c == QChar::ObjectReplacementCharacter)
+            c = QChar(0x0020);
+    return shown;
+}
+
+// The direction the line edit lays a text out in: its own, whatever the
+// widget's layout direction.
+Qt::LayoutDirection lineDirection(const QString& string)
+{
+    return string.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+} // namespace
+
+VLITextField::LineGeometry VLITextField::lineGeometry(const QString& string) const
+{
     QStyleOptionFrame panel;
     initStyleOption(&panel);
-    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
-    // Where the line edit puts its line of text: 2 points in from the sides,
-    // 1 from the top or bottom, or centred as it rounds it; the line is laid
-    // out as the line edit lays out its own, so the text does not move when
-    // editing begins.
-    constexpr int HorizontalMargin = 2;
-    constexpr int VerticalMargin = 1;
-    const int lineWidth = contents.width() - 2 * HorizontalMargin;
+    LineGeometry geometry;
+    geometry.contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    geometry.lineWidth = geometry.contents.width() - 2 * lineEditHorizontalMargin;
     // The width as QFontMetrics rounds it, from the widths the fields
     // measure their texts by anyway.
+    geometry.fits = qRound(VLITextWidth(font(), string)) <= geometry.lineWidth;
+    return geometry;
+}
+
+VLITextField::ElidedLine* VLITextField::shownLine(const QString& string, const LineGeometry& geometry)
+{
+    // Shaped once for its text and font (its direction is the text's), and
+    // for its width when elided, each compared with the field's own at every
+    // paint: a text that fits keeps its line through resizes.
     const QFont shownFont = font();
-    if (lineWidth <= 0 || qRound(VLITextWidth(shownFont, string)) <= lineWidth)
-        return false;
-    // The elided line is shaped once for its text, font, width and direction,
-    // each compared with the field's own at every paint.
-    ElidedLine* elided = elidedLine_.get();
-    if (!elided || elided->text != string || elided->lineWidth != lineWidth || elided->direction != layoutDirection()
-        || !(elided->font == shownFont)) {
-        const QFontMetrics metrics(shownFont);
-        auto made = std::make_unique<ElidedLine>();
-        made->text = string;
-        made->font = shownFont;
-        made->lineWidth = lineWidth;
-        made->direction = layoutDirection();
-        made->lineHeight = std::max(metrics.boundingRect(string).height(), metrics.height());
-        made->fontAscent = metrics.ascent();
-        made->layout.setText(metrics.elidedText(string, Qt::ElideRight, lineWidth));
-        made->layout.setFont(shownFont);
-        QTextOption option;
-        option.setTextDirection(layoutDirection());
-        option.setWrapMode(QTextOption::NoWrap);
-        made->layout.setTextOption(option);
-        made->layout.beginLayout();
-        QTextLine line = made->layout.createLine();
-        made->layout.endLayout();
-        if (!line.isValid())
-            return false;
-        elidedLine_ = std::move(made);
-        elided = elidedLine_.get();
+    ElidedLine* shown = elidedLine_.get();
+    if (shown && shown->text == string && shown->fits == geometry.fits
+        && (geometry.fits || shown->lineWidth == geometry.lineWidth) && shown->font == shownFont)
+        return shown;
+    const QFontMetrics metrics(shownFont);
+    auto made = std::make_unique<ElidedLine>();
+    made->text = string;
+    made->font = shownFont;
+    made->lineWidth = geometry.lineWidth;
+    made->direction = lineDirection(string);
+    made->fits = geometry.fits;
+    made->lineHeight = std::max(metrics.boundingRect(string).height(), metrics.height());
+    made->fontAscent = metrics.ascent();
+    const QString line = displayedLineText(string);
+    made->layout.setText(geometry.fits ? line : metrics.elidedText(line, Qt::ElideRight, geometry.lineWidth));
+    made->layout.setFont(shownFont);
+    QTextOption option;
+    option.setTextDirection(made->direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    made->layout.setTextOption(option);
+    made->layout.beginLayout();
+    const QTextLine created = made->layout.createLine();
+    made->layout.endLayout();
+    if (!created.isValid())
+        return nullptr;
+    elidedLine_ = std::move(made);
+    return elidedLine_.get();
+}
+
+double VLITextField::shownLineX(const ElidedLine& shown, const LineGeometry& geometry) const
+{
+    const double left = geometry.contents.x() + lineEditHorizontalMargin;
+    const QTextLine line = shown.layout.lineAt(0);
+    if (!shown.fits) {
+        // The elided line fills the width: it starts at its reading side.
+        return shown.direction == Qt::RightToLeft ? left + geometry.lineWidth - line.naturalTextWidth() : left;
     }
-    const QTextLine line = elided->layout.lineAt(0);
-    const int lineHeight = elided->lineHeight;
+    // Placed as the line edit places a text that fits: aligned when there is
+    // a point left for its caret, else scrolled to the caret at the end of
+    // the text (a point, left to right; none right to left).
+    const int widthUsed = qRound(line.naturalTextWidth()) + 1;
+    if (widthUsed > geometry.lineWidth)
+        return shown.direction == Qt::LeftToRight ? left - (widthUsed - geometry.lineWidth) : left;
+    const Qt::Alignment visual = QStyle::visualAlignment(shown.direction, alignment());
+    int scroll = 0;
+    switch (visual & ~(Qt::AlignAbsolute | Qt::AlignVertical_Mask)) {
+    case Qt::AlignRight: scroll = widthUsed - geometry.lineWidth + 1; break;
+    case Qt::AlignHCenter: scroll = (widthUsed - geometry.lineWidth) / 2; break;
+    default: break;
+    }
+    return left - scroll;
+}
+
+double VLITextField::shownTextOriginX() const
+{
+    const QString string = text();
+    if (editing_ || string.isEmpty()) {
+        // The line edit scrolls its text: the caret tells where to.
+        return cursorRect().center().x() - QFontMetricsF(font()).horizontalAdvance(string.left(cursorPosition()));
+    }
+    const LineGeometry geometry = lineGeometry(string);
+    if (elidedLine_ && elidedLine_->text == string && elidedLine_->fits == geometry.fits && elidedLine_->font == font())
+        return shownLineX(*elidedLine_, geometry);
+    auto* self = const_cast<VLITextField*>(this);
+    const ElidedLine* shown = self->shownLine(string, geometry);
+    return shown ? shownLineX(*shown, geometry) : geometry.contents.x() + lineEditHorizontalMargin;
+}
+
+bool VLITextField::paintShownLine()
+{
+    // Outside editing the line edit lays out no text, so the field draws it:
+    // a text wider than the field reads from its start and ends in an
+    // ellipsis (a line edit would scroll it to its caret, at the end after
+    // setText); one that fits is placed as the line edit places it, so the
+    // text does not move when editing begins.
+    const QString string = text();
+    if (editing_ || string.isEmpty())
+        return false;
+    const LineGeometry geometry = lineGeometry(string);
+    // No room for a character: the line edit paints its panel alone.
+    if (geometry.lineWidth <= 0)
+        return false;
+    ElidedLine* shown = shownLine(string, geometry);
+    if (!shown)
+        return false;
+    const QTextLine line = shown->layout.lineAt(0);
+    const QRect& contents = geometry.contents;
+    const int lineHeight = shown->lineHeight;
     int top = contents.y() + (contents.height() - lineHeight + 1) / 2;
     const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
     if (vertical == Qt::AlignTop)
-        top = contents.y() + VerticalMargin;
+        top = contents.y() + lineEditVerticalMargin;
     else if (vertical == Qt::AlignBottom)
-        top = contents.y() + contents.height() - lineHeight - VerticalMargin;
-    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    const double x = rightToLeft ? contents.x() + HorizontalMargin + lineWidth - line.naturalTextWidth()
-                                 : contents.x() + HorizontalMargin;
+        top = contents.y() + contents.height() - lineHeight - lineEditVerticalMargin;
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
     painter.setPen(palette().color(QPalette::Text));
     painter.setClipRect(contents);
-    elided->layout.draw(&painter, QPointF(x, top - (qRound(line.ascent()) - elided->fontAscent)));
+    shown->layout.draw(&painter, QPointF(shownLineX(*shown, geometry), top - (qRound(line.ascent()) - shown->fontAscent)));
     return true;
 }
 
@@ -719,6 +812,213 @@ void VLITextField::leaveEvent(QEvent* event)
     QLineEdit::leaveEvent(event);
     isMouseOverView_->clear();
 }
+
+// ---- accessibility ----
+
+namespace {
+
+// What assistive technologies read of a field: an editable text whose
+// value, characters, caret and selection are the field's own. Outside
+// editing the line edit lays out no text (the field paints its own line), so
+// the line edit's own interface would read an empty, hidden text; this one
+// reads the field's text at all times and edits it as the line edit's would.
+class VLITextFieldAccessible : public QAccessibleWidget,
+                               public QAccessibleTextInterface,
+                               public QAccessibleEditableTextInterface {
+public:
+    explicit VLITextFieldAccessible(VLITextField* field);
+
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text t, const QString& text) override;
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    // ---- text ----
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    // ---- editing ----
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
+
+private:
+    VLITextField* field() const;
+};
+
+QAccessibleInterface* textFieldFactory(const QString&, QObject* object)
+{
+    if (auto* field = qobject_cast<VLITextField*>(object))
+        return new VLITextFieldAccessible(field);
+    return nullptr;
+}
+
+void installTextFieldAccessibility()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(textFieldFactory);
+}
+
+VLITextFieldAccessible::VLITextFieldAccessible(VLITextField* field) : QAccessibleWidget(field, QAccessible::EditableText) {}
+
+VLITextField* VLITextFieldAccessible::field() const { return static_cast<VLITextField*>(widget()); }
+
+QString VLITextFieldAccessible::text(QAccessible::Text t) const
+{
+    QString string = t == QAccessible::Value ? field()->text() : QString();
+    if (string.isEmpty())
+        string = QAccessibleWidget::text(t);
+    if (string.isEmpty() && t == QAccessible::Description)
+        string = field()->placeholderText();
+    return string;
+}
+
+void VLITextFieldAccessible::setText(QAccessible::Text t, const QString& text)
+{
+    if (t != QAccessible::Value) {
+        QAccessibleWidget::setText(t, text);
+        return;
+    }
+    field()->setText(text);
+}
+
+QAccessible::State VLITextFieldAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = true;
+    state.readOnly = field()->isReadOnly();
+    state.selectableText = true;
+    return state;
+}
+
+void* VLITextFieldAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+// ---- text ----
+
+void VLITextFieldAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    if (selectionIndex != 0 || !field()->hasSelectedText())
+        return;
+    *startOffset = field()->selectionStart();
+    *endOffset = *startOffset + int(field()->selectedText().size());
+}
+
+int VLITextFieldAccessible::selectionCount() const { return field()->hasSelectedText() ? 1 : 0; }
+
+void VLITextFieldAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
+
+void VLITextFieldAccessible::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0)
+        field()->deselect();
+}
+
+void VLITextFieldAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex == 0)
+        field()->setSelection(startOffset, endOffset - startOffset);
+}
+
+int VLITextFieldAccessible::cursorPosition() const { return field()->cursorPosition(); }
+
+void VLITextFieldAccessible::setCursorPosition(int position) { field()->setCursorPosition(position); }
+
+QString VLITextFieldAccessible::text(int startOffset, int endOffset) const
+{
+    const QString string = field()->text();
+    if (startOffset < 0 || startOffset > endOffset || startOffset > string.size())
+        return {};
+    return string.mid(startOffset, endOffset - startOffset);
+}
+
+int VLITextFieldAccessible::characterCount() const { return int(field()->text().size()); }
+
+QRect VLITextFieldAccessible::characterRect(int offset) const
+{
+    const QString string = field()->text();
+    if (offset < 0 || offset >= string.size())
+        return {};
+    const QFontMetricsF metrics(field()->font());
+    const double x = field()->shownTextOriginX() + metrics.horizontalAdvance(string.left(offset));
+    const double width = metrics.horizontalAdvance(string.mid(offset, 1));
+    const QRect contents = field()->contentsRect();
+    const int height = qRound(metrics.height());
+    const QRect local(qRound(x), contents.y() + (contents.height() - height + 1) / 2, qRound(width), height);
+    return QRect(field()->mapToGlobal(local.topLeft()), local.size());
+}
+
+int VLITextFieldAccessible::offsetAtPoint(const QPoint& point) const
+{
+    const QPoint local = field()->mapFromGlobal(point);
+    if (field()->isEditing())
+        return field()->cursorPositionAt(local);
+    // Outside editing the field shows its own line: the nearest gap between characters.
+    const QString string = field()->text();
+    const QFontMetricsF metrics(field()->font());
+    const double origin = field()->shownTextOriginX();
+    int offset = 0;
+    while (offset < string.size()) {
+        const double left = origin + metrics.horizontalAdvance(string.left(offset));
+        const double right = origin + metrics.horizontalAdvance(string.left(offset + 1));
+        if (local.x() < (left + right) / 2)
+            break;
+        ++offset;
+    }
+    return offset;
+}
+
+void VLITextFieldAccessible::scrollToSubstring(int startIndex, int endIndex)
+{
+    field()->setCursorPosition(endIndex);
+    field()->setCursorPosition(startIndex);
+}
+
+QString VLITextFieldAccessible::attributes(int offset, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = offset;
+    return {};
+}
+
+// ---- editing ----
+
+void VLITextFieldAccessible::deleteText(int startOffset, int endOffset)
+{
+    field()->setText(field()->text().remove(startOffset, endOffset - startOffset));
+}
+
+void VLITextFieldAccessible::insertText(int offset, const QString& text)
+{
+    field()->setText(field()->text().insert(offset, text));
+}
+
+void VLITextFieldAccessible::replaceText(int startOffset, int endOffset, const QString& text)
+{
+    field()->setText(field()->text().replace(startOffset, endOffset - startOffset, text));
+}
+
+} // namespace
 
 // ---- VLIInteriorDrawingTextField ----
 

@@ -163,6 +163,9 @@ public:
 
     // Sets the text when it differs (the same text twice changes nothing).
     void setStringValue(const QString& string);
+    // Where the first character of the text starts, in the field's
+    // coordinates, as the text shows now (scrolled while editing).
+    double shownTextOriginX() const;
 
     // ---- width ----
     bool updatesIntrinsicWidthDuringEditing() const { return updatesIntrinsicWidthDuringEditing_; }
@@ -188,9 +191,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // Draws a text too wide for the field elided at its end; false when the
-    // field paints itself (editing, or the text fits).
-    bool paintElidedText();
+    // Outside editing draws the field's line of text (elided at its end when
+    // too wide), where the line edit would draw it; false when the line edit
+    // paints (editing, or no text: the placeholder).
+    bool paintShownLine();
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -204,16 +208,36 @@ private:
     void stealPlaceholder(bool clear);
     void restorePlaceholder();
 
-    // The line paintElidedText drew last, with what it was shaped for.
+    // Outside editing the line edit holds the text but lays none of it out
+    // (it would shape every text a row is given, shown or not); the field
+    // shows it itself (paintShownLine) and the line edit lays it out when
+    // editing begins.
+    void setLineEditShowsText(bool shows);
+
+    // Where the line of text goes: the line edit's contents rectangle less
+    // its margins, the line's width, and whether the text fits it.
+    struct LineGeometry {
+        QRect contents;
+        int lineWidth = 0;
+        bool fits = true;
+    };
+    LineGeometry lineGeometry(const QString& string) const;
+    // The line paintShownLine drew last, with what it was shaped for: the
+    // text itself when it fits, else elided at its end; in the direction of
+    // the text, as the line edit lays it out.
     struct ElidedLine {
         QString text;
         QFont font;
         int lineWidth = 0;
         Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool fits = true;
         int lineHeight = 0;
         int fontAscent = 0;
         QTextLayout layout;
     };
+    ElidedLine* shownLine(const QString& string, const LineGeometry& geometry);
+    // The x of the shaped line's start for the geometry and alignment.
+    double shownLineX(const ElidedLine& line, const LineGeometry& geometry) const;
     std::unique_ptr<ElidedLine> elidedLine_;
 
     VLITextFieldDelegate* delegate_ = nullptr;

@@ -12,6 +12,7 @@
 #include "PlatformUI/Window.h"
 #include "TesselFoundation/VLPreference.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -204,13 +205,14 @@ TEST_F(TextFieldTest, ATextTooWideForTheFieldReadsFromItsStartWithAnEllipsis)
     field_->setFrame(false);
     field_->setFixedSize(140, 22);
     field_->setStringValue(title);
-    auto* fitting = new VLITextField;
+    // What a line edit paints for the elided text itself.
+    auto* fitting = new QLineEdit;
     window_->layout()->addWidget(fitting);
     fitting->setFrame(false);
     fitting->setFixedSize(field_->size());
     const QString elided = QFontMetrics(field_->font()).elidedText(title, Qt::ElideRight, field_->width() - 4);
     ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
-    fitting->setStringValue(elided);
+    fitting->setText(elided);
     fitting->setCursorPosition(0);
     QApplication::processEvents();
 
@@ -221,6 +223,174 @@ TEST_F(TextFieldTest, ATextTooWideForTheFieldReadsFromItsStartWithAnEllipsis)
     field_->setFocus();
     QApplication::processEvents();
     EXPECT_NE(field_->grab().toImage(), fitting->grab().toImage());
+}
+
+// A line edit set up as the field is, showing the field's text (not focused).
+QImage lineEditLook(QWidget* window, const VLITextField* field)
+{
+    auto reference = std::make_unique<QLineEdit>();
+    window->layout()->addWidget(reference.get());
+    reference->setFrame(field->hasFrame());
+    reference->setFixedSize(field->size());
+    reference->setFont(field->font());
+    reference->setPalette(field->palette());
+    reference->setAlignment(field->alignment());
+    reference->setLayoutDirection(field->layoutDirection());
+    reference->setTextMargins(field->textMargins());
+    reference->setText(field->text());
+    QApplication::processEvents();
+    return reference->grab().toImage();
+}
+
+TEST_F(TextFieldTest, OutsideEditingATextThatFitsLooksAsALineEditShowsIt)
+{
+    // The field draws its own line outside editing: after every change it
+    // must look as a line edit with the same text, font, palette, frame,
+    // alignment and direction.
+    field_->setFrame(false);
+    field_->setFixedSize(160, 22);
+    QFont bold = field_->font();
+    bold.setBold(true);
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"a short title", [&] { field_->setStringValue(QStringLiteral("Call Sam")); }},
+        {"another title", [&] { field_->setStringValue(QStringLiteral("Buy milk and eggs")); }},
+        {"right aligned", [&] { field_->setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+        {"centred", [&] { field_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter); }},
+        {"at the top", [&] { field_->setAlignment(Qt::AlignLeft | Qt::AlignTop); }},
+        {"at the bottom", [&] { field_->setAlignment(Qt::AlignLeft | Qt::AlignBottom); }},
+        {"right to left", [&] {
+             field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+             field_->setLayoutDirection(Qt::RightToLeft);
+         }},
+        {"right to left, right aligned", [&] { field_->setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+        {"a right-to-left text", [&] {
+             field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+             field_->setStringValue(QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"));
+         }},
+        {"a right-to-left text, left to right", [&] { field_->setLayoutDirection(Qt::LeftToRight); }},
+        {"a right-to-left text, centred", [&] { field_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter); }},
+        {"left to right, bold", [&] {
+             field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+             field_->setStringValue(QStringLiteral("Buy milk and eggs"));
+             field_->setDisplayFont(bold);
+         }},
+        {"struck through", [&] { field_->setTextStrikethrough(true); }},
+        {"in a colour", [&] { field_->setTextColor(QColor(200, 30, 30)); }},
+        {"framed", [&] { field_->setFrame(true); }},
+        {"with margins", [&] { field_->setTextMargins(6, 0, 4, 0); }},
+        {"wider", [&] { field_->setFixedSize(220, 26); }},
+        {"as wide as the line, no point left for the caret", [&] {
+             field_->setFrame(false);
+             field_->setTextMargins(0, 0, 0, 0);
+             field_->setStringValue(QStringLiteral("Order bulbs for the spring"));
+             field_->setFixedSize(QFontMetrics(field_->font()).horizontalAdvance(field_->text()) + 4, 26);
+         }},
+        {"as wide, right aligned", [&] { field_->setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+        {"a line break and a tab", [&] {
+             field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+             field_->setFixedSize(220, 26);
+             field_->setStringValue(QStringLiteral("Call\nSam\tlater"));
+         }},
+        {"not struck through, plain", [&] {
+             field_->setTextStrikethrough(false);
+             field_->setDisplayFont(QApplication::font());
+             field_->setStringValue(QStringLiteral("Call Sam"));
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        QApplication::processEvents();
+        const QImage shown = field_->grab().toImage();
+        ASSERT_LE(QFontMetrics(field_->font()).horizontalAdvance(field_->text()), field_->width() - 4) << step.what << ": fits";
+        EXPECT_EQ(shown, lineEditLook(window_.get(), field_)) << step.what;
+    }
+}
+
+TEST_F(TextFieldTest, EditingShowsTheTextInTheLineEditAndItsEndShowsTheNewText)
+{
+    // Editing hands the text to the line edit (caret, selection, typing);
+    // once it ends, the field shows the edited text as a line edit would.
+    field_->setFrame(false);
+    field_->setFixedSize(220, 22);
+    field_->setStringValue(QStringLiteral("Call Sam"));
+    QApplication::processEvents();
+    const QImage before = field_->grab().toImage();
+    EXPECT_EQ(before, lineEditLook(window_.get(), field_));
+
+    field_->setFocus();
+    ASSERT_TRUE(field_->isEditing());
+    field_->setCursorPosition(4);
+    QTest::keyClicks(field_, QStringLiteral(" back"));
+    EXPECT_EQ(str(field_->text()), "Call back Sam");
+    EXPECT_EQ(field_->cursorPosition(), 9) << "typed where the caret was";
+    field_->setSelection(0, 4);
+    EXPECT_EQ(str(field_->selectedText()), "Call");
+    key(Qt::Key_Return);
+    ASSERT_FALSE(field_->isEditing());
+    EXPECT_EQ(str(field_->text()), "Call back Sam");
+    QApplication::processEvents();
+    EXPECT_EQ(field_->grab().toImage(), lineEditLook(window_.get(), field_)) << "the edited text, no caret, no selection";
+
+    // Escape puts the text back as it was when editing began.
+    field_->setFocus();
+    QTest::keyClicks(field_, QStringLiteral(" soon"));
+    delegate_.handlesCancel = false;
+    key(Qt::Key_Escape);
+    ASSERT_FALSE(field_->isEditing());
+    EXPECT_EQ(str(field_->text()), "Call back Sam");
+    QApplication::processEvents();
+    EXPECT_EQ(field_->grab().toImage(), lineEditLook(window_.get(), field_));
+}
+
+TEST_F(TextFieldTest, AssistiveTechnologiesReadTheFieldsTextInAndOutOfEditing)
+{
+    field_->setAccessibleName(QStringLiteral("Due"));
+    field_->setStringValue(QStringLiteral("Tomorrow"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field_);
+    ASSERT_TRUE(accessible);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+    ASSERT_TRUE(text && editable);
+    auto reads = [&](const char* expected, const char* when) {
+        EXPECT_EQ(str(accessible->text(QAccessible::Value)), expected) << when;
+        EXPECT_EQ(str(text->text(0, text->characterCount())), expected) << when;
+        EXPECT_EQ(text->characterCount(), int(qstrlen(expected))) << when;
+    };
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_EQ(str(accessible->text(QAccessible::Name)), "Due");
+    EXPECT_TRUE(accessible->state().editable);
+    EXPECT_FALSE(accessible->state().passwordEdit) << "the field's text is no secret";
+    reads("Tomorrow", "outside editing");
+    field_->setStringValue(QStringLiteral("Next week"));
+    reads("Next week", "a new value");
+    field_->setReadOnly(true);
+    EXPECT_TRUE(accessible->state().readOnly);
+    field_->setReadOnly(false);
+
+    field_->setFocus();
+    ASSERT_TRUE(field_->isEditing());
+    field_->end(false);
+    QTest::keyClicks(field_, QStringLiteral(" Monday"));
+    reads("Next week Monday", "while editing");
+    EXPECT_EQ(text->cursorPosition(), 16);
+    text->setSelection(0, 0, 4);
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 4));
+    EXPECT_EQ(str(field_->selectedText()), "Next");
+    key(Qt::Key_Return);
+    reads("Next week Monday", "after the edit");
+
+    // Offsets and rectangles follow the line the field shows.
+    const QRect first = text->characterRect(0), second = text->characterRect(1);
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    EXPECT_LT(first.left(), second.left());
+    EXPECT_EQ(text->offsetAtPoint(QPoint(second.left() + 1, second.center().y())), 1);
+    editable->replaceText(0, 4, QStringLiteral("Last"));
+    EXPECT_EQ(str(field_->text()), "Last week Monday");
 }
 
 TEST_F(TextFieldTest, AnElidedTextFollowsEveryChangeOfTextFontWidthAndDirection)
