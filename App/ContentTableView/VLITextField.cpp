@@ -690,7 +690,7 @@ VLITextField::LineGeometry VLITextField::lineGeometry(const QString& string) con
     return geometry;
 }
 
-VLITextField::ElidedLine* VLITextField::shownLine(const QString& string, const LineGeometry& geometry)
+VLITextField::ElidedLine* VLITextField::shownLine(const QString& string, const LineGeometry& geometry) const
 {
     // Shaped once for its text and font (its direction is the text's), and
     // for its width when elided, each compared with the field's own at every
@@ -758,10 +758,7 @@ double VLITextField::shownTextOriginX() const
         return cursorRect().center().x() - QFontMetricsF(font()).horizontalAdvance(string.left(cursorPosition()));
     }
     const LineGeometry geometry = lineGeometry(string);
-    if (elidedLine_ && elidedLine_->text == string && elidedLine_->fits == geometry.fits && elidedLine_->font == font())
-        return shownLineX(*elidedLine_, geometry);
-    auto* self = const_cast<VLITextField*>(this);
-    const ElidedLine* shown = self->shownLine(string, geometry);
+    const ElidedLine* shown = shownLine(string, geometry);
     return shown ? shownLineX(*shown, geometry) : geometry.contents.x() + lineEditHorizontalMargin;
 }
 

@@ -235,10 +235,11 @@ private:
         int fontAscent = 0;
         QTextLayout layout;
     };
-    ElidedLine* shownLine(const QString& string, const LineGeometry& geometry);
+    ElidedLine* shownLine(const QString& string, const LineGeometry& geometry) const;
     // The x of the shaped line's start for the geometry and alignment.
     double shownLineX(const ElidedLine& line, const LineGeometry& geometry) const;
-    std::unique_ptr<ElidedLine> elidedLine_;
+    // A cache of what is painted: kept by const readers too.
+    mutable std::unique_ptr<ElidedLine> elidedLine_;
 
     VLITextFieldDelegate* delegate_ = nullptr;
     VLITextFieldLayoutDelegate* layoutDelegate_ = nullptr;
