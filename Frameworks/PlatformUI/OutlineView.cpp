@@ -1,5 +1,6 @@
 #include "PlatformUI/OutlineView.h"
 
+#include "Platform/HugePages.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "PlatformUI/Event.h"
@@ -278,7 +279,7 @@ private:
     void grow() { rehash(std::max<size_t>(16, slots_.size() * 2)); }
     void rehash(size_t capacity)
     {
-        std::vector<Slot> old = std::move(slots_);
+        std::vector<Slot, HugePageAllocator<Slot>> old = std::move(slots_);
         slots_.assign(capacity, Slot{});
         mask_ = slots_.size() - 1;
         size_ = 0;
@@ -286,7 +287,7 @@ private:
             if (slot.key)
                 set(slot.key, slot.value);
     }
-    std::vector<Slot> slots_;
+    std::vector<Slot, HugePageAllocator<Slot>> slots_;
     size_t size_ = 0;
     size_t mask_ = 0;
 };
@@ -314,11 +315,13 @@ public:
             return chunk;
         }
         const size_t bytes = sizeof(void*) << sizeClass;
-        if (blockUsed_ + bytes > BlockBytes) {
-            blocks_.push_back(std::make_unique<std::byte[]>(BlockBytes));
+        if (blockUsed_ + bytes > blockBytes_) {
+            // Each block twice the last, up to a huge page.
+            blockBytes_ = std::min(blocks_.empty() ? FirstBlockBytes : blockBytes_ * 2, HugePageSize);
+            blocks_.emplace_back(blockBytes_);
             blockUsed_ = 0;
         }
-        void* chunk = blocks_.back().get() + blockUsed_;
+        void* chunk = blocks_.back().data() + blockUsed_;
         blockUsed_ += bytes;
         return chunk;
     }
@@ -341,9 +344,10 @@ private:
     // The smallest class holding `count` pointers: 1, 2, 4, … 1024.
     static unsigned classOf(size_t count) { return count <= 1 ? 0 : unsigned(std::bit_width(count - 1)); }
     static constexpr unsigned Classes = 11;
-    static constexpr size_t BlockBytes = 64 * 1024;
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
-    size_t blockUsed_ = BlockBytes;
+    static constexpr size_t FirstBlockBytes = 64 * 1024;
+    std::vector<std::vector<std::byte, HugePageAllocator<std::byte>>> blocks_;
+    size_t blockBytes_ = 0;
+    size_t blockUsed_ = 0;
     FreeChunk* free_[Classes] = {};
 };
 
@@ -920,11 +924,46 @@ struct OutlineView::Private {
 
     // Nodes come from blocks the outline owns: an allocation for each row
     // would cost more than the rest of making 100k of them. A freed node
-    // waits on a list (linked through `parent`) for the next.
-    std::vector<std::unique_ptr<Node[]>> nodeBlocks;
-    size_t nodeBlockUsed = 0;
-    size_t nodeBlockSize = 0;
+    // waits on a list (linked through `parent`) for the next. Nodes are made
+    // in a block's room as they are needed (a block reserved for more rows
+    // than come costs nothing for the rest); a block of a huge page or more
+    // is made of huge pages (HugePages.h), so that a reload of many rows
+    // takes a fault per 2 MB of them rather than per 4 KB.
+    struct NodeBlock {
+        Node* nodes;
+        size_t capacity;
+        size_t used = 0;
+        explicit NodeBlock(size_t count) : nodes(HugePageAllocator<Node>().allocate(count)), capacity(count) {}
+        NodeBlock(NodeBlock&& other) noexcept
+            : nodes(std::exchange(other.nodes, nullptr)), capacity(other.capacity), used(std::exchange(other.used, 0))
+        {
+        }
+        NodeBlock(const NodeBlock&) = delete;
+        NodeBlock& operator=(const NodeBlock&) = delete;
+        NodeBlock& operator=(NodeBlock&&) = delete;
+        ~NodeBlock()
+        {
+            if (!nodes)
+                return;
+            std::destroy_n(nodes, used);
+            HugePageAllocator<Node>().deallocate(nodes, capacity);
+        }
+        bool full() const { return used == capacity; }
+        Node* make() { return new (nodes + used++) Node; }
+    };
+    std::vector<NodeBlock> nodeBlocks;
+    size_t freeNodeCount = 0;
     Node* freeNodes = nullptr;
+    static constexpr size_t NodesPerHugePage = HugePageSize / sizeof(Node);
+
+    // Room for `count` more nodes in one block: a reload told how many rows
+    // it may reach makes them side by side, in huge pages when many.
+    void reserveNodes(size_t count)
+    {
+        const size_t room = freeNodeCount + (nodeBlocks.empty() ? 0 : nodeBlocks.back().capacity - nodeBlocks.back().used);
+        if (count > room && count - room >= NodesPerHugePage / 2)
+            nodeBlocks.emplace_back(std::max(count - room, NodesPerHugePage));
+    }
 
     Node* allocateNode()
     {
@@ -932,13 +971,12 @@ struct OutlineView::Private {
         if (node) {
             freeNodes = node->parent;
             node->parent = nullptr;
+            --freeNodeCount;
         } else {
-            if (nodeBlockUsed == nodeBlockSize) {
-                nodeBlockSize = std::min<size_t>(std::max<size_t>(256, nodeBlockSize * 2), 16384);
-                nodeBlocks.push_back(std::make_unique<Node[]>(nodeBlockSize));
-                nodeBlockUsed = 0;
-            }
-            node = &nodeBlocks.back()[nodeBlockUsed++];
+            // Each block twice the last, up to a huge page.
+            if (nodeBlocks.empty() || nodeBlocks.back().full())
+                nodeBlocks.emplace_back(nodeBlocks.empty() ? 256 : std::min(nodeBlocks.back().capacity * 2, NodesPerHugePage));
+            node = nodeBlocks.back().make();
         }
         node->children = ChildList(ChildListAllocator<Node*>(&childLists));
         return node;
@@ -949,6 +987,7 @@ struct OutlineView::Private {
         *node = Node{};
         node->parent = freeNodes;
         freeNodes = node;
+        ++freeNodeCount;
     }
 
     void updateEmphasis()
@@ -2137,8 +2176,11 @@ void OutlineView::reloadData()
     ++d->rowsGeneration;
     d->invalidateOffsetsFrom(0);
     d->pendingHeights.clear();
-    if (dataSource_)
-        d->nodes.reserve(dataSource_->outlineViewNumberOfItemsHint(this));
+    if (dataSource_) {
+        const size_t hint = dataSource_->outlineViewNumberOfItemsHint(this);
+        d->nodes.reserve(hint);
+        d->reserveNodes(hint > d->nodes.size() ? hint - d->nodes.size() : 0);
+    }
     d->reconcileChildren(&d->root);
     // Inside a batch the rows are measured when its end lays them out: the
     // batch may open or close rows first.
