@@ -433,46 +433,35 @@ void VLIOutlineViewController::applyExpansionState(BKTreeNode* node, bool includ
 {
     // Depth first, parents before their children; below a row that stays
     // collapsed nothing is visited (nor made: its children stay unloaded).
-    // Each parent's children are walked as they were when it was reached;
-    // the copies share one stack, so that a walk over every row of a large
-    // tree does not allocate a list per parent.
-    const bool animate = effectiveAnimationAllowed();
-    const bool debugging = expansionDebugging();
-    std::vector<BKTreeNode*> pending;
-    std::function<void(BKTreeNode*)> visit = [&](BKTreeNode* parent) {
-        const std::vector<BKTreeNode*>& children = parent->childNodes();
-        const size_t begin = pending.size();
-        pending.insert(pending.end(), children.begin(), children.end());
-        const size_t end = pending.size();
-        for (size_t at = begin; at < end; ++at) {
-            BKTreeNode* child = pending[at];
-            if (!child->inTree())
-                continue;
-            const bool expand = shouldExpandChildNodesForNode(child) && canNodeHaveExpansion(child, true);
-            const bool expanded = outlineView_->isItemExpanded(child);
-            if (expanded != expand) {
-                if (debugging)
-                    expansionLog(QStringLiteral("  -- setting expansion of %1 to %2").arg(VLIOutlineViewAnimationOperation::describeItem(child)).arg(expand));
-                setExpansionOfItemInOutline(child, expand, animate);
-            } else {
-                if (debugging)
-                    expansionLog(QStringLiteral("  -- node %1 already has expansion %2").arg(VLIOutlineViewAnimationOperation::describeItem(child)).arg(expand));
-            }
-            if (expand && child->inTree())
-                visit(child);
-        }
-        pending.resize(begin);
-    };
-    if (!includeNode) {
-        visit(node);
-        return;
+    // The outline walks its own rows and asks one level at a time, while
+    // the level's nodes are still at hand from loading it.
+    if (includeNode) {
+        // The node itself first, as one of its parent's children would be.
+        const bool expand = shouldExpandChildNodesForNode(node) && canNodeHaveExpansion(node, true);
+        if (outlineView_->isItemExpanded(node) != expand)
+            setExpansionOfItemInOutline(node, expand, effectiveAnimationAllowed());
+        if (!expand || !node->inTree())
+            return;
     }
-    // The node itself first, as one of its parent's children would be.
-    const bool expand = shouldExpandChildNodesForNode(node) && canNodeHaveExpansion(node, true);
-    if (outlineView_->isItemExpanded(node) != expand)
-        setExpansionOfItemInOutline(node, expand, animate);
-    if (expand && node->inTree())
-        visit(node);
+    using Restored = platform::OutlineView::RestoredExpansion;
+    const bool debugging = expansionDebugging();
+    outlineView_->restoreExpansionBelowItem(
+        node->isRootNode() ? nullptr : VLIOutlineView::itemForNode(node),
+        [&](OutlineItem, std::span<const platform::OutlineChildItem> children, std::span<Restored> answers) {
+            for (size_t at = 0; at < children.size(); ++at) {
+                BKTreeNode* child = VLIOutlineView::nodeForItem(children[at].item);
+                if (!child->inTree())
+                    continue;
+                const bool expand = shouldExpandChildNodesForNode(child) && canNodeHaveExpansion(child, true);
+                answers[at] = expand ? Restored::Expanded : Restored::Collapsed;
+                if (debugging) {
+                    const bool expanded = outlineView_->isItemExpanded(child);
+                    expansionLog(expanded != expand
+                                     ? QStringLiteral("  -- setting expansion of %1 to %2").arg(VLIOutlineViewAnimationOperation::describeItem(child)).arg(expand)
+                                     : QStringLiteral("  -- node %1 already has expansion %2").arg(VLIOutlineViewAnimationOperation::describeItem(child)).arg(expand));
+                }
+            }
+        });
 }
 
 void VLIOutlineViewController::restoreExpansionStateForChildrenOfNode(BKTreeNode* node)

@@ -1790,6 +1790,91 @@ struct OutlineView::Private {
         }
     }
 
+    // A restored expansion: every level below the walk's top, one after the
+    // other (a level's entries stay while the levels under it are walked).
+    struct RestoreWalk {
+        const OutlineView::RestoredExpansionAnswer& answer;
+        std::vector<OutlineChildItem> children;
+        std::vector<OutlineView::RestoredExpansion> answers;
+    };
+
+    // `shown`: the parent's children have rows (it and every node above it expanded).
+    void restoreExpansionOfChildren(Node* parent, bool shown, RestoreWalk& walk)
+    {
+        using Restored = OutlineView::RestoredExpansion;
+        const size_t begin = walk.children.size();
+        for (Node* child : parent->children)
+            walk.children.push_back({child->item, child->expandable});
+        const size_t end = walk.children.size();
+        if (begin == end)
+            return;
+        walk.answers.resize(end, Restored::Unchanged);
+        walk.answer(parent == &root ? nullptr : parent->item, std::span(walk.children).subspan(begin),
+                    std::span(walk.answers).subspan(begin));
+        for (size_t at = begin; at < end; ++at) {
+            const Restored answer = walk.answers[at];
+            if (answer == Restored::Unchanged)
+                continue;
+            // The delegate, told of an expansion, may have changed the level.
+            const size_t index = at - begin;
+            Node* child = index < parent->children.size() && parent->children[index]->item == walk.children[at].item
+                              ? parent->children[index]
+                              : nodes.find(walk.children[at].item);
+            if (!child || child->parent != parent)
+                continue;
+            if (answer == Restored::Collapsed) {
+                if (child->expanded)
+                    collapse(child, false, false);
+                continue;
+            }
+            if (!child->expanded)
+                expandOne(child, shown);
+            if (child->expanded)
+                restoreExpansionOfChildren(child, shown, walk);
+        }
+        walk.children.resize(begin);
+        walk.answers.resize(begin);
+    }
+
+    // expand(node, false, false) of a collapsed node inside a batch, whose
+    // place the caller knows (`shown`: its parent's children have rows).
+    void expandOne(Node* node, bool shown)
+    {
+        node->expandable = q->dataSource_->outlineViewIsItemExpandable(q, node->item);
+        if (!node->expandable)
+            return;
+        if (q->delegate_)
+            q->delegate_->outlineViewItemWillExpand(q, node->item);
+        reconcileChildren(node);
+        node->expanded = true;
+        ++rowsGeneration;
+        if (shown) {
+            if (!rowsStale && batchSplices < MaxSplicesPerBatch) {
+                ++batchSplices;
+                showDescendantRows(node, false);
+            } else {
+                rowsStale = true;
+            }
+        }
+        needsLayout = true;
+        if (q->delegate_)
+            q->delegate_->outlineViewItemDidExpand(q, node->item);
+        emit q->itemDidExpand(node->item);
+    }
+
+    void restoreExpansion(Node* top, const OutlineView::RestoredExpansionAnswer& answer)
+    {
+        if (!top || !q->dataSource_ || !answer || (top != &root && !top->childrenLoaded))
+            return;
+        stopAnimation();
+        q->beginUpdates();
+        RestoreWalk walk{answer, {}, {}};
+        walk.children.reserve(64);
+        walk.answers.reserve(64);
+        restoreExpansionOfChildren(top, isShown(top) && (top == &root || top->expanded), walk);
+        q->endUpdates();
+    }
+
     void collapseStructure(Node* node, bool recursive, std::vector<Node*>& collapsed)
     {
         if (recursive)
@@ -2533,6 +2618,11 @@ void OutlineView::collapseItem(OutlineItem item, bool collapseChildren)
     d_->collapse(d_->nodeFor(item), collapseChildren, false);
 }
 
+void OutlineView::restoreExpansionBelowItem(OutlineItem item, const RestoredExpansionAnswer& answer)
+{
+    d_->restoreExpansion(d_->nodeFor(item), answer);
+}
+
 // -- selection ----------------------------------------------------------------
 
 IndexSet OutlineView::selectedRowIndexes() const
@@ -2766,6 +2856,9 @@ TableRowView* OutlineView::rowViewAtRow(int row, bool makeIfNecessary)
 
 TableRowView* OutlineView::rowViewForItem(OutlineItem item) const
 {
+    // Asked of every row a restored expansion opens, before any has a view.
+    if (d_->live.empty())
+        return nullptr;
     Private::Node* node = item ? d_->nodeFor(item) : nullptr;
     return node ? node->rowView : nullptr;
 }

@@ -53,6 +53,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 class QDragEnterEvent;
@@ -388,6 +389,18 @@ public:
     bool isItemExpanded(OutlineItem item) const;
     void expandItem(OutlineItem item, bool expandChildren = false);
     void collapseItem(OutlineItem item, bool collapseChildren = false);
+    // A saved expansion put back in one walk over the rows below `item`
+    // (nullptr: the top level), parents before their children: `answer` is
+    // given each level's children as the outline has them (with whether each
+    // can expand) and says of each whether it ends expanded or collapsed, or
+    // stays as it is with everything below it. The walk goes on into the
+    // children that end expanded, and only into those. Each expansion and
+    // collapse is what expandItem or collapseItem would do (the delegate is
+    // told the same), inside one batch of updates: the rows are laid out once.
+    enum class RestoredExpansion : unsigned char { Unchanged, Collapsed, Expanded };
+    using RestoredExpansionAnswer = std::function<void(OutlineItem parent, std::span<const OutlineChildItem> children,
+                                                       std::span<RestoredExpansion> answers)>;
+    void restoreExpansionBelowItem(OutlineItem item, const RestoredExpansionAnswer& answer);
 
     // Selection.
     IndexSet selectedRowIndexes() const;

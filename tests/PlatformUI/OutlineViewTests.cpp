@@ -625,6 +625,67 @@ TEST(OutlineViewTest, RowsOpenedInABatchAreThoseAPlainWalkShows)
     }
 }
 
+TEST(OutlineViewTest, ARestoredExpansionIsOneWalkOverTheRowsItOpens)
+{
+    using Restored = OutlineView::RestoredExpansion;
+    // Opened, closed and left as they are by name; the rest as expandItem
+    // and collapseItem would leave them. Many parents, so that the rows are
+    // made again once rather than spliced in.
+    QStringList text{QStringLiteral("A(a1(x) a2(y)) B(b1(z)) C(c1(w)) D")};
+    for (int p = 0; p < 12; ++p)
+        text << QStringLiteral("P%1(q%1(r%1))").arg(p);
+    const std::set<QString> open{QStringLiteral("A"), QStringLiteral("a2"), QStringLiteral("B")};
+    const std::set<QString> left{QStringLiteral("C")};
+    for (const bool insideBatch : {false, true}) {
+        SCOPED_TRACE(insideBatch);
+        Fixture f(text.join(QLatin1Char(' ')), false);
+        f.outline.expandItem(f.item("B"));
+        f.outline.expandItem(f.item("b1"));
+        f.outline.expandItem(f.item("C"));
+        f.outline.expandItem(f.item("c1"));
+        f.outline.selectRowIndexes({f.row("z")}, false);
+        f.tree.expansionLog.clear();
+        QStringList asked;
+        const auto answer = [&](OutlineItem parent, std::span<const OutlineChildItem> children, std::span<Restored> answers) {
+            QStringList level;
+            for (size_t i = 0; i < children.size(); ++i) {
+                const QString name = f.tree.node(children[i].item)->name;
+                level << name + (children[i].expandable ? QStringLiteral("+") : QString());
+                EXPECT_EQ(answers[i], Restored::Unchanged);
+                if (left.contains(name))
+                    continue;
+                answers[i] = open.contains(name) || name.startsWith(QLatin1Char('P')) ? Restored::Expanded : Restored::Collapsed;
+            }
+            asked << (parent ? f.tree.node(parent)->name : QStringLiteral("root")) + QStringLiteral(":") + level.join(QLatin1Char(','));
+        };
+        if (insideBatch)
+            f.outline.beginUpdates();
+        f.outline.restoreExpansionBelowItem(nullptr, answer);
+        if (insideBatch)
+            f.outline.endUpdates();
+        // Each shown level once, parents first; nothing below a row that stays collapsed or is left.
+        ASSERT_GE(asked.size(), 4);
+        EXPECT_EQ(asked.mid(0, 4).join(QLatin1Char(' ')),
+                  QStringLiteral("root:A+,B+,C+,D,P0+,P1+,P2+,P3+,P4+,P5+,P6+,P7+,P8+,P9+,P10+,P11+ A:a1+,a2+ a2:y B:b1+"));
+        EXPECT_EQ(asked.size(), 4 + 12 * 1);
+        EXPECT_EQ(f.tree.expansionLog.mid(0, 6).join(QLatin1Char(';')),
+                  QStringLiteral("will expand A;did expand A;will expand a2;did expand a2;will collapse b1;did collapse b1"));
+        QString expected = QStringLiteral("A .a1 .a2 ..y B .b1 C .c1 ..w D");
+        for (int p = 0; p < 12; ++p)
+            expected += QStringLiteral(" P%1 .q%1").arg(p);
+        EXPECT_EQ(rowsText(f.outline), expected);
+        // The selection hidden by the collapse went, as collapseItem takes it.
+        EXPECT_TRUE(f.outline.selectedRowIndexes().empty());
+        f.outline.viewport()->repaint();
+        expectViewsMatchRows(f.outline);
+        // Below one item: its own children only.
+        asked.clear();
+        f.outline.restoreExpansionBelowItem(f.item("A"), answer);
+        EXPECT_EQ(asked.join(QLatin1Char(' ')), QStringLiteral("A:a1+,a2+ a2:y"));
+        EXPECT_FALSE(f.outline.isItemExpanded(f.item("a1")));
+    }
+}
+
 TEST(OutlineViewTest, NestedBatchesLayOutOnceAtTheOutermostEnd)
 {
     Fixture f(QStringLiteral("A B"));
