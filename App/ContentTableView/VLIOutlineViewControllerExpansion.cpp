@@ -452,7 +452,8 @@ void VLIOutlineViewController::applyExpansionState(BKTreeNode* node, bool includ
                 BKTreeNode* child = VLIOutlineView::nodeForItem(children[at].item);
                 if (!child->inTree())
                     continue;
-                const bool expand = shouldExpandChildNodesForNode(child) && canNodeHaveExpansion(child, true);
+                // The tree's answer already asks whether the child can open.
+                const bool expand = shouldExpandChildNodesForNode(child);
                 answers[at] = expand ? Restored::Expanded : Restored::Collapsed;
                 if (debugging) {
                     const bool expanded = outlineView_->isItemExpanded(child);
