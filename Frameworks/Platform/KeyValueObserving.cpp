@@ -244,6 +244,9 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
     std::shared_ptr<KeyValueObservable::GroupCallback> callback;
     bool alive = true;
     bool retargetable = false;
+    // Let go of for the moment: it calls nobody and keeps its entries on
+    // its root for the next retarget (KeyValueObservation::suspend).
+    bool suspended = false;
     // Entries no object lists any more, kept for the next object's sources
     // (a retargetable node binds to one object after another).
     std::vector<std::shared_ptr<Entry>> spareEntries;
@@ -314,8 +317,16 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         return entry;
     }
 
+    // Where a retarget moves the entries of the old root that the new root
+    // needs too (same key): out of one object's list into the other's, kept.
+    struct Move {
+        ObjectState* from = nullptr;
+        std::shared_ptr<ObjectState> to;
+        QVarLengthArray<std::shared_ptr<Entry>, 32> moved;
+    };
+
     // Brings a path's entries in line with the objects it reaches now.
-    void rebuildSources(std::size_t index)
+    void rebuildSources(std::size_t index, Move* move = nullptr)
     {
         Path& p = paths[index];
         KeyValueObservable* object = rootObject();
@@ -344,6 +355,21 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
                     if (!satisfied[i] && wanted[i].object == state->object && wanted[i].key == source.entry->key) {
                         satisfied[i] = true;
                         source.entry->terminal = wanted[i].terminal;
+                        keep = true;
+                        break;
+                    }
+                }
+            }
+            // An entry of the old root the new root needs under the same key
+            // moves with the node instead of being dropped and made again.
+            if (!keep && move && state.get() == move->from && !source.entry->removed) {
+                for (qsizetype i = 0; i < wanted.size(); ++i) {
+                    if (!satisfied[i] && wanted[i].object == move->to->object && wanted[i].key == source.entry->key) {
+                        satisfied[i] = true;
+                        source.entry->terminal = wanted[i].terminal;
+                        source.entry->open = 0;
+                        source.state = move->to;
+                        move->moved.append(source.entry);
                         keep = true;
                         break;
                     }
@@ -385,6 +411,60 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         state->ownedNodes.push_back(shared_from_this());
         for (std::size_t i = 0; i < paths.size(); ++i)
             rebuildSources(i);
+    }
+
+    // Moves the node from its root to another object in one step: the
+    // entries on objects both roots' paths reach are kept, those of the old
+    // root that the new one needs under the same key move to it, and only
+    // the rest are dropped or made. Brackets open on the old object are
+    // forgotten (nothing of a change that began there is reported).
+    void retarget(KeyValueObservable* object)
+    {
+        auto self = shared_from_this();
+        suspended = false;
+        std::shared_ptr<ObjectState> old = root.lock();
+        // A change walking the old root's entries still reaches the ones it
+        // took: they are let go of, never moved (see detach).
+        if (!old || !old->object || old->dispatching > 0) {
+            detach();
+            attach(object);
+            return;
+        }
+        for (Path& p : paths) {
+            // Without open brackets on the path none of its entries has any.
+            if (p.depth == 0)
+                continue;
+            p.depth = 0;
+            p.pendingOld = QVariant();
+            p.pendingObjects.clear();
+            for (Source& source : p.sources)
+                source.entry->open = 0;
+        }
+        Move move;
+        move.from = old.get();
+        move.to = KeyValueObserverRegistry::ensureState(object);
+        if (move.to->entries.empty())
+            move.to->entries.reserve(paths.size() + paths.size() / 2);
+        if (const auto found = std::find(old->ownedNodes.begin(), old->ownedNodes.end(), self);
+            found != old->ownedNodes.end())
+            old->ownedNodes.erase(found);
+        root = move.to;
+        move.to->ownedNodes.push_back(self);
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            rebuildSources(i, &move);
+        if (!move.moved.isEmpty()) {
+            // Told apart by address: the old object's other entries are not read.
+            QVarLengthArray<const Entry*, 32> moved;
+            for (const auto& entry : move.moved)
+                moved.append(entry.get());
+            std::sort(moved.begin(), moved.end());
+            std::erase_if(old->entries,
+                          [&](const auto& e) { return std::binary_search(moved.begin(), moved.end(), e.get()); });
+            move.to->entries.reserve(move.to->entries.size() + std::size_t(move.moved.size()));
+            for (auto& entry : move.moved)
+                move.to->entries.push_back(std::move(entry));
+        }
+        KeyValueObserverRegistry::releaseIfUnused(old);
     }
 
     void callInitial(KeyValueObservable* object)
@@ -430,6 +510,7 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
     void detach()
     {
         auto self = shared_from_this();
+        suspended = false;
         TouchedStates touched;
         dropSources(touched);
         if (auto state = root.lock()) {
@@ -451,7 +532,7 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
 
     void sourceWill(Entry& entry, KeyValueChangeKind kind, const QVariantList* changedObjects)
     {
-        if (!alive)
+        if (!alive || suspended)
             return;
         Path& p = paths[entry.path];
         ++entry.open;
@@ -476,7 +557,7 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
 
     void sourceDid(Entry& entry)
     {
-        if (!alive || entry.open == 0)
+        if (!alive || suspended || entry.open == 0)
             return;
         const std::size_t index = entry.path;
         Path& p = paths[index];
@@ -740,20 +821,30 @@ KeyValueObservation::~KeyValueObservation()
 
 void KeyValueObservation::setObject(KeyValueObservable* object)
 {
-    if (!node_ || !node_->alive || node_->rootObject() == object)
+    if (!node_ || !node_->alive || (!node_->suspended && node_->rootObject() == object))
         return;
     // Kept alive through a callback that ends this observation.
     auto node = node_;
-    node->detach();
-    if (!object)
+    if (!object) {
+        node->detach();
         return;
-    node->attach(object);
+    }
+    if (node->rootObject())
+        node->retarget(object);
+    else
+        node->attach(object);
     node->callInitial(object);
+}
+
+void KeyValueObservation::suspend()
+{
+    if (node_ && node_->alive && node_->rootObject())
+        node_->suspended = true;
 }
 
 KeyValueObservable* KeyValueObservation::object() const
 {
-    return node_ ? node_->rootObject() : nullptr;
+    return node_ && !node_->suspended ? node_->rootObject() : nullptr;
 }
 
 void KeyValueObservable::notifyObservers(KeyValueChangeKind kind, const QString& key, bool will)

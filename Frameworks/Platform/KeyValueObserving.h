@@ -130,7 +130,9 @@ struct KeyValueObservationNode;
 // keeping its paths, options and callback: a row cell shown for one object
 // after another retargets it instead of registering anew. It observes as
 // addObserver's group form does while it has an object; setObject(nullptr)
-// (and the object's destruction) stops it until the next setObject. The
+// (and the object's destruction) stops it until the next setObject. A move
+// keeps the records of the objects both objects' paths reach (a project
+// several rows share) and moves those of the old object to the new one. The
 // Initial option calls at every setObject to an object. Destroying it ends
 // the observation.
 class KeyValueObservation {
@@ -145,7 +147,12 @@ public:
     ~KeyValueObservation();
 
     void setObject(KeyValueObservable* object);
-    // The object observed now (none once it was destroyed).
+    // Stops calling at once, as setObject(nullptr) does, but leaves the
+    // records on the object until the next setObject moves them (or the
+    // object's destruction drops them): a cell on its way to the reuse pool
+    // lets go for nothing, and its next object takes the records over.
+    void suspend();
+    // The object observed now (none once it was destroyed or while suspended).
     KeyValueObservable* object() const;
     bool isValid() const { return node_ != nullptr; }
 

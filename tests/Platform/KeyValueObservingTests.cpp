@@ -599,6 +599,74 @@ TEST(KeyValueObserving, ARetargetedObservationHearsOnlyItsCurrentObject)
     EXPECT_EQ(calls, (QStringList{"0 D", "1 ", "0 D2", "0 IGNORED", "1 ignored", "0 A3"}));
 }
 
+// A suspended observation calls nobody, whatever its object goes through
+// meanwhile (a change already begun, a new intermediate, its destruction),
+// and the next setObject, to the same object or another, observes exactly
+// that object's paths again, with nothing of the old left over.
+TEST(KeyValueObserving, ASuspendedObservationHearsNothingUntilItsNextObject)
+{
+    Item first(QStringLiteral("a")), second(QStringLiteral("b")), shared(QStringLiteral("s")), other(QStringLiteral("o"));
+    first.child = &shared;
+    second.child = &shared;
+    QStringList calls;
+    KeyValueObservation observation(
+        QStringList{QStringLiteral("title"), QStringLiteral("child.name")}, KeyValueObservingOptionNew,
+        [&](qsizetype path, const KeyValueChange& c) { calls << QStringLiteral("%1 %2").arg(path).arg(c.newValue.toString()); });
+    // Someone else observing the intermediate too: it must keep hearing it.
+    QStringList otherCalls;
+    ObservationToken sharedObserver = shared.addObserver(QStringLiteral("name"), 0, [&](const KeyValueChange&) { otherCalls << "s"; });
+
+    observation.setObject(&first);
+    first.willChangeValueForKey(QStringLiteral("name")); // a change under way as it is suspended
+    observation.suspend();
+    EXPECT_EQ(observation.object(), nullptr);
+    first.values[QStringLiteral("name")] = QStringLiteral("a2");
+    first.didChangeValueForKey(QStringLiteral("name"));
+    shared.set(QStringLiteral("name"), QStringLiteral("s2"));
+    first.setChild(&other);
+    other.set(QStringLiteral("name"), QStringLiteral("o2"));
+    EXPECT_TRUE(calls.isEmpty());
+
+    // Back on the same object: its paths as they are now, each change once.
+    observation.setObject(&first);
+    EXPECT_EQ(observation.object(), &first);
+    first.set(QStringLiteral("name"), QStringLiteral("a3"));
+    other.set(QStringLiteral("name"), QStringLiteral("o3"));
+    shared.set(QStringLiteral("name"), QStringLiteral("ignored"));
+    EXPECT_EQ(calls, (QStringList{"0 A3", "1 o3"}));
+
+    // Suspended, then moved: the old object and its child are let go of,
+    // the intermediate the new object shares is followed.
+    calls.clear();
+    observation.suspend();
+    observation.setObject(&second);
+    EXPECT_FALSE(first.hasObservers());
+    EXPECT_FALSE(other.hasObservers());
+    first.set(QStringLiteral("name"), QStringLiteral("ignored"));
+    other.set(QStringLiteral("name"), QStringLiteral("ignored"));
+    shared.set(QStringLiteral("name"), QStringLiteral("s3"));
+    second.set(QStringLiteral("name"), QStringLiteral("b2"));
+    EXPECT_EQ(calls, (QStringList{"1 s3", "0 B2"}));
+    EXPECT_EQ(otherCalls, (QStringList{"s", "s", "s"}));
+
+    // Destroyed while suspended: nothing is called, and it follows the next object.
+    calls.clear();
+    {
+        Item doomed(QStringLiteral("d"));
+        doomed.child = &shared;
+        observation.setObject(&doomed);
+        observation.suspend();
+    }
+    EXPECT_EQ(observation.object(), nullptr);
+    observation.setObject(&first);
+    first.set(QStringLiteral("name"), QStringLiteral("a4"));
+    EXPECT_EQ(calls, (QStringList{"0 A4"}));
+    observation.setObject(nullptr);
+    EXPECT_FALSE(first.hasObservers());
+    sharedObserver = {};
+    EXPECT_FALSE(shared.hasObservers());
+}
+
 // Retargeting from inside its own callback, and ending inside it, are safe:
 // the rest of the change goes to nobody who was let go.
 TEST(KeyValueObserving, ARetargetedObservationMayMoveOrEndInsideItsCallback)
