@@ -351,8 +351,12 @@ void TableCellView::stopObservingRepresentedObject(platform::KeyValueObservable*
     if (!ignoreCellUpdatesDuringSetNode_) {
         for (const QString& keyPath : observedKeyPaths())
             representedObjectChangedValueForKeyPath(keyPath);
+        classObservation_.setObject(nullptr);
+        return;
     }
-    classObservation_.setObject(nullptr);
+    // On the way to the reuse pool: silent at once, and the records stay
+    // on the object for the next object the cell shows to take over.
+    classObservation_.suspend();
 }
 
 void TableCellView::representedObjectChangedValueForKeyPath(const QString& keyPath)

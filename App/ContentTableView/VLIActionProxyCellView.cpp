@@ -198,7 +198,10 @@ std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>> VLIActionProxyCellVi
 void VLIActionProxyCellView::updateValueObserversWithModelObject(VLMTask* task)
 {
     // A prototype reads its row's values for the moment it measures and follows nothing.
-    valueObservers_.setObject(booleanValueObservers(), task, !isPrototypic());
+    // The row class's observers are made with the cell: listed once, not per bind.
+    if (boundValueObservers_.empty())
+        boundValueObservers_ = booleanValueObservers();
+    valueObservers_.setObject(boundValueObservers_, task, !isPrototypic());
 }
 
 void VLIActionProxyCellView::reevaluateFutureDeferDate()

@@ -298,6 +298,7 @@ private:
     platform::DelayedPerform deferTimer_;
     // The valued observers follow the action through one observation.
     ReactiveBooleanValuedObserverGroup valueObservers_;
+    std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>> boundValueObservers_;
     platform::ObservationToken referenceDateObservation_;
     platform::ObservationToken colorPreferenceObservation_;
 

@@ -62,15 +62,19 @@ void ReactiveBooleanValuedObserverGroup::setObject(const std::vector<std::shared
                                                    platform::KeyValueObservable* object, bool observes)
 {
     const bool observing = object && observes;
-    // Let go of the old object before the observers push: a sink's reaction
-    // must not reach them with its values.
-    if (observers != observers_)
+    // Silence the old object before the observers push: a sink's reaction
+    // must not reach them with its values. Its records stay for the move
+    // to the new object below.
+    if (observers != observers_) {
         observation_ = {};
-    else if (!observing || object != observation_.object())
+        observers_ = observers;
+    } else if (!observing) {
         observation_.setObject(nullptr);
+    } else if (object != observation_.object()) {
+        observation_.suspend();
+    }
     for (const auto& observer : observers)
         observer->setObject(object, false);
-    observers_ = observers;
     object_ = object;
     if (!observing)
         return;
@@ -91,7 +95,9 @@ void ReactiveBooleanValuedObserverGroup::setObject(const std::vector<std::shared
 
 void ReactiveBooleanValuedObserverGroup::unbindKeepingValues()
 {
-    observation_.setObject(nullptr);
+    // The records stay on the object (silent) for the next object to take
+    // over: a cell going to the reuse pool is bound again soon.
+    observation_.suspend();
     object_ = nullptr;
     for (const auto& observer : observers_)
         observer->unbindKeepingValue();

@@ -518,6 +518,94 @@ TEST_F(FluidCellTest, AReusedRowNoLongerFollowsTheActionItShowedBefore)
               now->isFlagged() ? QStringLiteral("Flagged") : QStringLiteral("Unflagged"));
 }
 
+// A cell waiting in the reuse pool still holds what it observed of its last
+// action, silently: edits of that action neither mark it nor change what it
+// shows, and deleting the action leaves it whole. Back in a row it shows that
+// row's action as it is now (the same action, edited meanwhile, or another),
+// and follows its edits.
+TEST_F(FluidCellTest, ACellInTheReusePoolHearsNothingOfItsLastAction)
+{
+    collateByFolder(false);
+    expandAll();
+    select({});
+    window_->resize(500, 1400); // every row in view
+    settleRows();
+    const int rowCount = outline_->numberOfRows();
+    ASSERT_GE(rowCount, 8) << rows();
+    auto objectAt = [&](int r) { return dynamic_cast<TDOObject*>(static_cast<BKTreeNode*>(outline_->itemAtRow(r))->modelObject()); };
+    std::map<TDOObject*, QString> fresh;
+    VLMTask* last = nullptr;
+    QPointer<ActionFluidTableCellView> cell;
+    for (int r = 0; r < rowCount; ++r) {
+        auto* shown = qobject_cast<ActionFluidTableCellView*>(outline_->viewAtRow(r, false));
+        if (!shown || !objectAt(r))
+            continue;
+        fresh[objectAt(r)] = shownValues(shown);
+        if (auto* task = dynamic_cast<VLMTask*>(objectAt(r)); task && task->children().empty()) {
+            last = task;
+            cell = shown;
+        }
+    }
+    ASSERT_TRUE(cell) << rows();
+    auto sendToPool = [&] {
+        window_->resize(500, 90); // the rows below leave, their cells wait for reuse
+        settleRows();
+        ASSERT_EQ(outline_->viewAtRow(row(last), false), nullptr);
+        ASSERT_TRUE(cell);
+        ASSERT_EQ(cell->node(), nullptr) << "the cell is in the pool";
+    };
+    sendToPool();
+    const QString pooled = shownValues(cell);
+    step([&] {
+        last->setName(QStringLiteral("Renamed in the pool"));
+        last->setFlagged(!last->isFlagged());
+        last->setDateDue(clock.now.addDays(2));
+    });
+    EXPECT_FALSE(cell->needsUpdateCellContents());
+    settleRows();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(shownValues(cell).toStdString(), pooled.toStdString());
+
+    // Back in view, the action shows what was done to it meanwhile, and
+    // its next edit reaches its row.
+    window_->resize(500, 1400);
+    settleRows();
+    ASSERT_TRUE(cellOf(last));
+    EXPECT_EQ(cellOf(last)->titleField()->text(), QStringLiteral("Renamed in the pool"));
+    EXPECT_EQ(cellOf(last)->flagAccessoryButton()->accessibilityValue(),
+              last->isFlagged() ? QStringLiteral("Flagged") : QStringLiteral("Unflagged"));
+    EXPECT_TRUE(cellOf(last)->attachedFieldKeys().contains(VLMTaskDateDue));
+    step([&] { last->setName(QStringLiteral("Renamed in view")); });
+    settleRows();
+    ASSERT_TRUE(cellOf(last));
+    EXPECT_EQ(cellOf(last)->titleField()->text(), QStringLiteral("Renamed in view"));
+
+    // Deleted while its cell waits: the cell comes back whole for the other rows.
+    cell = cellOf(last);
+    sendToPool();
+    step([&] { context.deleteObject(last); });
+    settleRows();
+    ASSERT_TRUE(cell);
+    window_->resize(500, 1400);
+    settleRows();
+    int checked = 0;
+    VLMTask* other = nullptr;
+    for (int r = 0; r < outline_->numberOfRows(); ++r) {
+        auto* shown = qobject_cast<ActionFluidTableCellView*>(outline_->viewAtRow(r, false));
+        if (!shown || !fresh.count(objectAt(r)))
+            continue;
+        ++checked;
+        EXPECT_EQ(shownValues(shown).toStdString(), fresh[objectAt(r)].toStdString()) << "row " << r;
+        other = dynamic_cast<VLMTask*>(objectAt(r));
+    }
+    EXPECT_EQ(checked, int(fresh.size()) - 1) << "every action row but the deleted one";
+    ASSERT_TRUE(other);
+    step([&] { other->setName(QStringLiteral("Renamed after the deletion")); });
+    settleRows();
+    ASSERT_TRUE(cellOf(other));
+    EXPECT_EQ(cellOf(other)->titleField()->text(), QStringLiteral("Renamed after the deletion"));
+}
+
 // One prototype measures every row in turn: what it showed of the row
 // before must not make the next one taller or shorter, whichever comes first.
 TEST_F(FluidCellTest, RowsMeasuredInAnyOrderGetTheHeightsOfTheirOwnItems)

@@ -102,14 +102,14 @@ TEST(ReactiveBooleanValuedObserver, AGroupFollowsEachObserversOwnKeyThroughOneOb
     EXPECT_EQ(flaggedSink.pushes, (std::vector<bool>{true, false}));
     EXPECT_EQ(projectSink.pushes, (std::vector<bool>{true}));
 
-    group.unbindKeepingValues(); // on the way to the reuse pool
-    EXPECT_FALSE(first.hasObservers());
+    group.unbindKeepingValues(); // on the way to the reuse pool: silent at once
     first.setValueForKey(flagged, 1);
     EXPECT_EQ(flaggedSink.pushes, (std::vector<bool>{true, false})) << "nothing followed after letting go";
     EXPECT_FALSE(isFlagged->value());
     EXPECT_TRUE(hasProject->value()) << "the values are kept";
 
     group.setObject({isFlagged, hasProject}, &second); // only the flag differs
+    EXPECT_FALSE(first.hasObservers()) << "the records kept for reuse moved to the next object";
     EXPECT_EQ(flaggedSink.pushes, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(projectSink.pushes, (std::vector<bool>{true}));
     second.setValueForKey(project, 0);
