@@ -526,7 +526,9 @@ void TableCellView::updateCellContents()
             else
                 titleTextField_->setText(title);
             if (VLITableRowView* rowView = enclosingTableRowView()) {
-                if (VLIOutlineViewDisclosureButton* button = rowView->outlineDisclosureButton())
+                // Set only when it changes: each setting sends an accessibility event.
+                if (VLIOutlineViewDisclosureButton* button = rowView->outlineDisclosureButton();
+                    button && button->accessibleName() != title)
                     button->setAccessibleName(title);
             }
         }

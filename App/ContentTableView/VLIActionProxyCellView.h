@@ -48,6 +48,7 @@
 #include "Platform/RunLoop.h"
 
 #include <QPointer>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,7 +81,7 @@ public:
 private:
     bool oneTime_;
     bool hasRun_ = false;
-    std::vector<Block> blocks_;
+    std::deque<Block> blocks_;
 };
 
 // A row's accessory button whose click the row handles itself (the flag, the note).

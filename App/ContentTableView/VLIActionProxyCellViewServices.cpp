@@ -129,12 +129,17 @@ void VLIDelayedConfigurator::addConfiguration(VLIActionProxyCellView* cell, Bloc
 void VLIDelayedConfigurator::runConfiguration(VLIActionProxyCellView* cell)
 {
     // A block may add another; it is run by the add itself once hasRun is set.
-    const std::vector<Block> blocks = blocks_;
     hasRun_ = true;
-    if (oneTime_)
-        blocks_.clear();
-    for (const Block& block : blocks)
-        block(cell);
+    if (oneTime_) {
+        const std::deque<Block> blocks = std::exchange(blocks_, {});
+        for (const Block& block : blocks)
+            block(cell);
+        return;
+    }
+    // Run in place, every contents update: a block added meanwhile goes to
+    // the end (a deque keeps the running one where it is) and is not run again here.
+    for (std::size_t i = 0, count = blocks_.size(); i < count; ++i)
+        blocks_[i](cell);
 }
 
 void VLIRowAccessoryButton::performClick()

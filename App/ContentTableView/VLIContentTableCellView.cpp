@@ -230,7 +230,9 @@ void VLIContentTableCellView::updateCellContents()
     const QString name = titleForObject(object);
     title_->setDisplayFont(titleFontForObject(object));
     title_->setStringValue(name);
-    setAccessibleName(name);
+    // Each setting sends an accessibility event: only a changed name is set.
+    if (accessibleName() != name)
+        setAccessibleName(name);
 }
 
 QSize VLIContentTableCellView::sizeHint() const
