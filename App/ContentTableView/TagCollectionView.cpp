@@ -277,14 +277,19 @@ TagCollectionLayoutInput TagCollectionView::layoutInput(const std::optional<QRec
     if (sizingOnly) {
         // Measuring (a row's height, often on a prototype cell) needs the
         // chips' sizes only: no chip views are made, reused or told anything.
-        const QList<Tag> tags = delegate_ ? delegate_->displayedTags() : QList<Tag>();
-        QSet<Tag> seen;
-        for (const Tag& tag : tags) {
-            if (seen.contains(tag))
-                continue;
-            seen.insert(tag);
-            input.chipSizes.push_back(chipSizeForTag(tag));
+        if (!measuredChipSizes_) {
+            std::vector<QSizeF> sizes;
+            const QList<Tag> tags = delegate_ ? delegate_->displayedTags() : QList<Tag>();
+            QSet<Tag> seen;
+            for (const Tag& tag : tags) {
+                if (seen.contains(tag))
+                    continue;
+                seen.insert(tag);
+                sizes.push_back(chipSizeForTag(tag));
+            }
+            measuredChipSizes_ = std::move(sizes);
         }
+        input.chipSizes = *measuredChipSizes_;
         hasTags = !input.chipSizes.empty();
     } else {
         updateTagViews(delegate_ ? delegate_->displayedTags() : QList<Tag>());
@@ -398,6 +403,7 @@ void TagCollectionView::layoutNow()
 
 void TagCollectionView::setNeedsLayout()
 {
+    measuredChipSizes_.reset();
     needsLayout_ = true;
     didRequestLayout();
     if (layoutScheduled_)
@@ -408,6 +414,7 @@ void TagCollectionView::setNeedsLayout()
 
 void TagCollectionView::invalidateIntrinsicContentSize()
 {
+    measuredChipSizes_.reset();
     updateGeometry();
     setNeedsLayout();
 }
@@ -442,6 +449,9 @@ void TagCollectionView::resizeEvent(QResizeEvent* event)
 void TagCollectionView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // Chips without an appearance measure in the collection's font.
+    if (event->type() == QEvent::FontChange)
+        invalidateIntrinsicContentSize();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         // Colours are read when the appearance is built: build it again.
         if (appearance_)

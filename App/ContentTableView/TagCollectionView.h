@@ -173,6 +173,10 @@ public:
     void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
     void invalidateIntrinsicContentSize();
+    // The measured chips are kept until the tags, their names, the font or
+    // the appearance change (each of which invalidates the size or asks for
+    // a layout); a change the collection hears of otherwise drops them here.
+    void dropMeasuredChips() { measuredChipSizes_.reset(); }
 
     // Removes the tag through the delegate and moves the focus to a neighbour
     // (backward: the chip before, else after; forward: the chip after, else the editor).
@@ -244,6 +248,10 @@ private:
                                          bool sizingOnly);
     TagView* makeTagView(const Tag& tag);
 
+    // The sizes of the delegate's chips as measuring sees them: a row asks
+    // for its tags' size several times per layout, and each read of a tag's
+    // name walks the database's tags.
+    mutable std::optional<std::vector<QSizeF>> measuredChipSizes_;
     TagCollectionViewStyle style_ = TagCollectionViewStyle::Columnar;
     bool truncationEnabled_ = false;
     bool startsEditingOnMouseDown_ = false;

@@ -691,7 +691,12 @@ void VLIMetadataTagCollectionView::noteObject(TDOObject* object, const QString& 
     if (key != VLMNamedObjectHierarchicalName)
         return;
     auto* tag = dynamic_cast<VLMContext*>(object);
-    if (!tag || !allTags().contains(tag))
+    if (!tag)
+        return;
+    // Another tag's new name can lengthen the shown suffix of one of ours:
+    // the next measuring reads the names again, as it did before they were kept.
+    dropMeasuredChips();
+    if (!allTags().contains(tag))
         return;
     invalidateIntrinsicContentSize();
 }

@@ -685,6 +685,57 @@ TEST_F(MetadataTagCollection, RenamingAShownTagRelaysOutTheLineOnce)
     tags->setHiddenRegardlessOfSpaceAvailable(false);
 }
 
+TEST_F(MetadataTagCollection, TheMeasuredSizeFollowsTheTagsTheirNamesAndTheFont)
+{
+    // The measured chips are kept between layouts: after each change the
+    // collection must measure what a new one over the same action does.
+    VLMContext* other = nullptr;
+    change([&] {
+        other = static_cast<VLMContext*>(db.context->insertNewObjectForEntityForName(VLMContextEntityName));
+        other->setName(QStringLiteral("Other"));
+        other->setRank(db.context->rankAfterLastChild(nullptr, VLMContextEntityName));
+        beta->setParent(delta);
+    });
+    db.context->processPendingChanges();
+    settle();
+    QFont larger = tags->font();
+    larger.setPointSizeF(larger.pointSizeF() + 4);
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"as set up", [] {}},
+        {"a tag added", [&] { setTags(task, {alpha, beta, gamma, delta}); }},
+        {"a tag taken off", [&] { setTags(task, {alpha, beta}); }},
+        {"a shown tag renamed", [&] { change([&] { alpha->setName(QStringLiteral("A much longer name for alpha")); }); }},
+        {"another tag given a shown tag's name", [&] { change([&] { other->setName(QStringLiteral("Beta")); }); }},
+        {"another action's tags", [&] { tags->setRepresentedObject(db.taxes); }},
+        {"the first action again", [&] { tags->setRepresentedObject(task); }},
+        {"a larger font without an appearance", [&] {
+             tags->setTagCollectionAppearance(std::nullopt);
+             tags->setFont(larger);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        db.context->processPendingChanges();
+        settle();
+        const QSize measured = tags->sizeHint();
+        DraggableTagCollection fresh(&window);
+        fresh.setStyle(TagCollectionViewStyle::Fluid);
+        fresh.setTruncationEnabled(true);
+        fresh.setGeometry(tags->geometry());
+        fresh.setTagCollectionAppearance(tags->tagCollectionAppearance());
+        fresh.setFont(tags->font());
+        fresh.setRepresentedObject(tags->representedObject());
+        fresh.show();
+        fresh.layoutNow(); // the editor's placeholder follows the chips laid out
+        EXPECT_EQ(measured, fresh.sizeHint()) << step.what;
+        EXPECT_EQ(tags->heightForWidth(40), fresh.heightForWidth(40)) << step.what;
+    }
+    EXPECT_EQ(beta->uniqueHierarchicalSuffix().toStdString(), "Delta : Beta") << "the rename made the shown name longer";
+}
+
 TEST_F(MetadataTagCollection, WithoutADatabaseToCompleteFromNoChipsRemain)
 {
     ASSERT_EQ(tags->visibleTagViews().size(), 3);
