@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionFrame>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
 #include <limits>
@@ -675,6 +677,43 @@ Qt::LayoutDirection lineDirection(const QString& string)
     return string.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
+// The height of a text's bounding box whose glyphs all stay within the
+// font's ascent and descent, as the line edit measures it (the box starts
+// as the font's line), and at least the font's height, as it takes it.
+int fontLineHeight(const QFont& font, const QFontMetrics& metrics)
+{
+    const QFontMetricsF exact(font);
+    return std::max(int(std::floor(exact.ascent() + exact.descent() + 0.5)), metrics.height());
+}
+
+// Whether every glyph of the laid-out line stays within the font's ascent
+// and descent, in fonts whose line is no taller than the font's own, and
+// some of them in a font with the font's own line (a text drawn only in
+// smaller fallback fonts has a smaller box).
+bool glyphsStayWithinLine(const QTextLayout& layout, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const double ascent = metrics.ascent(), descent = metrics.descent();
+    const QTextLine line = layout.lineAt(0);
+    const double baseline = line.y() + line.ascent();
+    bool fontsOwnLine = false;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        if (raw.ascent() > ascent || raw.descent() > descent)
+            return false;
+        fontsOwnLine = fontsOwnLine || (raw.ascent() == ascent && raw.descent() == descent);
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QRectF ink = raw.boundingRect(glyphs[i]);
+            const double top = positions[i].y() - baseline + ink.top();
+            if (top < -ascent || top + ink.height() > descent)
+                return false;
+        }
+    }
+    return fontsOwnLine;
+}
+
 } // namespace
 
 VLITextField::LineGeometry VLITextField::lineGeometry(const QString& string) const
@@ -707,7 +746,6 @@ VLITextField::ElidedLine* VLITextField::shownLine(const QString& string, const L
     made->lineWidth = geometry.lineWidth;
     made->direction = lineDirection(string);
     made->fits = geometry.fits;
-    made->lineHeight = std::max(metrics.boundingRect(string).height(), metrics.height());
     made->fontAscent = metrics.ascent();
     const QString line = displayedLineText(string);
     made->layout.setText(geometry.fits ? line : metrics.elidedText(line, Qt::ElideRight, geometry.lineWidth));
@@ -722,6 +760,13 @@ VLITextField::ElidedLine* VLITextField::shownLine(const QString& string, const L
     made->layout.endLayout();
     if (!created.isValid())
         return nullptr;
+    // The line edit centres the text's bounding box, which is the font's
+    // line unless a glyph reaches beyond it. The line just shaped tells that
+    // for the text itself; an elided line or one with characters shown as
+    // spaces is not the text, so its box is measured (a second shaping).
+    const bool isText = geometry.fits && line == string;
+    made->lineHeight = isText && glyphsStayWithinLine(made->layout, shownFont) ? fontLineHeight(shownFont, metrics)
+                                                                              : std::max(metrics.boundingRect(string).height(), metrics.height());
     elidedLine_ = std::move(made);
     return elidedLine_.get();
 }

@@ -294,6 +294,16 @@ TEST_F(TextFieldTest, OutsideEditingATextThatFitsLooksAsALineEditShowsIt)
              field_->setFixedSize(220, 26);
              field_->setStringValue(QStringLiteral("Call\nSam\tlater"));
          }},
+        // The line is centred by the text's own box: taller than the
+        // font's line where a glyph reaches above it, smaller where only
+        // fallback glyphs draw it (an odd height shows a box a point taller).
+        {"a capital with a ring and an accent", [&] {
+             field_->setFixedSize(220, 23);
+             field_->setStringValue(QStringLiteral("\u01FAngstr\u00F6m"));
+         }},
+        {"stacked accents", [&] { field_->setStringValue(QStringLiteral("A\u0301\u0301\u0301 g\u0327\u0328y")); }},
+        {"a script the font lacks", [&] { field_->setStringValue(QStringLiteral("\u0915\u094D\u0937\u093F")); }},
+        {"the font's text and a lacking script", [&] { field_->setStringValue(QStringLiteral("Call \u0915\u094D\u0937\u093F")); }},
         {"not struck through, plain", [&] {
              field_->setTextStrikethrough(false);
              field_->setDisplayFont(QApplication::font());
