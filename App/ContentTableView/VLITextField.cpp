@@ -833,10 +833,14 @@ bool VLITextField::paintShownLine()
         top = contents.y() + lineEditVerticalMargin;
     else if (vertical == Qt::AlignBottom)
         top = contents.y() + contents.height() - lineHeight - lineEditVerticalMargin;
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
     QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    // A frameless panel on a clear base (every row field) draws nothing.
+    const QBrush& base = palette().brush(QPalette::Base);
+    if (hasFrame() || base.style() != Qt::SolidPattern || base.color().alpha() != 0) {
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    }
     painter.setPen(palette().color(QPalette::Text));
     painter.setClipRect(contents);
     shown->layout.draw(&painter, QPointF(shownLineX(*shown, geometry), top - (qRound(line.ascent()) - shown->fontAscent)));

@@ -309,6 +309,18 @@ TEST_F(TextFieldTest, OutsideEditingATextThatFitsLooksAsALineEditShowsIt)
              field_->setDisplayFont(QApplication::font());
              field_->setStringValue(QStringLiteral("Call Sam"));
          }},
+        {"on a clear base, as in rows", [&] {
+             QPalette clear = field_->palette();
+             clear.setColor(QPalette::Base, Qt::transparent);
+             field_->setPalette(clear);
+         }},
+        {"on a clear base, framed", [&] { field_->setFrame(true); }},
+        {"on a half-clear base", [&] {
+             field_->setFrame(false);
+             QPalette half = field_->palette();
+             half.setColor(QPalette::Base, QColor(0, 120, 0, 128));
+             field_->setPalette(half);
+         }},
     };
     for (const Step& step : steps) {
         step.change();
