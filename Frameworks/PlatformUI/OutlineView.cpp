@@ -2170,6 +2170,7 @@ OutlineView::OutlineView(QWidget* parent) : QAbstractScrollArea(parent), d_(std:
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
     viewport()->setBackgroundRole(QPalette::Base);
+    updateViewportOpacity();
     attachToWidget(this);
     setUpDragging();
 
@@ -3235,9 +3236,17 @@ void OutlineView::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange) {
         d_->updateEmphasis();
     } else if (event->type() == QEvent::PaletteChange) {
+        updateViewportOpacity();
         d_->refreshRowStates();
         viewport()->update();
     }
+}
+
+void OutlineView::updateViewportOpacity()
+{
+    // The paint fills the viewport with an opaque base: what is behind it
+    // (the window's own background) need not be painted first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, palette().brush(QPalette::Base).isOpaque());
 }
 
 bool OutlineView::eventFilter(QObject* watched, QEvent* event)

@@ -604,6 +604,8 @@ protected:
     virtual void didRemoveRowView(TableRowView* rowView, int row);
 
 private:
+    // The viewport counts as opaque while its base is.
+    void updateViewportOpacity();
     friend class OutlineViewAccessible;
     struct Private;
     std::unique_ptr<Private> d_;

@@ -1363,3 +1363,45 @@ TEST_P(OutlineViewRandomEditTest, RowsAlwaysMatchTheTree)
 
 INSTANTIATE_TEST_SUITE_P(Animation, OutlineViewRandomEditTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "animated" : "instant"); });
+
+// -- painting --------------------------------------------------------------------
+
+TEST(OutlineViewTest, TheViewportShowsWhatIsBehindItOnlyThroughAClearBase)
+{
+    // An opaque base spares the window's background under the rows; a base
+    // that lets it through must still have it painted there, after any
+    // change of the palette.
+    Tree tree(QString{});
+    QWidget window;
+    window.resize(200, 200);
+    QPalette red = window.palette();
+    red.setColor(QPalette::Window, QColor(200, 0, 0));
+    window.setPalette(red);
+    window.setAutoFillBackground(true);
+    auto* outline = new OutlineView(&window);
+    outline->setGeometry(0, 0, 200, 200);
+    outline->setDataSource(&tree);
+    outline->setDelegate(&tree);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const struct {
+        const char* what;
+        QColor base;
+        QColor shown;
+    } cases[] = {
+        {"opaque", QColor(0, 0, 200), QColor(0, 0, 200)},
+        {"half clear", QColor(0, 0, 200, 128), QColor(99, 0, 100)},
+        {"opaque again", QColor(0, 200, 0), QColor(0, 200, 0)},
+    };
+    for (const auto& c : cases) {
+        QPalette p = outline->palette();
+        p.setColor(QPalette::Base, c.base);
+        outline->setPalette(p);
+        const QImage image = window.grab().toImage();
+        const QColor pixel = image.pixelColor(100, 100);
+        EXPECT_NEAR(pixel.red(), c.shown.red(), 2) << c.what;
+        EXPECT_NEAR(pixel.green(), c.shown.green(), 2) << c.what;
+        EXPECT_NEAR(pixel.blue(), c.shown.blue(), 2) << c.what;
+        EXPECT_EQ(pixel.alpha(), 255) << c.what;
+    }
+}
