@@ -750,6 +750,9 @@ VLITextField::ElidedLine* VLITextField::shownLine(const QString& string, const L
     const QString line = displayedLineText(string);
     made->layout.setText(geometry.fits ? line : metrics.elidedText(line, Qt::ElideRight, geometry.lineWidth));
     made->layout.setFont(shownFont);
+    // The glyphs are kept with the line: without, ending the layout drops
+    // them and every paint of the kept line shapes it again.
+    made->layout.setCacheEnabled(true);
     QTextOption option;
     option.setTextDirection(made->direction);
     option.setWrapMode(QTextOption::NoWrap);
