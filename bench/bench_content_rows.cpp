@@ -26,8 +26,10 @@
 //   frame painted) and grab_ms (a grab() of the whole outline with nothing
 //   changed, which this figure included until it timed the window's own
 //   frame).
-// Every benchmark reports "views", the row views alive. Animations are off.
+// ScrollFluidPage also reports "chips", the fewest tag chips a page showed
+// (none fails it). Every benchmark reports "views", the row views alive. Animations are off.
 #include "App/ContentControllers/VLIContentOutlineViewController.h"
+#include "App/ContentTableView/TagView.h"
 #include "App/ContentTableView/VLIOutlineView.h"
 #include "App/Theme/VLIFontRegistry.h"
 #include "BKDataTypes/BKTreeNode.h"
@@ -35,6 +37,7 @@
 #include "VellocModel/OutlineOrder/VLMFolderFunctions.h"
 #include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
 #include "VellocModel/Perspectives/VLMBuiltinPerspectiveSettings.h"
+#include "VellocModel/Store/VLMXMLDataStore.h"
 #include "VellocModel/Trees/VLMContentTreeControllers.h"
 
 #include "BenchApplication.h"
@@ -59,6 +62,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -69,7 +73,10 @@ using namespace velloc;
 void ensureApplication() { ensureBenchGuiApplication("bench_content_rows"); }
 
 struct Database {
-    std::unique_ptr<VLMEditingContext> context;
+    // A store behind the context, as a document has: the tags item shows
+    // chips only when its editor can complete from the database's tags.
+    std::unique_ptr<VLMXMLDataStore> store;
+    VLMEditingContext* context = nullptr;
     VLMTask* first = nullptr;
 };
 
@@ -80,8 +87,9 @@ Database& database(int actions)
     if (auto it = made.find(actions); it != made.end())
         return it->second;
     Database& d = made[actions];
-    d.context = std::make_unique<VLMEditingContext>();
-    VLMEditingContext* c = d.context.get();
+    d.store = std::make_unique<VLMXMLDataStore>();
+    d.context = d.store->editingContext();
+    VLMEditingContext* c = d.context;
     c->setAutomaticallyProcessesPendingChanges(false);
     c->setSchedulesTimeBoundaries(false);
     BenchDatabaseShape shape;
@@ -106,6 +114,15 @@ const QString& benchNote()
         "photographs on pages 12, 31 and 48 come in higher resolution next week.\n"
         "Links: www.example.com/proofs and the shared folder.");
     return note;
+}
+
+// The tag chips shown in the outline's rows.
+int shownChips(const platform::OutlineView& outline)
+{
+    int n = 0;
+    for (const TagView* chip : outline.viewport()->findChildren<TagView*>())
+        n += chip->isVisibleTo(outline.viewport()) ? 1 : 0;
+    return n;
 }
 
 int rowViews(const platform::OutlineView& outline)
@@ -144,9 +161,9 @@ struct Shown {
         outline->setAnimationsEnabled(false);
         layout->addWidget(outline);
         window->show();
-        tree = std::make_unique<VLMProjectsContentTreeController>(d.context.get(), nullptr, nullptr);
+        tree = std::make_unique<VLMProjectsContentTreeController>(d.context, nullptr, nullptr);
         tree->setActionFilter(VLMActionFilterRemaining);
-        tree->setSourceObjects(VLMFolderChildSections(d.context.get(), nullptr));
+        tree->setSourceObjects(VLMFolderChildSections(d.context, nullptr));
         controller->setTreeController(tree.get());
         settle(d);
         // Every row shown: expand until nothing more opens.
@@ -182,7 +199,7 @@ void ScrollFluidPage(benchmark::State& state)
     const int pages = std::max(1, bar->maximum() / std::max(1, bar->pageStep()));
     const int samples = std::min(200, pages);
     int sample = 0;
-    int maxViews = 0;
+    int maxViews = 0, minChips = std::numeric_limits<int>::max();
     qint64 scrollNs = 0, fillNs = 0, paintNs = 0;
     BenchPaintProbe probe(shown.outline->viewport());
     bool allPainted = true;
@@ -216,9 +233,12 @@ void ScrollFluidPage(benchmark::State& state)
         // A page further on, every row in view is new: the frame painted them all.
         allPainted = allPainted && probe.paintedShare() > 0.99;
         maxViews = std::max(maxViews, rowViews(*shown.outline));
+        minChips = std::min(minChips, shownChips(*shown.outline));
     }
     if (!allPainted)
         state.SkipWithError("a frame did not paint the rows scrolled into view");
+    else if (minChips == 0)
+        state.SkipWithError("a page showed no tag chips");
     using benchmark::Counter;
     state.counters["scroll_ms"] = Counter(double(scrollNs) / 1e6, Counter::kAvgIterations);
     state.counters["fill_ms"] = Counter(double(fillNs) / 1e6, Counter::kAvgIterations);
@@ -227,6 +247,7 @@ void ScrollFluidPage(benchmark::State& state)
     state.counters["rows"] = shown.outline->numberOfRows();
     state.counters["pages"] = pages;
     state.counters["views"] = maxViews;
+    state.counters["chips"] = minChips;
 }
 
 void ResizeRelayout(benchmark::State& state)

@@ -61,7 +61,10 @@ using namespace velloc;
 void ensureApplication() { ensureBenchGuiApplication("bench_outline_projects"); }
 
 struct Database {
-    std::unique_ptr<VLMEditingContext> context;
+    // A store behind the context, as a document has (the tags item shows
+    // chips only when its editor can complete from the database's tags).
+    std::unique_ptr<VLMXMLDataStore> store;
+    VLMEditingContext* context = nullptr;
     VLMProjectInfo* middleProject = nullptr; // in the middle, the same shape at every size
     size_t rows = 0;                         // every node of the Projects tree
 };
@@ -82,8 +85,9 @@ Database& database(int actions)
     if (auto it = made.find(actions); it != made.end())
         return it->second;
     Database& d = made[actions];
-    d.context = std::make_unique<VLMEditingContext>();
-    VLMEditingContext* c = d.context.get();
+    d.store = std::make_unique<VLMXMLDataStore>();
+    d.context = d.store->editingContext();
+    VLMEditingContext* c = d.context;
     c->setAutomaticallyProcessesPendingChanges(false);
     c->setSchedulesTimeBoundaries(false);
     BenchDatabaseShape shape;
@@ -112,7 +116,7 @@ struct Shown {
 
     void makeTree(Database& d)
     {
-        controller = std::make_unique<VLIPlainProjectsOutlineViewController>(d.context.get(), nullptr);
+        controller = std::make_unique<VLIPlainProjectsOutlineViewController>(d.context, nullptr);
         controller->projectsTreeController()->setActionFilter(VLMActionFilterRemaining);
         d.rows = loadAll(controller->projectsTreeController()->rootNode());
     }
@@ -129,7 +133,9 @@ struct Shown {
     QPixmap showAndPaint()
     {
         window->show();
-        return outline->grab();
+        QPixmap shot = outline->grab();
+        if (const char* path = getenv("SHOT")) shot.save(QString::fromLocal8Bit(path));
+        return shot;
     }
     ~Shown()
     {
