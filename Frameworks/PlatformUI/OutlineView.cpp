@@ -1720,19 +1720,28 @@ struct OutlineView::Private {
 
     // Expands a node (and with `recursive` its descendants) without touching
     // rows; collects the nodes that were expanded.
+    // Opens a collapsed node's structure (its children loaded, no rows
+    // touched) if it can and the delegate lets it; answers whether it opened.
+    bool openNode(Node* node, bool byUser)
+    {
+        node->expandable = q->dataSource_ && q->dataSource_->outlineViewIsItemExpandable(q, node->item);
+        if (!node->expandable)
+            return false;
+        if (byUser && q->delegate_ && !q->delegate_->outlineViewShouldExpandItem(q, node->item))
+            return false;
+        if (q->delegate_)
+            q->delegate_->outlineViewItemWillExpand(q, node->item);
+        reconcileChildren(node);
+        node->expanded = true;
+        ++rowsGeneration;
+        return true;
+    }
+
     void expandStructure(Node* node, bool recursive, bool byUser, std::vector<Node*>& expanded)
     {
         if (node != &root && !node->expanded) {
-            node->expandable = q->dataSource_ && q->dataSource_->outlineViewIsItemExpandable(q, node->item);
-            if (!node->expandable)
+            if (!openNode(node, byUser))
                 return;
-            if (byUser && q->delegate_ && !q->delegate_->outlineViewShouldExpandItem(q, node->item))
-                return;
-            if (q->delegate_)
-                q->delegate_->outlineViewItemWillExpand(q, node->item);
-            reconcileChildren(node);
-            node->expanded = true;
-            ++rowsGeneration;
             expanded.push_back(node);
         } else if (node != &root && !node->childrenLoaded) {
             reconcileChildren(node);
@@ -1840,14 +1849,8 @@ struct OutlineView::Private {
     // place the caller knows (`shown`: its parent's children have rows).
     void expandOne(Node* node, bool shown)
     {
-        node->expandable = q->dataSource_->outlineViewIsItemExpandable(q, node->item);
-        if (!node->expandable)
+        if (!openNode(node, false))
             return;
-        if (q->delegate_)
-            q->delegate_->outlineViewItemWillExpand(q, node->item);
-        reconcileChildren(node);
-        node->expanded = true;
-        ++rowsGeneration;
         if (shown) {
             if (!rowsStale && batchSplices < MaxSplicesPerBatch) {
                 ++batchSplices;
