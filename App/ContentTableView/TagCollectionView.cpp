@@ -27,6 +27,9 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <cmath>
 
 namespace velloc {
@@ -121,6 +124,8 @@ void TagCollectionView::applyAppearance()
         chip = appearance_->tagAppearance;
     tagEditorView()->setTagAppearance(chip);
     for (TagView* view : allTagViews_)
+        view->setTagAppearance(chip);
+    for (TagView* view : spareTagViews_)
         view->setTagAppearance(chip);
     truncationTagView()->setTagAppearance(chip);
     update();
@@ -232,28 +237,65 @@ void TagCollectionView::updateTagViews(const QList<Tag>& tags)
     allTagViews_.clear();
     visibleTagViews_.clear();
     QSet<Tag> stale(tagViewMap_.keyBegin(), tagViewMap_.keyEnd());
+    // Tags without a chip yet, with the place their chip takes.
+    QVarLengthArray<std::pair<qsizetype, Tag>, 8> missing;
     for (const Tag& tag : tags) {
         TagView* view = tagViewMap_.value(tag);
         if (view && stale.contains(tag)) {
             view->prepareForReuse();
             stale.remove(tag);
+            allTagViews_.append(view);
         } else if (view) {
             // The same tag twice in one list: one chip.
             continue;
-        } else {
-            view = makeTagView(tag);
+        } else if (std::none_of(missing.begin(), missing.end(), [&](const auto& m) { return m.second == tag; })) {
+            missing.append({allTagViews_.size(), tag});
+            allTagViews_.append(nullptr);
         }
-        allTagViews_.append(view);
     }
-    // Set once per pass: display conditions of the row hear only real changes.
-    hasTags_->setValue(!allTagViews_.isEmpty());
+    // Chips of vanished tags are kept as spares for the tags that came: a
+    // recycled row shows another action's tags without making and
+    // destroying widgets. One a person works with is never handed on.
     for (const Tag& tag : stale) {
         TagView* view = tagViewMap_.take(tag);
         if (view == viewToBecomeFirstResponder_)
             viewToBecomeFirstResponder_ = nullptr;
-        view->hide();
-        view->deleteLater();
+        if (view->canShowAnotherTag()) {
+            spareTagViews_.append(view);
+        } else {
+            view->hide();
+            view->deleteLater();
+        }
     }
+    if (!missing.isEmpty() && spareTagViews_.size() > 1) {
+        // Taken in the order they stand among the children, so the chips
+        // usually keep the order they are shown in without restacking.
+        const QObjectList& kids = children();
+        std::sort(spareTagViews_.begin(), spareTagViews_.end(),
+                  [&](TagView* a, TagView* b) { return kids.indexOf(a) < kids.indexOf(b); });
+    }
+    qsizetype nextSpare = 0;
+    for (const auto& [index, tag] : missing) {
+        TagView* view = nullptr;
+        if (nextSpare < spareTagViews_.size()) {
+            view = spareTagViews_[nextSpare++];
+            view->showTag(tag);
+            tagViewMap_.insert(tag, view);
+        } else {
+            view = makeTagView(tag);
+        }
+        allTagViews_[index] = view;
+    }
+    spareTagViews_.remove(0, nextSpare);
+    for (qsizetype i = 0; i < spareTagViews_.size(); ++i) {
+        spareTagViews_[i]->hide();
+        if (i >= MaximumSpareTagViews)
+            spareTagViews_[i]->deleteLater();
+    }
+    if (spareTagViews_.size() > MaximumSpareTagViews)
+        spareTagViews_.resize(MaximumSpareTagViews);
+    // Set once per pass: display conditions of the row hear only real changes.
+    hasTags_->setValue(!allTagViews_.isEmpty());
     updateTagEditorPlaceholder();
 }
 
@@ -339,13 +381,36 @@ void TagCollectionView::applyTagFrames(const TagCollectionLayout& layout)
 {
     visibleTagViews_.clear();
     for (qsizetype i = 0; i < allTagViews_.size(); ++i) {
+        if (std::size_t(i) < layout.tagFrames.size())
+            visibleTagViews_.append(allTagViews_[i]);
+    }
+    // The placed chips stand last among the children, in the order shown:
+    // above the editor and read in that order by screen readers. Restacking
+    // costs a walk of the siblings per chip, so only an order that is off
+    // is mended.
+    const QObjectList& kids = children();
+    bool stacked = true;
+    qsizetype expected = kids.size() - 1;
+    for (qsizetype i = visibleTagViews_.size() - 1; i >= 0 && stacked; --i) {
+        // Children that cover no chip do not count: hidden ones (spares), the
+        // slug (it follows the chips) and objects that are no widgets.
+        const auto coversNoChip = [this](QObject* child) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            return !widget || widget->isHidden() || widget == truncationTagView_;
+        };
+        while (expected >= 0 && kids[expected] != visibleTagViews_[i] && coversNoChip(kids[expected]))
+            --expected;
+        stacked = expected >= 0 && kids[expected] == visibleTagViews_[i];
+        --expected;
+    }
+    for (qsizetype i = 0; i < allTagViews_.size(); ++i) {
         TagView* view = allTagViews_[i];
-        if (std::size_t(i) < layout.tagFrames.size()) {
+        if (i < visibleTagViews_.size()) {
             view->setShouldTruncateText(i == 0 && layout.firstTagShortened);
             setGeometryIfDifferent(view, layout.tagFrames[std::size_t(i)]);
-            view->raise();
+            if (!stacked)
+                view->raise();
             view->show();
-            visibleTagViews_.append(view);
         } else {
             view->hide();
         }

@@ -265,6 +265,9 @@ private:
     QHash<Tag, TagView*> tagViewMap_;
     QList<TagView*> allTagViews_;
     QList<TagView*> visibleTagViews_;
+    // Hidden chips of tags no longer shown, for the next tags to take.
+    QList<TagView*> spareTagViews_;
+    static constexpr qsizetype MaximumSpareTagViews = 8;
     std::shared_ptr<ReactiveBooleanVariable> hasTags_;
     TagEditorView* tagEditorView_ = nullptr;
     ConditionalImageView* tagIconView_ = nullptr;

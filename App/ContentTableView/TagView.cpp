@@ -124,6 +124,26 @@ void TagView::prepareForReuse()
     }
 }
 
+bool TagView::canShowAnotherTag() const
+{
+    return style_ == Style::Tag && !selected_ && !clickedForMenu_ && !openMenu_ && !pressPosition_ && !dragging_
+           && !hasFocus();
+}
+
+void TagView::showTag(const Tag& tag)
+{
+    if (style_ != Style::Tag)
+        return;
+    const bool restyled = !tagValue_ || tagValue_->partial != tag.partial || hovered_ || shouldTruncateText_;
+    tagValue_ = tag;
+    // As a chip made for the tag: not hovered until the pointer moves over it.
+    hovered_ = false;
+    shouldTruncateText_ = false;
+    readText();
+    if (restyled)
+        update();
+}
+
 void TagView::setShouldTruncateText(bool truncate)
 {
     if (shouldTruncateText_ == truncate)
@@ -322,7 +342,13 @@ bool TagView::startDrag()
     auto* data = new QMimeData;
     for (auto it = item->representations().constBegin(); it != item->representations().constEnd(); ++it)
         data->setData(platform::mimeTypeForPasteboardType(it.key()), it.value());
+    // The drag asks the field about its source chip while it runs: the chip
+    // keeps its tag until it ends.
+    dragging_ = true;
+    QPointer<TagView> self(this);
     dragPerformer()(this, data);
+    if (self)
+        dragging_ = false;
     return true;
 }
 

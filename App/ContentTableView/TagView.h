@@ -112,6 +112,12 @@ public:
     // Before the field uses the chip again: re-reads the tag's name and
     // clears the truncation.
     void prepareForReuse();
+    // Whether the field may hand the chip another tag: not while a person
+    // works with it (selected, pressed, its menu open, dragged).
+    bool canShowAnotherTag() const;
+    // The chip stands for another tag from now on (a field recycles the chip
+    // of a tag it no longer shows rather than making a new one).
+    void showTag(const Tag& tag);
 
     // The full text, and the text as painted (elided to the room given when
     // truncation is on).
@@ -195,6 +201,7 @@ private:
     bool hovered_ = false;
     bool clickedForMenu_ = false;
     bool shouldTruncateText_ = false;
+    bool dragging_ = false;
 };
 
 } // namespace velloc

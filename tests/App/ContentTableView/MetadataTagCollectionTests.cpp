@@ -162,16 +162,29 @@ TEST_F(MetadataTagCollection, ChipsAreReconciledAndReusedAsTagsChange)
     settle();
     EXPECT_EQ(shownTags(), (QList<VLMContext*>{alpha}));
     EXPECT_EQ(chipOf(alpha), a.data());
-    EXPECT_TRUE(b.isNull()) << "the chip of a removed tag is deleted";
-    EXPECT_TRUE(c.isNull());
+    // The chips of removed tags are hidden and stand for no tag any more.
+    for (const QPointer<TagView>& gone : {b, c}) {
+        ASSERT_FALSE(gone.isNull()) << "kept for the next tags";
+        EXPECT_TRUE(gone->isHidden());
+        EXPECT_FALSE(tags->allTagViews().contains(gone.data()));
+    }
+    EXPECT_EQ(chipOf(beta), nullptr);
+    EXPECT_EQ(chipOf(gamma), nullptr);
     EXPECT_EQ(hasTagsPushes.pushes, 0) << "relayouts with tags do not toggle hasTags";
 
-    // Another action shows the same tag partially: a different chip.
+    // Another action shows the same tag partially: another chip, in the
+    // partial colours (an outline, no fill), taken from the spares.
+    ASSERT_TRUE(a->currentTagColors() && a->currentTagColors()->background);
+    const qsizetype chipWidgets = tags->findChildren<TagView*>().size();
     tags->setRepresentedObjects({task, db.taxes});
     settle();
     EXPECT_EQ(chipOf(alpha), nullptr);
-    ASSERT_NE(chipOf(alpha, true), nullptr);
-    EXPECT_TRUE(a.isNull());
+    TagView* partial = chipOf(alpha, true);
+    ASSERT_NE(partial, nullptr);
+    EXPECT_EQ(shownTags(), (QList<VLMContext*>{alpha}));
+    ASSERT_TRUE(partial->currentTagColors());
+    EXPECT_FALSE(partial->currentTagColors()->background) << "partial colours";
+    EXPECT_EQ(tags->findChildren<TagView*>().size(), chipWidgets) << "no chip was made";
 
     setTags(task, {});
     tags->setRepresentedObject(task);
@@ -181,6 +194,81 @@ TEST_F(MetadataTagCollection, ChipsAreReconciledAndReusedAsTagsChange)
     EXPECT_EQ(hasTagsPushes.pushes, 1);
     EXPECT_FALSE(tags->tagIconView()->isHidden()) << "an empty row shows the tag icon";
     EXPECT_EQ(tags->tagEditorView()->placeholderText().isEmpty(), false);
+}
+
+// What a recycled row does: it lets go of its action and shows another's
+// tags with the chips it has, never with one a person is working with.
+TEST_F(MetadataTagCollection, ARowShowsAnotherActionsTagsWithTheChipsItHas)
+{
+    setTags(db.taxes, {delta, gamma});
+    const qsizetype chipWidgets = tags->findChildren<TagView*>().size();
+    tags->setRepresentedObject(nullptr);
+    settle();
+    EXPECT_TRUE(tags->visibleTagViews().isEmpty());
+    for (TagView* chip : tags->findChildren<TagView*>())
+        EXPECT_FALSE(chip->isVisible()) << "no chip of the last action stays shown";
+
+    tags->setRepresentedObject(db.taxes);
+    settle();
+    ASSERT_EQ(shownTags(), (QList<VLMContext*>{delta, gamma}));
+    EXPECT_EQ(tags->findChildren<TagView*>().size(), chipWidgets) << "no chip was made";
+    const QObjectList& kids = tags->children();
+    qsizetype previous = -1;
+    for (TagView* chip : tags->visibleTagViews()) {
+        EXPECT_TRUE(chip->isVisible());
+        const QString name = chip->tagValue()->modelObject->uniqueHierarchicalSuffix();
+        EXPECT_EQ(chip->text(), name);
+        EXPECT_EQ(chip->accessibleName(), name);
+        EXPECT_FALSE(chip->shouldTruncateText());
+        // Screen readers read the chips in the order they stand among the children.
+        EXPECT_GT(kids.indexOf(chip), previous) << name.toStdString();
+        previous = kids.indexOf(chip);
+    }
+    EXPECT_LT(chipOf(delta)->geometry().right(), chipOf(gamma)->geometry().left());
+    // The chips cover what the last action's chips showed: nothing of it is painted.
+    const QImage shown = tags->grab().toImage();
+    auto* fresh = new DraggableTagCollection(&window);
+    fresh->setStyle(TagCollectionViewStyle::Fluid);
+    fresh->setTruncationEnabled(true);
+    fresh->setGeometry(0, 30, 600, 24);
+    fresh->setRepresentedObject(db.taxes);
+    fresh->show();
+    fresh->layoutNow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fresh->grab().toImage(), shown) << "as a field made for the action paints it";
+
+    // A selected chip is not handed another tag: the person is working with it.
+    QPointer<TagView> selected = chipOf(gamma);
+    selected->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(selected->isSelected());
+    setTags(db.taxes, {alpha});
+    settle();
+    EXPECT_NE(chipOf(alpha), selected.data());
+    EXPECT_TRUE(selected.isNull() || !selected->isVisible());
+}
+
+// Spares are bounded: a field that showed many tags keeps a few chips.
+TEST_F(MetadataTagCollection, AFieldKeepsAFewSpareChips)
+{
+    std::vector<VLMContext*> many;
+    change([&] {
+        for (int i = 0; i < 20; ++i) {
+            auto* tag = static_cast<VLMContext*>(db.context->insertNewObjectForEntityForName(VLMContextEntityName));
+            tag->setName(QStringLiteral("T%1").arg(i));
+            tag->setRank(db.context->rankAfterLastChild(nullptr, VLMContextEntityName));
+            many.push_back(tag);
+        }
+        task->setOrderedTags(many);
+    });
+    db.context->processPendingChanges();
+    settle();
+    ASSERT_EQ(tags->allTagViews().size(), 20);
+    setTags(task, {});
+    settle();
+    EXPECT_LE(tags->findChildren<TagView*>().size(), 12) << "the slug and a few spares, not twenty chips";
+    setTags(task, many);
+    settle();
+    EXPECT_EQ(tags->allTagViews().size(), 20);
 }
 
 TEST_F(MetadataTagCollection, ShownChipsFollowTheWidthAndTheTagLimit)
