@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHash>
 #include <QPixmap>
 #include <cmath>
 
@@ -59,6 +60,46 @@ void performDragWithQDrag(TagView* source, QMimeData* data)
     drag->setPixmap(image);
     drag->setHotSpot(source->mapFromGlobal(QCursor::pos()));
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+}
+
+// Rows paint dozens of chips a frame, most of a few sizes and colours:
+// the antialiased lozenge is drawn once per look and then copied.
+struct LozengeKey {
+    QSize size;
+    qreal devicePixelRatio;
+    QRgb fill, border;
+    bool hasFill;
+    double borderWidth, cornerRadius;
+    bool operator==(const LozengeKey&) const = default;
+};
+
+size_t qHash(const LozengeKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.devicePixelRatio, key.fill, key.border,
+                      key.hasFill, key.borderWidth, key.cornerRadius);
+}
+
+void paintCachedLozenge(QPainter* painter, const QSize& size, qreal devicePixelRatio, const TagLozenge& lozenge)
+{
+    static QHash<LozengeKey, QPixmap> cache;
+    // Bounded: a long session of renamed tags and theme changes starts over.
+    constexpr qsizetype MaximumLooks = 256;
+    const LozengeKey key{size, devicePixelRatio, lozenge.fill ? lozenge.fill->rgba() : 0u, lozenge.border.rgba(),
+                         lozenge.fill.has_value(), lozenge.borderWidth, lozenge.cornerRadius};
+    auto found = cache.constFind(key);
+    if (found == cache.constEnd()) {
+        if (cache.size() >= MaximumLooks)
+            cache.clear();
+        QPixmap pixmap(QSize(int(std::ceil(size.width() * devicePixelRatio)), int(std::ceil(size.height() * devicePixelRatio))));
+        pixmap.setDevicePixelRatio(devicePixelRatio);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter drawing(&pixmap);
+            TagAppearance::paintLozenge(&drawing, QRectF(QPointF(0, 0), QSizeF(size)), lozenge);
+        }
+        found = cache.insert(key, pixmap);
+    }
+    painter->drawPixmap(QPointF(0, 0), *found);
 }
 
 TagView::DragPerformer& dragPerformer()
@@ -210,7 +251,8 @@ void TagView::paintEvent(QPaintEvent*)
     if (!colors)
         return;
     QPainter painter(this);
-    TagAppearance::paintLozenge(&painter, QRectF(rect()), tagAppearance_->lozengeForColors(*colors));
+    if (!rect().isEmpty())
+        paintCachedLozenge(&painter, size(), devicePixelRatioF(), tagAppearance_->lozengeForColors(*colors));
     const QMarginsF& padding = tagAppearance_->padding;
     const QRectF label = QRectF(rect()).adjusted(padding.left(), padding.top(), -padding.right(), -padding.bottom());
     painter.setFont(font());

@@ -225,7 +225,14 @@ TEST_F(MetadataTagCollection, ARowShowsAnotherActionsTagsWithTheChipsItHas)
         previous = kids.indexOf(chip);
     }
     EXPECT_LT(chipOf(delta)->geometry().right(), chipOf(gamma)->geometry().left());
-    // The chips cover what the last action's chips showed: nothing of it is painted.
+    // The chips cover what the last action's chips showed: nothing of it is
+    // painted. Hover colours, which follow the pointer wherever earlier tests
+    // left it, are not what is compared.
+    const auto unhovered = [](QWidget* field) {
+        for (TagView* chip : field->findChildren<TagView*>())
+            chip->mouseTrackerDidExit();
+    };
+    unhovered(tags);
     const QImage shown = tags->grab().toImage();
     auto* fresh = new DraggableTagCollection(&window);
     fresh->setStyle(TagCollectionViewStyle::Fluid);
@@ -235,6 +242,7 @@ TEST_F(MetadataTagCollection, ARowShowsAnotherActionsTagsWithTheChipsItHas)
     fresh->show();
     fresh->layoutNow();
     QCoreApplication::processEvents();
+    unhovered(fresh);
     EXPECT_EQ(fresh->grab().toImage(), shown) << "as a field made for the action paints it";
 
     // A selected chip is not handed another tag: the person is working with it.

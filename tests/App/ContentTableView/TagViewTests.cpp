@@ -150,6 +150,63 @@ TEST_F(TagViewTest, ColoursFollowTheChipsState)
     }
 }
 
+// Chips of one size and look share one drawn lozenge: every chip still
+// paints as its own lozenge and text drawn straight onto the row would.
+TEST_F(TagViewTest, AChipPaintsAsItsLozengeAndTextDrawnDirectly)
+{
+    TagView* whole = chip(errands);
+    TagView* partial = chip(errands, QPoint(0, 30), /*partial*/ true);
+    const auto reference = [&](TagView* view) {
+        QImage image(view->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const TagColors colors = *view->currentTagColors();
+        TagAppearance::paintLozenge(&painter, QRectF(image.rect()), appearance_.lozengeForColors(colors));
+        const QMarginsF& padding = appearance_.padding;
+        const QRectF label = QRectF(image.rect()).adjusted(padding.left(), padding.top(), -padding.right(), -padding.bottom());
+        painter.setFont(view->font());
+        painter.setPen(colors.text);
+        painter.setClipRect(label);
+        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, view->displayedText());
+        return image;
+    };
+    const auto painted = [&](TagView* view) {
+        QImage image(view->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    // The antialiased edge goes through one more premultiplied step: within
+    // two a channel, everywhere.
+    const auto same = [&](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                if (std::abs(p.red() - q.red()) > 2 || std::abs(p.green() - q.green()) > 2
+                    || std::abs(p.blue() - q.blue()) > 2)
+                    return false;
+            }
+        return true;
+    };
+    struct Case {
+        const char* state;
+        TagView* view;
+        bool selected;
+    };
+    for (const Case& c : {Case{"at rest", whole, false}, Case{"selected", whole, true}, Case{"partial", partial, false},
+                          Case{"at rest again", whole, false}}) {
+        SCOPED_TRACE(c.state);
+        c.selected ? c.view->setFocus(Qt::TabFocusReason) : host_->setFocus();
+        EXPECT_TRUE(same(painted(c.view), reference(c.view)));
+    }
+    // A longer name, a wider chip: its own lozenge, not a stretched one.
+    rename(errands, QStringLiteral("Errands around town"));
+    whole->setGeometry(QRect(QPoint(0, 0), whole->sizeHint()));
+    EXPECT_TRUE(same(painted(whole), reference(whole)));
+}
+
 TEST_F(TagViewTest, APartialTagIsAnOutlineUnlessSelected)
 {
     TagView* view = chip(errands, QPoint(0, 0), /*partial*/ true);
