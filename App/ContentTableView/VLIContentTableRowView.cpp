@@ -66,7 +66,7 @@ void VLIContentTableRowView::updateSeparator()
     topLine_->setVisible(frame.height() > 0);
     const QColor color = gridColor();
     topLine_->setBackgroundColor(shouldDrawForDragging() || !color.isValid() ? QColor(Qt::transparent) : color);
-    topLine_->raise();
+    keepAboveCell(topLine_);
 }
 
 void VLIContentTableRowView::setSeparatorType(unsigned type)

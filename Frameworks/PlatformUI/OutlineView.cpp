@@ -73,6 +73,15 @@ TableRowView* TableCellView::enclosingRowView() const
 
 TableRowView::TableRowView(QWidget* parent) : QWidget(parent) {}
 
+void TableRowView::keepAboveCell(QWidget* child)
+{
+    if (!child || !cell_ || child->parentWidget() != this || cell_->parentWidget() != this)
+        return;
+    const QObjectList& kids = children();
+    if (kids.indexOf(child) < kids.indexOf(cell_))
+        child->raise();
+}
+
 void TableRowView::setSelected(bool selected)
 {
     if (selected_ == selected)
@@ -1191,8 +1200,7 @@ struct OutlineView::Private {
             cell->setParent(rowView);
         cell->setObjectValue(node->item);
         cell->show();
-        if (rowView->disclosure_)
-            rowView->disclosure_->raise();
+        rowView->keepAboveCell(rowView->disclosure_);
     }
 
     void detachCell(TableRowView* rowView)
@@ -1297,7 +1305,7 @@ struct OutlineView::Private {
             button->setChecked(node->expanded);
         }
         button->setGeometry(q->frameOfOutlineCellAtRow(row));
-        button->raise();
+        rowView->keepAboveCell(button);
         button->show();
     }
 

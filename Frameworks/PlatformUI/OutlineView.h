@@ -270,6 +270,11 @@ public:
     // The disclosure button, when the row's item can expand (it is a child
     // widget of the row; hidden while the item cannot expand).
     QAbstractButton* disclosureButton() const { return disclosure_; }
+    // Stacks `child` (a child widget of the row: the disclosure button, a
+    // separator line) above the cell when it stands below it; else leaves
+    // the order alone (restacking walks the siblings, and rows are reused
+    // every scroll).
+    void keepAboveCell(QWidget* child);
     // Called by the outline before it hands a queued row view of its own out
     // again (a delegate calls it on row views it takes from
     // makeViewWithIdentifier).

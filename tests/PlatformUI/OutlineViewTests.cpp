@@ -248,11 +248,12 @@ struct TwoCellTree : Tree {
 
 TEST(OutlineViewTest, ARowViewComesBackWithTheCellItHeldWhenTheDelegateNamesIt)
 {
-    // Every fifth row a project: a page of 20 rows lets go of as many
-    // project cells as the page coming in needs.
+    // Every fifth row a project (with a collapsed child, so it has a
+    // disclosure button): a page of 20 rows lets go of as many project cells
+    // as the page coming in needs.
     QStringList names;
     for (int i = 0; i < 400; ++i)
-        names << (i % 5 == 0 ? QStringLiteral("p%1") : QStringLiteral("a%1")).arg(i);
+        names << (i % 5 == 0 ? QStringLiteral("p%1(c%1)") : QStringLiteral("a%1")).arg(i);
     for (const bool tells : {true, false}) {
         SCOPED_TRACE(tells ? "the delegate names the cell" : "the delegate does not name the cell");
         TwoCellTree tree(names.join(u' '));
@@ -286,6 +287,9 @@ TEST(OutlineViewTest, ARowViewComesBackWithTheCellItHeldWhenTheDelegateNamesIt)
                 EXPECT_EQ(cell->identifier(), TwoCellTree::identifierFor(outline.itemAtRow(row))) << "row " << row;
                 EXPECT_EQ(cell->accessibleName(), static_cast<Item*>(outline.itemAtRow(row))->name);
                 EXPECT_EQ(cell->parentWidget(), rowView);
+                // A cell that moved in from another row does not cover the button.
+                if (QAbstractButton* button = rowView->disclosureButton(); button && button->isVisible())
+                    EXPECT_GT(rowView->children().indexOf(button), rowView->children().indexOf(cell)) << "row " << row;
             });
         };
         // The first pages make the views a page needs (the margins too).
