@@ -456,6 +456,19 @@ void TagCollectionView::layoutTags()
     }
 }
 
+TagCollectionView::LayoutBasis TagCollectionView::layoutBasis()
+{
+    TagEditorView* editor = tagEditorView();
+    LayoutBasis basis;
+    basis.bounds = size();
+    basis.editorSize = editor->sizeHint();
+    basis.editorShown = conditionalDisplayStyle(editor) != VLIConditionalDisplayStyleHidden;
+    basis.icon = tagIconView()->image().cacheKey();
+    basis.truncation = truncationEnabled_;
+    basis.canComplete = editor->canComplete();
+    return basis;
+}
+
 void TagCollectionView::layoutNow()
 {
     needsLayout_ = false;
@@ -463,6 +476,7 @@ void TagCollectionView::layoutNow()
         return;
     inLayout_ = true;
     layoutTags();
+    laidOutBasis_ = layoutBasis();
     inLayout_ = false;
 }
 
@@ -496,6 +510,11 @@ bool TagCollectionView::event(QEvent* event)
                 lastSizeHint_ = hint;
                 updateGeometry();
                 didRequestLayout();
+            } else if (laidOutBasis_ && *laidOutBasis_ == layoutBasis()) {
+                // Mostly our own request, already served by the pass a
+                // resize made (a recycled row is resized as it is filled),
+                // or chips shown by that pass: nothing moved since.
+                return true;
             }
         }
         layoutNow();

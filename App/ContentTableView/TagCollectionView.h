@@ -273,6 +273,20 @@ private:
     ConditionalImageView* tagIconView_ = nullptr;
     TagView* truncationTagView_ = nullptr;
     QPointer<QWidget> viewToBecomeFirstResponder_;
+    // What the last pass was laid out for, besides the chips (the tags
+    // reach the chips only through a pass the collection asks for itself):
+    // a layout request that finds it unchanged has nothing to do.
+    struct LayoutBasis {
+        QSize bounds;
+        QSize editorSize;
+        bool editorShown = false;
+        qint64 icon = 0;
+        bool truncation = false;
+        bool canComplete = false;
+        bool operator==(const LayoutBasis&) const = default;
+    };
+    LayoutBasis layoutBasis();
+    std::optional<LayoutBasis> laidOutBasis_;
     bool needsLayout_ = false;
     QSize lastSizeHint_;
     bool layoutScheduled_ = false;
