@@ -953,20 +953,24 @@ void ActionProxyColumnarTableCellView::prepareForReuse()
     VLIActionProxyCellView::prepareForReuse();
     // The tags column stops observing the old action.
     if (tagsView_)
-        tagsView_->setRepresentedObject(nullptr);
+        tagsView_->letGoOfRepresentedObjectsForReuse();
 }
 
 void ActionProxyColumnarTableCellView::reset()
 {
     VLIActionProxyCellView::reset();
     if (tagsView_)
-        tagsView_->setRepresentedObject(nullptr);
+        tagsView_->letGoOfRepresentedObjectsForReuse();
 }
 
 void ActionProxyColumnarTableCellView::representedObjectWillBeDeleted()
 {
     VLIActionProxyCellView::representedObjectWillBeDeleted();
-    if (tagsView_)
+    if (!tagsView_)
+        return;
+    if (isResettingForReuse())
+        tagsView_->letGoOfRepresentedObjectsForReuse();
+    else
         tagsView_->setRepresentedObject(nullptr);
 }
 

@@ -829,7 +829,11 @@ void ActionProxyFluidTableCellView::updateSelectionStatusForMultiSelection(bool 
 void ActionProxyFluidTableCellView::representedObjectWillBeDeleted()
 {
     VLIActionProxyCellView::representedObjectWillBeDeleted();
-    if (tagsView_)
+    if (!tagsView_)
+        return;
+    if (isResettingForReuse())
+        tagsView_->letGoOfRepresentedObjectsForReuse();
+    else
         tagsView_->setRepresentedObject(nullptr);
 }
 
@@ -837,14 +841,14 @@ void ActionProxyFluidTableCellView::reset()
 {
     VLIActionProxyCellView::reset();
     if (tagsView_)
-        tagsView_->setRepresentedObject(nullptr);
+        tagsView_->letGoOfRepresentedObjectsForReuse();
 }
 
 void ActionProxyFluidTableCellView::prepareForReuse()
 {
     VLIActionProxyCellView::prepareForReuse();
     if (tagsView_)
-        tagsView_->setRepresentedObject(nullptr);
+        tagsView_->letGoOfRepresentedObjectsForReuse();
 }
 
 void ActionProxyFluidTableCellView::invalidate()

@@ -419,6 +419,9 @@ public:
     bool tagViewDoCommandBySelector(QWidget* chip, const QString& command, QWidget* tagEditor);
 
 protected:
+    // True inside reset(): the cell is on its way to the reuse pool and
+    // keeps its filled look (its next object is filled before it paints).
+    bool isResettingForReuse() const { return resettingForReuse_; }
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void cellDidLeaveRow() override;

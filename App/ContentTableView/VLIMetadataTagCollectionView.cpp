@@ -29,6 +29,8 @@
 #include <QPainter>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <utility>
 #include <algorithm>
 
 namespace velloc {
@@ -207,7 +209,8 @@ void VLIMetadataTagCollectionView::setRepresentedObjects(const QList<VLMTask*>& 
     // A row letting go of its action says so several times on its way to
     // the reuse pool; none again changes nothing (the same actions again
     // may have new tags, so those are shown afresh).
-    if (tasks.isEmpty() && representedObjects_.isEmpty() && !observedContext_)
+    const bool keptChips = std::exchange(keepsChipsForReuse_, false);
+    if (tasks.isEmpty() && representedObjects_.isEmpty() && !observedContext_ && !keptChips)
         return;
     observeEditingContextOf(tasks.isEmpty() ? nullptr : tasks.first());
     representedObjects_ = tasks;
@@ -219,6 +222,18 @@ void VLIMetadataTagCollectionView::setRepresentedObjects(const QList<VLMTask*>& 
     VLMXMLDataStore* store = observedContext_ ? VLMXMLDataStore::dataStoreForEditingContext(observedContext_) : nullptr;
     tagEditorView()->setDataStore(store);
     invalidateIntrinsicContentSize();
+}
+
+void VLIMetadataTagCollectionView::letGoOfRepresentedObjectsForReuse()
+{
+    keepsChipsForReuse_ = true;
+    if (representedObjects_.isEmpty() && !observedContext_)
+        return;
+    observeEditingContextOf(nullptr);
+    representedObjects_.clear();
+    // Nothing of the database is held while the cell waits.
+    tagEditorView()->setExcludedObjects({});
+    tagEditorView()->setDataStore(nullptr);
 }
 
 std::vector<VLMTask*> VLIMetadataTagCollectionView::liveTasks() const
@@ -671,7 +686,10 @@ void VLIMetadataTagCollectionView::didRequestLayout() { tellHostNeedsLayout(); }
 
 void VLIMetadataTagCollectionView::layoutTags()
 {
-    TagCollectionView::layoutTags();
+    // A recycled row is resized before its next action is filled in: that
+    // pass would hide every chip only for the fill to show them again.
+    if (!keepsChipsForReuse_)
+        TagCollectionView::layoutTags();
     notifiedHost_ = false;
 }
 

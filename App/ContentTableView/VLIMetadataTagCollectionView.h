@@ -63,6 +63,11 @@ public:
     void setRepresentedObject(VLMTask* task);
     const QList<VLMTask*>& representedObjects() const { return representedObjects_; }
     void setRepresentedObjects(const QList<VLMTask*>& tasks);
+    // A row cell on its way into or out of the reuse pool: lets go of its
+    // actions but keeps its chips as they are, unplaced, until the next
+    // actions come (they are filled before the row paints again; chips
+    // hidden here would only be shown again).
+    void letGoOfRepresentedObjectsForReuse();
 
     // Of the represented actions (deleted ones count as having none): every tag
     // once in order, and the tags all of them carry.
@@ -147,6 +152,7 @@ private:
     // Not owned: the line the item sits in.
     QPointer<QWidget> hostView_;
     bool notifiedHost_ = false;
+    bool keepsChipsForReuse_ = false;
     bool hiddenRegardless_ = false;
     QWidget* insertionIndicator_ = nullptr;
 };

@@ -255,6 +255,50 @@ TEST_F(MetadataTagCollection, ARowShowsAnotherActionsTagsWithTheChipsItHas)
     EXPECT_TRUE(selected.isNull() || !selected->isVisible());
 }
 
+// A row cell going into and out of the reuse pool keeps its chips as they
+// are until its next action is filled in: none is hidden only to be shown
+// again, and the next action's tags are what the row then shows.
+TEST_F(MetadataTagCollection, ARecycledRowKeepsItsChipsUntilItsNextActionComes)
+{
+    setTags(db.taxes, {delta, gamma, beta});
+    struct Counter : QObject {
+        int hides = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            hides += event->type() == QEvent::Hide;
+            return false;
+        }
+    } counter;
+    const QList<TagView*> chips = tags->visibleTagViews();
+    ASSERT_EQ(chips.size(), 3);
+    for (TagView* chip : chips)
+        chip->installEventFilter(&counter);
+
+    tags->letGoOfRepresentedObjectsForReuse();
+    EXPECT_TRUE(tags->representedObjects().isEmpty()) << "nothing of the last action is held";
+    // The recycled row is resized before it is filled.
+    tags->resize(tags->width() - 40, tags->height());
+    settle();
+    EXPECT_EQ(tags->visibleTagViews(), chips);
+    tags->setRepresentedObject(db.taxes);
+    settle();
+    EXPECT_EQ(shownTags(), (QList<VLMContext*>{delta, gamma, beta}));
+    // The same chips: Beta's and Gamma's as they were, Alpha's handed Delta.
+    const QList<TagView*> now = tags->visibleTagViews();
+    EXPECT_EQ(QSet<TagView*>(now.begin(), now.end()), QSet<TagView*>(chips.begin(), chips.end()));
+    EXPECT_EQ(counter.hides, 0);
+    for (TagView* chip : chips)
+        EXPECT_EQ(chip->text(), chip->tagValue()->modelObject->uniqueHierarchicalSuffix());
+
+    // Letting go for good (the public way) takes the chips away.
+    tags->letGoOfRepresentedObjectsForReuse();
+    tags->setRepresentedObject(nullptr);
+    settle();
+    EXPECT_TRUE(tags->visibleTagViews().isEmpty());
+    for (TagView* chip : tags->findChildren<TagView*>())
+        EXPECT_FALSE(chip->isVisible());
+}
+
 // Spares are bounded: a field that showed many tags keeps a few chips.
 TEST_F(MetadataTagCollection, AFieldKeepsAFewSpareChips)
 {
