@@ -129,6 +129,12 @@ VLIContentTableCellView::VLIContentTableCellView(QWidget* parent)
     // Neither a click nor Tab focuses a row's title by itself: the outline's
     // commands and its clicks on a selected row's title start the edits.
     title_->setFocusPolicy(Qt::NoFocus);
+    // The cell places its title itself (layoutTitle) and measures rows with
+    // the title measurers: a title's new size asks nothing of it, and the
+    // layout request a field on its own would post to the cell, which no
+    // one reads, costs a scan of the posted events at every row bound.
+    static VLITextFieldLayoutDelegate placedByTheCell;
+    title_->setLayoutDelegate(&placedByTheCell);
     title_->setDisplayFont(VLIFontRegistry::sharedFontRegistry()->actionTitleFont());
     setTitleTextField(title_);
     // Other fonts: every height measured so far is wrong (kept for the
