@@ -16,6 +16,7 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCache>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -729,18 +730,64 @@ VLITextField::LineGeometry VLITextField::lineGeometry(const QString& string) con
     return geometry;
 }
 
-VLITextField::ElidedLine* VLITextField::shownLine(const QString& string, const LineGeometry& geometry) const
+namespace {
+
+// What a shaped line depends on: its text, its font, and the width only
+// when it is elided (a text that fits is the same line at every width).
+struct ShapedLineKey {
+    QString text;
+    QFont font;
+    int elidedWidth = -1;
+    bool operator==(const ShapedLineKey& other) const
+    {
+        return elidedWidth == other.elidedWidth && text == other.text && font == other.font;
+    }
+};
+
+size_t qHash(const ShapedLineKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font, key.elidedWidth); }
+
+// A recycled row's dates, project and estimate are mostly texts other rows
+// showed a moment ago: the lines are shared by every field, the most
+// recently used kept (a few hundred: the texts of several pages of rows).
+QCache<ShapedLineKey, std::shared_ptr<const VLITextField::ElidedLine>>& sharedShapedLines()
+{
+    static QCache<ShapedLineKey, std::shared_ptr<const VLITextField::ElidedLine>> lines(512);
+    return lines;
+}
+
+} // namespace
+
+void VLITextField::dropSharedShapedLines() { sharedShapedLines().clear(); }
+
+const VLITextField::ElidedLine* VLITextField::shownLine(const QString& string, const LineGeometry& geometry) const
 {
     // Shaped once for its text and font (its direction is the text's), and
     // for its width when elided, each compared with the field's own at every
     // paint: a text that fits keeps its line through resizes.
     const QFont shownFont = font();
-    ElidedLine* shown = elidedLine_.get();
+    const ElidedLine* shown = elidedLine_.get();
     if (shown && shown->text == string && shown->fits == geometry.fits
         && (geometry.fits || shown->lineWidth == geometry.lineWidth) && shown->font == shownFont)
         return shown;
+    auto& sharedLines = sharedShapedLines();
+    ShapedLineKey key{string, shownFont, geometry.fits ? -1 : geometry.lineWidth};
+    if (const std::shared_ptr<const ElidedLine>* found = sharedLines.object(key)) {
+        elidedLine_ = *found;
+        return elidedLine_.get();
+    }
+    std::shared_ptr<const ElidedLine> made = shapeLine(string, shownFont, geometry);
+    if (!made)
+        return nullptr;
+    sharedLines.insert(std::move(key), new std::shared_ptr<const ElidedLine>(made));
+    elidedLine_ = std::move(made);
+    return elidedLine_.get();
+}
+
+std::shared_ptr<const VLITextField::ElidedLine> VLITextField::shapeLine(const QString& string, const QFont& shownFont,
+                                                                         const LineGeometry& geometry)
+{
     const QFontMetrics metrics(shownFont);
-    auto made = std::make_unique<ElidedLine>();
+    auto made = std::make_shared<ElidedLine>();
     made->text = string;
     made->font = shownFont;
     made->lineWidth = geometry.lineWidth;
@@ -770,8 +817,7 @@ VLITextField::ElidedLine* VLITextField::shownLine(const QString& string, const L
     const bool isText = geometry.fits && line == string;
     made->lineHeight = isText && glyphsStayWithinLine(made->layout, shownFont) ? fontLineHeight(shownFont, metrics)
                                                                               : std::max(metrics.boundingRect(string).height(), metrics.height());
-    elidedLine_ = std::move(made);
-    return elidedLine_.get();
+    return made;
 }
 
 double VLITextField::shownLineX(const ElidedLine& shown, const LineGeometry& geometry) const
@@ -824,7 +870,7 @@ bool VLITextField::paintShownLine()
     // No room for a character: the line edit paints its panel alone.
     if (geometry.lineWidth <= 0)
         return false;
-    ElidedLine* shown = shownLine(string, geometry);
+    const ElidedLine* shown = shownLine(string, geometry);
     if (!shown)
         return false;
     const QTextLine line = shown->layout.lineAt(0);

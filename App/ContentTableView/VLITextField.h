@@ -178,6 +178,10 @@ public:
     void invalidateIntrinsicContentSize();
     QSize sizeHint() const override;
 
+    // Forgets the lines fields shaped and offered to each other (each field
+    // keeps its own): the next field shapes its line anew.
+    static void dropSharedShapedLines();
+
     // The plain look of a metadata field: no frame, no background, the small
     // font (or the given one).
     static void applyStandardMetadataFormattingToTextField(VLITextField* field, const std::optional<QFont>& font = std::nullopt);
@@ -222,6 +226,7 @@ private:
         bool fits = true;
     };
     LineGeometry lineGeometry(const QString& string) const;
+public:
     // The line paintShownLine drew last, with what it was shaped for: the
     // text itself when it fits, else elided at its end; in the direction of
     // the text, as the line edit lays it out.
@@ -235,11 +240,18 @@ private:
         int fontAscent = 0;
         QTextLayout layout;
     };
-    ElidedLine* shownLine(const QString& string, const LineGeometry& geometry) const;
+
+private:
+    // The line for the text at the geometry: the field's own when it still
+    // holds, else one another field shaped for the same text, font and
+    // width, else shaped now (and offered to the other fields).
+    const ElidedLine* shownLine(const QString& string, const LineGeometry& geometry) const;
+    static std::shared_ptr<const ElidedLine> shapeLine(const QString& string, const QFont& font, const LineGeometry& geometry);
     // The x of the shaped line's start for the geometry and alignment.
     double shownLineX(const ElidedLine& line, const LineGeometry& geometry) const;
-    // A cache of what is painted: kept by const readers too.
-    mutable std::unique_ptr<ElidedLine> elidedLine_;
+    // A cache of what is painted: kept by const readers too. Shaped lines
+    // never change, so fields showing the same text share one.
+    mutable std::shared_ptr<const ElidedLine> elidedLine_;
 
     VLITextFieldDelegate* delegate_ = nullptr;
     VLITextFieldLayoutDelegate* layoutDelegate_ = nullptr;

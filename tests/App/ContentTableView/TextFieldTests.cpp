@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velloc::test {
 namespace {
@@ -447,6 +448,8 @@ TEST_F(TextFieldTest, AnElidedTextFollowsEveryChangeOfTextFontWidthAndDirection)
         QApplication::processEvents();
         (void)field_->grab(); // the first paint after the change, which keeps the line
         ASSERT_GT(QFontMetrics(field_->font()).horizontalAdvance(field_->text()), field_->width() - 4) << step.what << ": elided";
+        // Fields share the lines they shaped: the reference shapes its own.
+        VLITextField::dropSharedShapedLines();
         auto reference = std::make_unique<VLITextField>();
         window_->layout()->addWidget(reference.get());
         reference->setFrame(false);
@@ -457,6 +460,65 @@ TEST_F(TextFieldTest, AnElidedTextFollowsEveryChangeOfTextFontWidthAndDirection)
         QApplication::processEvents();
         EXPECT_EQ(field_->grab().toImage(), reference->grab().toImage()) << step.what;
     }
+}
+
+TEST_F(TextFieldTest, FieldsShowingOneTextShareOnlyTheLineShapedForTheirFontAndWidth)
+{
+    // Every field showing a text offers its shaped line to the others: each
+    // field, painted after the others, must still look as a field that
+    // shaped its own line for its text, font and width.
+    const QString title = QStringLiteral("Collect the sales figures from the regional offices");
+    QFont bold = field_->font();
+    bold.setBold(true);
+    QFont struck = field_->font();
+    struck.setStrikeOut(true);
+    const struct Look {
+        const char* what;
+        QString text;
+        QFont font;
+        int width;
+        Qt::LayoutDirection direction;
+    } looks[] = {
+        {"elided", title, field_->font(), 140, Qt::LeftToRight},
+        {"elided narrower", title, field_->font(), 120, Qt::LeftToRight},
+        {"elided, bold", title, bold, 140, Qt::LeftToRight},
+        {"elided, struck through", title, struck, 140, Qt::LeftToRight},
+        {"elided, right to left", title, field_->font(), 140, Qt::RightToLeft},
+        {"whole", title, field_->font(), 420, Qt::LeftToRight},
+        {"whole, wider", title, field_->font(), 460, Qt::LeftToRight},
+        {"whole, bold", title, bold, 420, Qt::LeftToRight},
+        {"a shorter text", QStringLiteral("Collect the sales"), field_->font(), 140, Qt::LeftToRight},
+    };
+    auto make = [&](const Look& look) {
+        auto* field = new VLITextField;
+        window_->layout()->addWidget(field);
+        field->setFrame(false);
+        field->setFixedSize(look.width, 22);
+        field->setDisplayFont(look.font);
+        field->setLayoutDirection(look.direction);
+        field->setStringValue(look.text);
+        return std::unique_ptr<VLITextField>(field);
+    };
+    std::vector<std::unique_ptr<VLITextField>> fields;
+    for (const Look& look : looks)
+        fields.push_back(make(look));
+    // Painted in turn, then in the other order: each later field finds the lines of the earlier ones.
+    QApplication::processEvents();
+    for (const auto& field : fields)
+        (void)field->grab();
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it)
+        (void)(*it)->grab();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        VLITextField::dropSharedShapedLines();
+        const std::unique_ptr<VLITextField> reference = make(looks[i]);
+        QApplication::processEvents();
+        EXPECT_EQ(fields[i]->grab().toImage(), reference->grab().toImage()) << looks[i].what;
+    }
+    // A field given a text another field shaped shows that text, not its own earlier one.
+    fields[0]->setStringValue(QStringLiteral("Collect the sales"));
+    fields[0]->setFixedSize(140, 22);
+    QApplication::processEvents();
+    EXPECT_EQ(fields[0]->grab().toImage(), fields.back()->grab().toImage()) << "the shorter text, taken from the other field";
 }
 
 TEST_F(TextFieldTest, ATextColourOutsideEditingShowsAtTheNextPaintAndYieldsToALaterPalette)
