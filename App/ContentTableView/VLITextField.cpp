@@ -587,8 +587,23 @@ void VLITextField::invalidateIntrinsicContentSize()
 QSize VLITextField::sizeHint() const
 {
     if (!cachedSizeHint_)
-        cachedSizeHint_ = QSize(int(widthForCurrentEditingMode()), QLineEdit::sizeHint().height());
+        cachedSizeHint_ = QSize(int(widthForCurrentEditingMode()), lineEditHeight());
     return *cachedSizeHint_;
+}
+
+int VLITextField::lineEditHeight() const
+{
+    // The line edit's size hint polishes the field, measures the font and
+    // asks the style; its height follows from these alone (the field adds
+    // no side widgets).
+    LineEditHeight& known = lineEditHeight_;
+    if (known.height >= 0 && known.style == style() && known.frame == hasFrame() && known.textMargins == textMargins()
+        && known.contentsMargins == contentsMargins() && known.font == font())
+        return known.height;
+    const int height = QLineEdit::sizeHint().height();
+    // Taken after the size hint: polishing may have changed the font.
+    known = {font(), textMargins(), contentsMargins(), style(), hasFrame(), height};
+    return height;
 }
 
 void VLITextField::applyStandardMetadataFormattingToTextField(VLITextField* field, const std::optional<QFont>& font)

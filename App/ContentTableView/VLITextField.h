@@ -274,6 +274,19 @@ private:
     unsigned conditionalDisplayDateStatus_ = 0;
     double minimumIntrinsicWidthDuringEditing_ = 0;
     mutable std::optional<QSize> cachedSizeHint_;
+    // The line edit's height, with what it was worked out for (a new text
+    // changes none of them): a row given new values asks every field's
+    // size again.
+    struct LineEditHeight {
+        QFont font;
+        QMargins textMargins;
+        QMargins contentsMargins;
+        const QStyle* style = nullptr;
+        bool frame = false;
+        int height = -1;
+    };
+    int lineEditHeight() const;
+    mutable LineEditHeight lineEditHeight_;
     VLITextMovement pendingMovement_ = VLITextMovement::Other;
     VLITextMovement lastMovement_ = VLITextMovement::Other;
     bool editing_ = false;

@@ -13,6 +13,8 @@
 #include "TesselFoundation/VLPreference.h"
 
 #include <QAccessible>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -179,6 +181,44 @@ TEST_F(TextFieldTest, TheWidthFollowsTheTextAndGrowsWhileEditing)
     EXPECT_GT(field_->widthForCurrentEditingMode(), shortWidth);
     EXPECT_GT(delegate_.invalidations, invalidations) << "typing re-measures";
     EXPECT_EQ(field_->sizeHint().width(), int(field_->widthForCurrentEditingMode()));
+}
+
+TEST_F(TextFieldTest, TheHeightIsTheLineEditsForItsFontFrameMarginsAndStyle)
+{
+    // The field keeps the line edit's height between texts: after every
+    // change, asked again, its size hint must be as tall as a line edit set
+    // up the same.
+    QFont large = field_->font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_TRUE(windows);
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"a text", [&] { field_->setStringValue(QStringLiteral("Call Sam")); }},
+        {"a larger font", [&] { field_->setDisplayFont(large); }},
+        {"another text", [&] { field_->setStringValue(QStringLiteral("Buy milk")); }},
+        {"without a frame", [&] { field_->setFrame(false); }},
+        {"with text margins", [&] { field_->setTextMargins(0, 3, 0, 5); }},
+        {"with contents margins", [&] { field_->setContentsMargins(0, 2, 0, 4); }},
+        {"another style", [&] { field_->setStyle(windows.get()); }},
+        {"framed again", [&] { field_->setFrame(true); }},
+        {"the first font", [&] { field_->setDisplayFont(QApplication::font()); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        // A new text asks for the size again; the line edit's height may still hold.
+        field_->invalidateIntrinsicContentSize();
+        QLineEdit reference;
+        reference.setStyle(field_->style());
+        reference.setFont(field_->font());
+        reference.setFrame(field_->hasFrame());
+        reference.setTextMargins(field_->textMargins());
+        reference.setContentsMargins(field_->contentsMargins());
+        EXPECT_EQ(field_->sizeHint().height(), reference.sizeHint().height()) << step.what;
+    }
+    field_->setStyle(nullptr);
 }
 
 TEST_F(TextFieldTest, AHighlightAtTextSizeHugsTheText)
