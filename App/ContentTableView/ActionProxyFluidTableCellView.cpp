@@ -1002,6 +1002,10 @@ QSize ActionProxyFluidTableCellView::sizeHint() const
 void ActionProxyFluidTableCellView::resizeEvent(QResizeEvent* event)
 {
     TableCellView::resizeEvent(event);
+    // A recycled row is placed before its new action's values are filled
+    // in; the fill, before the row paints, lays it out once.
+    if (needsUpdateCellContents() && representedTask())
+        return;
     layoutRow();
 }
 

@@ -365,6 +365,10 @@ QString shownValues(ActionFluidTableCellView* cell)
     const QWidget* line = cell->metadataFluidLayoutView();
     // (Its width follows the window's, which a scroll bar narrows.)
     parts << QStringLiteral("line %1:%2").arg(line->height()).arg(line->isVisibleTo(cell));
+    // The title and the line below it are placed by the row's layout, which
+    // a recycled row gets once, when it is filled.
+    const QRect title = cell->titleField()->geometry();
+    parts << QStringLiteral("title %1,%2,%3 line at %4").arg(title.x()).arg(title.y()).arg(title.height()).arg(line->y());
     parts << cell->titleField()->palette().color(QPalette::Text).name(QColor::HexArgb);
     return parts.join(QLatin1Char('|'));
 }
