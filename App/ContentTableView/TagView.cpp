@@ -131,7 +131,7 @@ TagView::~TagView() = default;
 
 TagViewHost* TagView::host() const { return dynamic_cast<TagViewHost*>(parentWidget()); }
 
-void TagView::readText()
+void TagView::readText(bool inFieldsPass)
 {
     const QString text = style_ == Style::TruncationSlug
         ? TruncationSlugText
@@ -142,7 +142,10 @@ void TagView::readText()
     text_ = text;
     // The chip paints its text; screen readers read it from here.
     setAccessibleName(text_);
-    updateGeometry();
+    // The field reads the chip's new size in the pass that asked (a
+    // request posted to it would cost a scan of the posted events).
+    if (!inFieldsPass)
+        updateGeometry();
     update();
 }
 
@@ -158,7 +161,7 @@ void TagView::setTagAppearance(const std::optional<TagAppearance>& appearance)
 void TagView::prepareForReuse()
 {
     if (style_ == Style::Tag)
-        readText();
+        readText(true);
     if (shouldTruncateText_) {
         shouldTruncateText_ = false;
         update();
@@ -180,7 +183,7 @@ void TagView::showTag(const Tag& tag)
     // As a chip made for the tag: not hovered until the pointer moves over it.
     hovered_ = false;
     shouldTruncateText_ = false;
-    readText();
+    readText(true);
     if (restyled)
         update();
 }

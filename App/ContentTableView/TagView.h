@@ -184,7 +184,8 @@ protected:
 
 private:
     TagView(Style style, const std::optional<Tag>& tag, QWidget* parent);
-    void readText();
+    // `inFieldsPass`: called from the field's own layout pass, which reads the new size.
+    void readText(bool inFieldsPass = false);
     void selectNeighbour(bool right);
     TagView* neighbour(bool right) const;
     void focusChipFromClick();
