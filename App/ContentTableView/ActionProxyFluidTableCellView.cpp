@@ -1004,8 +1004,6 @@ void ActionProxyFluidTableCellView::resizeEvent(QResizeEvent* event)
     TableCellView::resizeEvent(event);
     // A recycled row is placed before its new action's values are filled
     // in; the fill, before the row paints, lays it out once.
-    if (needsUpdateCellContents() && representedTask())
-        return;
     layoutRow();
 }
 
