@@ -956,13 +956,6 @@ void ActionProxyColumnarTableCellView::prepareForReuse()
         tagsView_->letGoOfRepresentedObjectsForReuse();
 }
 
-void ActionProxyColumnarTableCellView::reset()
-{
-    VLIActionProxyCellView::reset();
-    if (tagsView_)
-        tagsView_->letGoOfRepresentedObjectsForReuse();
-}
-
 void ActionProxyColumnarTableCellView::representedObjectWillBeDeleted()
 {
     VLIActionProxyCellView::representedObjectWillBeDeleted();

@@ -127,7 +127,6 @@ public:
     void updateCellContents() override;
     void representedObjectChangedValueForKeyPath(const QString& keyPath) override;
     void prepareForReuse() override;
-    void reset() override;
     void representedObjectWillBeDeleted() override;
     void updateSelectionStatusForMultiSelection(bool multiSelection) override;
     double heightOfMetadataForObject(platform::KeyValueObservable* object, const VLIOutlineLayoutContext& context) override;

@@ -837,13 +837,6 @@ void ActionProxyFluidTableCellView::representedObjectWillBeDeleted()
         tagsView_->setRepresentedObject(nullptr);
 }
 
-void ActionProxyFluidTableCellView::reset()
-{
-    VLIActionProxyCellView::reset();
-    if (tagsView_)
-        tagsView_->letGoOfRepresentedObjectsForReuse();
-}
-
 void ActionProxyFluidTableCellView::prepareForReuse()
 {
     VLIActionProxyCellView::prepareForReuse();
@@ -1002,8 +995,6 @@ QSize ActionProxyFluidTableCellView::sizeHint() const
 void ActionProxyFluidTableCellView::resizeEvent(QResizeEvent* event)
 {
     TableCellView::resizeEvent(event);
-    // A recycled row is placed before its new action's values are filled
-    // in; the fill, before the row paints, lays it out once.
     layoutRow();
 }
 

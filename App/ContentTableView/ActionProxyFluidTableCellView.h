@@ -111,7 +111,6 @@ public:
     void representedObjectChangedValueForKeyPath(const QString& keyPath) override;
     void updateSelectionStatusForMultiSelection(bool multiSelection) override;
     void representedObjectWillBeDeleted() override;
-    void reset() override;
     void prepareForReuse() override;
     void invalidate() override;
     bool validateStringInField(const QString& string, const QWidget* field) const override;

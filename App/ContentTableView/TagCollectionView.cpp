@@ -379,25 +379,21 @@ TagCollectionLayout TagCollectionView::computeLayout(const std::optional<QRectF>
 
 void TagCollectionView::applyTagFrames(const TagCollectionLayout& layout)
 {
-    visibleTagViews_.clear();
-    for (qsizetype i = 0; i < allTagViews_.size(); ++i) {
-        if (std::size_t(i) < layout.tagFrames.size())
-            visibleTagViews_.append(allTagViews_[i]);
-    }
+    visibleTagViews_ = allTagViews_.first(std::min(allTagViews_.size(), qsizetype(layout.tagFrames.size())));
     // The placed chips stand last among the children, in the order shown:
     // above the editor and read in that order by screen readers. Restacking
     // costs a walk of the siblings per chip, so only an order that is off
-    // is mended.
+    // is mended. Children that cover no chip do not count: hidden ones
+    // (spares), the slug (it follows the chips) and objects that are no
+    // widgets.
+    const auto coversNoChip = [this](QObject* child) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        return !widget || widget->isHidden() || widget == truncationTagView_;
+    };
     const QObjectList& kids = children();
     bool stacked = true;
     qsizetype expected = kids.size() - 1;
     for (qsizetype i = visibleTagViews_.size() - 1; i >= 0 && stacked; --i) {
-        // Children that cover no chip do not count: hidden ones (spares), the
-        // slug (it follows the chips) and objects that are no widgets.
-        const auto coversNoChip = [this](QObject* child) {
-            auto* widget = qobject_cast<QWidget*>(child);
-            return !widget || widget->isHidden() || widget == truncationTagView_;
-        };
         while (expected >= 0 && kids[expected] != visibleTagViews_[i] && coversNoChip(kids[expected]))
             --expected;
         stacked = expected >= 0 && kids[expected] == visibleTagViews_[i];
