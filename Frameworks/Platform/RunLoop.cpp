@@ -215,10 +215,10 @@ void DelayedPerform::cancel()
     if (!state_)
         return;
     state_->pending = false;
-    if (QTimer* timer = state_->timer) {
-        timer->stop();
-        timer->deleteLater();
-    }
+    // Deleted at once: the timer is not running its own timeout here (that
+    // clears state_->timer before the block runs), and a deleteLater() made
+    // outside any event would wait for an event loop to come round.
+    delete state_->timer.data();
     state_->timer = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QObject>
 #include "MessageCapture.h"
 
@@ -54,6 +55,26 @@ TEST(RunLoop, DelayedPerformFiresAfterItsDelayUnlessCancelled)
     EXPECT_FALSE(fires.isPending());
     fires.cancel(); // cancelling a perform that ran is harmless
     DelayedPerform{}.cancel();
+}
+
+TEST(RunLoop, ACancelledDelayedPerformLetsGoOfItsTimerAtOnce)
+{
+    // Outside any event (no event loop runs here), a timer left to
+    // deleteLater() would stay; a cancel must not wait for a loop.
+    QObject owner;
+    DelayedPerform perform = RunLoop::performAfterDelay(10, [] {}, &owner);
+    ASSERT_EQ(owner.findChildren<QTimer*>().size(), 1);
+    perform.cancel();
+    EXPECT_TRUE(owner.findChildren<QTimer*>().isEmpty());
+    perform.cancel();
+
+    // A block that cancels its own perform while it runs is harmless.
+    bool ran = false;
+    DelayedPerform self;
+    self = RunLoop::performAfterDelay(0, [&] { self.cancel(); ran = true; }, &owner);
+    ASSERT_TRUE(RunLoop::runUntil([&] { return ran; }, 2000));
+    EXPECT_FALSE(self.isPending());
+    ASSERT_TRUE(RunLoop::runUntil([&] { return owner.findChildren<QTimer*>().isEmpty(); }, 2000));
 }
 
 TEST(RunLoop, QueueOnceCoalescesPerTargetAndKeyUntilItRuns)
