@@ -37,7 +37,7 @@ constexpr int ItemSpacing = 6;
 constexpr int MetadataBottom = 3;
 // The longest wait before the defer date is looked at again (clock changes
 // the application is not told of are caught up with then).
-constexpr double LongestDeferWait = 3600;
+constexpr qint64 LongestDeferWait = 3600 * 1000; // ms
 
 bool isEmpty(const QVariant& value)
 {
@@ -98,6 +98,8 @@ VLIActionProxyCellView::VLIActionProxyCellView(QWidget* parent)
 {
     noteHost_->setObjectName(QStringLiteral("NoteHost"));
     noteHost_->setGeometry(0, 0, 0, 0);
+    deferTimer_.setSingleShot(true);
+    connect(&deferTimer_, &QTimer::timeout, this, [this] { setNeedsUpdateCellContents(true); });
     note_ = new VLIInlineNote(this, noteHost_);
     status_->setObjectName(QStringLiteral("statusCircle"));
     metadataLine_->setObjectName(QStringLiteral("metadataLine"));
@@ -130,7 +132,7 @@ VLIActionProxyCellView::VLIActionProxyCellView(QWidget* parent)
 
 VLIActionProxyCellView::~VLIActionProxyCellView()
 {
-    deferTimer_.cancel();
+    deferTimer_.stop();
     // The note asks its host on the way out; the host is still whole here.
     handFocusFromNoteToOutline(this);
     delete note_;
@@ -185,7 +187,7 @@ void VLIActionProxyCellView::bindObservers(VLMTask* task)
 
 void VLIActionProxyCellView::unbindObserversKeepingValues()
 {
-    deferTimer_.cancel();
+    deferTimer_.stop();
     valueObservers_.unbindKeepingValues();
 }
 
@@ -206,7 +208,7 @@ void VLIActionProxyCellView::updateValueObserversWithModelObject(VLMTask* task)
 
 void VLIActionProxyCellView::reevaluateFutureDeferDate()
 {
-    deferTimer_.cancel();
+    deferTimer_.stop();
     VLMTask* task = representedTask();
     const QDateTime start = task ? task->effectiveDateToStart() : QDateTime();
     // The database's now (its clock is the application's reference date).
@@ -218,8 +220,8 @@ void VLIActionProxyCellView::reevaluateFutureDeferDate()
     if (!future || isPrototypic())
         return;
     // Just after the boundary, so the date has passed when the row looks again.
-    const double wait = std::min(LongestDeferWait, double(now.msecsTo(start)) / 1000.0 + 0.01);
-    deferTimer_ = platform::RunLoop::performAfterDelay(wait, [this] { setNeedsUpdateCellContents(true); }, this);
+    const qint64 wait = std::min(LongestDeferWait, now.msecsTo(start) + 10);
+    deferTimer_.start(int(wait));
 }
 
 void VLIActionProxyCellView::representedObjectChangedValueForKeyPath(const QString& keyPath)
@@ -524,12 +526,12 @@ void VLIActionProxyCellView::prepareForReuse()
     if (note_)
         note_->prepareForReuse();
     shownItems_.clear();
-    deferTimer_.cancel();
+    deferTimer_.stop();
 }
 
 void VLIActionProxyCellView::invalidate()
 {
-    deferTimer_.cancel();
+    deferTimer_.stop();
     handFocusFromNoteToOutline(this);
     if (note_)
         note_->removeNoteView(true);

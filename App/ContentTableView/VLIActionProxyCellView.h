@@ -48,6 +48,7 @@
 #include "Platform/RunLoop.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <map>
@@ -131,7 +132,7 @@ public:
     const std::shared_ptr<ReactiveBooleanValuedObserver>& repeats() const { return repeats_; }
     const std::shared_ptr<ReactiveBooleanVariable>& isNoteExpanded() const { return isNoteExpanded_; }
     // A re-evaluation of the defer date is scheduled (its moment has not come).
-    bool isWaitingForDeferDate() const { return deferTimer_.isPending(); }
+    bool isWaitingForDeferDate() const { return deferTimer_.isActive(); }
     // The ten valued observers: repeats, local and effective flag, note,
     // attachments, completion, drop, due soon, overdue (the future defer date
     // is a variable kept by the cell's own timer).
@@ -296,7 +297,9 @@ private:
     std::shared_ptr<ReactiveBooleanValuedObserver> isOverdue_;
     std::shared_ptr<ReactiveBooleanValuedObserver> repeats_;
     std::shared_ptr<ReactiveBooleanVariable> isNoteExpanded_;
-    platform::DelayedPerform deferTimer_;
+    // One single-shot timer per cell, armed again on each bind: a recycled
+    // row is bound on every scroll step.
+    QTimer deferTimer_;
     // The valued observers follow the action through one observation.
     ReactiveBooleanValuedObserverGroup valueObservers_;
     std::vector<std::shared_ptr<ReactiveBooleanValuedObserver>> boundValueObservers_;
