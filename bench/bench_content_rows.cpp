@@ -136,6 +136,11 @@ void settle(Database& d)
 {
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::processEvents();
+        // The application's event loop deletes what was let go of with
+        // deleteLater() outside any event; no loop runs here, so without
+        // this those events would pile up in the posted-event list that
+        // every posted event and sendPostedEvents() walks.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         d.context->processPendingChanges();
     }
     platform::RunLoop::performDisplayIfNeededBlocks();
