@@ -9,6 +9,7 @@
 #include "App/ContentTableView/ReactiveValues/VLIConditionalDisplayStyle.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "App/ContentTableView/VLIOutlineViewController.h"
+#include "App/ContentTableView/VLITintedImageCache.h"
 #include "App/Theme/VLIFontRegistry.h"
 #include "App/Theme/VLILayoutConstraintConstants.h"
 #include "App/Tr.h"
@@ -27,7 +28,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
-#include <QPainter>
 
 namespace velloc {
 
@@ -78,15 +78,13 @@ private:
     QString key_;
 };
 
+// The flag in its colour, tinted once per colour: a row is configured on
+// every bind.
 QImage tinted(const QImage& image, const QColor& color)
 {
     if (image.isNull() || !color.isValid())
         return image;
-    QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(result.rect(), color);
-    return result;
+    return VLITintedImageCache::shared().tintedImage(image, [color] { return color; }, color.name(QColor::HexArgb), false);
 }
 
 std::shared_ptr<ReactiveObjectCoalescer> coalesced(ReactiveObjectValueSourcePtr source)

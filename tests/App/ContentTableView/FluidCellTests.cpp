@@ -11,7 +11,10 @@
 #include "App/ContentTableView/VLIContentTableRowView.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "VellocModel/Objects/VLMKeys.h"
+#include "VellocModel/Perspectives/VLMAppAreaIdentifier.h"
+#include "App/ContentTableView/VLIActionProxyCellView.h"
 
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -130,6 +133,56 @@ TEST_F(FluidCellTest, FlagButtonFlagsTheRowInOneUndoStep)
     step([&] { build->setFlagged(false); });
     settleRows();
     EXPECT_EQ(cellOf(build)->flagAccessoryButton()->accessibilityValue(), QStringLiteral("Inherited Flagged"));
+}
+
+TEST_F(FluidCellTest, TheFlagIsTintedForItsStateOncePerColour)
+{
+    const QColor tint = [] {
+        const QColor c = VLIMetadataItemsLayoutManager::tintColorForAppAreaIdentifier(VLMAppAreaIdentifier::Flagged);
+        return c.isValid() ? c : QColor(0xe8, 0x8a, 0x1a);
+    }();
+    const QColor unflagged = QGuiApplication::palette().color(QPalette::PlaceholderText);
+    struct Case {
+        bool local, effective, highlighted;
+        QImage shape;
+        QColor colour;
+        QString value;
+    };
+    const QImage outline = VLIMetadataItemsLayoutManager::flaggedAttributePlatformIcon();
+    const QImage filled = VLIMetadataItemsLayoutManager::flaggedFilledAttributePlatformIcon();
+    const Case cases[] = {
+        {true, true, false, filled, tint, QStringLiteral("Flagged")},
+        {false, true, false, outline, tint, QStringLiteral("Inherited Flagged")},
+        {false, false, false, outline, unflagged, QStringLiteral("Unflagged")},
+        {false, false, true, outline, tint, QStringLiteral("Unflagged")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString() + (c.highlighted ? " highlighted" : ""));
+        const QVariantMap config = VLIActionProxyCellView::flagConfiguration(c.local, c.effective, c.highlighted);
+        const QImage image = config.value(VLIConditionalConfigurationKeyImage).value<QImage>();
+        EXPECT_EQ(config.value(VLIConditionalConfigurationKeyAccessibilityValue).toString(), c.value);
+        ASSERT_EQ(image.size(), c.shape.size());
+        // Every pixel keeps the icon's alpha and takes the state's colour.
+        const QImage shape = c.shape.convertToFormat(QImage::Format_ARGB32);
+        const QImage shown = image.convertToFormat(QImage::Format_ARGB32);
+        int coloured = 0;
+        for (int y = 0; y < shape.height(); ++y) {
+            for (int x = 0; x < shape.width(); ++x) {
+                const QColor want = shape.pixelColor(x, y), got = shown.pixelColor(x, y);
+                ASSERT_NEAR(got.alpha(), want.alpha(), 1) << x << "," << y;
+                if (want.alpha() == 255) {
+                    ++coloured;
+                    EXPECT_EQ(got.rgb(), c.colour.rgb()) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(coloured, 0);
+        // The next row in the same state is handed the same image, not a new one.
+        const QImage again = VLIActionProxyCellView::flagConfiguration(c.local, c.effective, c.highlighted)
+                                 .value(VLIConditionalConfigurationKeyImage)
+                                 .value<QImage>();
+        EXPECT_EQ(again.cacheKey(), image.cacheKey());
+    }
 }
 
 TEST_F(FluidCellTest, NoteButtonOpensAndClosesTheNote)
