@@ -43,6 +43,17 @@ inline bool showWindowForFrames(QWidget* window)
     return QTest::qWaitForWindowExposed(window);
 }
 
+// One turn of the event loop as the application's running loop makes it:
+// the posted events, and also what was let go of with deleteLater() outside
+// any event (no loop runs in a benchmark, so Qt would keep those events,
+// and their objects, until one did; every post and sendPostedEvents() walks
+// the events kept).
+inline void runEventLoopTurn()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The before-display queue (which the display hook runs on the update
 // request; run first here as the run loop's own turn would when nothing has
 // asked for a paint yet), the layouts requested, the queue again for what

@@ -135,12 +135,7 @@ int rowViews(const platform::OutlineView& outline)
 void settle(Database& d)
 {
     for (int turn = 0; turn < 3; ++turn) {
-        QCoreApplication::processEvents();
-        // The application's event loop deletes what was let go of with
-        // deleteLater() outside any event; no loop runs here, so without
-        // this those events would pile up in the posted-event list that
-        // every posted event and sendPostedEvents() walks.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        runEventLoopTurn();
         d.context->processPendingChanges();
     }
     platform::RunLoop::performDisplayIfNeededBlocks();

@@ -217,7 +217,7 @@ void ScrollPageStep(benchmark::State& state)
         paintWindowFrame(shown.window.get());
         bar->setValue(from);
         paintWindowFrame(shown.window.get());
-        QCoreApplication::processEvents();
+        runEventLoopTurn();
         paintWindowFrame(shown.window.get());
         sample = (sample + 1) % samples;
         probe.reset();
@@ -245,7 +245,7 @@ bool readyForFrames(Shown& shown)
 {
     if (!showWindowForFrames(shown.window.get()))
         return false;
-    QCoreApplication::processEvents();
+    runEventLoopTurn();
     paintWindowFrame(shown.window.get());
     return true;
 }
@@ -294,7 +294,7 @@ void editInView(benchmark::State& state, Shown& shown, Database& d, VLMTask* tas
         paints += probe.paints();
         grab += probe.grabMs();
         flip = !flip;
-        QCoreApplication::processEvents();
+        runEventLoopTurn();
         paintWindowFrame(shown.window.get());
     }
     if (flip)
@@ -444,7 +444,7 @@ qint64 untilPainted(Shown& shown, Database& d, QElapsedTimer& clock)
 void settleFrames(Shown& shown, Database& d)
 {
     d.context->processPendingChanges();
-    QCoreApplication::processEvents();
+    runEventLoopTurn();
     paintWindowFrame(shown.window.get());
 }
 
