@@ -84,9 +84,11 @@ TEST_F(FluidCellTest, ItemsFollowTheSelection)
         const QStringList shown = cell->attachedFieldKeys();
         EXPECT_TRUE(shown.contains(VLMTaskDateDue)) << shown.join(QLatin1Char(',')).toStdString();
         if (c.everyEditingItem) {
-            for (const QString& key : editingKeys())
-                if (key != VLMTaskAssignedProjectTask || VLMTask::shouldShowProjectOutlineMetadataItem(taxes))
+            for (const QString& key : editingKeys()) {
+                if (key != VLMTaskAssignedProjectTask || VLMTask::shouldShowProjectOutlineMetadataItem(taxes)) {
                     EXPECT_TRUE(shown.contains(key)) << key.toStdString();
+                }
+            }
             // Empty items are dimmed, the set one shown in full.
             auto* defer = qobject_cast<VLIMetadataItemIconTextField*>(cell->existingFieldView(VLMTaskDateToStart));
             ASSERT_TRUE(defer);
@@ -371,9 +373,11 @@ TEST_F(FluidCellTest, RowsMeasuredByTheirOwnCellsGetThePrototypesHeights)
                 y += measured[size_t(i)];
             outline_->verticalScrollBar()->setValue(y);
             settleRows();
-            for (int i = 0; i < rowCount; ++i)
-                if (outline_->viewAtRow(i, false))
+            for (int i = 0; i < rowCount; ++i) {
+                if (outline_->viewAtRow(i, false)) {
                     EXPECT_EQ(outline_->rectOfRow(i).height(), measured[size_t(i)]) << "row " << i;
+                }
+            }
         }
     }
 }
