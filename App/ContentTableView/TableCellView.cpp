@@ -786,7 +786,12 @@ void TableCellView::updateForThemedAppearance(VLIThemedAppearance*)
                     return false;
             return true;
         };
-        if (color.isValid() && !hasColor(title->palette())) {
+        if (auto* field = qobject_cast<VLITextField*>(title); field && color.isValid()) {
+            // Through the field's own colour, applied before the next
+            // display: the fill that follows a reuse sets the row's colour
+            // again, and only the last one costs a palette.
+            field->setTextColor(color);
+        } else if (color.isValid() && !hasColor(title->palette())) {
             QPalette palette = title->palette();
             palette.setColor(QPalette::Text, color);
             title->setPalette(palette);
