@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -225,21 +226,31 @@ struct KeyValueObserverRegistry {
 // A retargetable one (KeyValueObservation) outlives its root: it is detached
 // from it and attached to the next.
 struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservationNode> {
+    // What a retarget reads of every path, kept small: a node's paths lie
+    // in a few cache lines, and their sources in one array.
     struct Path {
-        QString keyPath;
-        std::vector<Source> sources;
-        bool dynamic = false; // some step goes through another object: re-target after changes
+        std::uint32_t first = 0; // its sources: sources[first, first + count)
+        std::uint32_t count = 0;
         int depth = 0;
+        bool dynamic = false; // some step goes through another object: re-target after changes
         // The plan for the class of the root the path was walked from last.
         const std::type_info* rootType = nullptr;
         const WalkPlan* rootPlan = nullptr;
-        KeyValueChangeKind pendingKind = KeyValueChangeKind::Setting;
-        QVariant pendingOld;
-        QVariantList pendingObjects;
+    };
+    // What a path keeps while a change of it is open.
+    struct Pending {
+        KeyValueChangeKind kind = KeyValueChangeKind::Setting;
+        QVariant old;
+        QVariantList objects;
     };
 
     std::weak_ptr<ObjectState> root;
-    std::vector<Path> paths; // sized once, at registration
+    // All three sized once, at registration, one element per key path.
+    QStringList keyPaths;
+    std::vector<Path> paths;
+    std::vector<Pending> pending;
+    // The sources of every path, path after path.
+    std::vector<Source> sources;
     unsigned options = 0;
     std::shared_ptr<KeyValueObservable::GroupCallback> callback;
     bool alive = true;
@@ -250,6 +261,13 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
     // Entries no object lists any more, kept for the next object's sources
     // (a retargetable node binds to one object after another).
     std::vector<std::shared_ptr<Entry>> spareEntries;
+
+    void setKeyPaths(const QStringList& list)
+    {
+        keyPaths = list;
+        paths.resize(std::size_t(list.size()));
+        pending.resize(std::size_t(list.size()));
+    }
 
     KeyValueObservable* rootObject() const
     {
@@ -273,12 +291,13 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
     using WantedList = QVarLengthArray<Wanted, 8>;
     using VisitedList = QVarLengthArray<std::pair<const void*, const WalkPlan::Hop*>, 8>;
 
-    void walk(Path& p, KeyValueObservable* object, const WalkPlan& plan, int level, WantedList& wanted,
+    void walk(std::size_t index, KeyValueObservable* object, const WalkPlan& plan, int level, WantedList& wanted,
               VisitedList& visited)
     {
+        Path& p = paths[index];
         if (level > MaximumWalkDepth || plan.tooDeep) {
             qWarning("Key-value observation of \"%s\": key paths nest too deeply; stopped following them",
-                     qPrintable(p.keyPath));
+                     qPrintable(keyPaths[qsizetype(index)]));
             if (level > MaximumWalkDepth)
                 return;
         }
@@ -303,7 +322,7 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
             if (seen != visited.end())
                 continue;
             visited.append({next, &hop});
-            walk(p, next, planThrough(hop, next), level + 1, wanted, visited);
+            walk(index, next, planThrough(hop, next), level + 1, wanted, visited);
         }
     }
 
@@ -317,12 +336,31 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         return entry;
     }
 
+    // Gives path `index` `count` sources, the first ones kept (the sources
+    // of the paths after it shift along).
+    void resizeSources(std::size_t index, std::uint32_t count)
+    {
+        Path& p = paths[index];
+        if (count == p.count)
+            return;
+        const auto at = sources.begin() + std::ptrdiff_t(p.first);
+        if (count > p.count)
+            sources.insert(at + p.count, count - p.count, Source());
+        else
+            sources.erase(at + count, at + p.count);
+        const std::uint32_t was = p.count;
+        p.count = count;
+        for (std::size_t i = index + 1; i < paths.size(); ++i)
+            paths[i].first = paths[i].first + count - was;
+    }
+
     // Where a retarget moves the entries of the old root that the new root
     // needs too (same key): out of one object's list into the other's, kept.
+    // They are told by address, so the entries themselves are not read.
     struct Move {
         ObjectState* from = nullptr;
         std::shared_ptr<ObjectState> to;
-        QVarLengthArray<std::shared_ptr<Entry>, 32> moved;
+        QVarLengthArray<const Entry*, 64> moved;
     };
 
     // Brings a path's entries in line with the objects it reaches now.
@@ -335,19 +373,20 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
             p.dynamic = false;
             const std::type_info& type = typeid(*object);
             if (!p.rootPlan || *p.rootType != type) {
-                p.rootPlan = &planFor(object, p.keyPath, true);
+                p.rootPlan = &planFor(object, keyPaths[qsizetype(index)], true);
                 p.rootType = &type;
             }
             VisitedList visited;
-            walk(p, object, *p.rootPlan, 0, wanted, visited);
+            walk(index, object, *p.rootPlan, 0, wanted, visited);
         }
 
         QVarLengthArray<bool, 8> satisfied(wanted.size(), false);
         TouchedStates touched;
         // Kept sources are compacted in place, in their order.
-        std::size_t keptCount = 0;
-        for (std::size_t s = 0; s < p.sources.size(); ++s) {
-            Source& source = p.sources[s];
+        const std::size_t first = p.first;
+        std::uint32_t keptCount = 0;
+        for (std::size_t s = first; s < first + p.count; ++s) {
+            Source& source = sources[s];
             auto state = source.state.lock();
             bool keep = false;
             if (state && state->object && !source.entry->removed) {
@@ -369,22 +408,26 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
                         source.entry->terminal = wanted[i].terminal;
                         source.entry->open = 0;
                         source.state = move->to;
-                        move->moved.append(source.entry);
+                        move->moved.append(source.entry.get());
                         keep = true;
                         break;
                     }
                 }
             }
             if (keep) {
-                if (keptCount != s)
-                    p.sources[keptCount] = std::move(source);
+                if (first + keptCount != s)
+                    sources[first + keptCount] = std::move(source);
                 ++keptCount;
             } else {
                 markRemoved(state.get(), *source.entry);
                 noteTouched(touched, std::move(state));
             }
         }
-        p.sources.resize(keptCount);
+        std::uint32_t count = keptCount;
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            count += satisfied[i] ? 0 : 1;
+        resizeSources(index, count);
+        std::size_t next = first + keptCount;
         for (qsizetype i = 0; i < wanted.size(); ++i) {
             if (satisfied[i])
                 continue;
@@ -395,10 +438,34 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
             entry->path = index;
             entry->terminal = wanted[i].terminal;
             state->entries.push_back(entry);
-            p.sources.push_back({std::move(state), std::move(entry)});
+            sources[next++] = {std::move(state), std::move(entry)};
         }
         for (auto& state : touched)
             KeyValueObserverRegistry::releaseIfUnused(state);
+    }
+
+    // A retarget of a path whose every source sat on the old root, walked
+    // for an object of the new root's class (one key, or keys it depends on,
+    // and no hop to another object): the new root needs the same keys with
+    // the same roles, so the sources move to it as they are, their entries
+    // unread.
+    bool moveRootSources(Path& p, const std::shared_ptr<ObjectState>& old, const std::type_info& type, Move& move)
+    {
+        if (p.dynamic || !p.rootPlan || *p.rootType != type || p.rootPlan->tooDeep
+            || p.count != p.rootPlan->locals.size())
+            return false;
+        const auto begin = sources.begin() + std::ptrdiff_t(p.first);
+        const auto end = begin + p.count;
+        // Compared by owner: no lock, no count touched.
+        if (!std::all_of(begin, end, [&](const Source& s) {
+                return !s.state.owner_before(old) && !old.owner_before(s.state);
+            }))
+            return false;
+        for (auto s = begin; s != end; ++s) {
+            s->state = move.to;
+            move.moved.append(s->entry.get());
+        }
+        return true;
     }
 
     // Roots the node at an object and builds its paths' sources there.
@@ -430,16 +497,6 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
             attach(object);
             return;
         }
-        for (Path& p : paths) {
-            // Without open brackets on the path none of its entries has any.
-            if (p.depth == 0)
-                continue;
-            p.depth = 0;
-            p.pendingOld = QVariant();
-            p.pendingObjects.clear();
-            for (Source& source : p.sources)
-                source.entry->open = 0;
-        }
         Move move;
         move.from = old.get();
         move.to = KeyValueObserverRegistry::ensureState(object);
@@ -450,21 +507,71 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
             old->ownedNodes.erase(found);
         root = move.to;
         move.to->ownedNodes.push_back(self);
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            rebuildSources(i, &move);
-        if (!move.moved.isEmpty()) {
-            // Told apart by address: the old object's other entries are not read.
-            QVarLengthArray<const Entry*, 32> moved;
-            for (const auto& entry : move.moved)
-                moved.append(entry.get());
-            std::sort(moved.begin(), moved.end());
-            std::erase_if(old->entries,
-                          [&](const auto& e) { return std::binary_search(moved.begin(), moved.end(), e.get()); });
-            move.to->entries.reserve(move.to->entries.size() + std::size_t(move.moved.size()));
-            for (auto& entry : move.moved)
-                move.to->entries.push_back(std::move(entry));
+        const std::type_info& type = typeid(*object);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            Path& p = paths[i];
+            // Without open brackets on the path none of its entries has any.
+            if (p.depth > 0) {
+                p.depth = 0;
+                pending[i].old = QVariant();
+                pending[i].objects.clear();
+                for (std::size_t s = p.first; s < p.first + p.count; ++s)
+                    sources[s].entry->open = 0;
+            }
+            if (!moveRootSources(p, old, type, move))
+                rebuildSources(i, &move);
         }
+        if (!move.moved.isEmpty())
+            moveEntries(*old, *move.to, move.moved);
         KeyValueObserverRegistry::releaseIfUnused(old);
+    }
+
+    // Moves `moved` (each listed by `from`) to the end of `to`'s list.
+    static void moveEntries(ObjectState& from, ObjectState& to, QVarLengthArray<const Entry*, 64>& moved)
+    {
+        // The old object's whole list, mostly: a cell's only observation of it.
+        if (std::size_t(moved.size()) == from.entries.size()) {
+            if (to.entries.empty()) {
+                to.entries.swap(from.entries);
+            } else {
+                to.entries.insert(to.entries.end(), std::make_move_iterator(from.entries.begin()),
+                                  std::make_move_iterator(from.entries.end()));
+                from.entries.clear();
+            }
+            return;
+        }
+        to.entries.reserve(to.entries.size() + std::size_t(moved.size()));
+        // The moved entries come in the order the old list has them, unless
+        // entries were made for the old object after others: one pass in
+        // step, then what is left by address.
+        std::size_t kept = 0, next = 0;
+        for (std::size_t i = 0; i < from.entries.size(); ++i) {
+            auto& entry = from.entries[i];
+            if (next < std::size_t(moved.size()) && entry.get() == moved[qsizetype(next)]) {
+                to.entries.push_back(std::move(entry));
+                ++next;
+            } else {
+                if (kept != i)
+                    from.entries[kept] = std::move(entry);
+                ++kept;
+            }
+        }
+        from.entries.resize(kept);
+        if (next == std::size_t(moved.size()))
+            return;
+        std::sort(moved.begin() + qsizetype(next), moved.end());
+        kept = 0;
+        for (std::size_t i = 0; i < from.entries.size(); ++i) {
+            auto& entry = from.entries[i];
+            if (std::binary_search(moved.begin() + qsizetype(next), moved.end(), entry.get())) {
+                to.entries.push_back(std::move(entry));
+            } else {
+                if (kept != i)
+                    from.entries[kept] = std::move(entry);
+                ++kept;
+            }
+        }
+        from.entries.resize(kept);
     }
 
     void callInitial(KeyValueObservable* object)
@@ -475,7 +582,7 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         for (std::size_t i = 0; i < paths.size() && alive && rootObject() == object; ++i) {
             KeyValueChange change;
             if (options & KeyValueObservingOptionNew)
-                change.newValue = object->valueForKeyPath(paths[i].keyPath);
+                change.newValue = object->valueForKeyPath(keyPaths[qsizetype(i)]);
             invoke(i, change);
         }
     }
@@ -483,26 +590,33 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
     // Drops every source (and the brackets they had open).
     void dropSources(TouchedStates& touched)
     {
-        for (Path& p : paths) {
-            for (Source& source : p.sources) {
-                // Most sources sit on the object the one before did: that
-                // state is held already, no need to lock it again.
-                ObjectState* state = nullptr;
-                if (!touched.isEmpty() && !source.state.owner_before(touched.back())
-                    && !touched.back().owner_before(source.state)) {
-                    state = touched.back().get();
-                } else {
-                    auto locked = source.state.lock();
-                    state = locked.get();
-                    noteTouched(touched, std::move(locked));
-                }
-                markRemoved(state, *source.entry);
-                source.entry->open = 0;
+        for (Source& source : sources) {
+            // Most sources sit on the object the one before did: that
+            // state is held already, no need to lock it again.
+            ObjectState* state = nullptr;
+            if (!touched.isEmpty() && !source.state.owner_before(touched.back())
+                && !touched.back().owner_before(source.state)) {
+                state = touched.back().get();
+            } else {
+                auto locked = source.state.lock();
+                state = locked.get();
+                noteTouched(touched, std::move(locked));
             }
-            p.depth = 0;
-            p.pendingOld = QVariant();
-            p.pendingObjects.clear();
+            markRemoved(state, *source.entry);
+            source.entry->open = 0;
         }
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            paths[i].depth = 0;
+            pending[i].old = QVariant();
+            pending[i].objects.clear();
+        }
+    }
+
+    void clearSources()
+    {
+        sources.clear();
+        for (Path& p : paths)
+            p.first = p.count = 0;
     }
 
     // A retargetable node lets go of its root, keeping paths and callback.
@@ -522,12 +636,10 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         root.reset();
         for (auto& state : touched)
             KeyValueObserverRegistry::releaseIfUnused(state);
-        for (Path& p : paths) {
-            for (Source& source : p.sources)
-                if (source.entry.use_count() == 1)
-                    spareEntries.push_back(std::move(source.entry));
-            p.sources.clear();
-        }
+        for (Source& source : sources)
+            if (source.entry.use_count() == 1)
+                spareEntries.push_back(std::move(source.entry));
+        clearSources();
     }
 
     void sourceWill(Entry& entry, KeyValueChangeKind kind, const QVariantList* changedObjects)
@@ -535,21 +647,22 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         if (!alive || suspended)
             return;
         Path& p = paths[entry.path];
+        Pending& open = pending[entry.path];
         ++entry.open;
         if (p.depth++ > 0)
             return;
-        p.pendingKind = entry.terminal ? kind : KeyValueChangeKind::Setting;
-        p.pendingObjects = entry.terminal && changedObjects ? *changedObjects : QVariantList();
+        open.kind = entry.terminal ? kind : KeyValueChangeKind::Setting;
+        open.objects = entry.terminal && changedObjects ? *changedObjects : QVariantList();
         KeyValueObservable* object = rootObject();
         if (!object)
             return;
         if (options & (KeyValueObservingOptionOld | KeyValueObservingOptionPrior))
-            p.pendingOld = object->valueForKeyPath(p.keyPath);
+            open.old = object->valueForKeyPath(keyPaths[qsizetype(entry.path)]);
         if (options & KeyValueObservingOptionPrior) {
             KeyValueChange change;
-            change.kind = p.pendingKind;
-            change.changedObjects = p.pendingObjects;
-            change.oldValue = p.pendingOld;
+            change.kind = open.kind;
+            change.changedObjects = open.objects;
+            change.oldValue = open.old;
             change.isPrior = true;
             invoke(entry.path, change);
         }
@@ -568,17 +681,18 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         if (p.dynamic)
             rebuildSources(index);
         KeyValueObservable* object = rootObject();
-        QVariant old = std::exchange(p.pendingOld, QVariant());
-        QVariantList objects = std::exchange(p.pendingObjects, QVariantList());
+        Pending& open = pending[index];
+        QVariant old = std::exchange(open.old, QVariant());
+        QVariantList objects = std::exchange(open.objects, QVariantList());
         if (!alive || !object)
             return;
         KeyValueChange change;
-        change.kind = p.pendingKind;
+        change.kind = open.kind;
         change.changedObjects = std::move(objects);
         if (options & KeyValueObservingOptionOld)
             change.oldValue = std::move(old);
         if (options & KeyValueObservingOptionNew)
-            change.newValue = object->valueForKeyPath(p.keyPath);
+            change.newValue = object->valueForKeyPath(keyPaths[qsizetype(index)]);
         invoke(index, change);
     }
 
@@ -588,8 +702,8 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         Path& p = paths[index];
         p.depth = std::max(0, p.depth - openBrackets);
         if (p.depth == 0) {
-            p.pendingOld = QVariant();
-            p.pendingObjects.clear();
+            pending[index].old = QVariant();
+            pending[index].objects.clear();
         }
     }
 
@@ -603,8 +717,7 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         spareEntries.clear();
         TouchedStates touched;
         dropSources(touched);
-        for (Path& p : paths)
-            p.sources.clear();
+        clearSources();
         // Erased from its root's list with the other ended ones (compact).
         if (auto state = root.lock()) {
             ++state->endedNodes;
@@ -771,9 +884,7 @@ ObservationToken KeyValueObservable::addObserver(const QStringList& keyPaths, un
     if (keyPaths.isEmpty())
         return {};
     auto node = std::make_shared<Node>();
-    node->paths.resize(size_t(keyPaths.size()));
-    for (qsizetype i = 0; i < keyPaths.size(); ++i)
-        node->paths[size_t(i)].keyPath = keyPaths[i];
+    node->setKeyPaths(keyPaths);
     node->options = options;
     node->callback = std::make_shared<GroupCallback>(std::move(callback));
     node->attach(this);
@@ -794,9 +905,7 @@ KeyValueObservation::KeyValueObservation(const QStringList& keyPaths, unsigned o
         return;
     node_ = std::make_shared<Node>();
     node_->retargetable = true;
-    node_->paths.resize(size_t(keyPaths.size()));
-    for (qsizetype i = 0; i < keyPaths.size(); ++i)
-        node_->paths[size_t(i)].keyPath = keyPaths[i];
+    node_->setKeyPaths(keyPaths);
     node_->options = options;
     node_->callback = std::make_shared<KeyValueObservable::GroupCallback>(std::move(callback));
 }

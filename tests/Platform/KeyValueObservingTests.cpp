@@ -707,3 +707,101 @@ TEST(KeyValueObserving, ARetargetedObservationMayMoveOrEndInsideItsCallback)
     EXPECT_FALSE(invalid.isValid());
     EXPECT_EQ(invalid.object(), nullptr);
 }
+
+// A cell's two observations of its object move one after the other, between
+// objects of two classes and back, with paths through a child that is there
+// or not: each hears exactly its current object's changes, whatever order
+// the records of both were made and moved in, and an object both have left
+// (or a child no path reaches any more) is unobserved.
+TEST(KeyValueObserving, TwoObservationsOfOneObjectMoveOneAfterTheOther)
+{
+    Item a(QStringLiteral("a")), b(QStringLiteral("b")), shared(QStringLiteral("s")), own(QStringLiteral("o"));
+    NickItem n(QStringLiteral("n")), m(QStringLiteral("m"));
+    a.child = &shared;
+    n.child = &shared;
+    b.child = &own;
+    QStringList calls;
+    auto recorder = [&calls](const char* who) {
+        return [&calls, who](qsizetype path, const KeyValueChange&) { calls << QStringLiteral("%1 %2").arg(who).arg(path); };
+    };
+    KeyValueObservation keys(QStringList{QStringLiteral("name"), QStringLiteral("summary"), QStringLiteral("child.name"),
+                                         QStringLiteral("title"), QStringLiteral("other")},
+                             0, recorder("keys"));
+    KeyValueObservation flags(QStringList{QStringLiteral("title"), QStringLiteral("nick"), QStringLiteral("name")}, 0,
+                              recorder("flags"));
+    // Who hears a change of each key of `object`, and of its child's name
+    // (in any order: both observations hear some of the same keys).
+    int round = 0;
+    auto heard = [&](Item& object) {
+        ++round;
+        QStringList all;
+        for (const QString& key : {QStringLiteral("name"), QStringLiteral("nick"), QStringLiteral("other")}) {
+            calls.clear();
+            object.set(key, round);
+            calls.sort();
+            all << key + u':' + calls.join(u',');
+        }
+        calls.clear();
+        if (object.child)
+            object.child->set(QStringLiteral("name"), round);
+        calls.sort();
+        all << QStringLiteral("child:") + calls.join(u',');
+        return all;
+    };
+    const QStringList item{"name:flags 0,flags 2,keys 0,keys 1,keys 3", "nick:flags 1", "other:keys 4",
+                           "child:keys 1,keys 2"};
+    const QStringList nick{"name:flags 2,keys 0", "nick:flags 0,flags 1,keys 1,keys 3", "other:keys 4",
+                           "child:keys 1,keys 2"};
+    const QStringList childless{"name:flags 2,keys 0", "nick:flags 0,flags 1,keys 1,keys 3", "other:keys 4", "child:"};
+
+    struct Step {
+        Item* object;
+        const QStringList& hears;
+        Item* left; // the object before: unobserved once both have moved
+    };
+    const Step steps[] = {
+        {&a, item, nullptr}, {&n, nick, &a}, {&m, childless, &n}, {&a, item, &m},
+        {&b, item, &a},      {&a, item, &b}, {&n, nick, &a},      {&a, item, &n},
+    };
+    for (const Step& step : steps) {
+        keys.setObject(step.object);
+        if (step.left) {
+            // Half way: the one left behind still hears the old object.
+            calls.clear();
+            step.left->set(QStringLiteral("other"), -1);
+            EXPECT_EQ(calls, QStringList());
+            step.left->set(QStringLiteral("nick"), -1);
+            calls.sort();
+            EXPECT_EQ(calls, dynamic_cast<NickItem*>(step.left) ? (QStringList{"flags 0", "flags 1"}) : (QStringList{"flags 1"}));
+        }
+        flags.suspend();
+        flags.setObject(step.object);
+        EXPECT_EQ(heard(*step.object), step.hears) << "round " << round;
+        if (step.left) {
+            calls.clear();
+            for (const QString& key : {QStringLiteral("name"), QStringLiteral("nick"), QStringLiteral("other")})
+                step.left->set(key, -1);
+            EXPECT_EQ(calls, QStringList());
+            EXPECT_FALSE(step.left->hasObservers()) << "round " << round;
+        }
+    }
+    EXPECT_FALSE(own.hasObservers());
+
+    // The child both paths go through destroyed under them: they wait for
+    // another, and a move from there takes the next object's child.
+    {
+        Item doomed(QStringLiteral("d"));
+        a.setChild(&doomed);
+    }
+    a.child = nullptr;
+    EXPECT_EQ(heard(a), (QStringList{"name:flags 0,flags 2,keys 0,keys 1,keys 3", "nick:flags 1", "other:keys 4", "child:"}));
+    keys.setObject(&b);
+    flags.setObject(&b);
+    EXPECT_EQ(heard(b), item);
+    EXPECT_FALSE(a.hasObservers());
+    keys.setObject(nullptr);
+    flags.setObject(nullptr);
+    EXPECT_FALSE(b.hasObservers());
+    EXPECT_FALSE(own.hasObservers());
+    EXPECT_FALSE(shared.hasObservers());
+}
