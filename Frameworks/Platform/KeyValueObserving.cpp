@@ -67,7 +67,17 @@ void markRemoved(ObjectState* state, Entry& entry)
 struct Source {
     std::weak_ptr<ObjectState> state;
     std::shared_ptr<Entry> entry;
+    // What a rebuild compares, kept here so that the entry (cold by then) is
+    // read only when it changes: its key, a walk plan's (plans are never
+    // freed), and whether it is the observed key itself.
+    const QString* key = nullptr;
+    bool terminal = false;
 };
+
+bool sameKey(const QString* a, const QString* b)
+{
+    return a == b || *a == *b;
+}
 
 // The states a change of sources touched, each once in a row: a node's
 // entries mostly sit on one object.
@@ -284,7 +294,7 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
 
     struct Wanted {
         KeyValueObservable* object;
-        QString key;
+        const QString* key; // a plan's
         bool terminal;
     };
 
@@ -304,10 +314,11 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         if (plan.dynamic)
             p.dynamic = true;
         for (const WalkPlan::Local& local : plan.locals) {
-            auto existing = std::find_if(wanted.begin(), wanted.end(),
-                                         [&](const Wanted& w) { return w.object == object && w.key == local.key; });
+            auto existing = std::find_if(wanted.begin(), wanted.end(), [&](const Wanted& w) {
+                return w.object == object && sameKey(w.key, &local.key);
+            });
             if (existing == wanted.end())
-                wanted.append({object, local.key, local.terminal});
+                wanted.append({object, &local.key, local.terminal});
             else if (local.terminal)
                 existing->terminal = true;
         }
@@ -363,6 +374,15 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
         QVarLengthArray<const Entry*, 64> moved;
     };
 
+    static void takeRole(Source& source, const Wanted& wanted)
+    {
+        source.key = wanted.key;
+        if (source.terminal != wanted.terminal) {
+            source.terminal = wanted.terminal;
+            source.entry->terminal = wanted.terminal;
+        }
+    }
+
     // Brings a path's entries in line with the objects it reaches now.
     void rebuildSources(std::size_t index, Move* move = nullptr)
     {
@@ -389,24 +409,26 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
             Source& source = sources[s];
             auto state = source.state.lock();
             bool keep = false;
-            if (state && state->object && !source.entry->removed) {
+            // A source's entry is removed only with its object: the node
+            // forgets the sources it drops.
+            if (state && state->object) {
                 for (qsizetype i = 0; i < wanted.size(); ++i) {
-                    if (!satisfied[i] && wanted[i].object == state->object && wanted[i].key == source.entry->key) {
+                    if (!satisfied[i] && wanted[i].object == state->object && sameKey(wanted[i].key, source.key)) {
                         satisfied[i] = true;
-                        source.entry->terminal = wanted[i].terminal;
+                        takeRole(source, wanted[i]);
                         keep = true;
                         break;
                     }
                 }
             }
             // An entry of the old root the new root needs under the same key
-            // moves with the node instead of being dropped and made again.
-            if (!keep && move && state.get() == move->from && !source.entry->removed) {
+            // moves with the node instead of being dropped and made again
+            // (the move forgot its open brackets).
+            if (!keep && move && state.get() == move->from) {
                 for (qsizetype i = 0; i < wanted.size(); ++i) {
-                    if (!satisfied[i] && wanted[i].object == move->to->object && wanted[i].key == source.entry->key) {
+                    if (!satisfied[i] && wanted[i].object == move->to->object && sameKey(wanted[i].key, source.key)) {
                         satisfied[i] = true;
-                        source.entry->terminal = wanted[i].terminal;
-                        source.entry->open = 0;
+                        takeRole(source, wanted[i]);
                         source.state = move->to;
                         move->moved.append(source.entry.get());
                         keep = true;
@@ -433,12 +455,12 @@ struct KeyValueObservationNode : std::enable_shared_from_this<KeyValueObservatio
                 continue;
             auto state = KeyValueObserverRegistry::ensureState(wanted[i].object);
             auto entry = makeEntry();
-            entry->key = wanted[i].key;
+            entry->key = *wanted[i].key;
             entry->node = weak_from_this();
             entry->path = index;
             entry->terminal = wanted[i].terminal;
             state->entries.push_back(entry);
-            sources[next++] = {std::move(state), std::move(entry)};
+            sources[next++] = {std::move(state), std::move(entry), wanted[i].key, wanted[i].terminal};
         }
         for (auto& state : touched)
             KeyValueObserverRegistry::releaseIfUnused(state);
