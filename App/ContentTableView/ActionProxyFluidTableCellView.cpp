@@ -386,10 +386,20 @@ void ActionProxyFluidTableCellView::configureDateItem(VLIMetadataItemIconTextFie
         if (!guardedValue || !cell->representedObjectKeyDetailFieldMapping().keyForField(guardedValue).size())
             return;
         VLMEditingContext* context = task ? dynamic_cast<VLMEditingContext*>(task->editingContext()) : nullptr;
-        // A date formatter replaces what the field had.
+        // A date formatter replaces what the field had; the one of the
+        // same database stays (a bind of another of its rows).
+        if (VLIActionProxyCellView::isDateFieldFormatter(cell->formatterForField(guardedValue).get(), context, key))
+            return;
         cell->registerFormatter(VLIActionProxyCellView::dateFieldFormatter(context, key), guardedValue);
     });
-    addCurrentSizeCategoryConfigurationForMetadataField(item);
+    // The date's fonts follow the content size in the font the last fill
+    // chose (inherited or not): a bind sets them once, not the metadata
+    // font first and the inherited one right after.
+    auto showsInherited = std::make_shared<bool>(false);
+    contentSizeCategoryConfigurator().addConfiguration(this, [guardedValue, showsInherited](VLIActionProxyCellView*) {
+        if (guardedValue)
+            VLIActionProxyCellView::applyDateFieldFont(guardedValue, *showsInherited);
+    });
     ReactiveBooleanValueSourcePtr isSet;
     std::shared_ptr<ReactiveBooleanVariable> variable;
     if (isDue) {
@@ -400,7 +410,7 @@ void ActionProxyFluidTableCellView::configureDateItem(VLIMetadataItemIconTextFie
         isSet = variable;
     }
     addConditionalDisplayConfigurationForMetadataItemField(item, isSet);
-    addUpdateContentsConfiguration([guardedValue, key, inheritedKey, variable](VLIActionProxyCellView* cell) {
+    addUpdateContentsConfiguration([guardedValue, key, inheritedKey, variable, showsInherited](VLIActionProxyCellView* cell) {
         if (!guardedValue)
             return;
         // The database's formatter, now that the row has its object.
@@ -410,7 +420,7 @@ void ActionProxyFluidTableCellView::configureDateItem(VLIMetadataItemIconTextFie
             if (!cell->formatterForField(guardedValue))
                 cell->registerFormatter(VLIActionProxyCellView::dateFieldFormatter(context, key), guardedValue);
         }
-        cell->updateDateField(guardedValue, key, inheritedKey);
+        cell->updateDateField(guardedValue, key, inheritedKey, showsInherited.get());
         if (variable)
             variable->setValue(!guardedValue->text().isEmpty());
     });

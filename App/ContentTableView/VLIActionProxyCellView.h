@@ -217,10 +217,16 @@ public:
     // Makes the row's flag and note buttons (children of the cell; the row lays them out).
     void makeAccessoryButtons();
     // Shows a date (its inherited value, in the inherited font, when the
-    // effective date differs from the direct one). Answers whether a value is shown.
-    bool updateDateField(VLITextField* field, const QString& directKey, const QString& inheritedKey);
+    // effective date differs from the direct one). Answers whether a value
+    // is shown, and tells whether the shown value is the inherited one.
+    bool updateDateField(VLITextField* field, const QString& directKey, const QString& inheritedKey,
+                         bool* outInherited = nullptr);
+    // A date field's fonts: the inherited date's, editing in the date's own, or the date's.
+    static void applyDateFieldFont(VLITextField* field, bool inherited);
     // Shows and parses a date key by the database's formatter.
     static std::shared_ptr<VLIFieldFormatter> dateFieldFormatter(VLMEditingContext* context, const QString& key);
+    // Whether the formatter is the one dateFieldFormatter makes for the context and key.
+    static bool isDateFieldFormatter(const VLIFieldFormatter* formatter, const VLMEditingContext* context, const QString& key);
     // A new project item (its value field completes projects), mapped to the project key.
     VLIMetadataItemIconTextField* projectCompletionTextField(QWidget* parent);
     // The pattern match of a metadata item field's style over these sources.

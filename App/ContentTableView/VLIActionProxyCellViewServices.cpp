@@ -59,6 +59,7 @@ public:
         }
         return formatter()->getObjectValue(outValue, string, outErrorDescription);
     }
+    bool formats(const VLMEditingContext* context, const QString& key) const { return context_ == context && key_ == key; }
 
 private:
     std::shared_ptr<const VLMDateFormatter> formatter() const
@@ -462,7 +463,17 @@ bool VLIActionProxyCellView::isFlagAccessoryButton(const QAbstractButton* button
 
 // ---- date fields ----
 
-bool VLIActionProxyCellView::updateDateField(VLITextField* field, const QString& directKey, const QString& inheritedKey)
+void VLIActionProxyCellView::applyDateFieldFont(VLITextField* field, bool inherited)
+{
+    VLIFontRegistry* fonts = VLIFontRegistry::sharedFontRegistry();
+    if (inherited)
+        field->setDisplayFont(fonts->inheritedDateTimeMetadataFont(), fonts->dateTimeMetadataFont());
+    else
+        field->setDisplayFont(fonts->dateTimeMetadataFont());
+}
+
+bool VLIActionProxyCellView::updateDateField(VLITextField* field, const QString& directKey, const QString& inheritedKey,
+                                             bool* outInherited)
 {
     if (!field)
         return false;
@@ -486,11 +497,9 @@ bool VLIActionProxyCellView::updateDateField(VLITextField* field, const QString&
             }
         }
     }
-    VLIFontRegistry* fonts = VLIFontRegistry::sharedFontRegistry();
-    if (inherited)
-        field->setDisplayFont(fonts->inheritedDateTimeMetadataFont(), fonts->dateTimeMetadataFont());
-    else
-        field->setDisplayFont(fonts->dateTimeMetadataFont());
+    applyDateFieldFont(field, inherited);
+    if (outInherited)
+        *outInherited = inherited;
     if (!shouldUpdateContentsOfDetailTextField(field))
         return value.toDateTime().isValid();
     const QString text = field->hasFocus() ? editingStringForObject(value, field) : displayStringForObject(value, field);
@@ -506,6 +515,13 @@ bool VLIActionProxyCellView::updateDateField(VLITextField* field, const QString&
 std::shared_ptr<VLIFieldFormatter> VLIActionProxyCellView::dateFieldFormatter(VLMEditingContext* context, const QString& key)
 {
     return std::make_shared<DateFieldFormatter>(context, key);
+}
+
+bool VLIActionProxyCellView::isDateFieldFormatter(const VLIFieldFormatter* formatter, const VLMEditingContext* context,
+                                                  const QString& key)
+{
+    const auto* date = dynamic_cast<const DateFieldFormatter*>(formatter);
+    return date && date->formats(context, key);
 }
 
 // ---- the project field ----

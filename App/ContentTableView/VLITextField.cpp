@@ -488,6 +488,16 @@ void VLITextField::applyTextStrikethrough()
 
 void VLITextField::setDisplayFont(const QFont& display, const std::optional<QFont>& editing)
 {
+    // A row sets its fields' fonts at every bind and fill, nearly always
+    // the ones set last (copies of the registry's, compared by their shared
+    // data at once): nothing to work out while the field still shows the
+    // font it was given for them.
+    FontRequest& last = fontRequest_;
+    if (!editing_ && last.valid && last.strikeOut == textStrikethrough_ && last.display == display && last.editing == editing
+        && font() == last.applied) {
+        editingFont_ = editing;
+        return;
+    }
     QFont shown = display;
     if (editing_ && editing) {
         lastKnownFontPriorToEditing_ = display;
@@ -499,10 +509,12 @@ void VLITextField::setDisplayFont(const QFont& display, const std::optional<QFon
     shown.setStrikeOut(textStrikethrough_);
     // A row refreshes its fields' fonts at every update: the font the field
     // shows already changes nothing and asks its line for no new layout.
-    if (shown == font())
-        return;
-    QLineEdit::setFont(shown);
-    invalidateIntrinsicContentSize();
+    const bool changes = shown != font();
+    if (changes)
+        QLineEdit::setFont(shown);
+    last = {display, editing, font(), textStrikethrough_, !editing_};
+    if (changes)
+        invalidateIntrinsicContentSize();
 }
 
 void VLITextField::setConditionalDisplayStyle(unsigned style)

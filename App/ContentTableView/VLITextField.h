@@ -269,6 +269,16 @@ private:
     bool applyingTextColor_ = false;
     std::optional<QFont> editingFont_;
     std::optional<QFont> lastKnownFontPriorToEditing_;
+    // The fonts setDisplayFont was given last outside editing, with the
+    // font the field took for them (any other font set since shows in it).
+    struct FontRequest {
+        QFont display;
+        std::optional<QFont> editing;
+        QFont applied;
+        bool strikeOut = false;
+        bool valid = false;
+    };
+    FontRequest fontRequest_;
     const VLITextFieldConditionalPropertiesColorProvider* colorProvider_ = nullptr;
     unsigned conditionalDisplayStyle_ = 5; // tag editing: the style a view has before any is set
     unsigned conditionalDisplayDateStatus_ = 0;
