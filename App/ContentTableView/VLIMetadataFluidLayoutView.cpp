@@ -2,6 +2,7 @@
 
 #include "App/ContentTableView/VLIContentTableCellView.h"
 #include "App/ContentTableView/VLIMetadataItemHost.h"
+#include "App/ContentTableView/VLIMetadataItemIconTextField.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "App/Theme/VLIFontRegistry.h"
 #include "App/Theme/VLILayoutConstraintConstants.h"
@@ -290,7 +291,14 @@ void VLIMetadataFluidLayoutView::beginDeferringHeightChecks()
 
 void VLIMetadataFluidLayoutView::endDeferringHeightChecks()
 {
-    if (heightCheckDeferrals_ == 0 || --heightCheckDeferrals_ > 0 || !std::exchange(heightCheckPending_, false))
+    if (heightCheckDeferrals_ == 0 || --heightCheckDeferrals_ > 0)
+        return;
+    // Parts of items the placement did not reach (hidden ones, or a fill
+    // without a layout) are laid out now, before anything paints them.
+    for (QObject* child : children())
+        if (auto* item = qobject_cast<VLIMetadataItemIconTextField*>(child))
+            item->layoutSubviewsIfNeeded();
+    if (!std::exchange(heightCheckPending_, false))
         return;
     // Items laid out since their last change (the cell lays its row out
     // before the deferral ends) need no measuring again: every change of
@@ -400,7 +408,9 @@ void VLIMetadataFluidLayoutView::placeItems(const std::vector<QWidget*>& items, 
         const auto& p = layout.placements[i];
         const QRect frame(int(std::lround(p.x)), int(std::lround(p.y)), int(std::lround(p.width)), int(std::lround(m.lineHeight)));
         if (items[i]->geometry() != frame)
-            items[i]->setGeometry(frame);
+            items[i]->setGeometry(frame); // its resize lays out its parts
+        else if (auto* item = qobject_cast<VLIMetadataItemIconTextField*>(items[i]))
+            item->layoutSubviewsIfNeeded();
     }
     const double required = layout.range.height;
     const bool changed = required != requiredHeight_;

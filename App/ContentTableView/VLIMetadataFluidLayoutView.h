@@ -169,6 +169,8 @@ public:
     // ---- VLIMetadataItemHost ----
     void updateVisibilityForKey(const QString& key, bool shouldBeVisible) override;
     void metadataItemNeedsLayout(QWidget* item) override;
+    // While a cell fills its fields: the fill ends by placing the items.
+    bool placesItemsBeforeDisplay() const override { return heightCheckDeferrals_ > 0; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

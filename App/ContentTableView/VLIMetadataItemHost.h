@@ -17,6 +17,10 @@ public:
     virtual void updateVisibilityForKey(const QString& key, bool shouldBeVisible) = 0;
     // The item's intrinsic size changed.
     virtual void metadataItemNeedsLayout(QWidget* item) = 0;
+    // Whether the host places its items now, before anything paints them
+    // (a row filling its fields): an item whose size changes meanwhile may
+    // leave the layout of its own parts to that placement.
+    virtual bool placesItemsBeforeDisplay() const { return false; }
 };
 
 // A widget whose size changed tells its parent's layout, when the parent has

@@ -309,12 +309,27 @@ void VLIMetadataItemIconTextField::invalidateIntrinsicContentSize()
 void VLIMetadataItemIconTextField::textFieldDidInvalidateIntrinsicContentSize(VLITextField*)
 {
     invalidateIntrinsicContentSize();
-    layoutSubviews();
     update();
+    // A row filling its fields places its items once when it is done, and
+    // a new size lays out the parts again then: laid out now, the new
+    // value's parts would be laid out twice.
+    if (VLIMetadataItemHost* host = metadataItemHost(hostView_);
+        host && parentWidget() == hostView_ && host->placesItemsBeforeDisplay()) {
+        subviewsNeedLayout_ = true;
+        return;
+    }
+    layoutSubviews();
+}
+
+void VLIMetadataItemIconTextField::layoutSubviewsIfNeeded()
+{
+    if (subviewsNeedLayout_)
+        layoutSubviews();
 }
 
 void VLIMetadataItemIconTextField::layoutSubviews()
 {
+    subviewsNeedLayout_ = false;
     const double p = highlightColor_.isValid() ? HighlightPadding : 0;
     const QSize icon = imageView_->sizeHint();
     const QSize text = valueField_->sizeHint();

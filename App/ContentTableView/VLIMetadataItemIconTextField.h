@@ -96,6 +96,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     void textFieldDidInvalidateIntrinsicContentSize(VLITextField* field) override;
+    // Places the icon and the value field if a change of the value's size
+    // left that to the fluid line filling its row (which calls this when
+    // the item's frame stays).
+    void layoutSubviewsIfNeeded();
     // The text the value field shows when not editing (elided to its width).
     QString displayedText() const;
     static constexpr double HighlightPadding = 4.0;
@@ -128,6 +132,7 @@ private:
     bool hiddenRegardless_ = false;
     std::shared_ptr<ReactiveBooleanVariable> isMetadataItemElided_;
     QColor highlightColor_;
+    bool subviewsNeedLayout_ = false;
     int propertiesUpdates_ = 0;
     platform::ObservationToken appearanceObservation_;
 };

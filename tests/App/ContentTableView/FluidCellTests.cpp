@@ -401,6 +401,14 @@ QString shownValues(ActionFluidTableCellView* cell)
         // An inherited date reads in its own font, and every date by its name.
         parts << (item && attached ? item->valueField()->font().toString() + QLatin1Char('/') + item->valueField()->accessibleName()
                                    : QString());
+        // The icon and the value inside the item, placed for this action's
+        // text (a reused row lays them out once, when its line is placed).
+        if (item && attached) {
+            const QRect icon = item->imageView()->geometry(), value = item->valueField()->geometry();
+            parts << QStringLiteral("icon %1,%2,%3,%4 value %5,%6,%7,%8")
+                         .arg(icon.x()).arg(icon.y()).arg(icon.width()).arg(icon.height())
+                         .arg(value.x()).arg(value.y()).arg(value.width()).arg(value.height());
+        }
     }
     if (auto* tags = qobject_cast<TagCollectionView*>(cell->existingFieldView(VLMTaskOrderedTags));
         tags && cell->attachedFieldKeys().contains(VLMTaskOrderedTags))
