@@ -232,24 +232,22 @@ TagView* TagCollectionView::makeTagView(const Tag& tag)
     return view;
 }
 
-void TagCollectionView::updateTagViews(const QList<Tag>& tags)
+void TagCollectionView::updateTagViews(const std::vector<MeasuredTag>& tags)
 {
     allTagViews_.clear();
     visibleTagViews_.clear();
     QSet<Tag> stale(tagViewMap_.keyBegin(), tagViewMap_.keyEnd());
-    // Tags without a chip yet, with the place their chip takes.
-    QVarLengthArray<std::pair<qsizetype, Tag>, 8> missing;
-    for (const Tag& tag : tags) {
-        TagView* view = tagViewMap_.value(tag);
-        if (view && stale.contains(tag)) {
-            view->prepareForReuse();
-            stale.remove(tag);
+    // Tags without a chip yet, with the place their chip takes (each tag
+    // comes once: measuredTags() leaves out repeats).
+    QVarLengthArray<std::pair<qsizetype, const MeasuredTag*>, 8> missing;
+    for (const MeasuredTag& measured : tags) {
+        TagView* view = tagViewMap_.value(measured.tag);
+        if (view) {
+            view->prepareForReuse(measured.text);
+            stale.remove(measured.tag);
             allTagViews_.append(view);
-        } else if (view) {
-            // The same tag twice in one list: one chip.
-            continue;
-        } else if (std::none_of(missing.begin(), missing.end(), [&](const auto& m) { return m.second == tag; })) {
-            missing.append({allTagViews_.size(), tag});
+        } else {
+            missing.append({allTagViews_.size(), &measured});
             allTagViews_.append(nullptr);
         }
     }
@@ -275,14 +273,14 @@ void TagCollectionView::updateTagViews(const QList<Tag>& tags)
                   [&](TagView* a, TagView* b) { return kids.indexOf(a) < kids.indexOf(b); });
     }
     qsizetype nextSpare = 0;
-    for (const auto& [index, tag] : missing) {
+    for (const auto& [index, measured] : missing) {
         TagView* view = nullptr;
         if (nextSpare < spareTagViews_.size()) {
             view = spareTagViews_[nextSpare++];
-            view->showTag(tag);
-            tagViewMap_.insert(tag, view);
+            view->showTag(measured->tag, measured->text);
+            tagViewMap_.insert(measured->tag, view);
         } else {
-            view = makeTagView(tag);
+            view = makeTagView(measured->tag);
         }
         allTagViews_[index] = view;
     }
@@ -315,30 +313,15 @@ TagCollectionLayoutInput TagCollectionView::layoutInput(const std::optional<QRec
                                                        bool sizingOnly)
 {
     TagCollectionLayoutInput input;
-    bool hasTags = false;
-    if (sizingOnly) {
-        // Measuring (a row's height, often on a prototype cell) needs the
-        // chips' sizes only: no chip views are made, reused or told anything.
-        if (!measuredChipSizes_) {
-            std::vector<QSizeF> sizes;
-            const QList<Tag> tags = delegate_ ? delegate_->displayedTags() : QList<Tag>();
-            QSet<Tag> seen;
-            for (const Tag& tag : tags) {
-                if (seen.contains(tag))
-                    continue;
-                seen.insert(tag);
-                sizes.push_back(chipSizeForTag(tag));
-            }
-            measuredChipSizes_ = std::move(sizes);
-        }
-        input.chipSizes = *measuredChipSizes_;
-        hasTags = !input.chipSizes.empty();
-    } else {
-        updateTagViews(delegate_ ? delegate_->displayedTags() : QList<Tag>());
-        for (TagView* view : allTagViews_)
-            input.chipSizes.push_back(view->intrinsicContentSize());
-        hasTags = hasTags_->value();
-    }
+    const std::vector<MeasuredTag>& measured = measuredTags();
+    // Measuring (a row's height, often on a prototype cell) needs the
+    // chips' sizes only: no chip views are made, reused or told anything.
+    if (!sizingOnly)
+        updateTagViews(measured);
+    input.chipSizes.reserve(measured.size());
+    for (const MeasuredTag& tag : measured)
+        input.chipSizes.push_back(tag.size);
+    const bool hasTags = !measured.empty();
     TagEditorView* editor = tagEditorView();
     input.metrics = metrics();
     input.usesSingleLineMode = singleLine_;
@@ -361,14 +344,32 @@ TagCollectionLayoutInput TagCollectionView::layoutInput(const std::optional<QRec
     return input;
 }
 
-QSizeF TagCollectionView::chipSizeForTag(const Tag& tag) const
+QSizeF TagCollectionView::chipSizeForText(const QString& text) const
 {
-    // As the tag's chip measures itself (TagView::intrinsicContentSize).
-    const QString text = tag.modelObject ? tag.modelObject->uniqueHierarchicalSuffix() : QString();
+    // As a chip measures itself (TagView::intrinsicContentSize): chips have
+    // the collection's appearance, or its font without one.
     if (appearance_)
         return appearance_->tagAppearance.chipSizeForText(text);
     const QFontMetricsF metrics(font());
     return QSizeF(std::ceil(VLITextWidth(font(), text)), std::ceil(metrics.height()));
+}
+
+const std::vector<TagCollectionView::MeasuredTag>& TagCollectionView::measuredTags() const
+{
+    if (!measuredTags_) {
+        std::vector<MeasuredTag> measured;
+        const QList<Tag> tags = delegate_ ? delegate_->displayedTags() : QList<Tag>();
+        measured.reserve(std::size_t(tags.size()));
+        for (const Tag& tag : tags) {
+            // The same tag twice in one list: one chip.
+            if (std::any_of(measured.begin(), measured.end(), [&](const MeasuredTag& m) { return m.tag == tag; }))
+                continue;
+            const QString text = tag.modelObject ? tag.modelObject->uniqueHierarchicalSuffix() : QString();
+            measured.push_back(MeasuredTag{tag, text, chipSizeForText(text)});
+        }
+        measuredTags_ = std::move(measured);
+    }
+    return *measuredTags_;
 }
 
 TagCollectionLayout TagCollectionView::computeLayout(const std::optional<QRectF>& truncationRect, double availableHeight,
@@ -419,7 +420,7 @@ void TagCollectionView::layoutTags()
     if (!editor->canComplete()) {
         // Nothing to complete from (no database yet): no chips, not even a
         // previous action's.
-        updateTagViews({});
+        updateTagViews(std::vector<MeasuredTag>());
         for (TagView* view : tagViewMap_)
             view->hide();
         truncationTagView()->hide();
@@ -478,7 +479,6 @@ void TagCollectionView::layoutNow()
 
 void TagCollectionView::setNeedsLayout()
 {
-    measuredChipSizes_.reset();
     needsLayout_ = true;
     didRequestLayout();
     if (layoutScheduled_)
@@ -489,7 +489,7 @@ void TagCollectionView::setNeedsLayout()
 
 void TagCollectionView::invalidateIntrinsicContentSize()
 {
-    measuredChipSizes_.reset();
+    measuredTags_.reset();
     updateGeometry();
     setNeedsLayout();
 }
@@ -666,6 +666,7 @@ void TagCollectionView::removeTag(const Tag& tag, bool selectingPrevious)
         viewToBecomeFirstResponder_ = nullptr;
         tagEditorView()->startTextEditingIfNeeded();
     }
+    dropMeasuredChips();
     setNeedsLayout();
 }
 

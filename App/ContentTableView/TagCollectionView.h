@@ -162,21 +162,30 @@ public:
     void tableRowSelectionStatusDidChange();
 
     // ---- operations ----
+    // A tag the delegate gave, with what its chip shows and measures.
+    struct MeasuredTag {
+        Tag tag;
+        QString text;
+        QSizeF size;
+    };
     // Reconciles the chips with `tags`: chips of unchanged tags are reused,
     // those of vanished tags are removed.
-    void updateTagViews(const QList<Tag>& tags);
+    void updateTagViews(const std::vector<MeasuredTag>& tags);
     // One pass over the delegate's tags and the current sizes.
     TagCollectionLayout computeLayout(const std::optional<QRectF>& truncationRect, double availableHeight, bool sizingOnly);
     void applyTagFrames(const TagCollectionLayout& layout);
     // Lays out now (what a layout request does on the next turn).
     void layoutNow();
+    // A pass on the next turn over the tags as measured; a delegate whose
+    // tags changed invalidates the intrinsic content size instead.
     void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
     void invalidateIntrinsicContentSize();
-    // The measured chips are kept until the tags, their names, the font or
-    // the appearance change (each of which invalidates the size or asks for
-    // a layout); a change the collection hears of otherwise drops them here.
-    void dropMeasuredChips() { measuredChipSizes_.reset(); }
+    // The delegate's tags, their chips' texts and sizes are worked out once
+    // for measuring and laying out alike, and kept until the tags, any tag's
+    // name, the font or the appearance change (each of which invalidates the
+    // size); a change the collection hears of otherwise drops them here.
+    void dropMeasuredChips() { measuredTags_.reset(); }
 
     // Removes the tag through the delegate and moves the focus to a neighbour
     // (backward: the chip before, else after; forward: the chip after, else the editor).
@@ -243,15 +252,16 @@ protected:
     void redisplayVisibleTagViews();
 
 private:
-    QSizeF chipSizeForTag(const Tag& tag) const;
+    QSizeF chipSizeForText(const QString& text) const;
+    const std::vector<MeasuredTag>& measuredTags() const;
     TagCollectionLayoutInput layoutInput(const std::optional<QRectF>& truncationRect, double availableHeight,
                                          bool sizingOnly);
     TagView* makeTagView(const Tag& tag);
 
-    // The sizes of the delegate's chips as measuring sees them: a row asks
-    // for its tags' size several times per layout, and each read of a tag's
+    // The delegate's chips as measuring and layout see them: a row is
+    // measured and laid out at least once per fill, and each read of a tag's
     // name walks the database's tags.
-    mutable std::optional<std::vector<QSizeF>> measuredChipSizes_;
+    mutable std::optional<std::vector<MeasuredTag>> measuredTags_;
     TagCollectionViewStyle style_ = TagCollectionViewStyle::Columnar;
     bool truncationEnabled_ = false;
     bool startsEditingOnMouseDown_ = false;

@@ -123,7 +123,7 @@ TagView::TagView(Style style, const std::optional<Tag>& tag, QWidget* parent)
     attachToWidget(this);
     for (const QString& command : responderCommands())
         addActionHandler(command, [this, command](QObject*) { doTagCommand(command); });
-    readText();
+    setText(textOfTag(), false);
 }
 
 // An open menu is the chip's child and goes with it.
@@ -131,11 +131,15 @@ TagView::~TagView() = default;
 
 TagViewHost* TagView::host() const { return dynamic_cast<TagViewHost*>(parentWidget()); }
 
-void TagView::readText(bool inFieldsPass)
+QString TagView::textOfTag() const
 {
-    const QString text = style_ == Style::TruncationSlug
-        ? TruncationSlugText
-        : (tagValue_ && tagValue_->modelObject ? tagValue_->modelObject->uniqueHierarchicalSuffix() : QString());
+    if (style_ == Style::TruncationSlug)
+        return TruncationSlugText;
+    return tagValue_ && tagValue_->modelObject ? tagValue_->modelObject->uniqueHierarchicalSuffix() : QString();
+}
+
+void TagView::setText(const QString& text, bool inFieldsPass)
+{
     // Unchanged text asks nothing of the layout (rows reuse chips often).
     if (text == text_ && accessibleName() == text)
         return;
@@ -158,10 +162,10 @@ void TagView::setTagAppearance(const std::optional<TagAppearance>& appearance)
     update();
 }
 
-void TagView::prepareForReuse()
+void TagView::prepareForReuse(const QString& text)
 {
     if (style_ == Style::Tag)
-        readText(true);
+        setText(text, true);
     if (shouldTruncateText_) {
         shouldTruncateText_ = false;
         update();
@@ -174,7 +178,7 @@ bool TagView::canShowAnotherTag() const
            && !hasFocus();
 }
 
-void TagView::showTag(const Tag& tag)
+void TagView::showTag(const Tag& tag, const QString& text)
 {
     if (style_ != Style::Tag)
         return;
@@ -183,7 +187,7 @@ void TagView::showTag(const Tag& tag)
     // As a chip made for the tag: not hovered until the pointer moves over it.
     hovered_ = false;
     shouldTruncateText_ = false;
-    readText(true);
+    setText(text, true);
     if (restyled)
         update();
 }

@@ -109,19 +109,23 @@ public:
     const std::optional<TagAppearance>& tagAppearance() const { return tagAppearance_; }
     void setTagAppearance(const std::optional<TagAppearance>& appearance);
 
-    // Before the field uses the chip again: re-reads the tag's name and
-    // clears the truncation.
-    void prepareForReuse();
+    // Before the field uses the chip again: re-reads the tag's name (or
+    // takes it as the field read it) and clears the truncation.
+    void prepareForReuse() { prepareForReuse(textOfTag()); }
+    void prepareForReuse(const QString& text);
     // Whether the field may hand the chip another tag: not while a person
     // works with it (selected, pressed, its menu open, dragged).
     bool canShowAnotherTag() const;
     // The chip stands for another tag from now on (a field recycles the chip
-    // of a tag it no longer shows rather than making a new one).
-    void showTag(const Tag& tag);
+    // of a tag it no longer shows rather than making a new one), showing
+    // `text`, the tag's name as the field read it.
+    void showTag(const Tag& tag, const QString& text);
 
     // The full text, and the text as painted (elided to the room given when
     // truncation is on).
     QString text() const { return text_; }
+    // What the chip shows for its tag now: the tag's name, or the slug's text.
+    QString textOfTag() const;
     QString displayedText() const;
     // Set by the field when it gives the chip less room than it asks for.
     bool shouldTruncateText() const { return shouldTruncateText_; }
@@ -185,7 +189,7 @@ protected:
 private:
     TagView(Style style, const std::optional<Tag>& tag, QWidget* parent);
     // `inFieldsPass`: called from the field's own layout pass, which reads the new size.
-    void readText(bool inFieldsPass = false);
+    void setText(const QString& text, bool inFieldsPass);
     void selectNeighbour(bool right);
     TagView* neighbour(bool right) const;
     void focusChipFromClick();

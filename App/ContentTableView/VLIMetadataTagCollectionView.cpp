@@ -214,11 +214,14 @@ void VLIMetadataTagCollectionView::setRepresentedObjects(const QList<VLMTask*>& 
         return;
     observeEditingContextOf(tasks.isEmpty() ? nullptr : tasks.first());
     representedObjects_ = tasks;
-    setNeedsLayout();
     QList<platform::KeyValueObservable*> excluded;
-    for (VLMContext* tag : commonTags())
-        excluded.append(tag);
-    tagEditorView()->setExcludedObjects(excluded);
+    for (const Tag& tag : displayedTags())
+        if (!tag.partial)
+            excluded.append(tag.modelObject);
+    // The completions are made again for other exclusions only (a row is
+    // filled again with the same action often).
+    if (excluded != tagEditorView()->excludedObjects())
+        tagEditorView()->setExcludedObjects(excluded);
     VLMXMLDataStore* store = observedContext_ ? VLMXMLDataStore::dataStoreForEditingContext(observedContext_) : nullptr;
     tagEditorView()->setDataStore(store);
     invalidateIntrinsicContentSize();
@@ -278,8 +281,16 @@ QSet<VLMContext*> VLIMetadataTagCollectionView::commonTags() const
 
 QList<Tag> VLIMetadataTagCollectionView::displayedTags()
 {
-    const QSet<VLMContext*> common = commonTags();
     QList<Tag> tags;
+    if (representedObjects_.size() == 1) {
+        // A row's one action: its tags in order, every one in full.
+        VLMTask* task = representedObjects_.first();
+        if (task && !task->hasBeenDeletedOrInvalidated())
+            for (VLMContext* tag : task->orderedTags())
+                tags.append(Tag{tag, false});
+        return tags;
+    }
+    const QSet<VLMContext*> common = commonTags();
     for (VLMContext* tag : orderedUniqueTags())
         tags.append(Tag{tag, !common.contains(tag)});
     return tags;

@@ -7,6 +7,7 @@
 // tags from a pasteboard never falls back to other data and never creates a
 // tag; the display style and the tag limit come from reactive sources.
 #include "../Completion/CompletionTestSupport.h"
+#include "../Theme/ThemeTestSupport.h"
 #include "RowPiecesTestSupport.h"
 
 #include "App/ContentTableView/ConditionalImageView.h"
@@ -125,6 +126,27 @@ protected:
         change([&] { t->setOrderedTags(order); });
     }
     TagView* chipOf(VLMContext* tag, bool partial = false) const { return tags->tagViewForTag(Tag{tag, partial}); }
+    // The collection shows the chips `fresh` (a new one over the same
+    // actions, laid out) shows: the same tags, names, places and pixels.
+    void expectChipsShownAlike(QWidget& freshField, const char* what)
+    {
+        auto& fresh = static_cast<VLIMetadataTagCollectionView&>(freshField);
+        const QList<TagView*> shown = tags->visibleTagViews(), expected = fresh.visibleTagViews();
+        ASSERT_EQ(shown.size(), expected.size()) << what;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i]->tagValue(), expected[i]->tagValue()) << what;
+            EXPECT_EQ(shown[i]->text(), expected[i]->text()) << what;
+            EXPECT_EQ(shown[i]->text(), shown[i]->tagValue()->modelObject->uniqueHierarchicalSuffix()) << what;
+            EXPECT_EQ(shown[i]->accessibleName(), expected[i]->accessibleName()) << what;
+            EXPECT_EQ(shown[i]->geometry(), expected[i]->geometry()) << what;
+        }
+        // Hover colours, which follow the pointer wherever earlier tests
+        // left it, are not what is compared.
+        for (QWidget* field : {static_cast<QWidget*>(tags), &freshField})
+            for (TagView* chip : field->findChildren<TagView*>())
+                chip->mouseTrackerDidExit();
+        EXPECT_EQ(tags->grab().toImage(), fresh.grab().toImage()) << what;
+    }
     void key(QWidget* target, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(target, k, modifiers);
@@ -825,16 +847,18 @@ TEST_F(MetadataTagCollection, RenamingAShownTagRelaysOutTheLineOnce)
     tags->setHiddenRegardlessOfSpaceAvailable(false);
 }
 
-TEST_F(MetadataTagCollection, TheMeasuredSizeFollowsTheTagsTheirNamesAndTheFont)
+TEST_F(MetadataTagCollection, TheMeasuredAndShownChipsFollowTheTagsTheirNamesAndTheFont)
 {
-    // The measured chips are kept between layouts: after each change the
-    // collection must measure what a new one over the same action does.
+    // The chips' tags, names and sizes are worked out once for measuring
+    // and laying out and kept between layouts: after each change the
+    // collection must measure and show what a new one over the same action does.
     VLMContext* other = nullptr;
     change([&] {
         other = static_cast<VLMContext*>(db.context->insertNewObjectForEntityForName(VLMContextEntityName));
         other->setName(QStringLiteral("Other"));
         other->setRank(db.context->rankAfterLastChild(nullptr, VLMContextEntityName));
         beta->setParent(delta);
+        db.taxes->setOrderedTags({gamma, delta});
     });
     db.context->processPendingChanges();
     settle();
@@ -849,8 +873,18 @@ TEST_F(MetadataTagCollection, TheMeasuredSizeFollowsTheTagsTheirNamesAndTheFont)
         {"a tag taken off", [&] { setTags(task, {alpha, beta}); }},
         {"a shown tag renamed", [&] { change([&] { alpha->setName(QStringLiteral("A much longer name for alpha")); }); }},
         {"another tag given a shown tag's name", [&] { change([&] { other->setName(QStringLiteral("Beta")); }); }},
+        {"a shown tag moved beside its namesake", [&] { change([&] { beta->setParent(nullptr); }); }},
+        {"a shown tag moved away again", [&] { change([&] { beta->setParent(gamma); }); }},
         {"another action's tags", [&] { tags->setRepresentedObject(db.taxes); }},
         {"the first action again", [&] { tags->setRepresentedObject(task); }},
+        {"a recycled row given another action", [&] {
+             tags->letGoOfRepresentedObjectsForReuse();
+             tags->setRepresentedObject(db.taxes);
+         }},
+        {"a recycled row given its action again", [&] {
+             tags->letGoOfRepresentedObjectsForReuse();
+             tags->setRepresentedObject(task);
+         }},
         {"a larger font without an appearance", [&] {
              tags->setTagCollectionAppearance(std::nullopt);
              tags->setFont(larger);
@@ -872,8 +906,51 @@ TEST_F(MetadataTagCollection, TheMeasuredSizeFollowsTheTagsTheirNamesAndTheFont)
         fresh.layoutNow(); // the editor's placeholder follows the chips laid out
         EXPECT_EQ(measured, fresh.sizeHint()) << step.what;
         EXPECT_EQ(tags->heightForWidth(40), fresh.heightForWidth(40)) << step.what;
+        expectChipsShownAlike(fresh, step.what);
     }
-    EXPECT_EQ(beta->uniqueHierarchicalSuffix().toStdString(), "Delta : Beta") << "the rename made the shown name longer";
+    EXPECT_EQ(beta->uniqueHierarchicalSuffix().toStdString(), "Gamma : Beta") << "the move made the shown name longer";
+}
+
+TEST_F(MetadataTagCollection, ABaseFontChangeMeasuresAndShowsTheChipsAgain)
+{
+    // A coordinator of the test's own, as the application's: it tells the
+    // font registry's clients when the content base font changes.
+    struct OwnCoordinator {
+        OwnCoordinator()
+        {
+            themetest::resetThemePreferences();
+            VLIThemeCoordinator::setSharedCoordinator(coordinator.get());
+            VLIFontRegistry::setSharedFontRegistry(nullptr);
+            VLIFontRegistry::sharedFontRegistry();
+        }
+        ~OwnCoordinator()
+        {
+            themetest::resetThemePreferences();
+            VLIFontRegistry::setSharedFontRegistry(nullptr);
+            VLIThemeCoordinator::setSharedCoordinator(nullptr);
+        }
+        std::unique_ptr<VLIThemeCoordinator> coordinator = std::make_unique<VLIThemeCoordinator>();
+    } own;
+    tags->setStyle(TagCollectionViewStyle::Fluid); // in the registry's fonts
+    settle();
+    const TAFontDescriptor start = own.coordinator->contentBaseFontDescriptor();
+    const int before = chipOf(alpha)->width();
+    for (const double size : {start.size() + 6, start.size()}) {
+        own.coordinator->setContentBaseFontDescriptor(start.newFontDescriptorWithSize(size));
+        settle();
+        DraggableTagCollection fresh(&window);
+        fresh.setStyle(TagCollectionViewStyle::Fluid);
+        fresh.setTruncationEnabled(true);
+        fresh.setGeometry(tags->geometry());
+        fresh.setRepresentedObject(task);
+        fresh.show();
+        fresh.layoutNow();
+        EXPECT_EQ(tags->sizeHint(), fresh.sizeHint()) << size;
+        expectChipsShownAlike(fresh, "a new base font");
+        if (size > start.size())
+            EXPECT_GT(chipOf(alpha)->width(), before) << "a larger font";
+    }
+    EXPECT_EQ(chipOf(alpha)->width(), before) << "the first font again";
 }
 
 TEST_F(MetadataTagCollection, WithoutADatabaseToCompleteFromNoChipsRemain)
