@@ -102,6 +102,49 @@ void paintCachedLozenge(QPainter* painter, const QSize& size, qreal devicePixelR
     painter->drawPixmap(QPointF(0, 0), *found);
 }
 
+// Rows paint dozens of chips a frame, and shaping the text was most of a
+// chip's paint; a recycled chip shows another tag, whose chip elsewhere
+// showed the same text already. So a line is shaped once per text and font,
+// as drawText lays out one unwrapped line, and shared.
+struct PaintedTextKey {
+    QString text;
+    QFont font;
+    int dpi;
+    Qt::LayoutDirection direction;
+    bool operator==(const PaintedTextKey&) const = default;
+};
+
+size_t qHash(const PaintedTextKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.dpi, int(key.direction));
+}
+
+std::shared_ptr<const QTextLayout> shapedText(const QString& text, const QFont& font, QWidget* widget)
+{
+    static QHash<PaintedTextKey, std::shared_ptr<const QTextLayout>> cache;
+    // Bounded: a long session of renamed tags and font changes starts over.
+    constexpr qsizetype MaximumTexts = 512;
+    const PaintedTextKey key{text, font, widget->logicalDpiY(), widget->layoutDirection()};
+    if (auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    if (cache.size() >= MaximumTexts)
+        cache.clear();
+    auto layout = std::make_shared<QTextLayout>(text, font, widget);
+    QTextOption option;
+    option.setTextDirection(key.direction);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    return *cache.insert(key, std::move(layout));
+}
+
 TagView::DragPerformer& dragPerformer()
 {
     static TagView::DragPerformer performer = performDragWithQDrag;
@@ -262,10 +305,22 @@ void TagView::paintEvent(QPaintEvent*)
         paintCachedLozenge(&painter, size(), devicePixelRatioF(), tagAppearance_->lozengeForColors(*colors));
     const QMarginsF& padding = tagAppearance_->padding;
     const QRectF label = QRectF(rect()).adjusted(padding.left(), padding.top(), -padding.right(), -padding.bottom());
+    const QString shown = displayedText();
+    if (!paintedText_ || paintedTextString_ != shown || paintedTextFont_ != font()) {
+        paintedText_ = shapedText(shown, font(), this);
+        paintedTextString_ = shown;
+        paintedTextFont_ = font();
+    }
     painter.setFont(font());
     painter.setPen(colors->text);
     painter.setClipRect(label);
-    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedText());
+    // Where drawText(label, AlignLeft | AlignVCenter) puts the line: its
+    // ascent and descent centred in the label.
+    if (paintedText_->lineCount() > 0) {
+        const QTextLine line = paintedText_->lineAt(0);
+        const double lineHeight = line.ascent() + line.descent();
+        paintedText_->draw(&painter, QPointF(label.left(), label.top() + (label.height() - lineHeight) / 2));
+    }
 }
 
 // ---- focus and hover ----

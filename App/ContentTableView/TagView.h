@@ -27,8 +27,10 @@
 #include <QMenu>
 #include <QPointF>
 #include <QPointer>
+#include <QTextLayout>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMimeData;
@@ -200,6 +202,11 @@ private:
     std::optional<Tag> tagValue_;
     std::optional<TagAppearance> tagAppearance_;
     QString text_;
+    // The painted text as shaped (shared by the chips that show it), and
+    // what it was shaped for.
+    std::shared_ptr<const QTextLayout> paintedText_;
+    QString paintedTextString_;
+    QFont paintedTextFont_;
     QPointer<QMenu> openMenu_;
     std::optional<QPointF> pressPosition_;
     bool selected_ = false;

@@ -933,8 +933,28 @@ TEST_F(MetadataTagCollection, ABaseFontChangeMeasuresAndShowsTheChipsAgain)
     } own;
     tags->setStyle(TagCollectionViewStyle::Fluid); // in the registry's fonts
     settle();
+    // How tall the painted name is: the rows where the label differs from
+    // the chip's own colour beside it (the right padding). Chips everywhere
+    // share what they painted, so a fresh field is no witness of the font.
+    const auto inkHeight = [](TagView* chip) {
+        const QImage image = chip->grab().toImage();
+        const int right = image.width() - 2;
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor beside = image.pixelColor(right, y);
+            bool ink = false;
+            for (int x = 1; x < right - 2 && !ink; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                ink = std::abs(c.red() - beside.red()) + std::abs(c.green() - beside.green()) + std::abs(c.blue() - beside.blue()) > 60;
+            }
+            rows += ink;
+        }
+        return rows;
+    };
     const TAFontDescriptor start = own.coordinator->contentBaseFontDescriptor();
     const int before = chipOf(alpha)->width();
+    const int ink = inkHeight(chipOf(alpha));
+    ASSERT_GT(ink, 2);
     for (const double size : {start.size() + 6, start.size()}) {
         own.coordinator->setContentBaseFontDescriptor(start.newFontDescriptorWithSize(size));
         settle();
@@ -947,10 +967,13 @@ TEST_F(MetadataTagCollection, ABaseFontChangeMeasuresAndShowsTheChipsAgain)
         fresh.layoutNow();
         EXPECT_EQ(tags->sizeHint(), fresh.sizeHint()) << size;
         expectChipsShownAlike(fresh, "a new base font");
-        if (size > start.size())
+        if (size > start.size()) {
             EXPECT_GT(chipOf(alpha)->width(), before) << "a larger font";
+            EXPECT_GE(inkHeight(chipOf(alpha)), ink * 3 / 2) << "painted in it";
+        }
     }
     EXPECT_EQ(chipOf(alpha)->width(), before) << "the first font again";
+    EXPECT_EQ(inkHeight(chipOf(alpha)), ink);
 }
 
 TEST_F(MetadataTagCollection, WithoutADatabaseToCompleteFromNoChipsRemain)
