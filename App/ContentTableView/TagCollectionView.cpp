@@ -302,9 +302,14 @@ void TagCollectionView::updateTagEditorPlaceholder()
     TagEditorView* editor = tagEditorView();
     const bool row = style_ != TagCollectionViewStyle::Inspector;
     const bool empty = allTagViews_.isEmpty();
+    const QString placeholder = row && empty ? VLMFieldLabelProvider::label(OutlineMetadataItem::Tags, 1) : plusPlaceholder();
+    // Every pass comes here; the editor's look changes (and its size is
+    // asked for again) only when the row went from tags to none or back.
+    if (editor->shouldForceHideBorderWhenNotEditing() == (row && empty) && editor->placeholderDuringEditing() == placeholder)
+        return;
     editor->setShouldForceHideBorderWhenNotEditing(row && empty);
     editor->updateBorderWidth();
-    editor->setPlaceholder(row && empty ? VLMFieldLabelProvider::label(OutlineMetadataItem::Tags, 1) : plusPlaceholder());
+    editor->setPlaceholder(placeholder);
 }
 
 // ---- layout ----
@@ -328,13 +333,13 @@ TagCollectionLayoutInput TagCollectionView::layoutInput(const std::optional<QRec
     input.widthForMultiLineMode = widthForMultiLineMode_;
     input.boundsHeight = height();
     input.editorSize = QSizeF(editor->sizeHint());
-    input.editorShown = conditionalDisplayStyle(editor) != VLIConditionalDisplayStyleHidden;
+    input.editorShown = editor->conditionalDisplayStyle() != VLIConditionalDisplayStyleHidden;
     input.truncationChipSize = truncationTagView()->intrinsicContentSize();
     input.minimumShortenedChipWidth = input.truncationChipSize.width();
     input.truncationRect = truncationRect;
     input.tagLimit = tagLimit_;
     ConditionalImageView* icon = tagIconView();
-    if (!icon->image().isNull() && !hasTags && style_ != TagCollectionViewStyle::Inspector) {
+    if (!hasTags && style_ != TagCollectionViewStyle::Inspector && !icon->image().isNull()) {
         const QSizeF size = QSizeF(icon->sizeHint());
         input.icon = TagCollectionLayoutInput::Icon{size, QRectF(QPointF(0, 0), size)};
     }
@@ -459,7 +464,7 @@ TagCollectionView::LayoutBasis TagCollectionView::layoutBasis()
     LayoutBasis basis;
     basis.bounds = size();
     basis.editorSize = editor->sizeHint();
-    basis.editorShown = conditionalDisplayStyle(editor) != VLIConditionalDisplayStyleHidden;
+    basis.editorShown = editor->conditionalDisplayStyle() != VLIConditionalDisplayStyleHidden;
     basis.icon = tagIconView()->image().cacheKey();
     basis.truncation = truncationEnabled_;
     basis.canComplete = editor->canComplete();
