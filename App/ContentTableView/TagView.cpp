@@ -9,6 +9,7 @@
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocUI/VLUIColor.h"
 
+#include <QCache>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QFocusEvent>
@@ -121,14 +122,11 @@ size_t qHash(const PaintedTextKey& key, size_t seed = 0)
 
 std::shared_ptr<const QTextLayout> shapedText(const QString& text, const QFont& font, QWidget* widget)
 {
-    static QHash<PaintedTextKey, std::shared_ptr<const QTextLayout>> cache;
-    // Bounded: a long session of renamed tags and font changes starts over.
-    constexpr qsizetype MaximumTexts = 512;
+    // The most recently used kept, as the text fields keep their lines.
+    static QCache<PaintedTextKey, std::shared_ptr<const QTextLayout>> cache(512);
     const PaintedTextKey key{text, font, widget->logicalDpiY(), widget->layoutDirection()};
-    if (auto found = cache.constFind(key); found != cache.constEnd())
+    if (const std::shared_ptr<const QTextLayout>* found = cache.object(key))
         return *found;
-    if (cache.size() >= MaximumTexts)
-        cache.clear();
     auto layout = std::make_shared<QTextLayout>(text, font, widget);
     QTextOption option;
     option.setTextDirection(key.direction);
@@ -142,7 +140,8 @@ std::shared_ptr<const QTextLayout> shapedText(const QString& text, const QFont& 
         line.setPosition(QPointF(0, 0));
     }
     layout->endLayout();
-    return *cache.insert(key, std::move(layout));
+    cache.insert(key, new std::shared_ptr<const QTextLayout>(layout));
+    return layout;
 }
 
 TagView::DragPerformer& dragPerformer()
