@@ -506,6 +506,18 @@ QWidget* ActionProxyColumnarTableCellView::makeFlagColumn()
     return button;
 }
 
+void ActionProxyColumnarTableCellView::tagCollectionViewDidSelectTagView(TagCollectionView*, TagView* chip)
+{
+    if (delegate())
+        delegate()->cellViewDidMakeTagViewFirstResponder(this, chip);
+}
+
+void ActionProxyColumnarTableCellView::tagCollectionViewDidDeselectTagView(TagCollectionView*, TagView* chip)
+{
+    if (delegate())
+        delegate()->cellViewTagViewDidResignFirstResponder(this, chip);
+}
+
 QWidget* ActionProxyColumnarTableCellView::makeTagsColumn()
 {
     auto* tags = new VLIMetadataTagCollectionView(columnsView_);
@@ -513,6 +525,7 @@ QWidget* ActionProxyColumnarTableCellView::makeTagsColumn()
     tags->setTruncationEnabled(true);
     // One line, the rest behind the truncation chip: a column never grows the row.
     tags->setUsesSingleLineMode(true);
+    tags->setSelectionDelegate(this);
     tags->setTagLimit(delegate() ? delegate()->tagLimitForCellView(this) : std::nullopt);
     tagsView_ = tags;
     // A chip's Return, Up and Down are the row's.

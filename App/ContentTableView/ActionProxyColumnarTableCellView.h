@@ -62,7 +62,9 @@ public:
     static std::shared_ptr<ColumnFieldReactivePatternMatch> columnFieldPattern(const ReactiveEnvironment& environment);
 };
 
-class ActionProxyColumnarTableCellView : public VLIActionProxyCellView, public VLIMetadataColumnsViewDelegate {
+class ActionProxyColumnarTableCellView : public VLIActionProxyCellView,
+                                         public VLIMetadataColumnsViewDelegate,
+                                         public TagCollectionViewSelectionDelegate {
     Q_OBJECT
 public:
     explicit ActionProxyColumnarTableCellView(QWidget* parent = nullptr);
@@ -81,6 +83,10 @@ public:
     VLIMetadataTagCollectionView* tagsView() const { return tagsView_; }
 
     // ---- the metadata columns view's delegate ----
+    // A chip taking the keyboard selects its row, as in the fluid row.
+    void tagCollectionViewDidSelectTagView(TagCollectionView* collection, TagView* chip) override;
+    void tagCollectionViewDidDeselectTagView(TagCollectionView* collection, TagView* chip) override;
+
     QList<QWidget*> columnViews() override;
     QVariantList columnWidths() override;
     QVariantList minimumColumnWidths() override;

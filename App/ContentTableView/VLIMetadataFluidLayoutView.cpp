@@ -159,7 +159,12 @@ bool VLIMetadataFluidLayoutView::relayoutWithItems(const std::vector<OutlineMeta
     }
     if (next == configuration_)
         return false;
+    const auto& kept = next.orderedVisibleMetadataItems;
     for (OutlineMetadataItem item : configuration_.orderedVisibleMetadataItems) {
+        // An item in both stays as it is: hiding it would hand its keyboard
+        // focus to another widget (a chip clicked in a row being selected).
+        if (std::find(kept.begin(), kept.end(), item) != kept.end())
+            continue;
         QWidget* view = delegate_->existingFieldViewForFieldKeyPath(OutlineMetadataItemModelKey(item));
         if (!view)
             continue;

@@ -10,6 +10,7 @@
 #include "App/ContentTableView/VLIMetadataItemHost.h"
 #include "App/Tr.h"
 #include "Platform/Error.h"
+#include "Platform/RunLoop.h"
 #include "Platform/UndoManager.h"
 #include "PlatformUI/Application.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
@@ -335,7 +336,45 @@ void VLIMetadataTagCollectionView::removeTag(const Tag& tag)
 
 void VLIMetadataTagCollectionView::restoreSelection(const Tag& tag)
 {
+    // The undo put the tag back before its change was announced: read the
+    // tags anew. When the field is still laid out for one chip fewer, the
+    // chip is selected once the row has made room for it, and only while
+    // this field still shows the same actions.
+    dropMeasuredChips();
     layoutNow();
+    if (TagView* chip = tagViewForTag(tag); chip && chip->isVisible()) {
+        selectTagView(tag);
+        return;
+    }
+    invalidateIntrinsicContentSize();
+    QPointer<VLIMetadataTagCollectionView> self(this);
+    platform::RunLoop::performWhenIdle(
+        [self, tag, shown = representedObjects_] {
+            if (self && self->representedObjects_ == shown)
+                self->selectRestoredTagView(tag);
+        },
+        this);
+}
+
+void VLIMetadataTagCollectionView::selectRestoredTagView(const Tag& tag)
+{
+    if (needsLayout())
+        layoutNow();
+    TagView* chip = tagViewForTag(tag);
+    if (!chip)
+        return;
+    TagEditorView* editor = tagEditorView();
+    const bool editorHadFocus = editor->hasFocus();
+    if (!chip->isVisible() && editorHadFocus) {
+        // The editor being typed in takes the room of the chips it hides:
+        // it lets go, and takes the keyboard back when that was not enough.
+        editor->clearFocus();
+        layoutNow();
+        if (!chip->isVisible()) {
+            editor->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     selectTagView(tag);
 }
 

@@ -110,6 +110,7 @@ public:
     std::optional<QString> removeMenuItemTitleForTagNamed(const QString& hierarchicalName) override;
     // The undo of a removal: lays out and selects the chip of `tag` again.
     void restoreSelection(const Tag& tag);
+    void selectRestoredTagView(const Tag& tag);
 
     // ---- dropping ----
     // Every represented action has the same tags and the drag is one of our chips.

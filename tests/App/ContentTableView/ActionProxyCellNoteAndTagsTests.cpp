@@ -376,6 +376,48 @@ TEST_P(RowNoteAndTagsTest, BackspaceOnAChipRemovesItsTag)
     EXPECT_EQ(tagNamesOf(review), (QStringList{errands->name(), phone->name()}));
 }
 
+TEST_P(RowNoteAndTagsTest, ClickingAChipOfAnUnselectedRowSelectsThatRowAndItsChip)
+{
+    step([&] { review->addTags({errands, phone}); });
+    select({draft});
+    settle();
+    VLIMetadataTagCollectionView* tags = tagsOf(review);
+    ASSERT_TRUE(tags);
+    TagView* chip = nullptr;
+    for (TagView* view : tags->visibleTagViews())
+        if (view->tagValue() && view->tagValue()->modelObject == phone)
+            chip = view;
+    ASSERT_TRUE(chip);
+    const QPoint at = chip->mapTo(window_.get(), chip->rect().center());
+    const int scrolled = outline_->visibleRect().top();
+    QTest::mouseClick(window_->childAt(at), Qt::LeftButton, {}, window_->childAt(at)->mapFrom(window_.get(), at));
+    settle();
+    EXPECT_EQ(outline_->selectedRowIndexes(), platform::IndexSet{row(review)}) << "the clicked row, and only it";
+    EXPECT_EQ(outline_->visibleRect().top(), scrolled) << "nothing scrolls";
+    QWidget* focus = QApplication::focusWidget();
+    auto* focusedChip = qobject_cast<TagView*>(focus);
+    ASSERT_TRUE(focusedChip) << (focus ? focus->metaObject()->className() : "no focus");
+    ASSERT_TRUE(focusedChip->tagValue());
+    EXPECT_EQ(focusedChip->tagValue()->modelObject, phone);
+    EXPECT_TRUE(cellOf(review)->isAncestorOf(focusedChip));
+
+    // Its Delete and the undo of it keep to that row.
+    const int selectedHeight = rowHeight(review);
+    QTest::keyClick(focusedChip, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(tagNamesOf(review), QStringList{errands->name()});
+    ASSERT_TRUE(undo.canUndo());
+    undo.undo();
+    settle();
+    EXPECT_EQ(tagNamesOf(review), (QStringList{errands->name(), phone->name()}));
+    EXPECT_EQ(outline_->selectedRowIndexes(), platform::IndexSet{row(review)});
+    EXPECT_EQ(rowHeight(review), selectedHeight);
+    focusedChip = qobject_cast<TagView*>(QApplication::focusWidget());
+    ASSERT_TRUE(focusedChip && focusedChip->tagValue()) << "the undo selects the chip again; focus: " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    EXPECT_EQ(focusedChip->tagValue()->modelObject, phone);
+    EXPECT_TRUE(cellOf(review)->isAncestorOf(focusedChip));
+}
+
 TEST_P(RowNoteAndTagsTest, ReturnOnAChipAddsTheNextRowAndDownMovesEditingBelow)
 {
     step([&] { review->addTags({errands}); });
