@@ -61,13 +61,31 @@ inline bool ensureBenchGuiApplication(const char* programName)
 // given, inherited), BenchProfiled turns the events on for its lifetime and
 // off again, waiting for perf's answer each time so nothing outside leaks in.
 // Without the variable it does nothing.
+//
+// Under callgrind (valgrind --tool=callgrind --collect-atstart=no) it turns
+// the collection on and off the same way: instruction counts of only the
+// timed part, the same whatever else the machine is doing.
 #include <cstring>
 #include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VELLOC_BENCH_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define VELLOC_BENCH_CALLGRIND_TOGGLE() ((void)0)
+#endif
 
 class BenchProfiled {
 public:
-    BenchProfiled() { send("enable\n"); }
-    ~BenchProfiled() { send("disable\n"); }
+    BenchProfiled()
+    {
+        send("enable\n");
+        VELLOC_BENCH_CALLGRIND_TOGGLE();
+    }
+    ~BenchProfiled()
+    {
+        VELLOC_BENCH_CALLGRIND_TOGGLE();
+        send("disable\n");
+    }
     BenchProfiled(const BenchProfiled&) = delete;
     BenchProfiled& operator=(const BenchProfiled&) = delete;
 

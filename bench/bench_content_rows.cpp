@@ -196,6 +196,13 @@ void ScrollFluidPage(benchmark::State& state)
         return;
     }
     QScrollBar* bar = shown.outline->verticalScrollBar();
+    // Every row measured first, as the application does between events:
+    // a slow run (under callgrind, say) would otherwise measure the rows
+    // above each page inside the timed step.
+    bar->setValue(bar->maximum());
+    settle(d);
+    bar->setValue(0);
+    settle(d);
     const int pages = std::max(1, bar->maximum() / std::max(1, bar->pageStep()));
     const int samples = std::min(200, pages);
     int sample = 0;
