@@ -312,11 +312,16 @@ void TagView::paintEvent(QPaintEvent*)
     }
     painter.setFont(font());
     painter.setPen(colors->text);
-    painter.setClipRect(label);
     // Where drawText(label, AlignLeft | AlignVCenter) puts the line: its
     // ascent and descent centred in the label.
     if (paintedText_->lineCount() > 0) {
         const QTextLine line = paintedText_->lineAt(0);
+        // Only a text wider than its label is cut at it. A clip that a
+        // glyph's edge touches makes the raster engine build a span table
+        // of the whole window for every chip; the chip itself bounds the
+        // rest.
+        if (line.naturalTextWidth() > label.width())
+            painter.setClipRect(label);
         const double lineHeight = line.ascent() + line.descent();
         paintedText_->draw(&painter, QPointF(label.left(), label.top() + (label.height() - lineHeight) / 2));
     }
