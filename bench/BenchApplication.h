@@ -14,6 +14,7 @@
 #include "TesselBase/TBLoadAction.h"
 
 #include <QApplication>
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -73,6 +74,14 @@ inline bool ensureBenchGuiApplication(const char* programName)
 #else
 #define VELLOC_BENCH_CALLGRIND_TOGGLE() ((void)0)
 #endif
+
+// VELLOC_BENCH_ITERATIONS=N runs each benchmark it is applied to N times
+// exactly (a callgrind run compares two counts of iterations).
+inline void iterationsFromEnvironment(benchmark::internal::Benchmark* benchmark)
+{
+    if (const int n = qEnvironmentVariableIntValue("VELLOC_BENCH_ITERATIONS"); n > 0)
+        benchmark->Iterations(n);
+}
 
 class BenchProfiled {
 public:

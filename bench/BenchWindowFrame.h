@@ -26,6 +26,8 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Shows `window` (if it is not yet) and waits until the platform exposed it:
 // a window that is not mapped discards its update requests.
@@ -84,11 +86,21 @@ public:
     void reset()
     {
         painted_ = QRegion();
+        pending_.clear();
         paints_ = 0;
     }
     // The paint events since reset() and the part of `area` they covered, in its coordinates.
     int paints() const { return paints_; }
-    const QRegion& painted() const { return painted_; }
+    const QRegion& painted() const
+    {
+        // Added up when asked, outside the timed frame: the frame only notes
+        // each paint.
+        for (const auto& [widget, region] : pending_)
+            if (widget && area_ && (widget == area_ || area_->isAncestorOf(widget)))
+                painted_ += region.translated(widget->mapTo(area_, QPoint()));
+        pending_.clear();
+        return painted_;
+    }
     // The share of `area` painted since reset().
     double paintedShare() const
     {
@@ -96,7 +108,7 @@ public:
         if (all.isEmpty())
             return 0;
         qint64 pixels = 0;
-        for (const QRect& r : painted_.intersected(all))
+        for (const QRect& r : painted().intersected(all))
             pixels += qint64(r.width()) * r.height();
         return double(pixels) / (double(all.width()) * all.height());
     }
@@ -108,7 +120,7 @@ public:
             return false;
         const QRect inWidget = rect ? rect->intersected(widget->rect()) : widget->rect();
         const QRect shown = inWidget.translated(widget->mapTo(area_, QPoint())).intersected(area_->rect());
-        return !shown.isEmpty() && (QRegion(shown) - painted_).isEmpty();
+        return !shown.isEmpty() && (QRegion(shown) - painted()).isEmpty();
     }
     // A grab() of the whole area with nothing changed, in milliseconds: what
     // a benchmark that painted the whole area would have carried.
@@ -128,7 +140,7 @@ protected:
             auto* widget = static_cast<QWidget*>(watched);
             if (widget == area_ || area_->isAncestorOf(widget)) {
                 ++paints_;
-                painted_ += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(area_, QPoint()));
+                pending_.emplace_back(widget, static_cast<QPaintEvent*>(event)->region());
             }
         }
         return false;
@@ -136,6 +148,7 @@ protected:
 
 private:
     QPointer<QWidget> area_;
-    QRegion painted_;
+    mutable QRegion painted_;
+    mutable std::vector<std::pair<QPointer<QWidget>, QRegion>> pending_;
     int paints_ = 0;
 };

@@ -360,6 +360,6 @@ void TypeInInlineNote(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ScrollFluidPage)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollFluidPage)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(iterationsFromEnvironment);
 BENCHMARK(ResizeRelayout)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TypeInInlineNote)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
