@@ -891,8 +891,10 @@ bool VLITextField::paintShownLine()
     // setText); one that fits is placed as the line edit places it, so the
     // text does not move when editing begins.
     const QString string = text();
-    if (editing_ || string.isEmpty())
+    if (editing_)
         return false;
+    if (string.isEmpty())
+        return paintShownPlaceholder();
     const LineGeometry geometry = lineGeometry(string);
     // No room for a character: the line edit paints its panel alone.
     if (geometry.lineWidth <= 0)
@@ -920,6 +922,55 @@ bool VLITextField::paintShownLine()
     painter.setPen(palette().color(QPalette::Text));
     painter.setClipRect(contents);
     shown->layout.draw(&painter, QPointF(shownLineX(*shown, geometry), top - (qRound(line.ascent()) - shown->fontAscent)));
+    return true;
+}
+
+bool VLITextField::paintShownPlaceholder()
+{
+    // An empty field shows its placeholder as the line edit draws it (a
+    // line of the placeholder's height centred as its text would be, the
+    // placeholder aligned in it by its own direction, elided at its end),
+    // from the shaped lines the texts share: new actions' titles.
+    const QString placeholder = placeholderText();
+    if (placeholder.isEmpty() || displayedLineText(placeholder) != placeholder)
+        return false;
+    const LineGeometry geometry = lineGeometry(placeholder);
+    if (geometry.lineWidth <= 0)
+        return false;
+    const ElidedLine* shown = shownLine(placeholder, geometry);
+    if (!shown)
+        return false;
+    const QRect& contents = geometry.contents;
+    const int lineHeight = shown->lineHeight;
+    int top = contents.y() + (contents.height() - lineHeight + 1) / 2;
+    const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
+    if (vertical == Qt::AlignTop)
+        top = contents.y() + lineEditVerticalMargin;
+    else if (vertical == Qt::AlignBottom)
+        top = contents.y() + contents.height() - lineHeight - lineEditVerticalMargin;
+    const QRectF lineRect(contents.x() + lineEditHorizontalMargin, top, geometry.lineWidth, lineHeight);
+    const QTextLine line = shown->layout.lineAt(0);
+    const Qt::Alignment visual = QStyle::visualAlignment(shown->direction, alignment());
+    double x = lineRect.x();
+    if (visual & Qt::AlignRight)
+        x += lineRect.width() - line.naturalTextWidth();
+    else if (visual & Qt::AlignHCenter)
+        x += (lineRect.width() - line.naturalTextWidth()) / 2;
+    double y = lineRect.y();
+    if (vertical == Qt::AlignBottom)
+        y += lineRect.height() - line.height();
+    else if (vertical != Qt::AlignTop)
+        y += (lineRect.height() - line.height()) / 2;
+    QPainter painter(this);
+    const QBrush& base = palette().brush(QPalette::Base);
+    if (hasFrame() || base.style() != Qt::SolidPattern || base.color().alpha() != 0) {
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    }
+    painter.setPen(palette().placeholderText().color());
+    painter.setClipRect(contents);
+    shown->layout.draw(&painter, QPointF(x, y));
     return true;
 }
 

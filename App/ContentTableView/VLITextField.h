@@ -199,6 +199,7 @@ protected:
     // too wide), where the line edit would draw it; false when the line edit
     // paints (editing, or no text: the placeholder).
     bool paintShownLine();
+    bool paintShownPlaceholder();
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;

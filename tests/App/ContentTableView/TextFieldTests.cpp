@@ -372,6 +372,66 @@ TEST_F(TextFieldTest, OutsideEditingATextThatFitsLooksAsALineEditShowsIt)
     }
 }
 
+TEST_F(TextFieldTest, OutsideEditingAnEmptyFieldShowsItsPlaceholderAsALineEditDoes)
+{
+    // A new action's title: no text, only the placeholder, which the field
+    // draws itself outside editing.
+    field_->setFrame(false);
+    field_->setFixedSize(160, 22);
+    field_->setStringValue(QString());
+    auto look = [&] {
+        auto reference = std::make_unique<QLineEdit>();
+        window_->layout()->addWidget(reference.get());
+        reference->setFrame(field_->hasFrame());
+        reference->setFixedSize(field_->size());
+        reference->setFont(field_->font());
+        reference->setPalette(field_->palette());
+        reference->setAlignment(field_->alignment());
+        reference->setLayoutDirection(field_->layoutDirection());
+        reference->setTextMargins(field_->textMargins());
+        reference->setPlaceholderText(field_->placeholderText());
+        QApplication::processEvents();
+        return reference->grab().toImage();
+    };
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"a placeholder", [&] { field_->setPlaceholderText(QStringLiteral("Untitled Action")); }},
+        {"right aligned", [&] { field_->setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+        {"centred", [&] { field_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter); }},
+        {"at the top", [&] { field_->setAlignment(Qt::AlignLeft | Qt::AlignTop); }},
+        {"at the bottom", [&] { field_->setAlignment(Qt::AlignLeft | Qt::AlignBottom); }},
+        {"right to left", [&] {
+             field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+             field_->setLayoutDirection(Qt::RightToLeft);
+         }},
+        {"a right-to-left placeholder", [&] { field_->setPlaceholderText(QStringLiteral("\u05DC\u05DC\u05D0 \u05E9\u05DD")); }},
+        {"too long, elided", [&] {
+             field_->setLayoutDirection(Qt::LeftToRight);
+             field_->setPlaceholderText(QStringLiteral("A placeholder far too long for this narrow field"));
+         }},
+        {"framed, with margins", [&] {
+             field_->setFrame(true);
+             field_->setTextMargins(6, 0, 4, 0);
+         }},
+        {"on a clear base, as in rows", [&] {
+             field_->setFrame(false);
+             field_->setTextMargins(0, 0, 0, 0);
+             QPalette clear = field_->palette();
+             clear.setColor(QPalette::Base, Qt::transparent);
+             clear.setColor(QPalette::PlaceholderText, QColor(120, 120, 140));
+             field_->setPalette(clear);
+             field_->setPlaceholderText(QStringLiteral("Untitled Action"));
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        QApplication::processEvents();
+        EXPECT_EQ(field_->grab().toImage(), look()) << step.what;
+    }
+}
+
 TEST_F(TextFieldTest, EditingShowsTheTextInTheLineEditAndItsEndShowsTheNewText)
 {
     // Editing hands the text to the line edit (caret, selection, typing);
