@@ -2,6 +2,8 @@
 // editing context follows their changes.
 #include "VellocModel/Objects/VLMContext.h"
 
+#include <atomic>
+
 #include "VellocModel/Objects/VLMDerivedKeys.h"
 #include "VellocModel/EditingContext/VLMDerivedValues.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
@@ -10,6 +12,7 @@
 #include "VellocModel/Objects/VLMTaskToTag.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -109,12 +112,28 @@ std::vector<VLMTask*> VLMContext::orderedRemainingTasks() const
     return out;
 }
 
+namespace {
+// Bumped whenever a tag is inserted, removed, renamed or moved, in any
+// editing context: every kept suffix is read again after it.
+std::atomic<quint64> tagNamingChanges{1};
+} // namespace
+
+void VLMContext::noteTagNamingChanged() { tagNamingChanges.fetch_add(1, std::memory_order_relaxed); }
+
+quint64 VLMContext::tagNaming() { return tagNamingChanges.load(std::memory_order_relaxed); }
+
 QString VLMContext::uniqueHierarchicalSuffix() const
 {
+    // Rows ask for it at every bind of a chip, and it reads every tag: kept
+    // until the naming of the tags changes.
+    TDOEditingContext* context = editingContext();
+    const quint64 naming = tagNaming();
+    const size_t tagCount = context ? context->registeredObjectCount(VLMContextEntityName) : 0;
+    if (uniqueSuffix_ && uniqueSuffix_->naming == naming && uniqueSuffix_->tagCount == tagCount)
+        return uniqueSuffix_->suffix;
     std::vector<QString> own; // leaf first
     for (const VLMContext* t = this; t; t = t->parent())
         own.push_back(t->name());
-    TDOEditingContext* context = editingContext();
     // How many trailing components this tag shares with the tag most like it.
     size_t needed = 1;
     if (context) {
@@ -138,7 +157,9 @@ QString VLMContext::uniqueHierarchicalSuffix() const
     QStringList parts;
     for (size_t i = needed; i-- > 0;)
         parts.append(own[i]);
-    return parts.join(QStringLiteral(" : "));
+    QString suffix = parts.join(QStringLiteral(" : "));
+    uniqueSuffix_ = UniqueSuffixMemo{naming, tagCount, suffix};
+    return suffix;
 }
 
 QString VLMContext::tagImageName() const
@@ -270,6 +291,7 @@ void VLMContext::willBeInserted(VLMObjectChanges& changes)
 
 void VLMContext::wasInserted(VLMObjectChanges& changes)
 {
+    noteTagNamingChanged();
     noteTreeObjectInserted(changes, this);
     if (!changes.isLoading())
         changes.noteBlessedTagPresence(this, false);
@@ -278,6 +300,14 @@ void VLMContext::wasInserted(VLMObjectChanges& changes)
 void VLMContext::willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& newValue)
 {
     changes.treeObjectWillChange(this, parent(), ParentIndex, index, newValue);
+}
+
+void VLMContext::storedValueDidChange(int index, const QVariant& value)
+{
+    // Every way a value is set (an edit, undo, a load, a merge) comes here.
+    if (index == ParentIndex || index == NameIndex)
+        noteTagNamingChanged();
+    VLMNamedObject::storedValueDidChange(index, value);
 }
 
 void VLMContext::didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue)
@@ -295,6 +325,7 @@ void VLMContext::willBeRemoved(VLMObjectChanges& changes)
 
 void VLMContext::wasRemoved(VLMObjectChanges& changes)
 {
+    noteTagNamingChanged();
     noteTreeObjectWasRemoved(changes, this);
     if (!changes.isLoading())
         changes.noteBlessedTagPresence(this, false);

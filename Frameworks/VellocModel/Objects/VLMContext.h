@@ -129,6 +129,7 @@ protected:
     void wasInserted(VLMObjectChanges& changes) override;
     void willChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& newValue) override;
     void didChangeStoredValue(VLMObjectChanges& changes, int index, const QVariant& oldValue) override;
+    void storedValueDidChange(int index, const QVariant& value) override;
     void willBeRemoved(VLMObjectChanges& changes) override;
     void wasRemoved(VLMObjectChanges& changes) override;
     QVariant derivedValueForKey(const QString& key) const override;
@@ -144,4 +145,14 @@ private:
     friend struct VLMSnapshotSummaries;
     Summary summary_;
     std::optional<qint64> lastRankInTag_; // unknown until first needed
+    // The last unique suffix, with the naming of the tags it was read from:
+    // the names and parents of every tag, and how many there are.
+    struct UniqueSuffixMemo {
+        quint64 naming = 0;
+        size_t tagCount = 0;
+        QString suffix;
+    };
+    mutable std::optional<UniqueSuffixMemo> uniqueSuffix_;
+    static void noteTagNamingChanged();
+    static quint64 tagNaming();
 };

@@ -87,6 +87,18 @@ TEST(TagSuffix, FollowsRenamesAndDeletionsOfOtherTags)
     EXPECT_EQ(homePhone->uniqueHierarchicalSuffix(), "Home : Phone");
     f.step([&] { f.context.deleteObject(workPhone); });
     EXPECT_EQ(homePhone->uniqueHierarchicalSuffix(), "Phone");
+    // Asked again after each change, never answered from before it: a new
+    // tag of the name, an ancestor's rename, a move.
+    VLMContext* office = f.tag("Office");
+    VLMContext* officePhone = f.tag("Phone", office);
+    f.settle();
+    EXPECT_EQ(homePhone->uniqueHierarchicalSuffix(), "Home : Phone");
+    f.step([&] { home->setName("Office"); });
+    EXPECT_EQ(homePhone->uniqueHierarchicalSuffix(), "Office : Phone");
+    EXPECT_EQ(officePhone->uniqueHierarchicalSuffix(), "Office : Phone");
+    f.step([&] { officePhone->setParent(work); });
+    EXPECT_EQ(homePhone->uniqueHierarchicalSuffix(), "Office : Phone");
+    EXPECT_EQ(officePhone->uniqueHierarchicalSuffix(), "Work : Phone");
 }
 
 TEST(TagSuffix, ObserversHearTheirOwnRename)
