@@ -496,7 +496,14 @@ void VLIAccessoryButton::drawContents(QPainter& painter, const QRectF& rect)
         const QSizeF imageSize = imageSizeOf(image);
         const double textWidth = text().isEmpty() ? 0 : painter.fontMetrics().horizontalAdvance(text());
         x = rect.left() + std::max(0.0, (rect.width() - imageSize.width() - textWidth) / 2);
-        const QRectF target(QPointF(x, rect.top() + (rect.height() - imageSize.height()) / 2), imageSize);
+        // At the screen's pixels and on whole ones: an icon drawn at another
+        // scale or half a pixel off is resampled (blurred, and slow) at
+        // every paint.
+        const double scale = devicePixelRatioF();
+        shown = VLITintedImageCache::shared().imageForDevicePixelRatio(shown, scale);
+        const QPointF origin(std::round(x * scale) / scale,
+                             std::round((rect.top() + (rect.height() - imageSize.height()) / 2) * scale) / scale);
+        const QRectF target(origin, imageSize);
         painter.drawImage(target, shown);
         x = target.right();
     }

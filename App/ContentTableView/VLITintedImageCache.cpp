@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace velloc {
 
 VLITintedImageCache& VLITintedImageCache::shared()
@@ -13,7 +16,7 @@ VLITintedImageCache& VLITintedImageCache::shared()
     return *cache;
 }
 
-VLITintedImageCache::VLITintedImageCache() : cache_(DefaultMaximumCost)
+VLITintedImageCache::VLITintedImageCache() : cache_(DefaultMaximumCost), scaled_(DefaultMaximumCost)
 {
     themeToken_ = VLIThemedAppearance::addThemedAppearanceWillChangeBlock(
         {}, [this](VLIThemedAppearance*) {
@@ -26,6 +29,7 @@ VLITintedImageCache::VLITintedImageCache() : cache_(DefaultMaximumCost)
 void VLITintedImageCache::clear()
 {
     cache_.clear();
+    scaled_.clear();
     followingTheme_.clear();
 }
 
@@ -43,6 +47,21 @@ QImage VLITintedImageCache::tint(const QImage& image, const QColor& color)
     painter.fillRect(QRect(QPoint(0, 0), tinted.size()), color);
     painter.end();
     return tinted;
+}
+
+QImage VLITintedImageCache::imageForDevicePixelRatio(const QImage& image, double ratio)
+{
+    if (image.isNull() || ratio <= 0 || qFuzzyCompare(image.devicePixelRatio(), ratio))
+        return image;
+    const std::pair<qint64, int> key{image.cacheKey(), int(std::lround(ratio * 100))};
+    if (const QImage* cached = scaled_.object(key))
+        return *cached;
+    const QSizeF points = image.deviceIndependentSize();
+    const QSize pixels(std::max(1, int(std::lround(points.width() * ratio))), std::max(1, int(std::lround(points.height() * ratio))));
+    QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    scaled_.insert(key, new QImage(scaled), std::max<qsizetype>(1, scaled.sizeInBytes() / 1024));
+    return scaled;
 }
 
 QImage VLITintedImageCache::tintedImage(const QImage& image, const std::function<QColor()>& color,

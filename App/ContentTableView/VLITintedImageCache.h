@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <utility>
 
 namespace velloc {
 
@@ -32,6 +33,9 @@ public:
                        bool followsTheme);
     // A copy of `image` in `color` (not cached).
     static QImage tint(const QImage& image, const QColor& color);
+    // `image` at `ratio` device pixels a point, resampled once and cached
+    // under its identity; the image itself when it already is.
+    QImage imageForDevicePixelRatio(const QImage& image, double ratio);
 
     int count() const { return cache_.count(); }
     qsizetype totalCost() const { return cache_.totalCost(); }
@@ -49,6 +53,8 @@ private:
 
     VLITintedImageCache();
     QCache<Key, QImage> cache_;
+    // Resampled images, under the source's identity and the ratio in hundredths.
+    QCache<std::pair<qint64, int>, QImage> scaled_;
     QSet<Key> followingTheme_;
     platform::ObservationToken themeToken_;
 };

@@ -314,6 +314,28 @@ TEST_F(TintedImageCacheTest, IsKeyedByTheImageItselfNotItsName)
     EXPECT_NE(changed.cacheKey(), a1.cacheKey());
 }
 
+TEST_F(TintedImageCacheTest, AnImageAtAnotherScaleIsResampledOnceForTheScreen)
+{
+    // An icon drawn at twice the points, for a screen of one pixel a point.
+    QImage icon(16, 16, QImage::Format_ARGB32_Premultiplied);
+    icon.setDevicePixelRatio(2);
+    icon.fill(Qt::transparent);
+    QPainter(&icon).fillRect(0, 0, 4, 8, Qt::black); // the left half, in points
+    EXPECT_EQ(cache.imageForDevicePixelRatio(icon, 2).cacheKey(), icon.cacheKey()) << "already at the screen's scale";
+
+    const QImage shown = cache.imageForDevicePixelRatio(icon, 1);
+    EXPECT_EQ(shown.size(), QSize(8, 8));
+    EXPECT_EQ(shown.deviceIndependentSize(), icon.deviceIndependentSize()) << "the same size in points";
+    EXPECT_EQ(shown.pixelColor(1, 4), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(6, 4).alpha(), 0);
+    EXPECT_EQ(cache.imageForDevicePixelRatio(icon, 1).cacheKey(), shown.cacheKey()) << "resampled once";
+    EXPECT_EQ(cache.imageForDevicePixelRatio(icon, 1.5).size(), QSize(12, 12));
+
+    // Another image (changed pixels) is resampled anew.
+    icon.setPixelColor(15, 15, Qt::black);
+    EXPECT_NE(cache.imageForDevicePixelRatio(icon, 1).cacheKey(), shown.cacheKey());
+}
+
 TEST_F(TintedImageCacheTest, StaysWithinItsBound)
 {
     cache.setMaximumCost(64); // KiB
