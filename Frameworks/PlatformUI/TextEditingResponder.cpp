@@ -62,6 +62,23 @@ TextEditingResponder::TextEditingResponder(QWidget* widget) : widget_(widget)
                                               [](QPlainTextEdit* w) { w->textCursor().removeSelectedText(); }));
 }
 
+bool TextEditingResponder::respondsToAction(const QString& action) const
+{
+    const bool undo = action == QLatin1String("undo:");
+    if (undo || action == QLatin1String("redo:")) {
+        bool can = false;
+        if (auto* w = qobject_cast<QLineEdit*>(widget_))
+            can = !w->isReadOnly() && (undo ? w->isUndoAvailable() : w->isRedoAvailable());
+        else if (auto* t = qobject_cast<QTextEdit*>(widget_))
+            can = !t->isReadOnly() && (undo ? t->document()->isUndoAvailable() : t->document()->isRedoAvailable());
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(widget_))
+            can = !p->isReadOnly() && (undo ? p->document()->isUndoAvailable() : p->document()->isRedoAvailable());
+        if (!can)
+            return false;
+    }
+    return Responder::respondsToAction(action);
+}
+
 bool TextEditingResponder::validateUserInterfaceItem(UserInterfaceItem* item)
 {
     const QString action = item ? item->action() : QString();

@@ -16,6 +16,10 @@ public:
     // adapter per widget, living as long as the widget.
     static TextEditingResponder* forWidget(QWidget* widget);
 
+    // Undo and redo only while the widget has its own step to take: past
+    // its history they go on down the chain to the window's undo manager,
+    // so a focused, untouched field never swallows the document's undo.
+    bool respondsToAction(const QString& action) const override;
     bool validateUserInterfaceItem(UserInterfaceItem* item) override;
     QString responderName() const override { return QStringLiteral("TextEditing"); }
 

@@ -10,6 +10,8 @@
 #include "Platform/UndoManager.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -224,6 +226,39 @@ TEST_F(DocumentTest, WindowUndoGoesToTheDocumentsUndoManager)
     um->endUndoGrouping();
     EXPECT_TRUE(test::sendAction(QStringLiteral("undo:")));
     EXPECT_EQ(value, 1);
+}
+
+TEST_F(DocumentTest, AFocusedFieldUndoesItsOwnTypingThenLeavesUndoToTheDocument)
+{
+    NoteDocument* doc = open(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(doc);
+    Window* window = doc->windowControllers().first()->window();
+    auto* field = new QLineEdit;
+    window->setContentView(field);
+    ASSERT_TRUE(test::makeKey(window));
+    ASSERT_TRUE(window->makeFirstResponder(field));
+    int value = 1;
+    UndoManager* um = doc->undoManager();
+    auto change = [&] {
+        um->beginUndoGrouping();
+        um->registerUndo(&value, [&] { value = 1; });
+        value = 2;
+        um->endUndoGrouping();
+    };
+    change();
+
+    // An untouched field: the document's step.
+    EXPECT_TRUE(test::sendAction(QStringLiteral("undo:")));
+    EXPECT_EQ(value, 1) << "the field had nothing of its own to undo";
+
+    // Typing in it: its own step comes first.
+    change();
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    EXPECT_TRUE(test::sendAction(QStringLiteral("undo:")));
+    EXPECT_EQ(field->text(), QString()) << "the typing is undone";
+    EXPECT_EQ(value, 2) << "and only the typing";
+    EXPECT_TRUE(test::sendAction(QStringLiteral("redo:")));
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
 }
 
 TEST(DocumentControllerTest, TypesByExtensionAndNoRecentsWhenTheMaximumIsZero)
