@@ -14,10 +14,10 @@
 #include "TesselBase/TBLoadAction.h"
 
 #include <QApplication>
-#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>

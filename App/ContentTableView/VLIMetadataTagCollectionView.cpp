@@ -364,8 +364,7 @@ void VLIMetadataTagCollectionView::selectRestoredTagView(const Tag& tag)
     if (!chip)
         return;
     TagEditorView* editor = tagEditorView();
-    const bool editorHadFocus = editor->hasFocus();
-    if (!chip->isVisible() && editorHadFocus) {
+    if (!chip->isVisible() && editor->hasFocus()) {
         // The editor being typed in takes the room of the chips it hides:
         // it lets go, and takes the keyboard back when that was not enough.
         editor->clearFocus();

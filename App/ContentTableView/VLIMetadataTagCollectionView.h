@@ -110,7 +110,6 @@ public:
     std::optional<QString> removeMenuItemTitleForTagNamed(const QString& hierarchicalName) override;
     // The undo of a removal: lays out and selects the chip of `tag` again.
     void restoreSelection(const Tag& tag);
-    void selectRestoredTagView(const Tag& tag);
 
     // ---- dropping ----
     // Every represented action has the same tags and the drag is one of our chips.
@@ -136,6 +135,8 @@ protected:
     virtual QObject* dragSource(const QDropEvent* event) const;
 
 private:
+    // The undo's selection once the row has made room for the chip.
+    void selectRestoredTagView(const Tag& tag);
     void tellHostAboutVisibility();
     void tellHostNeedsLayout();
     void observeEditingContextOf(VLMTask* task);

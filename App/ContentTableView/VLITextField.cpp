@@ -890,16 +890,21 @@ bool VLITextField::paintShownLine()
     // ellipsis (a line edit would scroll it to its caret, at the end after
     // setText); one that fits is placed as the line edit places it, so the
     // text does not move when editing begins.
-    const QString string = text();
+    // An empty field shows its placeholder the same way, as the line edit
+    // draws it: a line of the placeholder's height placed as a text's
+    // would be, the placeholder aligned in it by its own direction.
     if (editing_)
         return false;
-    if (string.isEmpty())
-        return paintShownPlaceholder();
-    const LineGeometry geometry = lineGeometry(string);
+    const QString string = text();
+    const bool placeholder = string.isEmpty();
+    const QString shownText = placeholder ? placeholderText() : string;
+    if (shownText.isEmpty() || (placeholder && displayedLineText(shownText) != shownText))
+        return false;
+    const LineGeometry geometry = lineGeometry(shownText);
     // No room for a character: the line edit paints its panel alone.
     if (geometry.lineWidth <= 0)
         return false;
-    const ElidedLine* shown = shownLine(string, geometry);
+    const ElidedLine* shown = shownLine(shownText, geometry);
     if (!shown)
         return false;
     const QTextLine line = shown->layout.lineAt(0);
@@ -911,6 +916,20 @@ bool VLITextField::paintShownLine()
         top = contents.y() + lineEditVerticalMargin;
     else if (vertical == Qt::AlignBottom)
         top = contents.y() + contents.height() - lineHeight - lineEditVerticalMargin;
+    QPointF origin(shownLineX(*shown, geometry), top - (qRound(line.ascent()) - shown->fontAscent));
+    if (placeholder) {
+        const QRectF lineRect(contents.x() + lineEditHorizontalMargin, top, geometry.lineWidth, lineHeight);
+        const Qt::Alignment visual = QStyle::visualAlignment(shown->direction, alignment());
+        origin = lineRect.topLeft();
+        if (visual & Qt::AlignRight)
+            origin.rx() += lineRect.width() - line.naturalTextWidth();
+        else if (visual & Qt::AlignHCenter)
+            origin.rx() += (lineRect.width() - line.naturalTextWidth()) / 2;
+        if (vertical == Qt::AlignBottom)
+            origin.ry() += lineRect.height() - line.height();
+        else if (vertical != Qt::AlignTop)
+            origin.ry() += (lineRect.height() - line.height()) / 2;
+    }
     QPainter painter(this);
     // A frameless panel on a clear base (every row field) draws nothing.
     const QBrush& base = palette().brush(QPalette::Base);
@@ -919,58 +938,9 @@ bool VLITextField::paintShownLine()
         initStyleOption(&panel);
         style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
     }
-    painter.setPen(palette().color(QPalette::Text));
+    painter.setPen(placeholder ? palette().placeholderText().color() : palette().color(QPalette::Text));
     painter.setClipRect(contents);
-    shown->layout.draw(&painter, QPointF(shownLineX(*shown, geometry), top - (qRound(line.ascent()) - shown->fontAscent)));
-    return true;
-}
-
-bool VLITextField::paintShownPlaceholder()
-{
-    // An empty field shows its placeholder as the line edit draws it (a
-    // line of the placeholder's height centred as its text would be, the
-    // placeholder aligned in it by its own direction, elided at its end),
-    // from the shaped lines the texts share: new actions' titles.
-    const QString placeholder = placeholderText();
-    if (placeholder.isEmpty() || displayedLineText(placeholder) != placeholder)
-        return false;
-    const LineGeometry geometry = lineGeometry(placeholder);
-    if (geometry.lineWidth <= 0)
-        return false;
-    const ElidedLine* shown = shownLine(placeholder, geometry);
-    if (!shown)
-        return false;
-    const QRect& contents = geometry.contents;
-    const int lineHeight = shown->lineHeight;
-    int top = contents.y() + (contents.height() - lineHeight + 1) / 2;
-    const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
-    if (vertical == Qt::AlignTop)
-        top = contents.y() + lineEditVerticalMargin;
-    else if (vertical == Qt::AlignBottom)
-        top = contents.y() + contents.height() - lineHeight - lineEditVerticalMargin;
-    const QRectF lineRect(contents.x() + lineEditHorizontalMargin, top, geometry.lineWidth, lineHeight);
-    const QTextLine line = shown->layout.lineAt(0);
-    const Qt::Alignment visual = QStyle::visualAlignment(shown->direction, alignment());
-    double x = lineRect.x();
-    if (visual & Qt::AlignRight)
-        x += lineRect.width() - line.naturalTextWidth();
-    else if (visual & Qt::AlignHCenter)
-        x += (lineRect.width() - line.naturalTextWidth()) / 2;
-    double y = lineRect.y();
-    if (vertical == Qt::AlignBottom)
-        y += lineRect.height() - line.height();
-    else if (vertical != Qt::AlignTop)
-        y += (lineRect.height() - line.height()) / 2;
-    QPainter painter(this);
-    const QBrush& base = palette().brush(QPalette::Base);
-    if (hasFrame() || base.style() != Qt::SolidPattern || base.color().alpha() != 0) {
-        QStyleOptionFrame panel;
-        initStyleOption(&panel);
-        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
-    }
-    painter.setPen(palette().placeholderText().color());
-    painter.setClipRect(contents);
-    shown->layout.draw(&painter, QPointF(x, y));
+    shown->layout.draw(&painter, origin);
     return true;
 }
 

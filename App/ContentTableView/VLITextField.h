@@ -196,10 +196,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Outside editing draws the field's line of text (elided at its end when
-    // too wide), where the line edit would draw it; false when the line edit
-    // paints (editing, or no text: the placeholder).
+    // too wide), or its placeholder when empty, where the line edit would
+    // draw it; false when the line edit paints (editing, or a line the field
+    // does not draw).
     bool paintShownLine();
-    bool paintShownPlaceholder();
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;

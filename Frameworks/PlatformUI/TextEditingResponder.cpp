@@ -62,18 +62,36 @@ TextEditingResponder::TextEditingResponder(QWidget* widget) : widget_(widget)
                                               [](QPlainTextEdit* w) { w->textCursor().removeSelectedText(); }));
 }
 
+TextEditingResponder::State TextEditingResponder::state() const
+{
+    State state;
+    if (auto* w = qobject_cast<QLineEdit*>(widget_)) {
+        state.known = true;
+        state.readOnly = w->isReadOnly();
+        state.hasSelection = w->hasSelectedText();
+        state.canUndo = w->isUndoAvailable();
+        state.canRedo = w->isRedoAvailable();
+    } else if (auto* t = qobject_cast<QTextEdit*>(widget_)) {
+        state.known = true;
+        state.readOnly = t->isReadOnly();
+        state.hasSelection = t->textCursor().hasSelection();
+        state.canUndo = t->document()->isUndoAvailable();
+        state.canRedo = t->document()->isRedoAvailable();
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(widget_)) {
+        state.known = true;
+        state.readOnly = p->isReadOnly();
+        state.hasSelection = p->textCursor().hasSelection();
+        state.canUndo = p->document()->isUndoAvailable();
+        state.canRedo = p->document()->isRedoAvailable();
+    }
+    return state;
+}
+
 bool TextEditingResponder::respondsToAction(const QString& action) const
 {
-    const bool undo = action == QLatin1String("undo:");
-    if (undo || action == QLatin1String("redo:")) {
-        bool can = false;
-        if (auto* w = qobject_cast<QLineEdit*>(widget_))
-            can = !w->isReadOnly() && (undo ? w->isUndoAvailable() : w->isRedoAvailable());
-        else if (auto* t = qobject_cast<QTextEdit*>(widget_))
-            can = !t->isReadOnly() && (undo ? t->document()->isUndoAvailable() : t->document()->isRedoAvailable());
-        else if (auto* p = qobject_cast<QPlainTextEdit*>(widget_))
-            can = !p->isReadOnly() && (undo ? p->document()->isUndoAvailable() : p->document()->isRedoAvailable());
-        if (!can)
+    if (action == QLatin1String("undo:") || action == QLatin1String("redo:")) {
+        const State now = state();
+        if (now.readOnly || !(action == QLatin1String("undo:") ? now.canUndo : now.canRedo))
             return false;
     }
     return Responder::respondsToAction(action);
@@ -82,35 +100,19 @@ bool TextEditingResponder::respondsToAction(const QString& action) const
 bool TextEditingResponder::validateUserInterfaceItem(UserInterfaceItem* item)
 {
     const QString action = item ? item->action() : QString();
-    bool readOnly = false, hasSelection = false, canUndo = false, canRedo = false;
-    if (auto* w = qobject_cast<QLineEdit*>(widget_)) {
-        readOnly = w->isReadOnly();
-        hasSelection = w->hasSelectedText();
-        canUndo = w->isUndoAvailable();
-        canRedo = w->isRedoAvailable();
-    } else if (auto* t = qobject_cast<QTextEdit*>(widget_)) {
-        readOnly = t->isReadOnly();
-        hasSelection = t->textCursor().hasSelection();
-        canUndo = t->document()->isUndoAvailable();
-        canRedo = t->document()->isRedoAvailable();
-    } else if (auto* p = qobject_cast<QPlainTextEdit*>(widget_)) {
-        readOnly = p->isReadOnly();
-        hasSelection = p->textCursor().hasSelection();
-        canUndo = p->document()->isUndoAvailable();
-        canRedo = p->document()->isRedoAvailable();
-    } else {
+    const State now = state();
+    if (!now.known)
         return false;
-    }
     if (action == QLatin1String("copy:"))
-        return hasSelection;
+        return now.hasSelection;
     if (action == QLatin1String("cut:") || action == QLatin1String("delete:"))
-        return hasSelection && !readOnly;
+        return now.hasSelection && !now.readOnly;
     if (action == QLatin1String("paste:"))
-        return !readOnly && clipboardHasText();
+        return !now.readOnly && clipboardHasText();
     if (action == QLatin1String("undo:"))
-        return canUndo && !readOnly;
+        return now.canUndo && !now.readOnly;
     if (action == QLatin1String("redo:"))
-        return canRedo && !readOnly;
+        return now.canRedo && !now.readOnly;
     return true;
 }
 

@@ -25,6 +25,14 @@ public:
 
 private:
     explicit TextEditingResponder(QWidget* widget);
+    struct State {
+        bool known = false; // a text widget of Qt's
+        bool readOnly = false;
+        bool hasSelection = false;
+        bool canUndo = false;
+        bool canRedo = false;
+    };
+    State state() const;
     QPointer<QWidget> widget_;
 };
 

@@ -2,8 +2,6 @@
 // editing context follows their changes.
 #include "VellocModel/Objects/VLMContext.h"
 
-#include <atomic>
-
 #include "VellocModel/Objects/VLMDerivedKeys.h"
 #include "VellocModel/EditingContext/VLMDerivedValues.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"

@@ -266,7 +266,8 @@ TEST_F(TextFieldTest, ATextTooWideForTheFieldReadsFromItsStartWithAnEllipsis)
     EXPECT_NE(field_->grab().toImage(), fitting->grab().toImage());
 }
 
-// A line edit set up as the field is, showing the field's text (not focused).
+// A line edit set up as the field is, showing the field's text or, without
+// one, its placeholder (not focused).
 QImage lineEditLook(QWidget* window, const VLITextField* field)
 {
     auto reference = std::make_unique<QLineEdit>();
@@ -279,6 +280,7 @@ QImage lineEditLook(QWidget* window, const VLITextField* field)
     reference->setLayoutDirection(field->layoutDirection());
     reference->setTextMargins(field->textMargins());
     reference->setText(field->text());
+    reference->setPlaceholderText(field->placeholderText());
     QApplication::processEvents();
     return reference->grab().toImage();
 }
@@ -379,20 +381,6 @@ TEST_F(TextFieldTest, OutsideEditingAnEmptyFieldShowsItsPlaceholderAsALineEditDo
     field_->setFrame(false);
     field_->setFixedSize(160, 22);
     field_->setStringValue(QString());
-    auto look = [&] {
-        auto reference = std::make_unique<QLineEdit>();
-        window_->layout()->addWidget(reference.get());
-        reference->setFrame(field_->hasFrame());
-        reference->setFixedSize(field_->size());
-        reference->setFont(field_->font());
-        reference->setPalette(field_->palette());
-        reference->setAlignment(field_->alignment());
-        reference->setLayoutDirection(field_->layoutDirection());
-        reference->setTextMargins(field_->textMargins());
-        reference->setPlaceholderText(field_->placeholderText());
-        QApplication::processEvents();
-        return reference->grab().toImage();
-    };
     const struct Step {
         const char* what;
         std::function<void()> change;
@@ -428,7 +416,7 @@ TEST_F(TextFieldTest, OutsideEditingAnEmptyFieldShowsItsPlaceholderAsALineEditDo
     for (const Step& step : steps) {
         step.change();
         QApplication::processEvents();
-        EXPECT_EQ(field_->grab().toImage(), look()) << step.what;
+        EXPECT_EQ(field_->grab().toImage(), lineEditLook(window_.get(), field_)) << step.what;
     }
 }
 
