@@ -302,7 +302,9 @@ TEST_F(ReviewPaneTest, TheTextsFollowTheSelectedProject)
     platform::UndoManager* undo = context()->undoManager();
     undo->beginUndoGrouping();
     launch->setReviewRepetitionString(QStringLiteral("~2w"));
-    launch->setLastReviewDate(QDateTime::currentDateTimeUtc().addSecs(-60));
+    // This very instant: a minute earlier is yesterday in the first minute
+    // after midnight.
+    launch->setLastReviewDate(QDateTime::currentDateTimeUtc());
     context()->processPendingChanges();
     undo->endUndoGrouping();
     platform::RunLoop::performDisplayIfNeededBlocks();
