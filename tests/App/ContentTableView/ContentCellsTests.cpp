@@ -238,7 +238,7 @@ TEST_F(ContentCellsTest, ARowFilledAfterMidnightNamesTheDayAfresh)
         auto* item = cell ? qobject_cast<VLIMetadataItemIconTextField*>(cell->existingFieldView(VLMTaskDateDue)) : nullptr;
         return item ? str(item->valueField()->text()) : std::string("<no due item>");
     };
-    const QDateTime tomorrow(clock.now.date().addDays(1), QTime(17, 0));
+    const QDateTime tomorrow(clock.now.toLocalTime().date().addDays(1), QTime(17, 0));
     step([&] {
         draft->setDateDue(tomorrow);
         ship->setDateDue(tomorrow);
