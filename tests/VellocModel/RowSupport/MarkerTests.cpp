@@ -1,6 +1,7 @@
 // The inbox and no-tags markers: one per database, counts of due-soon and
 // overdue actions kept up to date through the change notification (edits,
 // undo, the passing of time), observable; and the collation marker.
+#include "LocalTimeZone.h"
 #include "StoreTestSupport.h"
 
 #include "VellocModel/RowSupport/VLMMarkers.h"
@@ -184,6 +185,8 @@ TEST(InboxMarker, AResetContextCountsNothing)
 
 TEST(InboxMarker, TheClockMakesItemsDueSoonAndOverdue)
 {
+    // The fixed clock's days are UTC days.
+    const testsupport::LocalTimeZone zone("UTC");
     Fixture f;
     VLMInboxMarker* m = VLMInboxMarker::inboxMarkerForEditingContext(&f.context);
     f.inbox("later")->setDateDue(at("2026-06-18T12:00:00.000"));

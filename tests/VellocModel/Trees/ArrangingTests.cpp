@@ -4,6 +4,7 @@
 // level changes, groups that follow a rename and the day changing, each sort
 // description's order, the duration and flag filters, and the view options'
 // descriptions: identifiers, titles, settings, observation and refusals.
+#include "LocalTimeZone.h"
 #include "TreesTestSupport.h"
 
 #include "VellocModel/Objects/VLMContext.h"
@@ -317,6 +318,8 @@ TEST(Collations, GroupedRowsHaveRestorablePaths)
 
 TEST(Collations, DateGroupsMoveOnWhenTheDayChanges)
 {
+    // The fixed clock's days are UTC days.
+    const testsupport::LocalTimeZone zone("UTC");
     Arranged t;
     t.flat.setActionFilter(VLMActionFilterAvailable);
     ASSERT_TRUE(Arranged::collate(t.flat, VLMCollationIdentifierDueDate));
