@@ -118,6 +118,13 @@ bool VLIMouseOverViewTracker::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
         updateTrackingArea();
         break;
+    case QEvent::Move:
+        // Qt sends no leave when a view moves from under a still pointer
+        // (a row laying out its items again after a click). Only a view
+        // counted as under the pointer asks where the pointer is.
+        if (variable_->value() && trackedView_->window()->isVisible())
+            recomputeFromPointerPosition();
+        break;
     default:
         break;
     }

@@ -1,6 +1,7 @@
 #include "App/ContentTableView/VLITextField.h"
 
 #include "App/ContentTableView/VLIMetadataItemHost.h"
+#include "App/ContentTableView/VLIMouseOverViewTracker.h"
 #include "App/Theme/VLITextWidths.h"
 
 #include "App/ContentTableView/VLITextFieldConditionalProperties.h"
@@ -61,6 +62,9 @@ VLITextField::VLITextField(QWidget* parent)
     // must never type into a title nobody is editing.
     setAcceptDrops(false);
     setLineEditShowsText(false);
+    // The tracker, not enter and leave alone: a field moved from under a
+    // still pointer stops counting as hovered.
+    mouseTracker_ = std::make_unique<VLIMouseOverViewTracker>(this, isMouseOverView_);
     installTextFieldAccessibility();
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (!editing_)
@@ -942,18 +946,6 @@ bool VLITextField::paintShownLine()
     painter.setClipRect(contents);
     shown->layout.draw(&painter, origin);
     return true;
-}
-
-void VLITextField::enterEvent(QEnterEvent* event)
-{
-    QLineEdit::enterEvent(event);
-    isMouseOverView_->set();
-}
-
-void VLITextField::leaveEvent(QEvent* event)
-{
-    QLineEdit::leaveEvent(event);
-    isMouseOverView_->clear();
 }
 
 // ---- accessibility ----

@@ -39,6 +39,7 @@ class Event;
 namespace velloc {
 
 class VLITextField;
+class VLIMouseOverViewTracker;
 class VLITextFieldConditionalPropertiesColorProvider;
 class VLITitleTextFieldCustomFieldEditor;
 
@@ -200,8 +201,6 @@ protected:
     // draw it; false when the line edit paints (editing, or a line the field
     // does not draw).
     bool paintShownLine();
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -258,6 +257,7 @@ private:
     VLITextFieldLayoutDelegate* layoutDelegate_ = nullptr;
     std::shared_ptr<ReactiveBooleanVariable> isFieldEditing_;
     std::shared_ptr<ReactiveBooleanVariable> isMouseOverView_;
+    std::unique_ptr<VLIMouseOverViewTracker> mouseTracker_;
     QPointer<VLITitleTextFieldCustomFieldEditor> titleFieldEditor_;
     const platform::Event* currentEvent_ = nullptr;
     QString textAtBeginEditing_;

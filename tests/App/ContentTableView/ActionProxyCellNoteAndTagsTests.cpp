@@ -24,6 +24,7 @@
 #include "App/ContentTableView/TagView.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
 #include "App/ContentTableView/VLIMetadataTagCollectionView.h"
+#include "App/ContentTableView/VLITextField.h"
 #include "App/VLINoteStyledTextView.h"
 #include "VellocModel/Objects/VLMContext.h"
 #include "VellocModel/Objects/VLMKeys.h"
@@ -31,6 +32,7 @@
 #include "App/ContentTableView/VLIDisplayViewOptions.h"
 #include "Platform/RunLoop.h"
 
+#include <QCursor>
 #include <QTimer>
 #include <QMenu>
 #include <QContextMenuEvent>
@@ -390,10 +392,18 @@ TEST_P(RowNoteAndTagsTest, ClickingAChipOfAnUnselectedRowSelectsThatRowAndItsChi
     ASSERT_TRUE(chip);
     const QPoint at = chip->mapTo(window_.get(), chip->rect().center());
     const int scrolled = outline_->visibleRect().top();
+    QCursor::setPos(window_->mapToGlobal(at));
+    QCoreApplication::processEvents();
     QTest::mouseClick(window_->childAt(at), Qt::LeftButton, {}, window_->childAt(at)->mapFrom(window_.get(), at));
     settle();
     EXPECT_EQ(outline_->selectedRowIndexes(), platform::IndexSet{row(review)}) << "the clicked row, and only it";
     EXPECT_EQ(outline_->visibleRect().top(), scrolled) << "nothing scrolls";
+    // The row laid its items out again under the still pointer: only what is
+    // under it counts as hovered.
+    for (VLITextField* field : cellOf(review)->findChildren<VLITextField*>())
+        EXPECT_EQ(field->isMouseOverView()->value(),
+                  field->isVisible() && field->rect().contains(field->mapFromGlobal(QCursor::pos())))
+            << field->objectName().toStdString() << " " << field->text().toStdString();
     QWidget* focus = QApplication::focusWidget();
     auto* focusedChip = qobject_cast<TagView*>(focus);
     ASSERT_TRUE(focusedChip) << (focus ? focus->metaObject()->className() : "no focus");

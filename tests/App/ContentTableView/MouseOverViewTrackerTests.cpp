@@ -77,7 +77,13 @@ TEST_F(MouseOverViewTracker, TracksNewBoundsAndStopsWithTheTracker)
     moveTo(QPoint(30, 30));
     ASSERT_TRUE(over_->value());
 
-    // The view moves away from under the pointer: the variable follows.
+    // The view moves away from under the pointer, keeping its size, then
+    // back, then away with a new size: the variable follows the moves away.
+    view_->move(60, 60);
+    EXPECT_FALSE(over_->value());
+    view_->move(20, 20);
+    moveTo(QPoint(35, 35));
+    ASSERT_TRUE(over_->value());
     view_->setGeometry(60, 60, 30, 30);
     EXPECT_FALSE(over_->value());
     moveTo(QPoint(70, 70));
