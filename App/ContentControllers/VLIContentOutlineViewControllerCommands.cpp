@@ -12,6 +12,7 @@
 #include "Platform/UndoManager.h"
 #include "PlatformUI/Application.h"
 #include "PlatformUI/Event.h"
+#include "PlatformUI/Window.h"
 #include "TesselBase/TBAssertions.h"
 #include "VellocModel/EditingContext/VLMEditingContext.h"
 #include "VellocModel/Notes/VLMNoteText.h"
@@ -425,7 +426,7 @@ void VLIContentOutlineViewController::addEmptyGroupBelow()
 bool VLIContentOutlineViewController::simplifyStyle(platform::Error* outError)
 {
     VLIOutlineView* outline = outlineView();
-    QWidget* focus = outline && outline->window() ? outline->window()->focusWidget() : nullptr;
+    QWidget* focus = platform::Window::firstResponderWidgetOf(outline);
     if (!outline || (focus != outline && focus != outline->viewport())) {
         platform::Application::beep();
         return false;

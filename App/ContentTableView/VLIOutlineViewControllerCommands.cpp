@@ -50,7 +50,7 @@ bool outlineIsFocused(const VLIOutlineView* view)
 {
     if (!view || !view->window())
         return false;
-    const QWidget* focus = view->window()->focusWidget();
+    const QWidget* focus = platform::Window::firstResponderWidgetOf(view);
     return focus && (focus == view || focus == view->viewport());
 }
 

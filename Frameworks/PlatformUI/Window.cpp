@@ -86,6 +86,10 @@ Window::Window(QWidget* parent) : QMainWindow(parent), windowNumber_(++nextWindo
             tabGroup_->updateBars();
     });
     addStandardActions();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this && !qobject_cast<QMenuBar*>(now))
+            focusBeforeMenuBar_ = now;
+    });
     Application::shared()->windowCreated(this);
     connect(Application::shared(), &Application::mainMenuChanged, this, &Window::installMenuBar);
     installMenuBar();
@@ -357,11 +361,28 @@ bool Window::makeFirstResponder(QWidget* widget)
     return true;
 }
 
+QWidget* Window::firstResponderWidget() const
+{
+    QWidget* focus = focusWidget();
+    if (qobject_cast<QMenuBar*>(focus) && focusBeforeMenuBar_ && focusBeforeMenuBar_->window() == this
+        && focusBeforeMenuBar_->isVisible())
+        return focusBeforeMenuBar_;
+    return focus;
+}
+
+QWidget* Window::firstResponderWidgetOf(const QWidget* widget)
+{
+    QWidget* window = widget ? widget->window() : nullptr;
+    if (auto* platformWindow = qobject_cast<Window*>(window))
+        return platformWindow->firstResponderWidget();
+    return window ? window->focusWidget() : nullptr;
+}
+
 bool Window::isOrContainsFirstResponder(const QWidget* widget) const
 {
     if (!widget)
         return false;
-    const QWidget* focus = focusWidget();
+    const QWidget* focus = firstResponderWidget();
     if (!focus && explicitFirstResponder_ && Responder::isAlive(explicitFirstResponder_))
         focus = explicitFirstResponder_->attachedWidget();
     return focus && (focus == widget || widget->isAncestorOf(focus));
@@ -379,7 +400,7 @@ QList<Responder*> Window::responderChain() const
     };
     if (explicitFirstResponder_ && Responder::isAlive(explicitFirstResponder_))
         add(explicitFirstResponder_);
-    QWidget* focus = focusWidget();
+    QWidget* focus = firstResponderWidget();
     if (focus && Responder::respondersAttachedToWidget(focus).isEmpty())
         if (Responder* text = TextEditingResponder::forWidget(focus))
             add(text);

@@ -127,6 +127,12 @@ public:
     bool makeFirstResponder(QWidget* widget);
     QWidget* initialFirstResponder() const { return initialFirstResponder_; }
     void setInitialFirstResponder(QWidget* widget) { initialFirstResponder_ = widget; }
+    // The focus the chain starts at. While the menu bar holds the keyboard
+    // (after Escape closed a menu opened from it, or a tap of Alt) it is the
+    // widget the bar gives the keyboard back to, so commands still go there.
+    QWidget* firstResponderWidget() const;
+    // The same for any widget's window, a plain window's focus for others.
+    static QWidget* firstResponderWidgetOf(const QWidget* widget);
     // Whether the focus is `widget` or inside it.
     bool isOrContainsFirstResponder(const QWidget* widget) const;
     // First responder up to the window, its controller and the document.
@@ -230,6 +236,7 @@ private:
     QWidget* contentView_ = nullptr;
     QPointer<QWidget> initialFirstResponder_;
     Responder* explicitFirstResponder_ = nullptr;
+    QPointer<QWidget> focusBeforeMenuBar_;
     QList<SheetEntry> sheets_;
     bool restorable_ = true;
     QString restorationIdentifier_;

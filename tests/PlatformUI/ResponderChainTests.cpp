@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -319,6 +320,34 @@ TEST_F(ResponderChainTest, FocusedTextFieldAnswersTheEditMenu)
     pane->field->clear();
     test::pressKey("v", CommandKeyMask, pane->field);
     EXPECT_EQ(pane->field->text(), "Buy milk");
+}
+
+// When a menu opened from the menu bar closes with Escape (or Alt is tapped)
+// Qt's menu bar takes the keyboard until the next key, and gives it back to
+// the widget that had it. Meanwhile the chain starts at that widget.
+TEST_F(ResponderChainTest, TheMenuBarHoldingTheKeyboardLeavesTheChainWhereItWas)
+{
+    Application::shared()->setMainMenu(buildMenu(QString(), {MenuItemDescription::menu(QStringLiteral("Edit"), {
+        MenuItemDescription::item(QStringLiteral("Paste"), QStringLiteral("paste:"), QStringLiteral("v")),
+    })}));
+    Menu* edit = Application::shared()->mainMenu()->itemAtIndex(0)->submenu();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Buy milk"));
+    pane->field->setFocus();
+    ASSERT_TRUE(test::runUntil([&] { return pane->field->hasFocus(); }));
+    ASSERT_TRUE(test::findState(test::openMenu(edit), "paste:")->enabled);
+
+    QMenuBar* bar = controller->window()->menuBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(test::runUntil([&] { return bar->isVisible(); }));
+    bar->setFocus(Qt::MenuBarFocusReason); // as the menu bar's keyboard mode does
+    ASSERT_EQ(controller->window()->focusWidget(), bar);
+    EXPECT_TRUE(controller->window()->isOrContainsFirstResponder(pane->field));
+    EXPECT_TRUE(test::findState(test::openMenu(edit), "paste:")->enabled);
+
+    // The field gone, nothing in the chain pastes.
+    delete pane->field;
+    pane->field = nullptr;
+    EXPECT_FALSE(test::findState(test::openMenu(edit), "paste:")->enabled);
 }
 
 TEST(MenuTest, SeparatorsNeverLeadTrailOrDouble)

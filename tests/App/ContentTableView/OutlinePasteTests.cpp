@@ -13,6 +13,8 @@
 #include "VellocModel/Pasteboard/VLMPasteboardTypes.h"
 #include "VellocModel/TesselDataObjects/TDONotifications.h"
 
+#include <QMenuBar>
+
 namespace velloc::test {
 namespace {
 
@@ -216,6 +218,20 @@ TEST_F(OutlinePasteTest, TheCommandsAreEnabledOnlyWhenThereIsSomethingToCopyOrPa
     QGuiApplication::clipboard()->setText(QStringLiteral("Something"));
     platform::test::runEventLoop();
     EXPECT_TRUE(pane->enabled("paste:"));
+
+    // While the menu bar holds the keyboard (Escape closed a menu opened
+    // from it), the rows' commands stay the outline's.
+    pane->focus();
+    auto* bar = new QMenuBar;
+    bar->addMenu(QStringLiteral("Edit"));
+    pane->window->setMenuBar(bar);
+    ASSERT_TRUE(platform::test::runUntil([&] { return bar->isVisible(); }));
+    bar->setFocus(Qt::MenuBarFocusReason);
+    ASSERT_EQ(pane->window->focusWidget(), bar);
+    for (const char* action : {"copy:", "cut:", "paste:"}) {
+        platform::MenuItem item(QStringLiteral("Item"), QString::fromLatin1(action));
+        EXPECT_TRUE(platform::Application::shared()->validateItem(&item)) << action;
+    }
 
     // While a row's field has the focus, the field's own copy applies, not the rows'.
     auto* field = new QLineEdit(pane->outline->viewport());
