@@ -11,6 +11,7 @@
 
 #include <QCache>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDrag>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QHash>
 #include <QPixmap>
@@ -379,6 +381,14 @@ void TagView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     mouseTrackerDidExit();
+}
+
+void TagView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // Qt sends no leave when chips reflow from under a still pointer.
+    if (hovered_ && !rect().contains(mapFromGlobal(QCursor::pos())))
+        mouseTrackerDidExit();
 }
 
 // ---- mouse ----

@@ -187,6 +187,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     TagView(Style style, const std::optional<Tag>& tag, QWidget* parent);

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QTest>
 #include <cmath>
+#include <QCursor>
 #include <gtest/gtest.h>
 
 namespace velloc::test {
@@ -223,6 +224,22 @@ TEST_F(TagViewTest, APartialTagIsAnOutlineUnlessSelected)
     }
     view->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(*view->currentTagColors() == appearance_.selectedTagColors);
+}
+
+// The pointer comes over a chip and stays still while the chips reflow:
+// the chip that moved away is no longer hovered.
+TEST_F(TagViewTest, AChipMovedFromUnderAStillPointerIsNoLongerHovered)
+{
+    TagView* view = chip(errands, QPoint(10, 10));
+    QCursor::setPos(host_->mapToGlobal(QPoint(200, 70)));
+    QCoreApplication::processEvents();
+    QCursor::setPos(view->mapToGlobal(view->rect().center()));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->isHovered());
+    view->move(12, 10); // still under the pointer
+    EXPECT_TRUE(view->isHovered());
+    view->move(150, 40);
+    EXPECT_FALSE(view->isHovered());
 }
 
 TEST_F(TagViewTest, ALongNameIsElidedToTheRoomGiven)
