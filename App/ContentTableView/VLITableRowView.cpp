@@ -1,6 +1,7 @@
 #include "App/ContentTableView/VLITableRowView.h"
 
 #include "App/Theme/VLIAppearance.h"
+#include "PlatformUI/Window.h"
 #include "TesselBase/TBAssertions.h"
 #include "VellocUI/VLUIColor.h"
 
@@ -145,7 +146,9 @@ VLIOutlineViewDisclosureButton* VLITableRowView::outlineDisclosureButton() const
 
 bool VLITableRowView::shouldDrawSelectionUsingPrimarySelectionColor() const
 {
-    QWidget* focus = QApplication::focusWidget();
+    // The window's, not the application's: while the menu bar holds the
+    // keyboard the row still has it.
+    QWidget* focus = platform::Window::firstResponderWidgetOf(this);
     if (!focus)
         return false;
     const bool related = focus == this || isAncestorOf(focus) || focus->isAncestorOf(this);

@@ -3,6 +3,7 @@
 // tinted images.
 
 #include "OutlineTestSupport.h"
+#include "Theme/ThemeTestSupport.h"
 
 #include "App/ContentTableView/VLIContentTableRowView.h"
 #include "App/Theme/BackgroundColorView.h"
@@ -14,6 +15,7 @@
 #include "Platform/RunLoop.h"
 
 #include <QEvent>
+#include <cmath>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -101,6 +103,30 @@ TEST(RowViewSelection, UsesThePrimaryColourOnlyWhileTheOutlineHasTheFocus)
     EXPECT_NE(drawn.row->primarySelectionColor(), drawn.row->secondarySelectionColor());
     const QImage image = drawn.image();
     EXPECT_TRUE(near(image.pixelColor(drawn.row->emphasisRect().center()), drawn.row->secondarySelectionColor()));
+}
+
+// In light and dark, a content row's selection stands out most where the
+// keyboard is: unfocused it is a neutral grey nearer the background than the
+// focused tint, yet still seen.
+using ContentRowSelectionColours = themetest::ThemeFixture;
+
+TEST_F(ContentRowSelectionColours, TheUnfocusedSelectionIsAFainterNeutralGrey)
+{
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::hypot(a.redF() - b.redF(), a.greenF() - b.greenF(), a.blueF() - b.blueF());
+    };
+    for (auto style : {VellocAppearanceUserInterfaceStyle::Light, VellocAppearanceUserInterfaceStyle::Dark}) {
+        SCOPED_TRACE(style == VellocAppearanceUserInterfaceStyle::Dark ? "dark" : "light");
+        coordinator->setUserInterfaceStyle(style);
+        VLIContentTableRowView row;
+        const QColor background = VLIThemedAppearance::appearance()->colorForKeyPath(QStringLiteral("ContentBackgroundColor"));
+        const QColor focused = row.primarySelectionColor();
+        const QColor unfocused = row.secondarySelectionColor();
+        EXPECT_LT(distance(unfocused, background), distance(focused, background));
+        EXPECT_GT(distance(unfocused, background), 0.1) << "still seen";
+        EXPECT_LE(std::abs(unfocused.red() - unfocused.blue()), 2) << "neutral";
+        EXPECT_LE(std::abs(unfocused.red() - unfocused.green()), 2) << "neutral";
+    }
 }
 
 TEST(RowViewSelection, WhileAFieldOfTheRowEditsItIsAnOutlineOverATintedFill)
