@@ -108,16 +108,23 @@ TagCollectionLayout computeTagCollectionLayout(const TagCollectionLayoutInput& i
             result.editorFrame = tagCollectionFrameAfter(input, lastOf(result.tagFrames), input.editorSize, spacing);
         } else {
             const TagCollectionLayoutInput::Icon& icon = *input.icon;
-            const QRectF slot(0, 0, icon.size.width(), icon.size.height());
+            // The editor sits where a first chip would, right of the icon's
+            // slot: centred in single-line mode, as it is with tags.
+            const QRectF first = tagCollectionFrameAfter(input, std::nullopt, input.editorSize, 0);
+            const QRectF slot(0, first.top(), icon.size.width(), icon.size.height());
             result.editorFrame = tagCollectionFrameAfter(input, slot, input.editorSize, 0);
             const double baseline = result.editorFrame.top() + input.editorFirstBaselineOffsetFromTop;
             QRectF iconFrame(0, baseline - icon.alignmentRect.bottom(), icon.size.width(), icon.size.height());
+            // Never above the field, which clips it: a metadata row's field
+            // is hardly taller than the icon, and a raised icon lost its top.
+            if (!input.sizingOnly)
+                iconFrame.moveTop(std::max(0.0, iconFrame.top()));
             if (!input.sizingOnly && iconFrame.bottom() > input.availableHeight && iconFrame.bottom() > 0) {
                 const double factor = std::max(0.0, input.availableHeight) / iconFrame.bottom();
                 const QSizeF scaled = icon.size * factor;
                 const double alignmentBottom = icon.alignmentRect.bottom() * factor;
-                iconFrame = QRectF((icon.size.width() - scaled.width()) / 2, baseline - alignmentBottom, scaled.width(),
-                                   scaled.height());
+                iconFrame = QRectF((icon.size.width() - scaled.width()) / 2, std::max(0.0, baseline - alignmentBottom),
+                                   scaled.width(), scaled.height());
             }
             result.iconFrame = iconFrame;
         }

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -340,8 +341,13 @@ TagCollectionLayoutInput TagCollectionView::layoutInput(const std::optional<QRec
     input.tagLimit = tagLimit_;
     ConditionalImageView* icon = tagIconView();
     if (!hasTags && style_ != TagCollectionViewStyle::Inspector && !icon->image().isNull()) {
+        // The icon sits on the editor's baseline as a symbol in the text does:
+        // its middle at half the capitals' height, not its bottom on the line
+        // (which left its top half above a metadata row's short field).
         const QSizeF size = QSizeF(icon->sizeHint());
-        input.icon = TagCollectionLayoutInput::Icon{size, QRectF(QPointF(0, 0), size)};
+        const double capHeight = QFontMetricsF(editor->font()).capHeight();
+        const double bottom = std::min(size.height(), std::round(size.height() / 2 + capHeight / 2));
+        input.icon = TagCollectionLayoutInput::Icon{size, QRectF(0, 0, size.width(), bottom)};
     }
     input.editorFirstBaselineOffsetFromTop = editor->firstBaselineOffsetFromTop();
     input.availableHeight = availableHeight;

@@ -20,9 +20,11 @@
 #include "App/ContentTableView/ActionProxyColumnarTableCellView.h"
 #include "App/ContentTableView/ActionProxyFluidTableCellView.h"
 #include "App/ContentTableView/ReactiveValues/ReactiveObjectCoalescer.h"
+#include "App/ContentTableView/ConditionalImageView.h"
 #include "App/ContentTableView/TagEditorView.h"
 #include "App/ContentTableView/TagView.h"
 #include "App/ContentTableView/VLIMetadataItemsLayoutManager.h"
+#include "App/ContentTableView/VLIMetadataItemIconTextField.h"
 #include "App/ContentTableView/VLIMetadataTagCollectionView.h"
 #include "App/ContentTableView/VLITextField.h"
 #include "App/VLINoteStyledTextView.h"
@@ -278,6 +280,42 @@ TEST_P(RowNoteAndTagsTest, ATaggedActionShowsItsChips)
     }
     // An untagged, unselected row shows none.
     EXPECT_TRUE(chipNames(tagsOf(review)).isEmpty());
+}
+
+// A selected row without tags shows the tag icon before "No Tags", whole:
+// none of its painted pixels fall outside the field that clips it.
+TEST_P(RowNoteAndTagsTest, AnUntaggedSelectedRowShowsTheWholeTagIcon)
+{
+    select({review});
+    settle();
+    VLIMetadataTagCollectionView* tags = tagsOf(review);
+    ASSERT_TRUE(tags);
+    ConditionalImageView* icon = tags->tagIconView();
+    ASSERT_TRUE(icon->isVisibleTo(window_.get())) << "the icon of an empty field";
+    QImage painted(icon->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    icon->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    int top = painted.height(), bottom = -1;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            if (painted.pixelColor(x, y).alpha() > 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(bottom, 0) << "the icon paints";
+    const int y = icon->geometry().top();
+    EXPECT_GE(y + top, 0) << "its top cut off by the field";
+    EXPECT_LT(y + bottom, tags->height()) << "its bottom cut off by the field";
+
+    // "No Tags" reads on the line of the row's other fields.
+    VLIActionProxyCellView* cell = cellOf(review);
+    VLIMetadataItemIconTextField* item = nullptr;
+    for (VLIMetadataItemIconTextField* candidate : cell->findChildren<VLIMetadataItemIconTextField*>())
+        if (candidate->isVisibleTo(window_.get()) && !item)
+            item = candidate;
+    ASSERT_TRUE(item) << "a shown field beside the tags";
+    const auto middle = [cell](QWidget* w) { return w->mapTo(cell, QPointF(0, w->height() / 2.0)).y(); };
+    EXPECT_NEAR(middle(tags->tagEditorView()), middle(item->valueField()), 1.5) << item->objectName().toStdString();
 }
 
 TEST_P(RowNoteAndTagsTest, TTypingATagNameAndReturnTagsTheActionOnceInOneUndoStep)
