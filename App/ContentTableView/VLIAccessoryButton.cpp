@@ -58,7 +58,9 @@ VLIAccessoryButton::VLIAccessoryButton(QWidget* parent)
     , isPressing_(std::make_shared<ReactiveBooleanVariable>(QStringLiteral("isPressing")))
     , isMetadataItemElided_(std::make_shared<ReactiveBooleanVariable>(QStringLiteral("isMetadataItemElided")))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click leaves the keyboard where it was (a row's
+    // flag clicked, the arrows still walk the outline).
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     mouseTracker_ = std::make_unique<VLIMouseOverViewTracker>(this, isMouseOverView_);
     // The pressed look follows the pointer in and out of the shape while the mouse is down.

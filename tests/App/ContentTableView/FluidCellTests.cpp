@@ -116,9 +116,11 @@ TEST_F(FluidCellTest, FlagButtonFlagsTheRowInOneUndoStep)
     ASSERT_TRUE(flag);
     EXPECT_EQ(flag->accessibilityValue(), QStringLiteral("Unflagged"));
     ASSERT_FALSE(draft->isFlagged());
+    outline_->setFocus(Qt::MouseFocusReason);
     QTest::mouseClick(flag, Qt::LeftButton, {}, flag->rect().center());
     settleRows();
     EXPECT_TRUE(draft->isFlagged());
+    EXPECT_TRUE(outline_->hasFocus()) << "the click leaves the keyboard in the outline, for the arrows";
     cell = cellOf(draft);
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->flagAccessoryButton()->accessibilityValue(), QStringLiteral("Flagged"));
