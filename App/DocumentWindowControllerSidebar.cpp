@@ -26,6 +26,8 @@
 #include "VellocModel/Trees/VLMTabTreeController.h"
 
 #include <QApplication>
+#include <QMetaObject>
+#include <QPointer>
 
 namespace velloc {
 
@@ -186,11 +188,24 @@ void DocumentWindowController::sidebarTabDidBecomeActive(SidebarTab* tab)
     if (isWindowLoaded() && content && content->outlineView()) {
         platform::Window* window = this->window();
         window->setInitialFirstResponder(content->outlineView());
+        SidebarTabViewController* sidebarController = tab->viewController();
+        QWidget* sidebarFocus = sidebarController && tab->hasSidebarContent() ? sidebarController->initialFirstResponder() : nullptr;
+        // Tab goes from the sidebar to the content and Back-Tab back, whatever
+        // order the panes' widgets were made in. The sidebar's view joins the
+        // window after this, so the order is set once both are in it.
+        if (sidebarFocus) {
+            QMetaObject::invokeMethod(
+                window,
+                [window = QPointer<platform::Window>(window), from = QPointer<QWidget>(sidebarFocus),
+                 to = QPointer<QWidget>(content->outlineView())] {
+                    if (window && from && to && from->window() == window && to->window() == window)
+                        QWidget::setTabOrder(from, to);
+                },
+                Qt::QueuedConnection);
+        }
         // The keyboard goes where the work is: the sidebar when the content
         // has nothing selected and the sidebar has something to choose from.
         if (window->isVisible() && !isRestoringWindowState()) {
-            SidebarTabViewController* sidebarController = tab->viewController();
-            QWidget* sidebarFocus = sidebarController && tab->hasSidebarContent() ? sidebarController->initialFirstResponder() : nullptr;
             BKTreeController* tree = content->outlineViewController() ? content->outlineViewController()->treeController() : nullptr;
             const bool contentHasSelection = tree && tree->selectedNodeCount() > 0;
             if (!contentHasSelection && sidebarFocus)

@@ -719,6 +719,20 @@ void VLIOutlineView::focusInEvent(QFocusEvent* event)
 
 bool VLIOutlineView::event(QEvent* event)
 {
+    // Qt moves the keyboard on Tab before the key reaches keyPressEvent; the
+    // outline's Tab edits the selected row when it can (and moves on when not).
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            bool swallowed = false;
+            const QString selector = commandForKeyEvent(*key, &swallowed);
+            if (!selector.isEmpty()) {
+                key->accept();
+                performKeyCommand(selector, *key);
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
         QWidget* now = window();
         if (now != lastWindow_.data()) {

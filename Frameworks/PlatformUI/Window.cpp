@@ -5,6 +5,7 @@
 #include "PlatformUI/Application.h"
 #include "PlatformUI/Document.h"
 #include "PlatformUI/Menu.h"
+#include "PlatformUI/OutlineView.h"
 #include "PlatformUI/TextEditingResponder.h"
 #include "PlatformUI/Toolbar.h"
 #include "Platform/UndoManager.h"
@@ -368,6 +369,45 @@ QWidget* Window::firstResponderWidget() const
         && focusBeforeMenuBar_->isVisible())
         return focusBeforeMenuBar_;
     return focus;
+}
+
+namespace {
+
+// The row of an outline that holds the widget, if it lies in one.
+QWidget* outlineRowHolding(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        QWidget* parent = w->parentWidget();
+        auto* outline = parent ? qobject_cast<OutlineView*>(parent->parentWidget()) : nullptr;
+        if (outline && parent == outline->viewport())
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool Window::focusNextPrevChild(bool next)
+{
+    QWidget* start = focusWidget();
+    if (!start)
+        return QMainWindow::focusNextPrevChild(next);
+    QWidget* startRow = outlineRowHolding(start);
+    QWidget* w = start;
+    // Qt's own walk, with the rows' controls left out unless the walk starts in their row.
+    for (int steps = 0; steps < 100000; ++steps) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            break;
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(this) || w->focusProxy()
+            || w->window() != this)
+            continue;
+        if (QWidget* row = outlineRowHolding(w); row && row != startRow)
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 QWidget* Window::firstResponderWidgetOf(const QWidget* widget)

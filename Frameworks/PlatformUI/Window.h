@@ -202,6 +202,10 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Tab and Back-Tab: an outline is one stop; the controls inside its rows
+    // are reached from within their row (a row being edited), never on the
+    // way from the sidebar to the content.
+    bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

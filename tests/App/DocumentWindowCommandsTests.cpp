@@ -16,6 +16,7 @@
 #include "App/DocumentSplitViewController.h"
 #include "App/Extensions/VLISearchField.h"
 #include "App/MainMenu.h"
+#include "App/Tabs/SidebarOutlineView.h"
 #include "App/Theme/VLIToolbarImages.h"
 #include "App/Tr.h"
 #include "BKDataTypes/BKTreeNode.h"
@@ -41,6 +42,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 
 namespace apptest {
 namespace {
@@ -727,6 +730,38 @@ TEST_F(DocumentWindowCommandsTest, ThePaneItemsMoveTheKeyboardAndShowTheSidebar)
     ASSERT_TRUE(sidebarPane);
     platform::test::pressKey(sidebarPane->keyEquivalent(), sidebarPane->keyEquivalentModifierMask());
     EXPECT_TRUE(platform::test::runUntil([&] { return !split->isSidebarCollapsed(); }));
+}
+
+// Tab goes from the sidebar to the content outline, past the toolbar and
+// the rows' own buttons; Back-Tab comes back.
+TEST_F(DocumentWindowCommandsTest, TabGoesFromTheSidebarToTheContentAndBackTabBack)
+{
+    platform::test::runEventLoop(); // the panes' order is set once both are in the window
+    QWidget* content = outline_->outlineView();
+    auto* sidebar = controller_->window()->findChild<VLISidebarOutlineView*>();
+    ASSERT_TRUE(sidebar && sidebar->isVisible() && content->isVisible());
+    const auto focusName = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return std::string(focus ? focus->metaObject()->className() : "nothing");
+    };
+    sidebar->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(platform::test::runUntil([&] { return sidebar->hasFocus(); }));
+    QTest::keyClick(sidebar, Qt::Key_Tab);
+    EXPECT_TRUE(content->hasFocus()) << focusName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(sidebar->hasFocus()) << focusName();
+
+    // On a selected row, the outline's Tab edits its title, as its keys say.
+    VLMTask* draft = action(QStringLiteral("Draft"));
+    ASSERT_TRUE(draft);
+    select({draft});
+    content->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(platform::test::runUntil([&] { return content->hasFocus(); }));
+    QTest::keyClick(content, Qt::Key_Tab);
+    auto* title = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(title) << focusName();
+    EXPECT_EQ(title->text(), draft->name());
+    EXPECT_TRUE(content->isAncestorOf(title));
 }
 
 // ---- the database as a file ----

@@ -3,11 +3,17 @@
 
 #include "Printers.h"
 #include "PlatformUI/Application.h"
+#include "PlatformUI/OutlineView.h"
 #include "PlatformUI/TestSupport.h"
 #include "PlatformUI/Window.h"
 #include "PlatformUI/WindowController.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -241,6 +247,45 @@ TEST(WindowTest, DelegateHearsKeyAndResize)
     ASSERT_TRUE(test::makeKey(&other));
     EXPECT_TRUE(listener.log.contains("resignKey"));
     window.setDelegate(nullptr);
+}
+
+// Tab walks an outline as one stop: a row's own controls are reached only
+// from within that row (a row being edited), and Back-Tab walks back alike.
+TEST(WindowTest, TabPassesAnOutlineAsOneStopAndWalksARowFromWithin)
+{
+    Window window;
+    window.resize(300, 300);
+    auto* before = new QLineEdit;
+    auto* outline = new OutlineView;
+    auto* after = new QLineEdit;
+    auto* layout = new QVBoxLayout(window.contentView());
+    layout->addWidget(before);
+    layout->addWidget(outline);
+    layout->addWidget(after);
+    // A row as the outline places one, in its viewport, with a button and a field.
+    auto* row = new QWidget(outline->viewport());
+    row->setGeometry(0, 0, 200, 30);
+    auto* button = new QPushButton(QStringLiteral("Flag"), row);
+    auto* field = new QLineEdit(row);
+    field->move(60, 0);
+    QWidget::setTabOrder(before, outline);
+    QWidget::setTabOrder(outline, button);
+    QWidget::setTabOrder(button, field);
+    QWidget::setTabOrder(field, after);
+    ASSERT_TRUE(test::makeKey(&window));
+    const auto tab = [](bool forward) {
+        QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        return QApplication::focusWidget();
+    };
+    before->setFocus();
+    ASSERT_TRUE(test::runUntil([&] { return before->hasFocus(); }));
+    EXPECT_EQ(tab(true), outline);
+    EXPECT_EQ(tab(true), after) << "past the row's controls";
+    EXPECT_EQ(tab(false), outline);
+    button->setFocus();
+    EXPECT_EQ(tab(true), field) << "within the row";
+    EXPECT_EQ(tab(false), button);
+    EXPECT_EQ(tab(false), outline);
 }
 
 } // namespace
