@@ -732,8 +732,9 @@ TEST_F(DocumentWindowCommandsTest, ThePaneItemsMoveTheKeyboardAndShowTheSidebar)
     EXPECT_TRUE(platform::test::runUntil([&] { return !split->isSidebarCollapsed(); }));
 }
 
-// Tab goes from the sidebar to the content outline, past the toolbar and
-// the rows' own buttons; Back-Tab comes back.
+// Tab from a sidebar with nothing selected to edit goes to the content
+// outline, past the toolbar and the rows' own buttons; Back-Tab comes back.
+// On a selected row an outline's Tab edits it instead.
 TEST_F(DocumentWindowCommandsTest, TabGoesFromTheSidebarToTheContentAndBackTabBack)
 {
     platform::test::runEventLoop(); // the panes' order is set once both are in the window
@@ -746,6 +747,7 @@ TEST_F(DocumentWindowCommandsTest, TabGoesFromTheSidebarToTheContentAndBackTabBa
     };
     sidebar->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(platform::test::runUntil([&] { return sidebar->hasFocus(); }));
+    ASSERT_TRUE(sidebar->selectedRowIndexes().empty());
     QTest::keyClick(sidebar, Qt::Key_Tab);
     EXPECT_TRUE(content->hasFocus()) << focusName();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
