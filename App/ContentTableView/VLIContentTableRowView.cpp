@@ -104,14 +104,7 @@ QColor VLIContentTableRowView::primarySelectionColor() const
 
 QColor VLIContentTableRowView::secondarySelectionColor() const
 {
-    QColor base = VLIThemedAppearance::appearance()->colorForKeyPath(QStringLiteral("ContentBackgroundColor"));
-    if (!base.isValid())
-        base = palette().color(QPalette::Active, QPalette::Base);
-    const QColor text = palette().color(QPalette::Active, QPalette::Text);
-    constexpr double towardsText = 0.12;
-    const double grey = (text.redF() + text.greenF() + text.blueF()) / 3;
-    return QColor::fromRgbF(base.redF() + (grey - base.redF()) * towardsText, base.greenF() + (grey - base.greenF()) * towardsText,
-                            base.blueF() + (grey - base.blueF()) * towardsText);
+    return unemphasizedSelectionColor(QStringLiteral("ContentBackgroundColor"));
 }
 
 QRect VLIContentTableRowView::emphasisRect() const

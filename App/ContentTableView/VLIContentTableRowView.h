@@ -46,9 +46,7 @@ public:
     QRect topGridLineFrame() const;
 
     QColor primarySelectionColor() const override;
-    // A neutral grey a little way from the content background towards the
-    // text: less emphasis than the focused tint, so the pane that has the
-    // keyboard is the one whose selection stands out.
+    // Unemphasized over the content background.
     QColor secondarySelectionColor() const override;
     // From the cell's frame: from ContentEdgePadding to the cell's right edge
     // less the right inset; less the group spacing when the row ends a group

@@ -1,6 +1,7 @@
 #include "App/ContentTableView/VLITableRowView.h"
 
 #include "App/Theme/VLIAppearance.h"
+#include "App/Theme/VLIThemedAppearance.h"
 #include "PlatformUI/Window.h"
 #include "TesselBase/TBAssertions.h"
 #include "VellocUI/VLUIColor.h"
@@ -86,6 +87,21 @@ QColor VLITableRowView::secondarySelectionColor() const
     return QColor::fromRgbF(base.redF() + (highlight.redF() - base.redF()) * 0.35,
                             base.greenF() + (highlight.greenF() - base.greenF()) * 0.35,
                             base.blueF() + (highlight.blueF() - base.blueF()) * 0.35);
+}
+
+QColor VLITableRowView::unemphasizedSelectionColor(const QString& backgroundThemeKey) const
+{
+    // The theme's colours in the drawing appearance, not the widget's
+    // palette, which may not have followed an appearance change yet.
+    const QPalette theme = VLUIColor::palette();
+    QColor base = VLIThemedAppearance::appearance()->colorForKeyPath(backgroundThemeKey);
+    if (!base.isValid())
+        base = theme.color(QPalette::Active, QPalette::Base);
+    const QColor text = theme.color(QPalette::Active, QPalette::Text);
+    constexpr double towardsText = 0.12;
+    const double grey = (text.redF() + text.greenF() + text.blueF()) / 3;
+    return QColor::fromRgbF(base.redF() + (grey - base.redF()) * towardsText, base.greenF() + (grey - base.greenF()) * towardsText,
+                            base.blueF() + (grey - base.blueF()) * towardsText);
 }
 
 double VLITableRowView::selectionCornerRadius() const

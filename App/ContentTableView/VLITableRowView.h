@@ -117,6 +117,10 @@ public:
     QString debugDescription() const;
 
 protected:
+    // The unfocused selection over a pane's background: a neutral grey a
+    // little way towards the text, fainter than the focused colour, so the
+    // pane that has the keyboard is the one whose selection stands out.
+    QColor unemphasizedSelectionColor(const QString& backgroundThemeKey) const;
     void drawSelection(QPainter& painter, const QRect& rect) override;
     void drawRegularSelection(QPainter& painter, const QRect& rect);
     void drawEditingSelection(QPainter& painter, const QRect& rect);

@@ -1,6 +1,7 @@
 #include "App/Tabs/SidebarOutlineView.h"
 
 #include "App/DocumentWindowController.h"
+#include "App/Tabs/SidebarChrome.h"
 #include "App/Tabs/SidebarTableCellView.h"
 #include "App/Theme/VLIAppearance.h"
 #include "App/Theme/VLIFontRegistry.h"
@@ -160,6 +161,11 @@ QColor VLISidebarTableRowView::primarySelectionColor() const
     if (tintColor_.isValid())
         return tintColor_;
     return VLITableRowView::primarySelectionColor();
+}
+
+QColor VLISidebarTableRowView::secondarySelectionColor() const
+{
+    return unemphasizedSelectionColor(SidebarBackgroundColorThemeKey);
 }
 
 QImage VLISidebarTableRowView::disclosureImageForModelObject(platform::KeyValueObservable*, int expansionState, bool)

@@ -6,6 +6,8 @@
 #include "Theme/ThemeTestSupport.h"
 
 #include "App/ContentTableView/VLIContentTableRowView.h"
+#include "App/Tabs/SidebarChrome.h"
+#include "App/Tabs/SidebarOutlineView.h"
 #include "App/Theme/BackgroundColorView.h"
 #include "App/Theme/VLIAppearance.h"
 #include "App/Theme/VLILayoutConstraintConstants.h"
@@ -105,27 +107,40 @@ TEST(RowViewSelection, UsesThePrimaryColourOnlyWhileTheOutlineHasTheFocus)
     EXPECT_TRUE(near(image.pixelColor(drawn.row->emphasisRect().center()), drawn.row->secondarySelectionColor()));
 }
 
-// In light and dark, a content row's selection stands out most where the
-// keyboard is: unfocused it is a neutral grey nearer the background than the
-// focused tint, yet still seen.
-using ContentRowSelectionColours = themetest::ThemeFixture;
+// In light and dark, in the content and in the sidebar, a selection stands
+// out most where the keyboard is: unfocused it is a neutral grey nearer the
+// pane's background than the focused colour, yet still seen.
+using RowSelectionColours = themetest::ThemeFixture;
 
-TEST_F(ContentRowSelectionColours, TheUnfocusedSelectionIsAFainterNeutralGrey)
+TEST_F(RowSelectionColours, TheUnfocusedSelectionIsAFainterNeutralGrey)
 {
     const auto distance = [](const QColor& a, const QColor& b) {
         return std::hypot(a.redF() - b.redF(), a.greenF() - b.greenF(), a.blueF() - b.blueF());
     };
+    VLIContentTableRowView content;
+    VLISidebarTableRowView sidebar;
+    const struct {
+        const char* name;
+        VLITableRowView* row;
+        QString background;
+    } panes[] = {{"content", &content, QStringLiteral("ContentBackgroundColor")},
+                 {"sidebar", &sidebar, SidebarBackgroundColorThemeKey}};
     for (auto style : {VellocAppearanceUserInterfaceStyle::Light, VellocAppearanceUserInterfaceStyle::Dark}) {
-        SCOPED_TRACE(style == VellocAppearanceUserInterfaceStyle::Dark ? "dark" : "light");
         coordinator->setUserInterfaceStyle(style);
-        VLIContentTableRowView row;
-        const QColor background = VLIThemedAppearance::appearance()->colorForKeyPath(QStringLiteral("ContentBackgroundColor"));
-        const QColor focused = row.primarySelectionColor();
-        const QColor unfocused = row.secondarySelectionColor();
-        EXPECT_LT(distance(unfocused, background), distance(focused, background));
-        EXPECT_GT(distance(unfocused, background), 0.1) << "still seen";
-        EXPECT_LE(std::abs(unfocused.red() - unfocused.blue()), 2) << "neutral";
-        EXPECT_LE(std::abs(unfocused.red() - unfocused.green()), 2) << "neutral";
+        for (const auto& pane : panes) {
+            SCOPED_TRACE(std::string(style == VellocAppearanceUserInterfaceStyle::Dark ? "dark " : "light ") + pane.name);
+            const QColor background = VLIThemedAppearance::appearance()->colorForKeyPath(pane.background);
+            ASSERT_TRUE(background.isValid());
+            const QColor focused = pane.row->primarySelectionColor();
+            const QColor unfocused = pane.row->secondarySelectionColor();
+            EXPECT_LT(distance(unfocused, background), distance(focused, background));
+            EXPECT_GT(distance(unfocused, background), 0.1) << "still seen";
+            // Neutral: as far from the background in each channel, no accent mixed in.
+            const int dr = unfocused.red() - background.red(), dg = unfocused.green() - background.green(),
+                      db = unfocused.blue() - background.blue();
+            EXPECT_LE(std::abs(dr - db), 2) << "neutral";
+            EXPECT_LE(std::abs(dr - dg), 2) << "neutral";
+        }
     }
 }
 
