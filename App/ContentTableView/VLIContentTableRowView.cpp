@@ -102,11 +102,6 @@ QColor VLIContentTableRowView::primarySelectionColor() const
     return themed.isValid() ? themed : VLITableRowView::primarySelectionColor();
 }
 
-QColor VLIContentTableRowView::secondarySelectionColor() const
-{
-    return unemphasizedSelectionColor(QStringLiteral("ContentBackgroundColor"));
-}
-
 QRect VLIContentTableRowView::emphasisRect() const
 {
     const QRect cell = cellView() ? cellView()->geometry() : rect();

@@ -46,8 +46,6 @@ public:
     QRect topGridLineFrame() const;
 
     QColor primarySelectionColor() const override;
-    // Unemphasized over the content background.
-    QColor secondarySelectionColor() const override;
     // From the cell's frame: from ContentEdgePadding to the cell's right edge
     // less the right inset; less the group spacing when the row ends a group
     // and the next row is not selected.

@@ -78,23 +78,10 @@ QColor VLITableRowView::primarySelectionColor() const
 
 QColor VLITableRowView::secondarySelectionColor() const
 {
-    const QColor inactive = palette().color(QPalette::Inactive, QPalette::Highlight);
-    if (inactive != palette().color(QPalette::Active, QPalette::Highlight))
-        return inactive;
-    // A palette without a distinct inactive highlight: a muted one.
-    const QColor base = palette().color(QPalette::Active, QPalette::Base);
-    const QColor highlight = inactive;
-    return QColor::fromRgbF(base.redF() + (highlight.redF() - base.redF()) * 0.35,
-                            base.greenF() + (highlight.greenF() - base.greenF()) * 0.35,
-                            base.blueF() + (highlight.blueF() - base.blueF()) * 0.35);
-}
-
-QColor VLITableRowView::unemphasizedSelectionColor(const QString& backgroundThemeKey) const
-{
     // The theme's colours in the drawing appearance, not the widget's
     // palette, which may not have followed an appearance change yet.
     const QPalette theme = VLUIColor::palette();
-    QColor base = VLIThemedAppearance::appearance()->colorForKeyPath(backgroundThemeKey);
+    QColor base = VLIThemedAppearance::appearance()->colorForKeyPath(selectionBackgroundThemeKey());
     if (!base.isValid())
         base = theme.color(QPalette::Active, QPalette::Base);
     const QColor text = theme.color(QPalette::Active, QPalette::Text);

@@ -52,7 +52,12 @@ public:
 
     // ---- class values (subclasses change them) ----
     virtual QColor primarySelectionColor() const;
+    // Unfocused: a neutral grey a little way from the pane's background
+    // towards the text, fainter than the focused colour, so the pane that
+    // has the keyboard is the one whose selection stands out.
     virtual QColor secondarySelectionColor() const;
+    // The theme key of the background the rows stand on.
+    virtual QString selectionBackgroundThemeKey() const { return QStringLiteral("ContentBackgroundColor"); }
     virtual double selectionCornerRadius() const;
     virtual double extraLeftPadding() const { return 0; }
     virtual double extraLeftSelectionPadding() const { return 0; }
@@ -117,10 +122,6 @@ public:
     QString debugDescription() const;
 
 protected:
-    // The unfocused selection over a pane's background: a neutral grey a
-    // little way towards the text, fainter than the focused colour, so the
-    // pane that has the keyboard is the one whose selection stands out.
-    QColor unemphasizedSelectionColor(const QString& backgroundThemeKey) const;
     void drawSelection(QPainter& painter, const QRect& rect) override;
     void drawRegularSelection(QPainter& painter, const QRect& rect);
     void drawEditingSelection(QPainter& painter, const QRect& rect);

@@ -163,10 +163,7 @@ QColor VLISidebarTableRowView::primarySelectionColor() const
     return VLITableRowView::primarySelectionColor();
 }
 
-QColor VLISidebarTableRowView::secondarySelectionColor() const
-{
-    return unemphasizedSelectionColor(SidebarBackgroundColorThemeKey);
-}
+QString VLISidebarTableRowView::selectionBackgroundThemeKey() const { return SidebarBackgroundColorThemeKey; }
 
 QImage VLISidebarTableRowView::disclosureImageForModelObject(platform::KeyValueObservable*, int expansionState, bool)
 {

@@ -66,8 +66,7 @@ public:
     void setPerspectiveTintColor(const QColor& color);
     QColor perspectiveTintColor() const { return tintColor_; }
     QColor primarySelectionColor() const override;
-    // Unemphasized over the sidebar's background.
-    QColor secondarySelectionColor() const override;
+    QString selectionBackgroundThemeKey() const override;
     QImage disclosureImageForModelObject(platform::KeyValueObservable* object, int expansionState,
                                          bool collapsible) override;
 
